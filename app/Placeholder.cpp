@@ -1,0 +1,1 @@
+// replaced by the start-up and settings operations

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "monitor/MainWindowModel.h"
+#include "platform/Profile.h"
+
+namespace tolmi {
+
+// The settings file tolmi.ini, read once at load and written once at close. The settings
+// live in the model (ticks, combo items, editor command, window position).
+
+void ReadWindowPosition(MainWindowModel& model, const Profile& profile);
+void ReadOptionSettings(MainWindowModel& model, const Profile& profile);
+// Reads the backup switches and extension; with instance count above 1 disables the four
+// items instead. The caller runs ResolveSystemFiles after it for instance count 1.
+void ReadBackupSettings(MainWindowModel& model, const Profile& profile);
+void ReadEditorCommand(MainWindowModel& model, const Profile& profile);
+// Also forms the log file path.
+void ReadLogFileName(MainWindowModel& model, const Profile& profile);
+void LoadPatternList(MainWindowModel& model, const Profile& profile);
+void SaveSettings(const MainWindowModel& model, const Profile& profile);
+
+}  // namespace tolmi

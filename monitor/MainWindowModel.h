@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "monitor/Snapshot.h"
+#include "monitor/SystemFileBackup.h"
+#include "monitor/Texts.h"
+
+namespace tolmi {
+
+enum class WindowState { Normal, Minimized, Maximized };
+enum class Picture { Idle, Monitoring };
+
+struct MenuItemModel {
+    bool checked = false;
+    bool enabled = true;
+};
+
+// The main window's state: what its controls show and everything the window owns for its
+// whole life. ui/ binds it to the Qt widgets both ways; the operations work on it alone.
+struct MainWindowModel {
+    static constexpr int kClientWidth = 4935;   // twips
+    static constexpr int kClientHeight = 3840;  // twips
+
+    // Window.
+    std::string caption = T().title;  // also the application title
+    WindowState windowState = WindowState::Normal;
+    int left = 0, top = 0;            // outer frame, twips
+    int width = kClientWidth, height = kClientHeight;  // outer frame, twips
+    int screenWidth = 0, screenHeight = 0;             // twips
+    Picture icon = Picture::Monitoring;
+
+    // Controls.
+    std::string cmdOnOffCaption = T().cmdWatch;
+    bool cmdOnOffEnabled = false;
+    bool cmdDelEnabled = false;
+    bool lblFileEnabled = true;
+    bool cboSchDirEnabled = true;
+    std::string cboSchDirText;
+    std::vector<std::string> cboSchDirItems;
+    bool lstStatusVisible = true;
+    std::vector<std::string> lstStatusRows;
+    bool lblMessageVisible = false;
+    std::string lblMessageCaption;
+    Picture imgOnOff = Picture::Idle;
+
+    // Menus.
+    MenuItemModel mnuIcon, mnuLog;
+    MenuItemModel mnuClip{false, false};
+    MenuItemModel mnuBkupConfig, mnuBkupAutoexec, mnuBkupWinIni, mnuBkupSystemIni;
+
+    // Row selection.
+    int selectedRowIndex = -1;
+    std::string selectedRowText;
+
+    // Monitoring run.
+    bool idle = true;
+    bool closing = false;
+    std::string pattern;
+    std::string dirPart;
+    Snapshot working;
+    Snapshot start;
+    std::string startTime;
+    std::string stopTime;
+    std::vector<std::string> skipped;  // what the last snapshot could not read
+
+    // Discovered paths and settings held by the window.
+    int instanceCount = 1;
+    std::string programDir;
+    std::string settingsPath;
+    std::string windowsDir;
+    std::string bootRoot;
+    std::string backupExtension;
+    std::string logFileName;
+    std::string logFilePath;
+    std::string editorCommand;
+    bool editorChanged = false;
+    std::array<SystemFileBackup, 4> systemFiles;
+
+    // The four backup switches in record order.
+    std::array<MenuItemModel*, 4> BackupSwitches() {
+        return {&mnuBkupConfig, &mnuBkupAutoexec, &mnuBkupWinIni, &mnuBkupSystemIni};
+    }
+};
+
+}  // namespace tolmi

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Byte rules for code page 932 text. Every text inside the program is a std::string of
+// CP932 bytes; these helpers never split a double-byte character or touch a trail byte.
+namespace tolmi::text {
+
+// 0x81-0x9F and 0xE0-0xFC open a double-byte character.
+bool IsLeadByte(unsigned char c);
+
+// Lower-cases the single-byte letters A-Z only; double-byte characters stay intact.
+std::string Lower(std::string_view s);
+
+// Removes blanks (0x20) at the end, or at the start.
+std::string TrimRight(std::string_view s);
+std::string TrimLeft(std::string_view s);
+
+// Position of the last real backslash, npos when there is none. A trail byte 0x5C
+// (as in the second byte of "ソ" or "表") is not a backslash.
+std::size_t LastBackslash(std::string_view s);
+
+// The longest prefix of at most `capacity` bytes that does not end in half a character.
+std::string CutToBytes(std::string_view s, std::size_t capacity);
+
+// Number of characters, a double-byte character counting as one.
+std::size_t CharCount(std::string_view s);
+
+// CP932 -> UTF-8. Bytes that have no Unicode form become U+FFFD.
+std::string ToUtf8(std::string_view cp932);
+
+// UTF-8 -> CP932. A character without a CP932 form (or an invalid byte) becomes "?";
+// `exact` tells whether that happened.
+std::string FromUtf8(std::string_view utf8, bool* exact = nullptr);
+
+// Joins a directory and a name with exactly one backslash between them.
+std::string JoinPath(std::string_view directory, std::string_view name);
+
+}  // namespace tolmi::text

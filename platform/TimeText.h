@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tolmi {
+
+// "yy/mm/dd hh:nn:ss" of a moment, in the host's local time zone.
+std::string SnapshotTimeText(std::int64_t secondsSinceEpoch);
+
+// "mm/dd(ddd) hh:nn" with the English weekday abbreviation, local time.
+std::string RunTimeText(std::int64_t secondsSinceEpoch);
+
+// The current moment; a fixed or scripted one in tests.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::int64_t Now() const = 0;
+};
+
+class SystemClock final : public Clock {
+public:
+    std::int64_t Now() const override;
+};
+
+}  // namespace tolmi

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "platform/DriveTable.h"
+
+namespace tolmi::testing {
+
+// A fresh host directory removed at the end of the test, with helpers to lay out files.
+class TempDir {
+public:
+    TempDir() {
+        std::string templ = (std::filesystem::temp_directory_path() / "tolmi-test-XXXXXX").string();
+        char* made = mkdtemp(templ.data());
+        path_ = made ? made : templ;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
+
+    // Creates a directory (and its parents) below the temp dir; returns its host path.
+    std::string Dir(const std::string& rel) const {
+        std::filesystem::create_directories(*this / rel);
+        return *this / rel;
+    }
+
+    // Writes a file (parents created) with the exact bytes given; returns its host path.
+    std::string File(const std::string& rel, const std::string& bytes = "") const {
+        std::filesystem::path p = *this / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p.string();
+    }
+
+    static std::string Read(const std::string& hostPath) {
+        std::ifstream in(hostPath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Sets a file's modification time (seconds since the epoch).
+    static void SetTime(const std::string& hostPath, std::int64_t t) {
+        std::filesystem::last_write_time(
+            hostPath, std::filesystem::file_time_type::clock::from_sys(
+                          std::chrono::sys_seconds(std::chrono::seconds(t))));
+    }
+
+    // A drive table with C: a fixed disk at <temp>/c (created) and Windows in C:\WINDOWS.
+    DriveTable Drives() const {
+        DriveTable t;
+        t.Set('C', DriveType::Fixed, Dir("c"));
+        t.SetWindowsDirectory("C:\\WINDOWS");
+        return t;
+    }
+
+private:
+    std::string path_;
+};
+
+}  // namespace tolmi::testing
