@@ -1,0 +1,161 @@
+#include "app/Settings.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "app/Environment.h"
+#include "platform/Text.h"
+
+namespace tolmi {
+
+namespace {
+
+constexpr const char* kWindowSection = "Window";
+constexpr const char* kTolmiSection = "Tolmi";
+
+constexpr std::size_t kBackupFlagsRoom = 4;
+constexpr std::size_t kBackupExtensionRoom = 3;
+constexpr std::size_t kEditorCommandRoom = 179;
+constexpr std::size_t kLogFileNameRoom = 12;
+constexpr std::size_t kPatternRoom = 79;
+constexpr int kPatternKeys = 9;
+constexpr int kCopyOffset = 240;  // twips per copy already running
+
+constexpr const char* kDefaultLogFileName = "TOLMILOG.TXT";
+
+// Window coordinates are 16-bit: a stored value or a sum beyond that range is held at its
+// edge rather than wrapped round to the other side of the screen.
+int ClampTo16Bit(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, -32768, 32767));
+}
+
+std::string SearchDirKey(int number) {
+    return "SearchDir" + std::to_string(number);
+}
+
+// Only the value 1 ticks, as with the digits of BackupFlags; 0, 2, -1 or a word leave
+// the item unticked.
+bool IsTicked(long value) {
+    return value == 1;
+}
+
+const char* Digit(bool ticked) {
+    return ticked ? "1" : "0";
+}
+
+}  // namespace
+
+void ReadWindowPosition(MainWindowModel& model, const Profile& profile) {
+    if (model.windowState != WindowState::Normal) return;
+
+    // Worked out in wide arithmetic: a large screen in twips already leaves 16 bits.
+    int defaultLeft = ClampTo16Bit((static_cast<long long>(model.screenWidth) - model.width) / 2);
+    int defaultTop = ClampTo16Bit((static_cast<long long>(model.screenHeight) - model.height) / 3);
+
+    // Negative positions are read as negative: the window was left of or above the screen.
+    int posX = ClampTo16Bit(
+        profile.GetPrivateProfileInt(kWindowSection, "PosX", defaultLeft, model.settingsPath));
+    int posY = ClampTo16Bit(
+        profile.GetPrivateProfileInt(kWindowSection, "PosY", defaultTop, model.settingsPath));
+
+    long long offset = static_cast<long long>(model.instanceCount - 1) * kCopyOffset;
+    model.left = ClampTo16Bit(posX + offset);
+    model.top = ClampTo16Bit(posY + offset);
+}
+
+void ReadOptionSettings(MainWindowModel& model, const Profile& profile) {
+    model.mnuLog.checked =
+        IsTicked(profile.GetPrivateProfileInt(kTolmiSection, "SaveLog", 0, model.settingsPath));
+    model.mnuIcon.checked =
+        IsTicked(profile.GetPrivateProfileInt(kTolmiSection, "BreakIcon", 0, model.settingsPath));
+}
+
+void ReadBackupSettings(MainWindowModel& model, const Profile& profile) {
+    auto switches = model.BackupSwitches();
+    if (model.instanceCount > 1) {
+        // Only the first copy ever touches the system files and their copies.
+        for (MenuItemModel* item : switches) {
+            item->checked = false;
+            item->enabled = false;
+        }
+        model.backupExtension.clear();
+        return;
+    }
+
+    std::string flags = profile.GetPrivateProfileString(kTolmiSection, "BackupFlags", "0000",
+                                                        kBackupFlagsRoom, model.settingsPath);
+    for (std::size_t i = 0; i < switches.size(); ++i) {
+        switches[i]->checked = i < flags.size() && flags[i] == '1';
+    }
+
+    model.backupExtension = profile.GetPrivateProfileString(
+        kTolmiSection, "BackupExtensions", "BAK", kBackupExtensionRoom, model.settingsPath);
+}
+
+void ReadEditorCommand(MainWindowModel& model, const Profile& profile) {
+    std::string command = text::TrimRight(profile.GetPrivateProfileString(
+        kTolmiSection, "EditProgCmd", "", kEditorCommandRoom, model.settingsPath));
+    model.editorCommand = command.empty() ? DefaultEditorCommand(profile) : command;
+}
+
+void ReadLogFileName(MainWindowModel& model, const Profile& profile) {
+    model.logFileName = profile.GetPrivateProfileString(
+        kTolmiSection, "LogFileName", kDefaultLogFileName, kLogFileNameRoom, model.settingsPath);
+    // An empty (or all-blank) name would make the log path the program directory itself,
+    // which can never be opened as a file: every log entry would be lost.
+    if (text::TrimRight(model.logFileName).empty()) model.logFileName = kDefaultLogFileName;
+    FormLogFilePath(model);
+}
+
+void LoadPatternList(MainWindowModel& model, const Profile& profile) {
+    auto readPattern = [&](int number) {
+        return text::TrimRight(profile.GetPrivateProfileString(
+            kTolmiSection, SearchDirKey(number), "", kPatternRoom, model.settingsPath));
+    };
+
+    std::string first = readPattern(1);
+    model.cboSchDirItems.push_back(first.empty() ? DefaultSearchPattern(model) : first);
+    for (int number = 2; number <= kPatternKeys; ++number) {
+        std::string pattern = readPattern(number);
+        if (!pattern.empty()) model.cboSchDirItems.push_back(pattern);
+    }
+}
+
+void SaveSettings(const MainWindowModel& model, const Profile& profile) {
+    // A write that fails leaves the file as it was; there is nobody to tell at closing
+    // time, so each key is simply tried on its own.
+    const std::string& path = model.settingsPath;
+    bool firstCopy = model.instanceCount == 1;
+
+    if (model.windowState == WindowState::Normal && firstCopy) {
+        profile.WritePrivateProfileString(kWindowSection, "PosX", std::to_string(model.left), path);
+        profile.WritePrivateProfileString(kWindowSection, "PosY", std::to_string(model.top), path);
+    }
+
+    profile.WritePrivateProfileString(kTolmiSection, "SaveLog", Digit(model.mnuLog.checked), path);
+    profile.WritePrivateProfileString(kTolmiSection, "BreakIcon", Digit(model.mnuIcon.checked),
+                                      path);
+
+    if (firstCopy) {
+        std::string flags =
+            std::string(Digit(model.mnuBkupConfig.checked)) + Digit(model.mnuBkupAutoexec.checked) +
+            Digit(model.mnuBkupWinIni.checked) + Digit(model.mnuBkupSystemIni.checked);
+        profile.WritePrivateProfileString(kTolmiSection, "BackupFlags", flags, path);
+    }
+
+    if (model.editorChanged) {
+        profile.WritePrivateProfileString(kTolmiSection, "EditProgCmd", model.editorCommand, path);
+    }
+
+    // The last item becomes SearchDir1. An empty item uses up its number without a write,
+    // so that key keeps what it had.
+    std::size_t n = model.cboSchDirItems.size();
+    for (int k = 1; n != 0 && k <= kPatternKeys; --n, ++k) {
+        const std::string& item = model.cboSchDirItems[n - 1];
+        if (!item.empty())
+            profile.WritePrivateProfileString(kTolmiSection, SearchDirKey(k), item, path);
+    }
+}
+
+}  // namespace tolmi
