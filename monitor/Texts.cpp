@@ -62,6 +62,7 @@ Texts Build() {
     t.editOk = "&OK";
     t.editCancel = J("ｷｬﾝｾﾙ");
     t.editHelp = J("ﾍﾙﾌﾟ(&H)");
+    t.cannotCompare = J(" の変更を検出しましたが、次のファイルを開けないため比較できません:");
     return t;
 }
 

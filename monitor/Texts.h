@@ -57,6 +57,7 @@ struct Texts {
     std::string editOk;            // &OK
     std::string editCancel;        // ｷｬﾝｾﾙ (half-width)
     std::string editHelp;          // ﾍﾙﾌﾟ(&H) (half-width)
+    std::string cannotCompare;     // " の変更を検出しましたが、次のファイルを開けないため比較できません:"
 };
 
 const Texts& T();
