@@ -42,6 +42,9 @@ struct MainWindowModel {
     std::vector<std::string> cboSchDirItems;
     bool lstStatusVisible = true;
     std::vector<std::string> lstStatusRows;
+    // The host file each row of lstStatusRows refers to, in step with it: two rows may show
+    // the same name (Setup.ini and setup.ini on a case-sensitive disk).
+    std::vector<std::string> lstStatusHostPaths;
     bool lblMessageVisible = false;
     std::string lblMessageCaption;
     Picture imgOnOff = Picture::Idle;

@@ -37,14 +37,19 @@ int CompareNames(std::string_view a, std::string_view b);
 Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::string_view dirPart);
 
 // Moves the working snapshot into the start snapshot (emptying the working one) and, in the
-// same pass, appends the numbered listing row of every entry to `rows`.
-void KeepSnapshot(Snapshot& working, Snapshot& start, std::vector<std::string>& rows);
+// same pass, appends the numbered listing row of every entry to `rows`. When given,
+// `rowHostPaths` receives the host path of each appended row's file, in step with `rows`.
+void KeepSnapshot(Snapshot& working, Snapshot& start, std::vector<std::string>& rows,
+                  std::vector<std::string>* rowHostPaths = nullptr);
 
 // "001)" TAB name TAB time for position 1; four or more digits are shown whole.
 std::string ListingRow(std::size_t position, const SnapshotEntry& entry);
 
 // Merges the stop snapshot with the start snapshot, appending "削除", "追加" and "更新"
-// rows to `rows` in one combined descending order of name.
-void CompareSnapshots(const Snapshot& stop, const Snapshot& start, std::vector<std::string>& rows);
+// rows to `rows` in one combined descending order of name. Entries are matched by name and
+// host path, so two files whose names differ only in case are never mistaken for each
+// other. When given, `rowHostPaths` receives the host path of each row's file.
+void CompareSnapshots(const Snapshot& stop, const Snapshot& start, std::vector<std::string>& rows,
+                      std::vector<std::string>* rowHostPaths = nullptr);
 
 }  // namespace tolmi

@@ -1,0 +1,124 @@
+#include "monitor/MonitoringRun.h"
+
+#include <string>
+#include <string_view>
+
+#include "monitor/MonitorLog.h"
+#include "monitor/Snapshot.h"
+#include "monitor/SystemFiles.h"
+#include "monitor/Texts.h"
+#include "platform/Text.h"
+
+namespace tolmi {
+
+namespace {
+
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Up to and including the last real backslash. A pattern such as "a:*.ini" names a drive
+// without any backslash; its "a:" is kept as the directory part so that what is done
+// later with a listed name stays on that drive instead of falling back to the current
+// directory.
+std::string DirectoryPart(const std::string& pattern) {
+    std::size_t slash = text::LastBackslash(pattern);
+    if (slash != std::string::npos) return pattern.substr(0, slash + 1);
+    if (pattern.size() >= 2 && IsAsciiLetter(pattern[0]) && pattern[1] == ':') {
+        return pattern.substr(0, 2);
+    }
+    return {};
+}
+
+void ShowMessageInsteadOfList(MainWindowModel& model, const std::string& message) {
+    model.lstStatusVisible = false;
+    model.lblMessageCaption = message;
+    model.lblMessageVisible = true;
+}
+
+// Everything here reads the model afresh: a press handled during the yield of a start has
+// run a whole stop by the time the outer call gets here.
+void FinalSteps(MainWindowModel& model, Services& services) {
+    model.icon = model.imgOnOff;
+    services.pointer.SetHourglass(false);
+}
+
+void StartSteps(MainWindowModel& model, Services& services) {
+    if (model.mnuIcon.checked) model.windowState = WindowState::Minimized;
+    KeepSnapshot(model.working, model.start, model.lstStatusRows, &model.lstStatusHostPaths);
+    model.idle = false;
+    model.caption = T().titleRunning + model.pattern;
+    model.imgOnOff = Picture::Monitoring;
+    model.cmdOnOffCaption = T().cmdStop;
+    model.lblFileEnabled = false;
+    model.cboSchDirEnabled = false;
+    AddSearchPattern(model);
+    model.startTime = RunTimeText(services.clock.Now());
+    BackupSystemFiles(model, services);
+    // Every change of the start is complete before pending events run.
+    services.yield.DoEvents();
+}
+
+void StopSteps(MainWindowModel& model, Services& services) {
+    CompareSnapshots(model.working, model.start, model.lstStatusRows, &model.lstStatusHostPaths);
+    if (!model.lstStatusRows.empty()) {
+        model.mnuClip.enabled = true;
+    } else {
+        ShowMessageInsteadOfList(model, T().noChanges);
+    }
+    model.idle = true;
+    model.caption = T().title;
+    model.imgOnOff = Picture::Idle;
+    model.cmdOnOffCaption = T().cmdStart;
+    model.lblFileEnabled = true;
+    model.cboSchDirEnabled = true;
+    model.stopTime = RunTimeText(services.clock.Now());
+    if (!model.closing) CheckSystemFiles(model, services);
+    if (model.mnuLog.checked) AppendLogEntry(model, services);
+}
+
+}  // namespace
+
+void ToggleMonitoring(MainWindowModel& model, Services& services) {
+    model.lstStatusVisible = true;
+    model.lblMessageVisible = false;
+    model.mnuClip.enabled = false;
+    model.cmdDelEnabled = false;
+    services.pointer.SetHourglass(true);
+
+    // Only trailing blanks go: a leading blank is part of what was typed, and a host name
+    // may begin with one.
+    model.pattern = text::Lower(text::TrimRight(model.cboSchDirText));
+    model.dirPart = DirectoryPart(model.pattern);
+
+    model.working = TakeSnapshot(services.fs, model.pattern, model.dirPart);
+    model.skipped = model.working.skipped;
+    if (model.working.empty()) {
+        // Neither starts nor ends a run; the rows stay, hidden.
+        ShowMessageInsteadOfList(model, T().noFiles);
+        FinalSteps(model, services);
+        return;
+    }
+
+    model.lstStatusRows.clear();
+    model.lstStatusHostPaths.clear();
+    model.selectedRowIndex = -1;
+    model.selectedRowText.clear();
+
+    if (model.idle) {
+        StartSteps(model, services);
+    } else {
+        StopSteps(model, services);
+    }
+    FinalSteps(model, services);
+}
+
+void AddSearchPattern(MainWindowModel& model) {
+    const std::string wanted = text::TrimRight(model.pattern);
+    for (const std::string& item : model.cboSchDirItems) {
+        if (text::TrimRight(item) == wanted) return;
+    }
+    model.cboSchDirItems.push_back(model.pattern);
+}
+
+}  // namespace tolmi
