@@ -1,0 +1,161 @@
+#include "platform/qt/QtHelpViewer.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTextBrowser>
+#include <QUrl>
+#include <cstdlib>
+#include <sstream>
+#include <utility>
+
+namespace tolmi {
+
+namespace {
+
+constexpr const char* kHelpFileName = "tolmi.hlp";
+constexpr std::string_view kMarker = "#topic ";
+
+// The viewer's own words go straight to Qt widgets, so they are kept as UTF-8 here.
+const char* const kWindowTitle = "トルミ ヘルプ";
+
+bool IsRegularFile(const std::string& hostPath) {
+    struct stat st {};
+    return ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string Join(const std::string& dir, const char* name) {
+    if (dir.empty()) return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+QString HtmlEscaped(const std::string& utf8) {
+    return QString::fromUtf8(utf8).toHtmlEscaped();
+}
+
+}  // namespace
+
+QtHelpViewer::QtHelpViewer(std::string helpFileHostPath) : path_(std::move(helpFileHostPath)) {}
+
+QtHelpViewer::~QtHelpViewer() {
+    if (window_) delete window_.data();
+}
+
+std::string QtHelpViewer::FindHelpFile(const std::string& executableDir,
+                                       const std::string& programHostDir) {
+    std::string beside = Join(executableDir, kHelpFileName);
+    if (IsRegularFile(beside)) return beside;
+    if (!programHostDir.empty()) {
+        std::string data = Join(programHostDir, kHelpFileName);
+        if (IsRegularFile(data)) return data;
+    }
+    return beside;
+}
+
+HelpDocument QtHelpViewer::Parse(const std::string& utf8) {
+    HelpDocument document;
+    HelpTopic* topic = nullptr;
+    std::istringstream in(utf8);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(0, kMarker.size(), kMarker) == 0) {
+            std::string rest = line.substr(kMarker.size());
+            char* end = nullptr;
+            unsigned long context = std::strtoul(rest.c_str(), &end, 10);
+            if (end == rest.c_str()) {
+                // A marker without a number starts nothing; its body is dropped with it.
+                topic = nullptr;
+                continue;
+            }
+            std::string title(end);
+            std::size_t first = title.find_first_not_of(' ');
+            title = first == std::string::npos ? std::string() : title.substr(first);
+            topic = &document[context];
+            *topic = HelpTopic{title, {}};
+            continue;
+        }
+        if (topic) topic->body += line + "\n";
+    }
+    return document;
+}
+
+QWidget* QtHelpViewer::Window() const {
+    return window_.data();
+}
+
+void QtHelpViewer::WinHelp(int command, unsigned long data) {
+    switch (command) {
+        case HELP_QUIT:
+            if (window_) window_->close();
+            current_.reset();
+            return;
+        case HELP_INDEX:
+            ShowTopic(kContentsTopic);
+            return;
+        case HELP_CONTEXT:
+            ShowTopic(data);
+            return;
+        default:
+            return;
+    }
+}
+
+void QtHelpViewer::ShowTopic(unsigned long context) {
+    QFile file(QString::fromUtf8(path_));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ReportMissingFile();
+        return;
+    }
+    QByteArray bytes = file.readAll();
+    document_ = Parse(bytes.toStdString());
+    if (document_.empty()) {
+        // A file that holds no topic is as good as none.
+        ReportMissingFile();
+        return;
+    }
+
+    // An unknown context number falls back to the contents rather than an empty window.
+    auto found = document_.find(context);
+    if (found == document_.end()) found = document_.find(kContentsTopic);
+    if (found == document_.end()) found = document_.begin();
+
+    QTextBrowser* browser = EnsureWindow();
+    browser->setHtml(
+        QStringLiteral("<h2>%1</h2>\n%2")
+            .arg(HtmlEscaped(found->second.title), QString::fromUtf8(found->second.body)));
+    current_ = found->first;
+    browser->show();
+    browser->raise();
+    browser->activateWindow();
+}
+
+QTextBrowser* QtHelpViewer::EnsureWindow() {
+    if (window_) return window_;
+    // A top-level window of its own: help stays open beside the program and its dialogs.
+    window_ = new QTextBrowser();
+    window_->setObjectName("helpWindow");
+    window_->setWindowTitle(QString::fromUtf8(kWindowTitle));
+    window_->setOpenLinks(false);
+    window_->resize(560, 480);
+    QObject::connect(window_, &QTextBrowser::anchorClicked, window_, [this](const QUrl& url) {
+        if (url.scheme() != QLatin1String("topic")) return;
+        bool ok = false;
+        unsigned long context = url.path().toULong(&ok);
+        if (ok) ShowTopic(context);
+    });
+    return window_;
+}
+
+void QtHelpViewer::ReportMissingFile() {
+    QString text = QString::fromUtf8("ヘルプファイル %1 が見つからないか、読み込めません。\n%2")
+                       .arg(QString::fromUtf8(kHelpFileName), QString::fromUtf8(path_));
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kWindowTitle), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setObjectName("helpMissingBox");
+    box.exec();
+}
+
+}  // namespace tolmi

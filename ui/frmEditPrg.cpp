@@ -1,0 +1,123 @@
+#include "ui/frmEditPrg.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "monitor/Texts.h"
+#include "platform/Text.h"
+
+namespace tolmi {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kClientWidth = 6135;  // twips
+constexpr int kClientHeight = 2205;
+
+QString Q(const std::string& cp932) {
+    return QString::fromUtf8(text::ToUtf8(cp932));
+}
+
+// Places a control at its design position, given in twips of the client area.
+void Place(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
+                   height / kTwipsPerPixel);
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFocusPolicy(Qt::NoFocus);
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& caption) {
+    auto* button = new QPushButton(Q(caption), parent);
+    button->setObjectName(name);
+    // Only the cancel button may act on Enter, whichever button has the focus.
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+frmEditPrg::frmEditPrg(MainWindowModel& model, HelpViewer& help, QWidget* parent)
+    : QDialog(parent), model_(model), help_(help) {
+    setObjectName("frmEditPrg");
+    setWindowTitle(Q(T().editTitle));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
+    setSizeGripEnabled(false);
+
+    // The blank in the instruction is where its two lines part; the line breaker would
+    // otherwise split the Japanese text wherever the width runs out.
+    QString instruction = Q(T().editLabel1);
+    if (qsizetype blank = instruction.indexOf(u' '); blank >= 0) instruction[blank] = u'\n';
+    label1_ = MakeLabel(this, "Label1", instruction);
+    Place(label1_, 240, 120, 4095, 615);
+
+    txtEditProg_ = new QLineEdit(this);
+    txtEditProg_->setObjectName("txtEditProg");
+    Place(txtEditProg_, 120, 1680, 5895, 405);
+
+    cmdOk_ = MakeButton(this, "cmdOk", T().editOk);
+    Place(cmdOk_, 4800, 120, 1215, 420);
+    cmdCancel_ = MakeButton(this, "cmdCancel", T().editCancel);
+    Place(cmdCancel_, 4800, 600, 1215, 420);
+    cmdCancel_->setDefault(true);
+    cmdHelp_ = MakeButton(this, "cmdHelp", T().editHelp);
+    Place(cmdHelp_, 4800, 1080, 1215, 420);
+
+    label2_ = MakeLabel(this, "Label2", Q(T().editLabel2));
+    Place(label2_, 240, 840, 4095, 615);
+
+    setTabOrder(txtEditProg_, cmdOk_);
+    setTabOrder(cmdOk_, cmdCancel_);
+    setTabOrder(cmdCancel_, cmdHelp_);
+
+    connect(cmdOk_, &QPushButton::clicked, this, [this] { OnOk(); });
+    // Esc, Enter (the default button) and the system menu's close all end up in reject.
+    connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdHelp_, &QPushButton::clicked, this, [this] { OnHelp(); });
+
+    txtEditProg_->setText(Q(model_.editorCommand));
+    txtEditProg_->selectAll();
+    txtEditProg_->setFocus(Qt::OtherFocusReason);
+}
+
+void frmEditPrg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnScreen();
+}
+
+void frmEditPrg::CentreOnScreen() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // In twips with integer division, as the window positions are kept elsewhere.
+    QSize screenSize = screen->geometry().size() * kTwipsPerPixel;
+    QSize outer = frameGeometry().size() * kTwipsPerPixel;
+    int left = (screenSize.width() - outer.width()) / 2;
+    int top = (screenSize.height() - outer.height()) / 2;
+    QPoint origin = screen->geometry().topLeft();
+    move(origin.x() + left / kTwipsPerPixel, origin.y() + top / kTwipsPerPixel);
+}
+
+void frmEditPrg::OnOk() {
+    // Exactly as typed: an empty or odd command shows itself only when the editor is
+    // started.
+    model_.editorCommand = text::FromUtf8(txtEditProg_->text().toStdString());
+    model_.editorChanged = true;
+    accept();
+}
+
+void frmEditPrg::OnHelp() {
+    help_.WinHelp(HelpViewer::HELP_CONTEXT, 1);
+}
+
+}  // namespace tolmi

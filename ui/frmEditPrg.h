@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+
+#include "monitor/MainWindowModel.h"
+#include "platform/HelpViewer.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tolmi {
+
+// The editor-settings dialog: shows the editor command and, on OK, stores what was typed
+// into the window model. Modal, created anew for every visit.
+class frmEditPrg : public QDialog {
+    Q_OBJECT
+
+  public:
+    frmEditPrg(MainWindowModel& model, HelpViewer& help, QWidget* parent = nullptr);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void OnOk();
+    void OnHelp();
+    void CentreOnScreen();
+
+    MainWindowModel& model_;
+    HelpViewer& help_;
+    QLabel* label1_;
+    QLineEdit* txtEditProg_;
+    QPushButton* cmdOk_;
+    QPushButton* cmdCancel_;
+    QPushButton* cmdHelp_;
+    QLabel* label2_;
+};
+
+}  // namespace tolmi
