@@ -1,0 +1,411 @@
+#include "platform/ProfileFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "platform/Text.h"
+
+namespace tolmi {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+struct Line {
+    std::string_view text;
+    std::string_view end;  // "\r\n", "\r", "\n" or empty for a last line without one
+};
+
+enum class Kind { Other, Section, Key };
+
+struct Parsed {
+    Kind kind = Kind::Other;
+    std::string_view name;
+    std::string_view value;
+    std::size_t valueBegin = 0;  // offsets into the line's text, for keys
+    std::size_t valueEnd = 0;
+    std::size_t equals = 0;
+};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view s) {
+    std::size_t b = 0;
+    std::size_t e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+// CR (0x0D) and LF (0x0A) are never trail bytes, so the split needs no character rules.
+std::vector<Line> SplitLines(std::string_view content) {
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t pos = content.find_first_of("\r\n", start);
+        if (pos == std::string_view::npos) {
+            lines.push_back({content.substr(start), {}});
+            break;
+        }
+        std::size_t endLength = 1;
+        if (content[pos] == '\r' && pos + 1 < content.size() && content[pos + 1] == '\n') {
+            endLength = 2;
+        }
+        lines.push_back({content.substr(start, pos - start), content.substr(pos, endLength)});
+        start = pos + endLength;
+    }
+    return lines;
+}
+
+// The last "]" that is a character of its own: 0x5D can be the trail byte of a
+// double-byte character.
+std::size_t LastCloseBracket(std::string_view s) {
+    std::size_t found = std::string_view::npos;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (text::IsLeadByte(c)) {
+            ++i;
+        } else if (c == ']') {
+            found = i;
+        }
+    }
+    return found;
+}
+
+Parsed Parse(std::string_view text) {
+    Parsed p;
+    std::size_t lead = 0;
+    while (lead < text.size() && IsBlank(text[lead])) ++lead;
+    std::string_view rest = text.substr(lead);
+    if (rest.empty() || rest[0] == ';') return p;
+    if (rest[0] == '[') {
+        std::size_t close = LastCloseBracket(rest.substr(1));
+        if (close == std::string_view::npos) return p;  // neither a section nor a key
+        p.kind = Kind::Section;
+        p.name = Trim(rest.substr(1, close));
+        return p;
+    }
+    // "=" (0x3D) is below the trail-byte range, so the first one is a real one.
+    std::size_t eq = text.find('=', lead);
+    if (eq == std::string_view::npos) return p;
+    p.kind = Kind::Key;
+    p.equals = eq;
+    p.name = Trim(text.substr(lead, eq - lead));
+    std::size_t vb = eq + 1;
+    std::size_t ve = text.size();
+    while (vb < ve && IsBlank(text[vb])) ++vb;
+    while (ve > vb && IsBlank(text[ve - 1])) --ve;
+    p.valueBegin = vb;
+    p.valueEnd = ve;
+    p.value = text.substr(vb, ve - vb);
+    return p;
+}
+
+bool SameName(std::string_view a, std::string_view wantedLower) {
+    return a.size() == wantedLower.size() && text::Lower(a) == wantedLower;
+}
+
+std::string_view StripQuotes(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+        return v.substr(1, v.size() - 2);
+    }
+    return v;
+}
+
+bool IsBlankLine(std::string_view text) {
+    return Trim(text).empty();
+}
+
+// Where a section and a key stand in a file's lines.
+struct Location {
+    std::size_t section = std::string_view::npos;
+    std::size_t key = std::string_view::npos;
+    std::size_t lastKey = std::string_view::npos;
+    Parsed keyParsed;
+};
+
+Location Locate(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+    const std::string wantedSection = text::Lower(Trim(section));
+    const std::string wantedKey = text::Lower(Trim(key));
+    Location loc;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Parsed p = Parse(lines[i].text);
+        if (loc.section == std::string_view::npos) {
+            if (p.kind == Kind::Section && SameName(p.name, wantedSection)) loc.section = i;
+            continue;
+        }
+        if (p.kind == Kind::Section) break;  // only the first matching section counts
+        if (p.kind != Kind::Key) continue;
+        loc.lastKey = i;
+        if (SameName(p.name, wantedKey)) {
+            loc.key = i;
+            loc.keyParsed = p;
+            break;
+        }
+    }
+    return loc;
+}
+
+bool HasAny(std::string_view s, std::string_view chars) {
+    return s.find_first_of(chars) != std::string_view::npos;
+}
+
+bool NamesCanBeReadBack(std::string_view section, std::string_view key) {
+    using namespace std::string_view_literals;
+    std::string_view s = Trim(section);
+    std::string_view k = Trim(key);
+    if (s.empty() || HasAny(s, "\r\n\0"sv)) return false;
+    if (HasAny(k, "\r\n\0="sv)) return false;
+    if (!k.empty() && (k.front() == ';' || k.front() == '[')) return false;
+    return true;
+}
+
+class Fd {
+  public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { Reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    void Reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    // Closes and reports whether the close itself succeeded (it can carry a write error).
+    bool Close() {
+        int fd = std::exchange(fd_, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+bool ReadAll(int fd, std::string& out) {
+    out.clear();
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool SameInode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Writes `bytes` to a fresh hidden file beside `target` with the given owner and mode,
+// flushes it to disk and renames it over `target`. The temporary file never survives a
+// failure.
+bool ReplaceFile(const std::string& target, std::string_view bytes, const struct stat& like) {
+    const std::string directory = DirectoryOf(target);
+    std::string temp = directory + "/." + target.substr(target.rfind('/') + 1) + ".XXXXXX";
+    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0) return false;
+    bool ok = ::fchmod(fd.get(), like.st_mode & 07777) == 0;
+    // Only a privileged writer can hand the file back to its owner; for anyone else the
+    // owner is already right.
+    if (ok && (like.st_uid != ::geteuid() || like.st_gid != ::getegid())) {
+        if (::fchown(fd.get(), like.st_uid, like.st_gid) != 0) {
+            // Keeping our own ownership is the best that can be done.
+        }
+    }
+    ok = ok && WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    ok = fd.Close() && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    Fd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());  // the rename is done; this only hastens it to disk
+    return true;
+}
+
+}  // namespace
+
+ProfileFile::ProfileFile(std::string hostPath) : hostPath_(std::move(hostPath)) {}
+
+std::optional<std::string> ProfileFile::Find(std::string_view content, std::string_view section,
+                                             std::string_view key) {
+    std::vector<Line> lines = SplitLines(content);
+    Location loc = Locate(lines, section, key);
+    if (loc.key == std::string_view::npos) return std::nullopt;
+    return std::string(StripQuotes(loc.keyParsed.value));
+}
+
+std::string ProfileFile::Apply(std::string_view content, std::string_view section,
+                               std::string_view key, std::string_view value) {
+    using namespace std::string_view_literals;
+    value = value.substr(0, value.find_first_of("\r\n\0"sv));
+    std::vector<Line> lines = SplitLines(content);
+    Location loc = Locate(lines, section, key);
+    std::string out;
+    out.reserve(content.size() + key.size() + value.size() + section.size() + 8);
+
+    if (loc.key != std::string_view::npos) {
+        // Only the value changes; the key as written, its blanks and the line end stay.
+        const Line& line = lines[loc.key];
+        const Parsed& p = loc.keyParsed;
+        std::size_t keep = p.value.empty() ? p.equals + 1 : p.valueBegin;
+        std::size_t lineStart = static_cast<std::size_t>(line.text.data() - content.data());
+        out.append(content.substr(0, lineStart + keep));
+        out.append(value);
+        if (!p.value.empty()) out.append(line.text.substr(p.valueEnd));
+        out.append(content.substr(lineStart + line.text.size()));
+        return out;
+    }
+
+    const std::string newKey = std::string(Trim(key)) + "=" + std::string(value) + "\r\n";
+    if (loc.section != std::string_view::npos) {
+        std::size_t after = loc.lastKey != std::string_view::npos ? loc.lastKey : loc.section;
+        const Line& line = lines[after];
+        std::size_t cut = static_cast<std::size_t>(line.text.data() - content.data()) +
+                          line.text.size() + line.end.size();
+        out.append(content.substr(0, cut));
+        if (line.end.empty()) out.append(kCrLf);
+        out.append(newKey);
+        out.append(content.substr(cut));
+        return out;
+    }
+
+    out.append(content);
+    if (!lines.empty()) {
+        if (lines.back().end.empty()) out.append(kCrLf);
+        if (!IsBlankLine(lines.back().text)) out.append(kCrLf);
+    }
+    out.append("[");
+    out.append(Trim(section));
+    out.append("]\r\n");
+    out.append(newKey);
+    return out;
+}
+
+long ProfileFile::LeadingNumber(std::string_view value) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '-' || value[i] == '+')) {
+        negative = value[i] == '-';
+        ++i;
+    }
+    long result = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+        int digit = value[i] - '0';
+        if (negative) {
+            if (result < (LONG_MIN + digit) / 10) return LONG_MIN;
+            result = result * 10 - digit;
+        } else {
+            if (result > (LONG_MAX - digit) / 10) return LONG_MAX;
+            result = result * 10 + digit;
+        }
+    }
+    return result;
+}
+
+std::optional<std::string> ProfileFile::Read(std::string_view section, std::string_view key) const {
+    // Non-blocking so that a FIFO in the file's place cannot hang the reader.
+    Fd fd(::open(hostPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::string content;
+    if (!ReadAll(fd.get(), content)) return std::nullopt;
+    return Find(content, section, key);
+}
+
+// Lock scheme: the writer locks the target file itself (flock on an fd of it), re-reads it
+// through that fd, and renames the new version over it. A writer that was waiting for the
+// lock then holds a lock on the old, replaced inode, so after locking it compares the
+// inode it locked with the one the path names now and starts again when they differ. The
+// same check covers a target that a failed first writer created and removed again. This
+// leaves no lock file behind, and readers need no lock at all: the rename shows them
+// either the old or the new file, never a half-written one.
+bool ProfileFile::Write(std::string_view section, std::string_view key,
+                        std::string_view value) const {
+    if (!NamesCanBeReadBack(section, key)) return false;
+
+    // A bounded number of rounds: each extra round means another writer replaced the file
+    // in between, so this only ends early under a storm of writers.
+    for (int round = 0; round < 1000; ++round) {
+        // Write through a symbolic link to the file it names, so the link stays a link.
+        std::string target;
+        if (char* real = ::realpath(hostPath_.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        } else {
+            struct stat lst {};
+            if (errno != ENOENT || ::lstat(hostPath_.c_str(), &lst) == 0) return false;
+            target = hostPath_;
+        }
+
+        bool created = false;
+        Fd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        if (fd.get() < 0 && errno == ENOENT) {
+            fd.Reset(
+                ::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+            if (fd.get() < 0 && errno == EEXIST) continue;  // another writer was quicker
+            created = fd.get() >= 0;
+        }
+        if (fd.get() < 0) return false;  // read-only file, missing directory, no permission
+
+        struct stat locked {};
+        if (::fstat(fd.get(), &locked) != 0 || !S_ISREG(locked.st_mode)) return false;
+
+        // A file system without flock still gets its settings written, only unserialised.
+        while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+        }
+
+        struct stat now {};
+        if (::stat(target.c_str(), &now) != 0 || !SameInode(now, locked)) continue;
+        if (::fstat(fd.get(), &locked) != 0) return false;  // size and mode as of the lock
+
+        std::string content;
+        if (::lseek(fd.get(), 0, SEEK_SET) != 0 || !ReadAll(fd.get(), content)) return false;
+        std::string next = Apply(content, section, key, value);
+        if (next == content) return true;
+        if (ReplaceFile(target, next, locked)) return true;
+
+        // Take back a file that only this writer made, so a failed write leaves no trace.
+        if (created && ::stat(target.c_str(), &now) == 0 && SameInode(now, locked)) {
+            ::unlink(target.c_str());
+        }
+        return false;
+    }
+    return false;
+}
+
+}  // namespace tolmi
