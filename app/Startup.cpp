@@ -1,0 +1,70 @@
+#include "app/Startup.h"
+
+#include "app/Environment.h"
+#include "app/Settings.h"
+#include "app/WindowCommands.h"
+#include "monitor/MonitoringRun.h"
+#include "platform/Text.h"
+
+namespace tolmi {
+
+bool AdmitInstance(int instanceCount, MessageBox& messageBox) {
+    if (instanceCount <= kMaxCopies) return true;
+    messageBox.Show(T().tooManyCopies, mb::kIconExclamation, T().errorTitle);
+    return false;
+}
+
+void LoadStep(MainWindowModel& model, Services& services, WindowHost& window,
+              const LoadInputs& inputs) {
+    services.pointer.SetHourglass(true);
+
+    FormProgramDirectory(model, inputs.programDirectory);
+    ReadWindowPosition(model, services.profile);
+    window.ShowWindow();
+    ReadOptionSettings(model, services.profile);
+
+    model.idle = true;
+
+    // The idle picture both in the state picture and as the window icon.
+    model.imgOnOff = Picture::Idle;
+    model.icon = model.imgOnOff;
+
+    FindWindowsDirectory(model, services.fs);
+    ReadBackupSettings(model, services.profile);
+    if (model.instanceCount == 1) ResolveSystemFiles(model, services.fs);
+    ReadEditorCommand(model, services.profile);
+    ReadLogFileName(model, services.profile);
+    LoadPatternList(model, services.profile);
+    window.SetListTabStops(kTabStop1, kTabStop2);
+
+    HandleCommandLine(model, services, inputs.commandLine);
+
+    services.pointer.SetHourglass(false);
+}
+
+std::string CommandLinePattern(const std::string& commandLine) {
+    std::string args = text::Lower(text::TrimRight(commandLine));
+    if (args.compare(0, 2, "/f") != 0) return {};
+    return text::TrimLeft(std::string_view(args).substr(2));
+}
+
+void HandleCommandLine(MainWindowModel& model, Services& services, const std::string& commandLine) {
+    std::string pattern = CommandLinePattern(commandLine);
+    if (pattern.empty()) return;
+
+    model.cboSchDirText = pattern;
+    UpdateStartButton(model);
+    services.yield.DoEvents();
+    ToggleMonitoring(model, services);
+}
+
+void ClosingStep(MainWindowModel& model, Services& services) {
+    services.help.WinHelp(HelpViewer::HELP_QUIT, 0);
+    if (!model.idle) {
+        model.closing = true;
+        ToggleMonitoring(model, services);
+    }
+    SaveSettings(model, services.profile);
+}
+
+}  // namespace tolmi
