@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ProfileFile.h"
+#include "tests/TempDir.h"
+#include "tests/platform/ChildProcess.h"
+
+namespace tolmi {
+namespace {
+
+using testing::ChildProcess;
+using testing::TempDir;
+
+std::string Repeat(std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+const std::string kA = "\x83\x41";    // ア: its trail byte is the letter A
+const std::string kHyo = "\x95\x5C";  // 表: its trail byte is a backslash
+
+std::vector<std::string> DirectoryEntries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Reads through a real file, then cuts to the room the way the profile service does.
+struct ReadCase {
+    const char* name;
+    std::string content;
+    std::string section;
+    std::string key;
+    std::optional<std::string> expected;  // nullopt: the key counts as missing
+};
+
+TEST(ProfileFileTest, ReadsValuesAsWindowsDoes) {
+    const std::string longValue(100 * 1024, 'x');
+    const std::vector<ReadCase> cases = {
+        {"names ignore case", "[SeCtIoN]\r\nKeY=v\r\n", "section", "kEY", "v"},
+        {"double-byte names match exactly", "[" + kA + "]\r\nk=1\r\n", kA, "k", "1"},
+        {"a trail byte is not lower-cased", "[" + kA + "]\r\nk=1\r\n", "\x83\x61", "k",
+         std::nullopt},
+        {"blanks around names and values", "  [ S ]  \r\n \t key \t=\t a b \t\r\n", "s", "key",
+         "a b"},
+        {"blanks around the requested names", "[s]\r\nk=1\r\n", " s ", "\tk ", "1"},
+        {"first section wins", "[s]\r\nk=1\r\n[S]\r\nk=2\r\nj=3\r\n", "s", "k", "1"},
+        {"later duplicate section is not searched", "[s]\r\nk=1\r\n[S]\r\nj=3\r\n", "s", "j",
+         std::nullopt},
+        {"first key wins", "[s]\r\nk=1\r\nK=2\r\n", "s", "k", "1"},
+        {"missing file content", "", "s", "k", std::nullopt},
+        {"missing section", "[t]\r\nk=1\r\n", "s", "k", std::nullopt},
+        {"missing key", "[s]\r\nj=1\r\n[t]\r\nk=2\r\n", "s", "k", std::nullopt},
+        {"key before every section", "k=1\r\n[s]\r\n", "s", "k", std::nullopt},
+        {"empty value", "[s]\r\nk=\r\n", "s", "k", ""},
+        {"blank value", "[s]\r\nk=  \t\r\n", "s", "k", ""},
+        {"value holding =", "[s]\r\nk=a=b\r\n", "s", "k", "a=b"},
+        {"comment lines", "[s]\r\n;k=1\r\n  ; k=2\r\nk=3\r\n", "s", "k", "3"},
+        {"line without = is no key", "[s]\r\nk\r\nk=5\r\n", "s", "k", "5"},
+        {"double quotes removed", "[s]\r\nk=\"a b\"\r\n", "s", "k", "a b"},
+        {"single quotes removed", "[s]\r\nk='x'\r\n", "s", "k", "x"},
+        {"one pair only", "[s]\r\nk=\"\"x\"\"\r\n", "s", "k", "\"x\""},
+        {"unmatched quote kept", "[s]\r\nk=\"x\r\n", "s", "k", "\"x"},
+        {"lone quote kept", "[s]\r\nk=\"\r\n", "s", "k", "\""},
+        {"mixed quotes kept", "[s]\r\nk=\"x'\r\n", "s", "k", "\"x'"},
+        {"CR line ends", "[s]\rj=1\rk=2\r", "s", "k", "2"},
+        {"LF line ends", "[s]\nj=1\nk=2\n", "s", "k", "2"},
+        {"mixed line ends", "[s]\r\nj=1\rk=2\n", "s", "k", "2"},
+        {"no final line end", "[s]\r\nk=2", "s", "k", "2"},
+        {"section header without ]", "[s\r\nk=1\r\n", "s", "k", std::nullopt},
+        {"section name to the last ]", "[a]b]\r\nk=1\r\n", "a]b", "k", "1"},
+        {"a trail byte ] closes nothing", "[\x81]\r\nk=1\r\n", "\x81", "k", std::nullopt},
+        {"trail byte backslash in a value", "[s]\r\nk=c:\\" + kHyo + "\r\n", "s", "k",
+         "c:\\" + kHyo},
+        {"garbage bytes and NUL",
+         std::string("\xff\x00\x01\r\n[s]\r\n\x81=\x00\xfe\r\nk=ok\r\n", 22), "s", "k", "ok"},
+        {"value after a 100 KiB line", "[s]\r\nlong=" + longValue + "\r\nk=after", "s", "k",
+         "after"},
+        {"a 100 KiB value", "[s]\r\nlong=" + longValue + "\r\n", "s", "long", longValue},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.File("case.ini", c.content);
+        EXPECT_EQ(ProfileFile(path).Read(c.section, c.key), c.expected);
+    }
+    EXPECT_EQ(ProfileFile(dir / "missing.ini").Read("s", "k"), std::nullopt);
+    EXPECT_EQ(ProfileFile(dir.Dir("adirectory")).Read("s", "k"), std::nullopt);
+}
+
+TEST(ProfileFileTest, LeadingNumber) {
+    struct Case {
+        const char* value;
+        long expected;
+    };
+    const Case cases[] = {
+        {"12abc", 12},
+        {"abc", 0},
+        {"-120", -120},
+        {"", 0},
+        {"+5", 5},
+        {"- 5", 0},
+        {"0x10", 0},
+        {"007", 7},
+        {"1 2", 1},
+        {"-", 0},
+        {"99999999999999999999999", LONG_MAX},
+        {"-99999999999999999999999", LONG_MIN},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProfileFile::LeadingNumber(c.value), c.expected) << c.value;
+    }
+}
+
+struct WriteCase {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no file
+    std::string section;
+    std::string key;
+    std::string value;
+    std::string after;
+};
+
+TEST(ProfileFileTest, WritesChangeOnlyWhatTheyMust) {
+    const std::string longLine = "; " + std::string(100 * 1024, 'y') + "\r\n";
+    const std::string garbage("\xff\x00junk\r\n", 8);
+    const std::vector<WriteCase> cases = {
+        {"creates the file", std::nullopt, "s", "k", "v", "[s]\r\nk=v\r\n"},
+        {"empty file", "", "s", "k", "v", "[s]\r\nk=v\r\n"},
+        {"replaces a value, keeps the layout", "; c\r\n[S]\r\n  Key = old  \r\nz=1\n", "s", "key",
+         "new", "; c\r\n[S]\r\n  Key = new  \r\nz=1\n"},
+        {"replaces an empty value", "[s]\r\nk=  \r\n", "s", "k", "v", "[s]\r\nk=v\r\n"},
+        {"replaces with an empty value", "[s]\r\nk=v\r\n", "s", "k", "", "[s]\r\nk=\r\n"},
+        {"replaces in the first section only", "[a]\r\n[A]\r\nk=1\r\n", "a", "k", "2",
+         "[a]\r\nk=2\r\n[A]\r\nk=1\r\n"},
+        {"new key after the last key line", "[a]\r\nx=1\r\n; note\r\n\r\n[b]\r\ny=2", "a", "k", "v",
+         "[a]\r\nx=1\r\nk=v\r\n; note\r\n\r\n[b]\r\ny=2"},
+        {"new key in a section without keys", "[a]\n[b]\n", "a", "k", "v", "[a]\nk=v\r\n[b]\n"},
+        {"new key after a last line without end", "[a]\r\nx=1", "a", "k", "v",
+         "[a]\r\nx=1\r\nk=v\r\n"},
+        {"new section at the end", "[a]\r\nx=1\r\n", "b", "k", "v",
+         "[a]\r\nx=1\r\n\r\n[b]\r\nk=v\r\n"},
+        {"new section after a last line without end", "[a]\nx=1", "b", "k", "v",
+         "[a]\nx=1\r\n\r\n[b]\r\nk=v\r\n"},
+        {"new section after a blank last line", "[a]\r\n\r\n", "b", "k", "v",
+         "[a]\r\n\r\n[b]\r\nk=v\r\n"},
+        {"CR line ends stay", "[a]\rx=1\r", "a", "x", "2", "[a]\rx=2\r"},
+        {"value cut at CR or LF", "[a]\r\n", "a", "k", "good\r\n[evil]\r\nx=1",
+         "[a]\r\nk=good\r\n"},
+        {"value cut at LF", "[a]\r\n", "a", "k", "one\ntwo", "[a]\r\nk=one\r\n"},
+        {"names as written when created", "", "Tolmi", "SearchDir1", "c:\\" + kHyo + "\\*.ini",
+         "[Tolmi]\r\nSearchDir1=c:\\" + kHyo + "\\*.ini\r\n"},
+        {"garbage and comments stay", garbage + "[a]\r\n;c=1\r\nk=1\r\n", "a", "k", "2",
+         garbage + "[a]\r\n;c=1\r\nk=2\r\n"},
+        {"a 100 KiB line stays", longLine + "[a]\r\nk=1", "a", "k", "2", longLine + "[a]\r\nk=2"},
+        {"same value leaves the bytes", "[a]\nk = 1 \n", "a", "k", "1", "[a]\nk = 1 \n"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir / "case.ini";
+        std::filesystem::remove(path);
+        if (c.before) dir.File("case.ini", *c.before);
+        EXPECT_TRUE(ProfileFile(path).Write(c.section, c.key, c.value));
+        EXPECT_EQ(TempDir::Read(path), c.after);
+        EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"case.ini"});
+    }
+}
+
+TEST(ProfileFileTest, WrittenValuesReadBack) {
+    TempDir dir;
+    ProfileFile file(dir / "t.ini");
+    const std::string dbcs = Repeat(kA, 10) + kHyo;
+    ASSERT_TRUE(file.Write("Window", "PosX", "-120"));
+    ASSERT_TRUE(file.Write("Tolmi", "EditProgCmd", dbcs));
+    ASSERT_TRUE(file.Write("window", "posy", "200"));
+    EXPECT_EQ(file.Read("WINDOW", "posx"), "-120");
+    EXPECT_EQ(file.Read("Window", "PosY"), "200");
+    EXPECT_EQ(file.Read("Tolmi", "EditProgCmd"), dbcs);
+    EXPECT_EQ(TempDir::Read(file.HostPath()),
+              "[Window]\r\nPosX=-120\r\nposy=200\r\n\r\n[Tolmi]\r\nEditProgCmd=" + dbcs + "\r\n");
+}
+
+TEST(ProfileFileTest, RefusesNamesThatCouldNotBeReadBack) {
+    TempDir dir;
+    std::string path = dir.File("t.ini", "[a]\r\nk=1\r\n");
+    ProfileFile file(path);
+    EXPECT_FALSE(file.Write("a", "x=y", "1"));
+    EXPECT_FALSE(file.Write("a", "x\r\ny", "1"));
+    EXPECT_FALSE(file.Write("a", ";x", "1"));
+    EXPECT_FALSE(file.Write("a", "[x]", "1"));
+    EXPECT_FALSE(file.Write("", "k", "1"));
+    EXPECT_FALSE(file.Write("a\nb", "k", "1"));
+    EXPECT_EQ(TempDir::Read(path), "[a]\r\nk=1\r\n");
+}
+
+TEST(ProfileFileTest, FailedWritesLeaveNothingBehind) {
+    TempDir dir;
+    std::string plain = dir.File("plain", "not a directory");
+    EXPECT_FALSE(ProfileFile(plain + "/t.ini").Write("a", "k", "1"));
+    EXPECT_FALSE(ProfileFile(dir / "nodir/t.ini").Write("a", "k", "1"));
+    EXPECT_FALSE(ProfileFile(dir.Dir("isdir")).Write("a", "k", "1"));
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+    EXPECT_FALSE(ProfileFile(dir / "dangling").Write("a", "k", "1"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+    EXPECT_EQ(TempDir::Read(plain), "not a directory");
+}
+
+// A full disk, made with a file size limit in a child process: the writer must report the
+// failure, keep the old file and remove its temporary file.
+TEST(ProfileFileTest, FullDiskKeepsTheOriginal) {
+    TempDir dir;
+    const std::string original = "; keep me\r\n[a]\r\nk=1\r\n";
+    std::string path = dir.File("t.ini", original);
+    std::string created = dir / "new.ini";
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        bool replaced = ProfileFile(path).Write("a", "k", std::string(4096, 'z'));
+        bool made = ProfileFile(created).Write("a", "k", std::string(4096, 'z'));
+        ::_exit(replaced || made ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a write past the size limit reported success";
+    EXPECT_EQ(TempDir::Read(path), original);
+    EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"t.ini"});
+}
+
+TEST(ProfileFileTest, ReplaceKeepsModeAndLinks) {
+    TempDir dir;
+    std::string real = dir.File("real/t.ini", "[a]\r\nk=1\r\n");
+    ::chmod(real.c_str(), 0640);
+    std::filesystem::create_symlink(real, dir / "link.ini");
+    ASSERT_TRUE(ProfileFile(dir / "link.ini").Write("a", "k", "2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ini"));
+    EXPECT_EQ(TempDir::Read(real), "[a]\r\nk=2\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(DirectoryEntries(dir / "real"), std::vector<std::string>{"t.ini"});
+}
+
+// Twenty writer processes released at once on one file: every key lands exactly once,
+// the lines nobody changed stay, and the key they all write holds one of their values.
+TEST(ProfileFileTest, ConcurrentWritersLoseNothing) {
+    TempDir dir;
+    const std::string header = "; shared settings\r\n[Tolmi]\r\nSaveLog=0\r\n";
+    std::string path = dir.File("tolmi.ini", header);
+    const std::string tool = std::string(TOLMI_TOOLS_DIR) + "/profile_writer";
+    constexpr int kWriters = 20;
+    constexpr int kKeysEach = 5;
+    std::vector<std::unique_ptr<ChildProcess>> writers;
+    std::set<std::string> sameValues;
+    for (int w = 0; w < kWriters; ++w) {
+        std::vector<std::string> argv = {tool, "--wait-stdin", path, "Tolmi"};
+        for (int k = 0; k < kKeysEach; ++k) {
+            argv.push_back("Key" + std::to_string(w) + "_" + std::to_string(k));
+            argv.push_back("value " + std::to_string(w * 100 + k));
+        }
+        argv.push_back("Same");
+        argv.push_back("from " + std::to_string(w));
+        sameValues.insert("from " + std::to_string(w));
+        writers.push_back(std::make_unique<ChildProcess>(argv));
+        ASSERT_TRUE(writers.back()->Started());
+    }
+    for (auto& w : writers) w->CloseInput();
+    for (auto& w : writers) EXPECT_EQ(w->Wait(), 0);
+
+    std::string content = TempDir::Read(path);
+    EXPECT_EQ(content.rfind(header, 0), 0u) << "the first lines changed";
+    ProfileFile file(path);
+    for (int w = 0; w < kWriters; ++w) {
+        for (int k = 0; k < kKeysEach; ++k) {
+            std::string key = "Key" + std::to_string(w) + "_" + std::to_string(k);
+            EXPECT_EQ(file.Read("Tolmi", key), "value " + std::to_string(w * 100 + k));
+            std::size_t first = content.find("\r\n" + key + "=");
+            ASSERT_NE(first, std::string::npos) << key;
+            EXPECT_EQ(content.find("\r\n" + key + "=", first + 1), std::string::npos) << key;
+        }
+    }
+    std::optional<std::string> same = file.Read("Tolmi", "Same");
+    ASSERT_TRUE(same);
+    EXPECT_TRUE(sameValues.count(*same)) << *same;
+    std::size_t firstSame = content.find("\r\nSame=");
+    EXPECT_EQ(content.find("\r\nSame=", firstSame + 1), std::string::npos);
+    std::size_t lines = 0;
+    for (std::size_t p = content.find("\r\n"); p != std::string::npos;
+         p = content.find("\r\n", p + 2)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 3u + kWriters * kKeysEach + 1);
+    EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"tolmi.ini"});
+}
+
+}  // namespace
+}  // namespace tolmi
