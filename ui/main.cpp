@@ -1,9 +1,79 @@
 #include <QApplication>
-#include <QWidget>
+#include <QIcon>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "app/Startup.h"
+#include "monitor/MainWindowModel.h"
+#include "monitor/Services.h"
+#include "platform/DriveTable.h"
+#include "platform/FileSystem.h"
+#include "platform/HostLauncher.h"
+#include "platform/InstanceSlots.h"
+#include "platform/Profile.h"
+#include "platform/ProgramFacts.h"
+#include "platform/Text.h"
+#include "platform/TimeText.h"
+#include "platform/qt/QtClipboard.h"
+#include "platform/qt/QtEventYield.h"
+#include "platform/qt/QtHelpViewer.h"
+#include "platform/qt/QtMessageBox.h"
+#include "platform/qt/QtMousePointer.h"
+#include "ui/Pictures.h"
+#include "ui/ScreenshotScript.h"
+#include "ui/frmTolmi.h"
+
+using namespace tolmi;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QWidget w;
-    w.show();
-    return app.exec();
+    QApplication::setWindowIcon(QIcon(PicturePixmap(Picture::Monitoring)));
+
+    MainWindowModel model;
+    frmTolmi* window = nullptr;
+    QtMessageBox messageBox([&model] { return model.caption; },
+                            [&window] {
+                                if (window != nullptr) window->Refresh();
+                            });
+
+    // The slot is held until the program ends.
+    InstanceSlots copies;
+    model.instanceCount = copies.Acquire();
+    if (!AdmitInstance(model.instanceCount, messageBox)) return 1;
+
+    std::string drivesProblem;
+    FileSystem fs(DriveTable::FromEnvironment(&drivesProblem));
+    if (!drivesProblem.empty()) {
+        // The program still runs on the usable part of the table, but the user must know
+        // that some drives may be missing or wrong.
+        messageBox.Show(text::FromUtf8("ドライブ表に問題があります:\n" + drivesProblem),
+                        mb::kIconExclamation, T().errorTitle);
+    }
+    Profile profile(fs);
+    HostLauncher launcher(fs);
+    QtClipboard clipboard;
+    QtMousePointer pointer;
+    QtEventYield yield([&window] {
+        if (window != nullptr) window->Refresh();
+    });
+    SystemClock clock;
+
+    const std::string executableDir = QCoreApplication::applicationDirPath().toStdString();
+    const std::string hostProgramDir = ProgramFacts::HostProgramDirectory(executableDir);
+    QtHelpViewer help(QtHelpViewer::FindHelpFile(executableDir, hostProgramDir));
+
+    Services services{fs, profile, messageBox, clipboard, help, pointer, yield, launcher, clock};
+
+    std::vector<std::string> args(argv + 1, argv + argc);
+    LoadInputs inputs{ProgramFacts::ProgramDirectory(fs.Drives(), hostProgramDir),
+                      ProgramFacts::CommandLineText(args)};
+
+    frmTolmi main(model, services);
+    window = &main;
+    ScreenshotScript screenshots(main);
+    main.Load(inputs);
+    app.exec();
+    window = nullptr;
+    return 0;
 }

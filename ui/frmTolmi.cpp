@@ -1,0 +1,380 @@
+#include "ui/frmTolmi.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "app/WindowCommands.h"
+#include "monitor/MonitoringRun.h"
+#include "platform/Text.h"
+#include "ui/PictureBox.h"
+#include "ui/Pictures.h"
+#include "ui/StatusListModel.h"
+#include "ui/StatusRowDelegate.h"
+#include "ui/frmEditPrg.h"
+
+namespace tolmi {
+
+namespace {
+
+QString Q(const std::string& cp932) {
+    return QString::fromStdString(text::ToUtf8(cp932));
+}
+
+std::string Cp932(const QString& s) {
+    return text::FromUtf8(s.toStdString());
+}
+
+// Twips of the design to pixels, 15 to a pixel.
+QRect Twips(int left, int top, int width, int height) {
+    constexpr int k = frmTolmi::kTwipsPerPixel;
+    return QRect(left / k, top / k, width / k, height / k);
+}
+
+// The design's list font, "System" at 13.5 points, does not exist here; a Japanese Gothic
+// at 10 points gives rows of a similar weight with every character of code page 932.
+QFont ListFont() {
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPointSizeF(10);
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+QFont WindowFont() {
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPointSizeF(9);
+    return font;
+}
+
+}  // namespace
+
+frmTolmi::frmTolmi(MainWindowModel& model, Services& services, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      model_(model),
+      services_(services) {
+    setObjectName(QStringLiteral("frmTolmi"));
+    setFont(WindowFont());
+    BuildControls();
+    BuildMenus();
+
+    // Fixed single border: the client area of the design plus the menu bar.
+    const QSize client(MainWindowModel::kClientWidth / kTwipsPerPixel,
+                       MainWindowModel::kClientHeight / kTwipsPerPixel);
+    centralWidget()->setFixedSize(client);
+    setFixedSize(client.width(), client.height() + menuBar()->sizeHint().height());
+
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        model_.screenWidth = screen->geometry().width() * kTwipsPerPixel;
+        model_.screenHeight = screen->geometry().height() * kTwipsPerPixel;
+    }
+    model_.width = frameGeometry().width() * kTwipsPerPixel;
+    model_.height = frameGeometry().height() * kTwipsPerPixel;
+
+    Refresh();
+    cboSchDir_->setFocus(Qt::OtherFocusReason);
+}
+
+frmTolmi::~frmTolmi() = default;
+
+void frmTolmi::BuildControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    lblFile_ = new QLabel(client);
+    lblFile_->setObjectName(QStringLiteral("lblFile"));
+    lblFile_->setGeometry(Twips(120, 120, 1335, 270));
+    lblFile_->setText(Q(T().lblFile));
+    lblFile_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    cboSchDir_ = new QComboBox(client);
+    cboSchDir_->setObjectName(QStringLiteral("cboSchDir"));
+    cboSchDir_->setGeometry(Twips(1560, 120, 3255, 390));
+    cboSchDir_->setEditable(true);
+    // Entries stay in the order they were added; the program adds them, typing never does.
+    cboSchDir_->setInsertPolicy(QComboBox::NoInsert);
+    cboSchDir_->setDuplicatesEnabled(true);
+    cboSchDir_->setCompleter(nullptr);
+    cboSchDir_->lineEdit()->installEventFilter(this);
+    cboSchDir_->installEventFilter(this);
+    lblFile_->setBuddy(cboSchDir_);
+
+    lstStatus_ = new QListView(client);
+    lstStatus_->setObjectName(QStringLiteral("lstStatus"));
+    lstStatus_->setGeometry(Twips(120, 600, 4695, 2460));
+    lstStatus_->setFont(ListFont());
+    lstStatus_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstStatus_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstStatus_->setUniformItemSizes(true);
+    lstStatus_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstStatus_->setTextElideMode(Qt::ElideNone);
+    rows_ = new StatusListModel(lstStatus_);
+    rowDelegate_ = new StatusRowDelegate(lstStatus_);
+    lstStatus_->setModel(rows_);
+    lstStatus_->setItemDelegate(rowDelegate_);
+
+    lblMessage_ = new QLabel(client);
+    lblMessage_->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage_->setGeometry(Twips(120, 720, 4695, 375));
+    lblMessage_->hide();
+
+    cmdOnOff_ = new QPushButton(client);
+    cmdOnOff_->setObjectName(QStringLiteral("cmdOnOff"));
+    cmdOnOff_->setGeometry(Twips(120, 3240, 1215, 495));
+
+    cmdDel_ = new QPushButton(client);
+    cmdDel_->setObjectName(QStringLiteral("cmdDel"));
+    cmdDel_->setGeometry(Twips(3600, 3240, 1215, 495));
+    cmdDel_->setText(Q(T().cmdDel));
+
+    imgOnOff_ = new PictureBox(client);
+    imgOnOff_->setObjectName(QStringLiteral("imgOnOff"));
+    imgOnOff_->setGeometry(Twips(2280, 3240, 495, 495));
+
+    // The two picture holders of the design; never shown.
+    imgOn_ = new QLabel(client);
+    imgOn_->setObjectName(QStringLiteral("imgOn"));
+    imgOn_->setGeometry(Twips(3720, 3120, 495, 495));
+    imgOn_->setPixmap(PicturePixmap(Picture::Monitoring));
+    imgOn_->hide();
+    imgOff_ = new QLabel(client);
+    imgOff_->setObjectName(QStringLiteral("imgOff"));
+    imgOff_->setGeometry(Twips(4200, 3120, 480, 480));
+    imgOff_->setPixmap(PicturePixmap(Picture::Idle));
+    imgOff_->hide();
+
+    setTabOrder(cboSchDir_, cmdOnOff_);
+    setTabOrder(cmdOnOff_, cmdDel_);
+    setTabOrder(cmdDel_, lstStatus_);
+
+    connect(cboSchDir_, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        Run([&] {
+            model_.cboSchDirText = Cp932(text);
+            UpdateStartButton(model_);
+        });
+    });
+    connect(cboSchDir_, &QComboBox::activated, this, [this](int) {
+        Run([&] {
+            model_.cboSchDirText = Cp932(cboSchDir_->currentText());
+            UpdateStartButton(model_);
+        });
+    });
+    connect(cmdOnOff_, &QPushButton::clicked, this,
+            [this] { Run([&] { ToggleMonitoring(model_, services_); }); });
+    connect(cmdDel_, &QPushButton::clicked, this,
+            [this] { Run([&] { DeleteAddedFile(model_, services_); }); });
+    connect(imgOnOff_, &PictureBox::clicked, this,
+            [this] { Run([&] { TimeReport(model_, services_); }); });
+    connect(lstStatus_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                Run([&] { SelectRow(model_, current.isValid() ? current.row() : -1); });
+            });
+}
+
+QAction* frmTolmi::AddTick(QMenu* menu, const std::string& caption, const char* name,
+                           MenuItemModel MainWindowModel::*item) {
+    QAction* action = menu->addAction(Q(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this,
+            [this, item] { Run([&] { ToggleTick(model_.*item); }); });
+    ticks_.push_back({action, item});
+    return action;
+}
+
+void frmTolmi::BuildMenus() {
+    QMenu* option = menuBar()->addMenu(Q(T().mnuOption));
+    option->setObjectName(QStringLiteral("mnuOption"));
+    AddTick(option, T().mnuIcon, "mnuIcon", &MainWindowModel::mnuIcon);
+    AddTick(option, T().mnuLog, "mnuLog", &MainWindowModel::mnuLog);
+    option->addSeparator()->setObjectName(QStringLiteral("mnuSB1"));
+    mnuClip_ = option->addAction(Q(T().mnuClip));
+    mnuClip_->setObjectName(QStringLiteral("mnuClip"));
+    mnuClip_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuClip_->setShortcutContext(Qt::WindowShortcut);
+    connect(mnuClip_, &QAction::triggered, this,
+            [this] { Run([&] { CopyToClipboard(model_, services_); }); });
+    option->addSeparator()->setObjectName(QStringLiteral("mnuSB2"));
+    AddTick(option, T().mnuBkupConfig, "mnuBkupConfig", &MainWindowModel::mnuBkupConfig);
+    AddTick(option, T().mnuBkupAutoexec, "mnuBkupAutoexec", &MainWindowModel::mnuBkupAutoexec);
+    AddTick(option, T().mnuBkupWinIni, "mnuBkupWinIni", &MainWindowModel::mnuBkupWinIni);
+    AddTick(option, T().mnuBkupSystemIni, "mnuBkupSystemIni", &MainWindowModel::mnuBkupSystemIni);
+    option->addSeparator()->setObjectName(QStringLiteral("mnuSB3"));
+    QAction* editor = option->addAction(Q(T().mnuEditor));
+    editor->setObjectName(QStringLiteral("mnuEditor"));
+    connect(editor, &QAction::triggered, this, [this] {
+        Run([&] {
+            frmEditPrg dialog(model_, services_.help, this);
+            dialog.exec();
+        });
+    });
+
+    QMenu* help = menuBar()->addMenu(Q(T().mnuHelp));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    QAction* contents = help->addAction(Q(T().mnuContents));
+    contents->setObjectName(QStringLiteral("mnuContents"));
+    connect(contents, &QAction::triggered, this, [this] { Run([&] { HelpContents(services_); }); });
+    help->addSeparator()->setObjectName(QStringLiteral("mnuSB"));
+    QAction* about = help->addAction(Q(T().mnuVerInfo));
+    about->setObjectName(QStringLiteral("mnuVerInfo"));
+    connect(about, &QAction::triggered, this, [this] { Run([&] { AboutMessage(services_); }); });
+}
+
+template <typename Command>
+void frmTolmi::Run(Command command) {
+    if (refreshing_ || closed_) return;
+    command();
+    Refresh();
+}
+
+void frmTolmi::Load(const LoadInputs& inputs) {
+    LoadStep(model_, services_, *this, inputs);
+    Refresh();
+}
+
+void frmTolmi::ShowWindow() {
+    move(model_.left / kTwipsPerPixel, model_.top / kTwipsPerPixel);
+    Refresh();
+    show();
+    RecordFrame();
+}
+
+void frmTolmi::SetListTabStops(int first, int second) {
+    rowDelegate_->SetTabStops({first, second});
+    lstStatus_->viewport()->update();
+}
+
+void frmTolmi::SyncComboItems() {
+    const auto& items = model_.cboSchDirItems;
+    if (items == shownItems_) return;
+    const QString text = cboSchDir_->currentText();
+    bool appended = items.size() > shownItems_.size() &&
+                    std::equal(shownItems_.begin(), shownItems_.end(), items.begin());
+    if (!appended) {
+        cboSchDir_->clear();
+        shownItems_.clear();
+    }
+    for (std::size_t i = shownItems_.size(); i < items.size(); ++i) {
+        cboSchDir_->addItem(Q(items[i]));
+    }
+    shownItems_ = items;
+    // Changing the entries never changes the edit text.
+    if (cboSchDir_->currentText() != text) cboSchDir_->setEditText(text);
+}
+
+void frmTolmi::Refresh() {
+    const bool wasRefreshing = refreshing_;
+    refreshing_ = true;
+
+    if (windowTitle() != Q(model_.caption)) setWindowTitle(Q(model_.caption));
+    if (!iconShown_ || shownIcon_ != model_.icon) {
+        setWindowIcon(QIcon(PicturePixmap(model_.icon)));
+        shownIcon_ = model_.icon;
+        iconShown_ = true;
+    }
+
+    lblFile_->setEnabled(model_.lblFileEnabled);
+    cboSchDir_->setEnabled(model_.cboSchDirEnabled);
+    SyncComboItems();
+    const QString pattern = Q(model_.cboSchDirText);
+    if (cboSchDir_->currentText() != pattern) cboSchDir_->setEditText(pattern);
+
+    if (cmdOnOff_->text() != Q(model_.cmdOnOffCaption))
+        cmdOnOff_->setText(Q(model_.cmdOnOffCaption));
+    cmdOnOff_->setEnabled(model_.cmdOnOffEnabled);
+    cmdDel_->setEnabled(model_.cmdDelEnabled);
+
+    rows_->Sync(model_.lstStatusRows);
+    if (model_.selectedRowIndex < 0 && lstStatus_->currentIndex().isValid()) {
+        lstStatus_->selectionModel()->clear();
+    }
+    lstStatus_->setVisible(model_.lstStatusVisible);
+    lblMessage_->setText(Q(model_.lblMessageCaption));
+    lblMessage_->setVisible(model_.lblMessageVisible);
+    imgOnOff_->setPixmap(PicturePixmap(model_.imgOnOff));
+
+    for (const Tick& tick : ticks_) {
+        const MenuItemModel& item = model_.*tick.item;
+        tick.action->setChecked(item.checked);
+        tick.action->setEnabled(item.enabled);
+    }
+    mnuClip_->setEnabled(model_.mnuClip.enabled);
+
+    if (isVisible()) {
+        if (model_.windowState == WindowState::Minimized && !isMinimized()) {
+            showMinimized();
+        } else if (model_.windowState == WindowState::Normal && (isMinimized() || isMaximized())) {
+            showNormal();
+        }
+    }
+
+    refreshing_ = wasRefreshing;
+}
+
+void frmTolmi::RecordFrame() {
+    if (!isVisible() || isMinimized() || isMaximized()) return;
+    const QRect frame = frameGeometry();
+    model_.left = frame.x() * kTwipsPerPixel;
+    model_.top = frame.y() * kTwipsPerPixel;
+    model_.width = frame.width() * kTwipsPerPixel;
+    model_.height = frame.height() * kTwipsPerPixel;
+}
+
+void frmTolmi::closeEvent(QCloseEvent* event) {
+    if (!closed_) {
+        ClosingStep(model_, services_);
+        closed_ = true;
+        Refresh();
+    }
+    event->accept();
+}
+
+void frmTolmi::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    const Qt::WindowStates state = windowState();
+    model_.windowState = state & Qt::WindowMinimized   ? WindowState::Minimized
+                         : state & Qt::WindowMaximized ? WindowState::Maximized
+                                                       : WindowState::Normal;
+}
+
+void frmTolmi::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    RecordFrame();
+}
+
+bool frmTolmi::eventFilter(QObject* watched, QEvent* event) {
+    QLineEdit* edit = cboSchDir_ ? cboSchDir_->lineEdit() : nullptr;
+    if (edit != nullptr && (watched == edit || watched == cboSchDir_)) {
+        if (event->type() == QEvent::FocusIn) {
+            // Focus arriving by any way selects the whole pattern, so typing replaces it; a
+            // mouse click sets its caret after the focus, hence the deferred selection.
+            edit->selectAll();
+            QTimer::singleShot(0, edit, [edit] {
+                if (edit->hasFocus()) edit->selectAll();
+            });
+        } else if (event->type() == QEvent::ShortcutOverride && mnuClip_->isEnabled()) {
+            // Ctrl+C belongs to the menu item while it is enabled, even in the edit field.
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_C)) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace tolmi

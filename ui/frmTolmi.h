@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QMainWindow>
+#include <string>
+#include <vector>
+
+#include "app/Startup.h"
+#include "monitor/MainWindowModel.h"
+#include "monitor/Services.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QListView;
+class QPushButton;
+
+namespace tolmi {
+
+class PictureBox;
+class StatusListModel;
+class StatusRowDelegate;
+
+// The main window: its widgets mirror the window model. Refresh() brings every widget in
+// line with the model; a widget's signal writes what the user did into the model, runs one
+// operation and refreshes. The window runs the load step when loaded and the closing step
+// when closed, whatever closes it.
+class frmTolmi final : public QMainWindow, public WindowHost {
+    Q_OBJECT
+  public:
+    static constexpr int kTwipsPerPixel = 15;
+
+    frmTolmi(MainWindowModel& model, Services& services, QWidget* parent = nullptr);
+    ~frmTolmi() override;
+
+    // The load step; shows the window.
+    void Load(const LoadInputs& inputs);
+    void Refresh();
+
+    void ShowWindow() override;
+    void SetListTabStops(int first, int second) override;
+
+    QListView* StatusList() const { return lstStatus_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildControls();
+    void BuildMenus();
+    QAction* AddTick(QMenu* menu, const std::string& caption, const char* name,
+                     MenuItemModel MainWindowModel::*item);
+    void RecordFrame();
+    void SyncComboItems();
+    // Runs a command unless a refresh is writing to the widgets, then refreshes.
+    template <typename Command>
+    void Run(Command command);
+
+    MainWindowModel& model_;
+    Services& services_;
+    bool refreshing_ = false;
+    bool closed_ = false;
+
+    QLabel* lblFile_ = nullptr;
+    QComboBox* cboSchDir_ = nullptr;
+    QPushButton* cmdOnOff_ = nullptr;
+    QPushButton* cmdDel_ = nullptr;
+    QListView* lstStatus_ = nullptr;
+    StatusListModel* rows_ = nullptr;
+    StatusRowDelegate* rowDelegate_ = nullptr;
+    QLabel* lblMessage_ = nullptr;
+    PictureBox* imgOnOff_ = nullptr;
+    QLabel* imgOn_ = nullptr;
+    QLabel* imgOff_ = nullptr;
+
+    struct Tick {
+        QAction* action;
+        MenuItemModel MainWindowModel::*item;
+    };
+    std::vector<Tick> ticks_;
+    QAction* mnuClip_ = nullptr;
+
+    std::vector<std::string> shownItems_;
+    Picture shownIcon_ = Picture::Monitoring;
+    bool iconShown_ = false;
+};
+
+}  // namespace tolmi
