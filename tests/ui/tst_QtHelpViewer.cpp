@@ -1,0 +1,129 @@
+// The help window over real help files.
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/qt/QtHelpViewer.h"
+#include "tests/TempDir.h"
+
+using namespace tolmi;
+using tolmi::testing::TempDir;
+
+namespace {
+
+const char* const kSmallHelp =
+    "notes before the first topic\n"
+    "#topic 0 Contents\n"
+    "<p>main page, see <a href=\"topic:1\">editor</a></p>\n"
+    "#topic 1 Editor\r\n"
+    "<p>use #line here</p>\r\n"
+    "#line is not a marker\n";
+
+}  // namespace
+
+class TestQtHelpViewer : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void parseSplitsTopicsAtMarkers() {
+        HelpDocument doc = QtHelpViewer::Parse(kSmallHelp);
+        QCOMPARE(doc.size(), size_t(2));
+        QCOMPARE(doc[0].title, std::string("Contents"));
+        QCOMPARE(doc[0].body,
+                 std::string("<p>main page, see <a href=\"topic:1\">editor</a></p>\n"));
+        QCOMPARE(doc[1].title, std::string("Editor"));
+        QCOMPARE(doc[1].body, std::string("<p>use #line here</p>\n#line is not a marker\n"));
+    }
+
+    void shippedDocumentHasBothTopics() {
+        // The document in the source tree, two levels above this file.
+        std::filesystem::path source =
+            std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "help" /
+            "tolmi.hlp";
+        std::ifstream in(source, std::ios::binary);
+        QVERIFY2(in, source.c_str());
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        HelpDocument doc = QtHelpViewer::Parse(bytes);
+        QVERIFY(doc.count(0) && doc.count(1));
+        QVERIFY(doc[1].body.find("#line") != std::string::npos);
+        for (const char* word : {"削除", "追加", "更新", "tolmi.ini", "TOLMI_DRIVES"}) {
+            QVERIFY2(doc[0].body.find(word) != std::string::npos, word);
+        }
+    }
+
+    void findHelpFilePrefersTheExecutableDirectory() {
+        TempDir tmp;
+        std::string exe = tmp.Dir("bin"), data = tmp.Dir("data");
+        QCOMPARE(QtHelpViewer::FindHelpFile(exe, data), exe + "/tolmi.hlp");  // neither
+        tmp.File("data/tolmi.hlp", kSmallHelp);
+        QCOMPARE(QtHelpViewer::FindHelpFile(exe, data), data + "/tolmi.hlp");
+        tmp.File("bin/tolmi.hlp", kSmallHelp);
+        QCOMPARE(QtHelpViewer::FindHelpFile(exe, data), exe + "/tolmi.hlp");
+        tmp.Dir("bin2/tolmi.hlp");  // a directory of that name is no help file
+        QCOMPARE(QtHelpViewer::FindHelpFile(tmp / "bin2", data), data + "/tolmi.hlp");
+    }
+
+    void commandsShowTopicsAndQuitCloses() {
+        TempDir tmp;
+        QtHelpViewer viewer(tmp.File("tolmi.hlp", kSmallHelp));
+        viewer.WinHelp(HelpViewer::HELP_INDEX, 0);
+        QVERIFY(viewer.Window() && viewer.Window()->isVisible());
+        QCOMPARE(viewer.Window()->windowTitle(), QString::fromUtf8("トルミ ヘルプ"));
+        QCOMPARE(viewer.CurrentTopic(), std::optional<unsigned long>(0));
+        auto* browser = qobject_cast<QTextBrowser*>(viewer.Window());
+        QVERIFY(browser->toPlainText().contains("main page"));
+
+        viewer.WinHelp(HelpViewer::HELP_CONTEXT, 1);
+        QCOMPARE(viewer.CurrentTopic(), std::optional<unsigned long>(1));
+        QVERIFY(browser->toPlainText().contains("use #line here"));
+
+        // An unknown context falls back to the contents.
+        viewer.WinHelp(HelpViewer::HELP_CONTEXT, 42);
+        QCOMPARE(viewer.CurrentTopic(), std::optional<unsigned long>(0));
+
+        emit browser->anchorClicked(QUrl("topic:1"));
+        QCOMPARE(viewer.CurrentTopic(), std::optional<unsigned long>(1));
+
+        viewer.WinHelp(HelpViewer::HELP_QUIT, 0);
+        QVERIFY(!viewer.Window()->isVisible());
+        QVERIFY(!viewer.CurrentTopic());
+    }
+
+    void quitWithoutWindowDoesNothing() {
+        QtHelpViewer viewer("/nonexistent/tolmi.hlp");
+        viewer.WinHelp(HelpViewer::HELP_QUIT, 0);
+        QVERIFY(!viewer.Window());
+    }
+
+    void missingOrEmptyFileIsReportedByName_data() {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("missing") << false;
+        QTest::newRow("no topics") << true;
+    }
+    void missingOrEmptyFileIsReportedByName() {
+        QFETCH(bool, exists);
+        TempDir tmp;
+        std::string path = exists ? tmp.File("tolmi.hlp", "just words\n") : tmp / "tolmi.hlp";
+        QtHelpViewer viewer(path);
+        QString seen;
+        QTimer::singleShot(0, [&seen] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    seen = box->text();
+                    box->accept();
+                }
+            }
+        });
+        viewer.WinHelp(HelpViewer::HELP_CONTEXT, 1);
+        QVERIFY(seen.contains("tolmi.hlp"));
+        QVERIFY(seen.contains(QString::fromStdString(path)));
+        QVERIFY(!viewer.Window());
+    }
+};
+
+QTEST_MAIN(TestQtHelpViewer)
+#include "tst_QtHelpViewer.moc"
