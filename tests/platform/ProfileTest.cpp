@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileSystem.h"
+#include "platform/Profile.h"
 #include "platform/ProfileFile.h"
 #include "tests/TempDir.h"
 #include "tests/platform/ChildProcess.h"
@@ -311,6 +313,88 @@ TEST(ProfileFileTest, ConcurrentWritersLoseNothing) {
     }
     EXPECT_EQ(lines, 3u + kWriters * kKeysEach + 1);
     EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"tolmi.ini"});
+}
+
+}  // namespace
+}  // namespace tolmi
+
+namespace tolmi {
+namespace {
+
+// The profile service on DOS paths through the drive table.
+class ProfileTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    FileSystem fs{dir.Drives()};
+    Profile profile{fs};
+};
+
+TEST_F(ProfileTest, CutsToTheRoomWithoutHalfACharacter) {
+    const std::string odd = "a" + Repeat(kA, 100);  // double-byte characters at odd offsets
+    const std::string even = Repeat(kA, 100);
+    dir.File("c/Tolmi/TOLMI.INI", "[Tolmi]\r\nOdd=" + odd + "\r\nEven=" + even + "\r\n");
+    struct Case {
+        std::size_t room;
+        std::string odd;
+        std::string even;
+    };
+    const Case cases[] = {
+        {0, "", ""},
+        {3, "a" + kA, kA},
+        {4, "a" + kA, Repeat(kA, 2)},
+        {12, "a" + Repeat(kA, 5), Repeat(kA, 6)},
+        {79, "a" + Repeat(kA, 39), Repeat(kA, 39)},
+        {179, "a" + Repeat(kA, 89), Repeat(kA, 89)},
+        {500, odd, even},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        EXPECT_EQ(
+            profile.GetPrivateProfileString("tolmi", "odd", "", c.room, "c:\\tolmi\\tolmi.ini"),
+            c.odd);
+        EXPECT_EQ(
+            profile.GetPrivateProfileString("Tolmi", "Even", "", c.room, "C:\\TOLMI\\tolmi.ini"),
+            c.even);
+        EXPECT_EQ(
+            profile.GetPrivateProfileString("Tolmi", "None", odd, c.room, "C:\\TOLMI\\tolmi.ini"),
+            c.odd)
+            << "the default is cut the same way";
+    }
+}
+
+TEST_F(ProfileTest, DefaultsWhenFileSectionOrKeyIsMissing) {
+    dir.File("c/tolmi.ini", "[Window]\r\nPosX=-120\r\nPosY=12abc\r\nBad=abc\r\nEmpty=\r\n");
+    const std::string path = "C:\\tolmi.ini";
+    EXPECT_EQ(profile.GetPrivateProfileInt("Window", "PosX", 5, path), -120);
+    EXPECT_EQ(profile.GetPrivateProfileInt("Window", "PosY", 5, path), 12);
+    EXPECT_EQ(profile.GetPrivateProfileInt("Window", "Bad", 5, path), 0);
+    EXPECT_EQ(profile.GetPrivateProfileInt("Window", "Empty", 5, path), 0);
+    EXPECT_EQ(profile.GetPrivateProfileInt("Window", "Missing", 5, path), 5);
+    EXPECT_EQ(profile.GetPrivateProfileInt("Other", "PosX", 5, path), 5);
+    EXPECT_EQ(profile.GetPrivateProfileInt("Window", "PosX", 5, "C:\\none.ini"), 5);
+    EXPECT_EQ(profile.GetPrivateProfileInt("Window", "PosX", 5, "Q:\\tolmi.ini"), 5);
+    EXPECT_EQ(profile.GetPrivateProfileString("Window", "Empty", "dflt", 10, path), "");
+    EXPECT_EQ(profile.GetPrivateProfileString("Window", "Missing", "dflt", 10, path), "dflt");
+    EXPECT_EQ(profile.GetPrivateProfileString("Window", "PosX", "", 10, "C:\\none\\x.ini"), "");
+}
+
+TEST_F(ProfileTest, WritesThroughDosPaths) {
+    dir.Dir("c/Prog");
+    EXPECT_TRUE(profile.WritePrivateProfileString("Tolmi", "SaveLog", "1", "c:\\PROG\\tolmi.ini"));
+    EXPECT_EQ(TempDir::Read(dir / "c/Prog/tolmi.ini"), "[Tolmi]\r\nSaveLog=1\r\n");
+    EXPECT_TRUE(profile.WritePrivateProfileString("Tolmi", "SaveLog", "0", "C:\\prog\\TOLMI.INI"));
+    EXPECT_EQ(TempDir::Read(dir / "c/Prog/tolmi.ini"), "[Tolmi]\r\nSaveLog=0\r\n");
+    EXPECT_EQ(profile.GetPrivateProfileInt("TOLMI", "savelog", 7, "c:\\prog\\tolmi.ini"), 0);
+    EXPECT_FALSE(profile.WritePrivateProfileString("Tolmi", "SaveLog", "1", "C:\\none\\tolmi.ini"));
+    EXPECT_FALSE(profile.WritePrivateProfileString("Tolmi", "SaveLog", "1", "Q:\\tolmi.ini"));
+}
+
+TEST_F(ProfileTest, GetProfileStringReadsWinIni) {
+    EXPECT_EQ(profile.GetProfileString("Extensions", "txt", "none", 179), "none");
+    dir.File("c/Windows/WIN.INI",
+             "[windows]\r\nload=\r\n[Extensions]\r\ntxt=notepad.exe ^.txt\r\n");
+    EXPECT_EQ(profile.GetProfileString("Extensions", "txt", "", 179), "notepad.exe ^.txt");
+    EXPECT_EQ(profile.GetProfileString("Extensions", "txt", "", 7), "notepad");
 }
 
 }  // namespace
