@@ -1,0 +1,69 @@
+// One copy of the program reduced to its settings: loads C:\TOOLS\tolmi.ini as the load
+// step does, says so with one byte on stdout, waits until stdin is closed, changes every
+// setting to values of its own and closes. Run many at once to close together.
+//
+//   settings_closer <host directory of C:> <instance count>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/Environment.h"
+#include "app/Settings.h"
+#include "monitor/MainWindowModel.h"
+#include "platform/DriveTable.h"
+#include "platform/FileSystem.h"
+#include "platform/Profile.h"
+
+int main(int argc, char** argv) {
+    using namespace tolmi;
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: settings_closer <host dir of C:> <instance count>\n");
+        return 2;
+    }
+    const int id = std::atoi(argv[2]);
+    if (id < 1 || id > 20) return 2;
+
+    DriveTable drives;
+    drives.Set('C', DriveType::Fixed, argv[1]);
+    drives.SetWindowsDirectory("C:\\WINDOWS");
+    FileSystem fs(drives);
+    Profile profile(fs);
+
+    MainWindowModel model;
+    model.instanceCount = id;
+    model.screenWidth = 1024 * 15;
+    model.screenHeight = 768 * 15;
+    FormProgramDirectory(model, "C:\\TOOLS");
+    ReadWindowPosition(model, profile);
+    ReadOptionSettings(model, profile);
+    FindWindowsDirectory(model, fs);
+    ReadBackupSettings(model, profile);
+    if (model.instanceCount == 1) ResolveSystemFiles(model, fs);
+    ReadEditorCommand(model, profile);
+    ReadLogFileName(model, profile);
+    LoadPatternList(model, profile);
+
+    if (write(1, "r", 1) != 1) return 3;
+    char byte;
+    while (read(0, &byte, 1) > 0) {
+    }
+
+    const std::string idText = std::to_string(id);
+    model.left = id * 100;
+    model.top = id * 100 + 1;
+    model.mnuLog.checked = id % 2 == 0;
+    model.mnuIcon.checked = id % 3 == 0;
+    model.mnuBkupConfig.checked = id % 2 == 1;
+    model.mnuBkupAutoexec.checked = id % 3 == 0;
+    model.mnuBkupWinIni.checked = id % 4 == 0;
+    model.mnuBkupSystemIni.checked = id % 5 == 0;
+    model.editorCommand = "editor" + idText + ".exe";
+    model.editorChanged = true;
+    model.cboSchDirItems.push_back("c:\\copy" + idText + "\\1.ini");
+    model.cboSchDirItems.push_back("c:\\copy" + idText + "\\2.ini");
+    SaveSettings(model, profile);
+    return 0;
+}
