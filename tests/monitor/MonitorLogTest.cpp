@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "monitor/MonitorLog.h"
+#include "platform/Profile.h"
+#include "platform/scripted/Scripted.h"
+#include "tests/TempDir.h"
+
+namespace tolmi {
+namespace {
+
+using testing::TempDir;
+
+// CP932 bytes written out, so the expected entry does not come from the code under test.
+const std::string kWave = "\x20\x81\x60\x20";
+const std::string kTarget = "\x91\xce\x8f\xdb\x83\x74\x83\x40\x83\x43\x83\x8b\x3a\x20";
+const std::string kNoChange = "\x20\x20\x95\xcf\x8d\x58\x82\xc8\x82\xb5";
+const std::string kAdded = "\x92\xc7\x89\xc1";
+const std::string kDeleted = "\x8d\xed\x8f\x9c";
+const std::string kUpdated = "\x8d\x58\x90\x56";
+const std::string kRule(78, '-');
+
+class MonitorLogTest : public ::testing::Test {
+  protected:
+    MonitorLogTest()
+        : fs(tmp.Drives()), profile(fs), services{fs,      profile, box,      clipboard, help,
+                                                  pointer, yield,   launcher, clock} {
+        tmp.Dir("c/tolmi");
+        model.logFilePath = "C:\\TOLMI\\TOLMILOG.TXT";
+        model.startTime = "07/14(Fri) 09:05";
+        model.stopTime = "07/14(Fri) 10:30";
+        model.pattern = "c:\\windows\\*.ini";
+    }
+
+    std::string Log() const { return TempDir::Read(tmp / "c/tolmi/TOLMILOG.TXT"); }
+
+    TempDir tmp;
+    FileSystem fs;
+    Profile profile;
+    scripted::MessageBox box;
+    scripted::Clipboard clipboard;
+    scripted::HelpViewer help;
+    scripted::MousePointer pointer;
+    scripted::EventYield yield;
+    scripted::Launcher launcher;
+    scripted::Clock clock;
+    Services services;
+    MainWindowModel model;
+};
+
+TEST_F(MonitorLogTest, ThreeRowsMakeSixLinesAndCreateTheLog) {
+    model.lstStatusRows = {kDeleted + "\told.ini\t95/07/14 09:00:00",
+                           kAdded + "\tnew.ini\t95/07/14 10:00:01",
+                           kUpdated + "\twin.ini\t95/07/14 10:12:13"};
+    ASSERT_FALSE(std::filesystem::exists(tmp / "c/tolmi/TOLMILOG.TXT"));
+
+    AppendLogEntry(model, services);
+
+    EXPECT_EQ(Log(), "07/14(Fri) 09:05" + kWave + "07/14(Fri) 10:30\r\n" + kTarget +
+                         "c:\\windows\\*.ini\r\n"
+                         "  " +
+                         kDeleted +
+                         "\told.ini\t95/07/14 09:00:00\r\n"
+                         "  " +
+                         kAdded +
+                         "\tnew.ini\t95/07/14 10:00:01\r\n"
+                         "  " +
+                         kUpdated + "\twin.ini\t95/07/14 10:12:13\r\n" + kRule + "\r\n");
+    EXPECT_TRUE(box.shown.empty());
+}
+
+TEST_F(MonitorLogTest, EmptyReportWritesNoChange) {
+    EXPECT_EQ(LogEntryLines(model),
+              (std::vector<std::string>{"07/14(Fri) 09:05" + kWave + "07/14(Fri) 10:30",
+                                        kTarget + "c:\\windows\\*.ini", kNoChange, kRule}));
+}
+
+TEST_F(MonitorLogTest, EntriesFollowEarlierLinesOfTheLog) {
+    tmp.File("c/tolmi/TOLMILOG.TXT", "earlier entry\r\n");
+    AppendLogEntry(model, services);
+    model.startTime = "07/14(Fri) 11:00";
+    model.stopTime = "07/14(Fri) 11:01";
+    model.lstStatusRows = {kAdded + "\ta.ini\t95/07/14 11:00:30"};
+    AppendLogEntry(model, services);
+
+    std::string first = "07/14(Fri) 09:05" + kWave + "07/14(Fri) 10:30\r\n" + kTarget +
+                        "c:\\windows\\*.ini\r\n" + kNoChange + "\r\n" + kRule + "\r\n";
+    std::string second = "07/14(Fri) 11:00" + kWave + "07/14(Fri) 11:01\r\n" + kTarget +
+                         "c:\\windows\\*.ini\r\n  " + kAdded + "\ta.ini\t95/07/14 11:00:30\r\n" +
+                         kRule + "\r\n";
+    EXPECT_EQ(Log(), "earlier entry\r\n" + first + second);
+}
+
+TEST_F(MonitorLogTest, UnwritableLogIsReportedAndChangesNothingElse) {
+    tmp.File("c/tolmi/blocker", "not a directory");
+    model.logFilePath = "C:\\TOLMI\\blocker\\TOLMILOG.TXT";
+    model.lstStatusRows = {kAdded + "\ta.ini\t95/07/14 11:00:30"};
+
+    AppendLogEntry(model, services);
+
+    ASSERT_EQ(box.shown.size(), 1u);
+    const std::string prefix = T().logFailed + "\nC:\\TOLMI\\blocker\\TOLMILOG.TXT\n";
+    EXPECT_EQ(box.shown[0].text.substr(0, prefix.size()), prefix);
+    EXPECT_GT(box.shown[0].text.size(), prefix.size()) << "the reason is missing";
+    EXPECT_EQ(box.shown[0].style, 48);
+    EXPECT_EQ(TempDir::Read(tmp / "c/tolmi/blocker"), "not a directory");
+    EXPECT_EQ(model.lstStatusRows.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tolmi

@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "monitor/SystemFiles.h"
+#include "platform/HostLauncher.h"
+#include "platform/Profile.h"
+#include "platform/Text.h"
+#include "platform/scripted/Scripted.h"
+#include "tests/TempDir.h"
+
+namespace tolmi {
+namespace {
+
+using testing::TempDir;
+
+constexpr std::int64_t kStartTime = 1'000'000'000;
+constexpr std::int64_t kLaterTime = kStartTime + 3600;
+
+// CP932 of the fixed texts, written out so that the test does not lean on the converter.
+const std::string kNo = "\x20\x82\xcc";  // " の"
+const std::string kDetected =
+    "\x8d\x73\x88\xc8\x8d\x7e\x82\xc5\x95\xcf\x8d\x58\x89\xd3\x8f\x8a\x82\xf0\x8c\x9f\x8f\x6f"
+    "\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42";  // 行以降で変更箇所を検出しました。
+const std::string kAsk =
+    "\x83\x47\x83\x66\x83\x42\x83\x5e\x82\xc5\x8a\x6d\x94\x46\x82\xb5\x82\xdc\x82\xb7\x82\xa9"
+    " ?";  // エディタで確認しますか ?
+
+std::string ExpectedQuestion(const std::string& path, const std::string& line) {
+    return path + kNo + " " + line + kDetected + "\n" + kAsk;
+}
+
+// C: at <temp>/c with the boot files in its root, Windows in C:\WINDOWS, the program in
+// C:\TOLMI.
+class SystemFilesTest : public ::testing::Test {
+  protected:
+    SystemFilesTest()
+        : fs(tmp.Drives()), profile(fs), services{fs,      profile, box,      clipboard, help,
+                                                  pointer, yield,   launcher, clock} {
+        tmp.Dir("c/windows");
+        tmp.Dir("c/tolmi");
+        const char* names[4][2] = {{"C:\\config.sys", "C:\\TOLMI\\config.BAK"},
+                                   {"C:\\autoexec.bat", "C:\\TOLMI\\autoexec.BAK"},
+                                   {"C:\\WINDOWS\\win.ini", "C:\\TOLMI\\win.BAK"},
+                                   {"C:\\WINDOWS\\system.ini", "C:\\TOLMI\\system.BAK"}};
+        for (int i = 0; i < 4; ++i) {
+            model.systemFiles[i].path = names[i][0];
+            model.systemFiles[i].backupPath = names[i][1];
+        }
+        model.editorCommand = "notepad.exe";
+    }
+
+    // Writes a system file (host path relative to the temp dir) with its time.
+    std::string Write(const std::string& rel, const std::string& bytes,
+                      std::int64_t time = kStartTime) {
+        std::string host = tmp.File(rel, bytes);
+        TempDir::SetTime(host, time);
+        return host;
+    }
+
+    void Tick(bool config, bool autoexec, bool winIni, bool systemIni) {
+        model.mnuBkupConfig.checked = config;
+        model.mnuBkupAutoexec.checked = autoexec;
+        model.mnuBkupWinIni.checked = winIni;
+        model.mnuBkupSystemIni.checked = systemIni;
+    }
+
+    bool Exists(const std::string& rel) const { return std::filesystem::exists(tmp / rel); }
+
+    TempDir tmp;
+    FileSystem fs;
+    Profile profile;
+    scripted::MessageBox box;
+    scripted::Clipboard clipboard;
+    scripted::HelpViewer help;
+    scripted::MousePointer pointer;
+    scripted::EventYield yield;
+    scripted::Launcher launcher;
+    scripted::Clock clock;
+    Services services;
+    MainWindowModel model;
+};
+
+TEST_F(SystemFilesTest, BackupCopiesTickedFilesOnlyAndRecordsTheirStamps) {
+    Write("c/config.sys", "FILES=30\r\n");
+    Write("c/autoexec.bat", "PATH C:\\\r\n");
+    Write("c/windows/win.ini", "[windows]\r\n");
+    Write("c/windows/system.ini", "[boot]\r\n");
+    Tick(true, false, true, false);
+
+    BackupSystemFiles(model, services);
+
+    EXPECT_EQ(TempDir::Read(tmp / "c/tolmi/config.BAK"), "FILES=30\r\n");
+    EXPECT_EQ(TempDir::Read(tmp / "c/tolmi/win.BAK"), "[windows]\r\n");
+    EXPECT_FALSE(Exists("c/tolmi/autoexec.BAK"));
+    EXPECT_FALSE(Exists("c/tolmi/system.BAK"));
+    EXPECT_EQ(model.systemFiles[0].savedStamp, SystemFileStamp(kStartTime));
+    EXPECT_EQ(model.systemFiles[1].savedStamp, "");
+    EXPECT_EQ(model.systemFiles[2].savedStamp, SystemFileStamp(kStartTime));
+    EXPECT_EQ(model.systemFiles[3].savedStamp, "");
+    EXPECT_TRUE(box.shown.empty());
+}
+
+TEST_F(SystemFilesTest, LaterStartReplacesTickedCopiesAndKeepsUntickedOnes) {
+    Write("c/config.sys", "old config\r\n");
+    Write("c/windows/win.ini", "old win\r\n");
+    Tick(true, false, true, false);
+    BackupSystemFiles(model, services);
+
+    Write("c/config.sys", "new config\r\n", kLaterTime);
+    Write("c/windows/win.ini", "new win\r\n", kLaterTime);
+    Tick(true, false, false, false);
+    BackupSystemFiles(model, services);
+
+    EXPECT_EQ(TempDir::Read(tmp / "c/tolmi/config.BAK"), "new config\r\n");
+    EXPECT_EQ(model.systemFiles[0].savedStamp, SystemFileStamp(kLaterTime));
+    EXPECT_EQ(TempDir::Read(tmp / "c/tolmi/win.BAK"), "old win\r\n");
+    EXPECT_EQ(model.systemFiles[2].savedStamp, SystemFileStamp(kStartTime));
+
+    // The stop compares win.ini against the earlier copy and stamp.
+    box.answers = {mb::kIdNo};
+    CheckSystemFiles(model, services);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, ExpectedQuestion("C:\\WINDOWS\\win.ini", "1"));
+}
+
+TEST_F(SystemFilesTest, MissingSystemFileAtStartDropsTheOldCopyAndKeepsTheStamp) {
+    tmp.File("c/tolmi/autoexec.BAK", "stale copy\r\n");
+    model.systemFiles[1].savedStamp = "earlier";
+    Tick(false, true, false, false);
+
+    BackupSystemFiles(model, services);
+
+    EXPECT_FALSE(Exists("c/tolmi/autoexec.BAK"));
+    EXPECT_EQ(model.systemFiles[1].savedStamp, "earlier");
+}
+
+TEST_F(SystemFilesTest, NeverStampedFileIsSkippedAtStop) {
+    Tick(true, true, true, true);
+    BackupSystemFiles(model, services);  // none of the four exists
+    Write("c/config.sys", "FILES=30\r\n", kLaterTime);
+
+    CheckSystemFiles(model, services);
+
+    EXPECT_TRUE(box.shown.empty());
+    for (const auto& r : model.systemFiles) EXPECT_EQ(r.savedStamp, "");
+}
+
+TEST_F(SystemFilesTest, UnwritableProgramDirectoryStillRecordsTheStamp) {
+    Write("c/config.sys", "FILES=30\r\n");
+    tmp.File("c/blocked", "a regular file, not a directory");
+    model.systemFiles[0].backupPath = "C:\\blocked\\config.BAK";
+    Tick(true, false, false, false);
+
+    BackupSystemFiles(model, services);
+
+    EXPECT_EQ(model.systemFiles[0].savedStamp, SystemFileStamp(kStartTime));
+    EXPECT_EQ(TempDir::Read(tmp / "c/blocked"), "a regular file, not a directory");
+    EXPECT_TRUE(box.shown.empty());
+}
+
+TEST_F(SystemFilesTest, LaterCopyWithoutPathsTouchesNothing) {
+    Write("c/config.sys", "FILES=30\r\n");
+    for (auto& r : model.systemFiles) r = SystemFileBackup{};
+    Tick(true, true, true, true);
+
+    BackupSystemFiles(model, services);
+    Write("c/config.sys", "FILES=40\r\n", kLaterTime);
+    CheckSystemFiles(model, services);
+
+    EXPECT_TRUE(std::filesystem::is_empty(tmp / "c/tolmi"));
+    EXPECT_TRUE(box.shown.empty());
+}
+
+// The program directory is the Windows directory and the backup extension is "ini": the
+// copy of win.ini would be win.ini itself.
+TEST_F(SystemFilesTest, BackupNamingTheSystemFileItselfNeverDeletesIt) {
+    std::string winIni = Write("c/windows/WIN.INI", "[windows]\r\nload=\r\n");
+    model.systemFiles[2].backupPath = "C:\\WINDOWS\\win.ini";
+    model.systemFiles[3].backupPath = "c:\\windows\\SYSTEM.ini";  // not there yet
+    Write("c/windows/system.ini", "[boot]\r\n");
+    Tick(false, false, true, true);
+
+    BackupSystemFiles(model, services);
+
+    EXPECT_EQ(TempDir::Read(winIni), "[windows]\r\nload=\r\n");
+    EXPECT_EQ(TempDir::Read(tmp / "c/windows/system.ini"), "[boot]\r\n");
+    EXPECT_EQ(model.systemFiles[2].savedStamp, "");
+    EXPECT_EQ(model.systemFiles[3].savedStamp, "");
+
+    Write("c/windows/WIN.INI", "[windows]\r\nload=setup\r\n", kLaterTime);
+    CheckSystemFiles(model, services);
+    EXPECT_TRUE(box.shown.empty());
+}
+
+struct CompareCase {
+    const char* name;
+    std::string copy;
+    std::string current;
+    bool timeChanged;
+    const char* expectedLine;  // nullptr: no message
+};
+
+class CompareTest : public SystemFilesTest, public ::testing::WithParamInterface<CompareCase> {};
+
+TEST_P(CompareTest, MessageNamesTheFirstDifferingLine) {
+    const CompareCase& c = GetParam();
+    Write("c/config.sys", c.copy);
+    Tick(true, false, false, false);
+    BackupSystemFiles(model, services);
+    Write("c/config.sys", c.current, c.timeChanged ? kLaterTime : kStartTime);
+    box.answers = {mb::kIdNo};
+
+    CheckSystemFiles(model, services);
+
+    if (!c.expectedLine) {
+        EXPECT_TRUE(box.shown.empty());
+        return;
+    }
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, ExpectedQuestion("C:\\config.sys", c.expectedLine));
+    EXPECT_EQ(box.shown[0].style, 36);
+    EXPECT_FALSE(box.shown[0].title.has_value());
+    EXPECT_TRUE(launcher.launches.empty());
+}
+
+const std::string kTwelve = "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk\r\nl\r\nm\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompareTest,
+    ::testing::Values(
+        CompareCase{"TimeUnchangedContentChanged", "A\r\n", "B\r\n", false, nullptr},
+        CompareCase{"TimeChangedContentEqual", kTwelve, kTwelve, true, nullptr},
+        CompareCase{"LinesAppended", "a\r\nb\r\n", "a\r\nb\r\nc\r\nd\r\n", true, nullptr},
+        CompareCase{"TailRemoved", kTwelve, "a\r\nb\r\n", true, nullptr},
+        CompareCase{"EmptiedFile", kTwelve, "", true, nullptr},
+        CompareCase{"FirstLine", "DEVICE=HIMEM.SYS\r\nFILES=30\r\n",
+                    "DEVICE=EMM386.EXE\r\nFILES=30\r\n", true, "1"},
+        CompareCase{"TwelfthLine", kTwelve,
+                    "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk\r\nL\r\n", true, "12"},
+        CompareCase{"CaseCounts", "files=30\r\n", "FILES=30\r\n", true, "1"},
+        CompareCase{"TrailingBlankCounts", "a\r\nFILES=30\r\n", "a\r\nFILES=30 \r\n", true, "2"},
+        CompareCase{"InsertedLine", "a\r\nb\r\nc\r\n", "a\r\nx\r\nb\r\nc\r\n", true, "2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SystemFilesTest, LongFileDifferenceBeyondSixteenBitCounter) {
+    std::string copy, current;
+    for (int i = 1; i <= 40000; ++i) {
+        std::string line = "line " + std::to_string(i) + "\r\n";
+        copy += line;
+        current += i == 35000 ? "changed\r\n" : line;
+    }
+    Write("c/config.sys", copy);
+    Tick(true, false, false, false);
+    BackupSystemFiles(model, services);
+    Write("c/config.sys", current, kLaterTime);
+    box.answers = {mb::kIdYes};
+    model.editorCommand = "edit /l#line";
+
+    CheckSystemFiles(model, services);
+
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, ExpectedQuestion("C:\\config.sys", "35000"));
+    ASSERT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(launcher.launches[0].commandLine, "edit /l35000");
+}
+
+TEST_F(SystemFilesTest, YesStartsTheEditorAtTheLineWithTheHostFile) {
+    // The disk holds CONFIG.SYS; the record names it in lower case.
+    Write("c/CONFIG.SYS", "a\r\nb\r\n");
+    Tick(true, false, false, false);
+    BackupSystemFiles(model, services);
+    Write("c/CONFIG.SYS", "a\r\nB\r\n", kLaterTime);
+    model.editorCommand = "hidemaru.exe /j#line,1 #line";
+    box.answers = {mb::kIdYes};
+
+    CheckSystemFiles(model, services);
+
+    ASSERT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(launcher.launches[0].commandLine, "hidemaru.exe /j2,1 #line");
+    EXPECT_EQ(launcher.launches[0].lastArgument, tmp / "c/CONFIG.SYS");
+    EXPECT_EQ(box.shown.size(), 1u);
+}
+
+TEST_F(SystemFilesTest, NoStartsNothingAndTheNextFileIsAskedAtOnce) {
+    Write("c/config.sys", "a\r\n");
+    Write("c/windows/system.ini", "[boot]\r\n");
+    Tick(true, false, false, true);
+    BackupSystemFiles(model, services);
+    Write("c/config.sys", "b\r\n", kLaterTime);
+    Write("c/windows/system.ini", "[Boot]\r\n", kLaterTime);
+    box.answers = {mb::kIdNo, mb::kIdYes};
+
+    CheckSystemFiles(model, services);
+
+    ASSERT_EQ(box.shown.size(), 2u);
+    EXPECT_EQ(box.shown[0].text, ExpectedQuestion("C:\\config.sys", "1"));
+    EXPECT_EQ(box.shown[1].text, ExpectedQuestion("C:\\WINDOWS\\system.ini", "1"));
+    ASSERT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(launcher.launches[0].lastArgument, tmp / "c/windows/system.ini");
+}
+
+TEST_F(SystemFilesTest, EditorThatCannotStartIsNamedInAMessage) {
+    Write("c/config.sys", "a\r\n");
+    Tick(true, false, false, false);
+    BackupSystemFiles(model, services);
+    Write("c/config.sys", "b\r\n", kLaterTime);
+    model.editorCommand = "noeditor /g#line";
+    launcher.result = {false, "No such file or directory"};
+    box.answers = {mb::kIdYes};
+
+    CheckSystemFiles(model, services);
+
+    ASSERT_EQ(box.shown.size(), 2u);
+    EXPECT_EQ(box.shown[1].text, T().editorFailed + "\nnoeditor /g1\nNo such file or directory");
+    EXPECT_EQ(box.shown[1].style, 48);
+}
+
+TEST_F(SystemFilesTest, SystemFileGoneAtStopGivesNoMessage) {
+    std::string host = Write("c/config.sys", "a\r\n");
+    Tick(true, false, false, false);
+    BackupSystemFiles(model, services);
+    std::filesystem::remove(host);
+
+    CheckSystemFiles(model, services);
+
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(Exists("c/tolmi/config.BAK"));
+}
+
+TEST_F(SystemFilesTest, MissingCopyOfAChangedFileIsReported) {
+    Write("c/config.sys", "a\r\n");
+    Tick(true, false, false, false);
+    BackupSystemFiles(model, services);
+    std::filesystem::remove(tmp / "c/tolmi/config.BAK");
+    Write("c/config.sys", "b\r\n", kLaterTime);
+
+    CheckSystemFiles(model, services);
+
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, "C:\\config.sys" + T().cannotCompare + "\nC:\\TOLMI\\config.BAK");
+    EXPECT_EQ(box.shown[0].style, 48);
+    EXPECT_TRUE(launcher.launches.empty());
+}
+
+// A real editor stand-in started through the host launcher: what it receives is exactly
+// the split command and the file's host path as one argument, whatever the path holds.
+TEST_F(SystemFilesTest, RealLaunchPassesTheHostPathAsOneArgument) {
+    const std::string dir = "c/a b;$(touch pwned)&'q'|\"x\"";
+    tmp.Dir(dir);
+    std::string host = Write(dir + "/config.sys", "a\r\nb\r\n");
+    model.systemFiles[0].path = "C:\\a b;$(touch pwned)&'q'|\"x\"\\config.sys";
+    Tick(true, false, false, false);
+    BackupSystemFiles(model, services);
+    Write(dir + "/config.sys", "a\r\nchanged\r\n", kLaterTime);
+
+    std::string record = tmp / "record.txt";
+    ASSERT_EQ(::setenv("TOLMI_RECORD_FILE", record.c_str(), 1), 0);
+    model.editorCommand =
+        std::string("\"") + TOLMI_TOOLS_DIR + "/record_args\" --line=#line \"two words\" ;|> #line";
+    HostLauncher host_launcher(fs);
+    Services real{fs, profile, box, clipboard, help, pointer, yield, host_launcher, clock};
+    box.answers = {mb::kIdYes};
+
+    CheckSystemFiles(model, real);
+
+    ASSERT_EQ(box.shown.size(), 1u) << (box.shown.size() > 1 ? box.shown[1].text : "");
+    // The program runs detached; wait for its record.
+    for (int i = 0; i < 500 && TempDir::Read(record).find(host) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::unsetenv("TOLMI_RECORD_FILE");
+    EXPECT_EQ(TempDir::Read(record), "--line=2\ntwo words\n;|>\n#line\n" + host + "\n");
+    EXPECT_FALSE(std::filesystem::exists(tmp / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists(tmp / (dir + "/pwned")));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "pwned"));
+}
+
+}  // namespace
+}  // namespace tolmi
