@@ -11,8 +11,8 @@ class InstanceSlots {
 public:
     static constexpr int kSlots = 20;
 
-    // `directory` (host, UTF-8) is created when missing; default: $XDG_RUNTIME_DIR/tolmi,
-    // else /tmp/tolmi-<uid>.
+    // `directory` (host, UTF-8) is created when missing; default: $TOLMI_RUNTIME_DIR when
+    // set, else $XDG_RUNTIME_DIR/tolmi, else /tmp/tolmi-<uid>.
     explicit InstanceSlots(std::string directory = DefaultDirectory());
     ~InstanceSlots();
     InstanceSlots(const InstanceSlots&) = delete;

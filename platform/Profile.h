@@ -18,8 +18,8 @@ class Profile {
 public:
     explicit Profile(const FileSystem& fs);
 
-    // The leading decimal number of the value (an optional minus sign allowed), 0 when it
-    // begins with none, `defaultValue` when the key is missing.
+    // The leading decimal number of the value (an optional minus or plus sign allowed), 0
+    // when it begins with none, `defaultValue` when the key is missing.
     long GetPrivateProfileInt(std::string_view section, std::string_view key, long defaultValue,
                               std::string_view path) const;
 
@@ -28,7 +28,8 @@ public:
                                         std::string_view defaultValue, std::size_t room,
                                         std::string_view path) const;
 
-    // false when the file cannot be written; the file then stays as it was.
+    // false when the file cannot be written; the file then stays as it was. The value ends
+    // at its first CR, LF or NUL, so it can never add lines of its own.
     bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                    std::string_view value, std::string_view path) const;
 
