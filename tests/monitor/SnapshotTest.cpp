@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "monitor/Snapshot.h"
+#include "platform/FileSystem.h"
+#include "tests/TempDir.h"
+
+namespace tolmi {
+namespace {
+
+using testing::TempDir;
+
+std::int64_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&tm));
+}
+
+std::vector<std::string> Names(const Snapshot& s) {
+    std::vector<std::string> names;
+    for (const SnapshotEntry& e : s.entries) names.push_back(e.name);
+    return names;
+}
+
+void ExpectStrictlyDescending(const Snapshot& s) {
+    for (std::size_t i = 1; i < s.entries.size(); ++i) {
+        const SnapshotEntry& a = s.entries[i - 1];
+        const SnapshotEntry& b = s.entries[i];
+        int c = CompareNames(a.name, b.name);
+        EXPECT_TRUE(c > 0 || (c == 0 && CompareNames(a.hostPath, b.hostPath) > 0))
+            << "position " << i << ": " << a.name << " before " << b.name;
+    }
+}
+
+TEST(CompareNamesTest, ByteWiseUnsignedWithPrefixSmaller) {
+    struct Case {
+        std::string a, b;
+        int expected;
+    } cases[] = {
+        {"", "", 0},
+        {"", "a", -1},
+        {"a", "", 1},
+        {"win.ini", "win.ini", 0},
+        {"win", "win.ini", -1},
+        {"system.ini", "win.ini", -1},
+        {"\x83\x5c.ini", "z.ini", 1},  // a lead byte is above every ASCII byte
+        {"\xff", "\x7f", 1},
+        {"a\x80", "a\x7f", 1},
+        {"Win.ini", "win.ini", -1},  // exact: no case folding
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CompareNames(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+        EXPECT_EQ(CompareNames(c.b, c.a), -c.expected) << c.b << " vs " << c.a;
+    }
+}
+
+class SnapshotTest : public ::testing::Test {
+  protected:
+    TempDir tmp;
+    FileSystem fs{tmp.Drives()};
+};
+
+TEST_F(SnapshotTest, EntriesAreLowerCasedAndInDescendingOrderWithTheirTimes) {
+    const std::int64_t t = LocalTime(1995, 7, 14, 9, 5, 7);
+    for (const char* name : {"CONTROL.INI", "WIN.INI", "SYSTEM.INI"}) {
+        TempDir::SetTime(tmp.File(std::string("c/WINDOWS/") + name, "x"), t);
+    }
+
+    Snapshot s = TakeSnapshot(fs, "c:\\windows\\*.ini", "c:\\windows\\");
+
+    EXPECT_EQ(Names(s), (std::vector<std::string>{"win.ini", "system.ini", "control.ini"}));
+    for (const SnapshotEntry& e : s.entries) EXPECT_EQ(e.time, "95/07/14 09:05:07");
+    EXPECT_EQ(s.entries[0].hostPath, tmp / "c/WINDOWS/WIN.INI");
+    EXPECT_TRUE(s.skipped.empty());
+}
+
+TEST_F(SnapshotTest, OnlyOrdinaryVisibleMatchingFilesAreTaken) {
+    tmp.File("c/WINDOWS/win.ini");
+    tmp.File("c/WINDOWS/.hidden.ini");
+    tmp.Dir("c/WINDOWS/sub.ini");
+    tmp.File("c/WINDOWS/readme.txt");
+
+    Snapshot s = TakeSnapshot(fs, "c:\\windows\\*.ini", "c:\\windows\\");
+
+    EXPECT_EQ(Names(s), std::vector<std::string>{"win.ini"});
+}
+
+TEST_F(SnapshotTest, NothingFoundGivesAnEmptySnapshot) {
+    tmp.File("c/WINDOWS/win.ini");
+    struct Case {
+        const char* pattern;
+        const char* dirPart;
+    } cases[] = {
+        {"c:\\windows\\*.xyz", "c:\\windows\\"},  // no match
+        {"c:\\nowhere\\*.ini", "c:\\nowhere\\"},  // no such directory
+        {"q:\\*.ini", "q:\\"},                    // drive not in the table
+    };
+    for (const Case& c : cases) {
+        Snapshot s = TakeSnapshot(fs, c.pattern, c.dirPart);
+        EXPECT_TRUE(s.empty()) << c.pattern;
+    }
+}
+
+TEST_F(SnapshotTest, TimeJustPastMidnightKeepsZeroPaddedFields) {
+    TempDir::SetTime(tmp.File("c/a.txt"), LocalTime(2001, 2, 3, 0, 7, 9));
+
+    Snapshot s = TakeSnapshot(fs, "c:\\*.txt", "c:\\");
+
+    ASSERT_EQ(s.count(), 1u);
+    EXPECT_EQ(s.entries[0].time, "01/02/03 00:07:09");
+}
+
+TEST_F(SnapshotTest, NamesDifferingOnlyInCaseAreKeptApartByHostPath) {
+    TempDir::SetTime(tmp.File("c/Setup.ini", "1"), LocalTime(2020, 1, 1, 10, 0, 0));
+    TempDir::SetTime(tmp.File("c/setup.ini", "2"), LocalTime(2020, 1, 1, 11, 0, 0));
+
+    Snapshot s = TakeSnapshot(fs, "c:\\*.ini", "c:\\");
+
+    ASSERT_EQ(s.count(), 2u);
+    EXPECT_EQ(s.entries[0].name, "setup.ini");
+    EXPECT_EQ(s.entries[1].name, "setup.ini");
+    // Descending host path: "setup.ini" before "Setup.ini"; each keeps its own time.
+    EXPECT_EQ(s.entries[0].hostPath, tmp / "c/setup.ini");
+    EXPECT_EQ(s.entries[0].time, "20/01/01 11:00:00");
+    EXPECT_EQ(s.entries[1].hostPath, tmp / "c/Setup.ini");
+    EXPECT_EQ(s.entries[1].time, "20/01/01 10:00:00");
+}
+
+// Many names, with long common beginnings and double-byte names, come out strictly
+// descending and complete.
+TEST_F(SnapshotTest, LargerDirectoryIsSortedCompletely) {
+    std::mt19937 random(7);
+    std::set<std::string> expected;
+    const std::string stems[] = {"a", "commonbeginning_of_names_", "commonbeginning_", "zz",
+                                 "\xe8\xa1\xa8"};  // 表 in UTF-8 on the host
+    while (expected.size() < 300) {
+        std::string stem = stems[random() % 5];
+        std::string name = stem + std::to_string(random() % 1000) + ".dat";
+        if (!expected.insert(name).second) continue;
+        tmp.File("c/d/" + name);
+    }
+
+    Snapshot s = TakeSnapshot(fs, "c:\\d\\*.*", "c:\\d\\");
+
+    EXPECT_EQ(s.count(), expected.size());
+    ExpectStrictlyDescending(s);
+}
+
+TEST(ListingRowTest, NumberHasAtLeastThreeDigits) {
+    SnapshotEntry e{"win.ini", "95/07/14 09:05:07", "/x/WIN.INI"};
+    struct Case {
+        std::size_t position;
+        const char* expected;
+    } cases[] = {
+        {1, "001)\twin.ini\t95/07/14 09:05:07"},
+        {12, "012)\twin.ini\t95/07/14 09:05:07"},
+        {999, "999)\twin.ini\t95/07/14 09:05:07"},
+        {1000, "1000)\twin.ini\t95/07/14 09:05:07"},
+        {123456, "123456)\twin.ini\t95/07/14 09:05:07"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ListingRow(c.position, e), c.expected);
+}
+
+TEST(KeepSnapshotTest, MovesEntriesAndListsEachWithItsPosition) {
+    Snapshot working;
+    for (int i = 1001; i >= 1; --i) {
+        working.entries.push_back(
+            {"f" + std::to_string(10000 + i), "95/07/14 09:05:07", "/h/F" + std::to_string(i)});
+    }
+    Snapshot start;
+    start.entries.push_back({"old", "x", "/h/old"});
+    std::vector<std::string> rows{"stays"};
+    std::vector<std::string> hostPaths{"/stays"};
+
+    KeepSnapshot(working, start, rows, &hostPaths);
+
+    EXPECT_TRUE(working.empty());
+    ASSERT_EQ(start.count(), 1001u);
+    EXPECT_EQ(start.entries[0].name, "f11001");
+    ASSERT_EQ(rows.size(), 1002u);
+    ASSERT_EQ(hostPaths.size(), rows.size());
+    EXPECT_EQ(rows[1], "001)\tf11001\t95/07/14 09:05:07");
+    EXPECT_EQ(hostPaths[1], "/h/F1001");
+    EXPECT_EQ(rows[999], "999)\tf10003\t95/07/14 09:05:07");
+    EXPECT_EQ(rows[1000], "1000)\tf10002\t95/07/14 09:05:07");
+    EXPECT_EQ(rows[1001], "1001)\tf10001\t95/07/14 09:05:07");
+}
+
+}  // namespace
+}  // namespace tolmi
