@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Startup.h"
+#include "monitor/MainWindowModel.h"
+#include "monitor/Services.h"
+#include "platform/FileSystem.h"
+#include "platform/Profile.h"
+#include "platform/Text.h"
+#include "platform/scripted/Scripted.h"
+#include "tests/TempDir.h"
+
+namespace tolmi {
+namespace {
+
+using testing::TempDir;
+
+// A drive C: on a temporary directory, the program in C:\TOLMI, scripted window services.
+struct Machine {
+    TempDir dir;
+    FileSystem fs{dir.Drives()};
+    Profile profile{fs};
+    scripted::MessageBox box;
+    scripted::Clipboard clipboard;
+    scripted::HelpViewer help;
+    scripted::MousePointer pointer;
+    scripted::EventYield yield;
+    scripted::Launcher launcher;
+    scripted::Clock clock;
+    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
+    MainWindowModel model;
+
+    Machine() { dir.Dir("c/TOLMI"); }
+    std::string Settings() const { return TempDir::Read(dir / "c/TOLMI/tolmi.ini"); }
+    void WriteSettings(const std::string& text) const { dir.File("c/TOLMI/tolmi.ini", text); }
+};
+
+// Records what the model held when the load step reached the window's own parts.
+struct RecordingWindow final : WindowHost {
+    MainWindowModel& model;
+    std::vector<std::string> calls;
+    bool logTickedAtShow = true;
+    std::size_t itemsAtTabStops = 0;
+    std::string captionAtTabStops;
+    int tab1 = 0, tab2 = 0;
+
+    explicit RecordingWindow(MainWindowModel& m) : model(m) {}
+    void ShowWindow() override {
+        calls.push_back("show");
+        logTickedAtShow = model.mnuLog.checked;
+    }
+    void SetListTabStops(int first, int second) override {
+        calls.push_back("tabs");
+        tab1 = first;
+        tab2 = second;
+        itemsAtTabStops = model.cboSchDirItems.size();
+        captionAtTabStops = model.cmdOnOffCaption;
+    }
+};
+
+TEST(AdmitInstance, TheTwentiethCopyRunsAndTheTwentyFirstIsRefusedWithTheBox) {
+    scripted::MessageBox box;
+    EXPECT_TRUE(AdmitInstance(1, box));
+    EXPECT_TRUE(AdmitInstance(20, box));
+    EXPECT_TRUE(box.shown.empty());
+
+    EXPECT_FALSE(AdmitInstance(21, box));
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text,
+              text::FromUtf8("本プログラムが同時に実行できるのは\n20までです。"));
+    EXPECT_EQ(box.shown[0].style, 48);
+    EXPECT_EQ(box.shown[0].title, text::FromUtf8("エラー"));
+}
+
+TEST(CommandLinePattern, OnlyASlashFWithSomethingAfterItAsksForARun) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/F C:\\TEMP\\*.TXT", "c:\\temp\\*.txt"},
+        {"/fc:\\temp\\*.txt", "c:\\temp\\*.txt"},
+        {"/f    c:\\temp\\*.txt   ", "c:\\temp\\*.txt"},
+        {"/F", ""},
+        {"/f    ", ""},
+        {"", ""},
+        {"setup.exe", ""},
+        {"/x /f c:\\*.ini", ""},
+        {" /f c:\\*.ini", ""},  // the first two characters decide
+        {"-f c:\\*.ini", ""},
+        // Only single-byte letters are lower-cased; "ソ" keeps its trail byte 0x5C.
+        {"/f C:\\\x83\x5C\\*.INI", "c:\\\x83\x5C\\*.ini"},
+    };
+    for (const auto& [line, pattern] : cases) {
+        EXPECT_EQ(CommandLinePattern(line), pattern) << line;
+    }
+}
+
+TEST(LoadStep, RunsInItsOrderAndStartsTheRunTheCommandLineAsksFor) {
+    Machine m;
+    m.dir.File("c/TEMP/a.txt", "a");
+    m.dir.File("c/TEMP/b.txt", "b");
+    m.WriteSettings("[Tolmi]\r\nSaveLog=1\r\nSearchDir1=c:\\old\\*.*\r\n");
+    bool enabledAtYield = false, idleAtYield = false;
+    std::string textAtYield;
+    m.yield.onYield = [&] {
+        if (m.yield.count != 1) return;
+        enabledAtYield = m.model.cmdOnOffEnabled;
+        idleAtYield = m.model.idle;
+        textAtYield = m.model.cboSchDirText;
+    };
+    RecordingWindow window(m.model);
+
+    LoadStep(m.model, m.services, window, {"C:\\TOLMI", "/F C:\\TEMP\\*.TXT"});
+
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"show", "tabs"}));
+    EXPECT_FALSE(window.logTickedAtShow) << "options are read after the window shows";
+    EXPECT_TRUE(m.model.mnuLog.checked);
+    EXPECT_EQ(window.tab1, 20);
+    EXPECT_EQ(window.tab2, 84);
+    EXPECT_EQ(window.itemsAtTabStops, 1u) << "the pattern list is loaded before the tab stops";
+    EXPECT_EQ(window.captionAtTabStops, T().cmdWatch) << "the run starts after the tab stops";
+
+    // The pattern was in the combo box, with the button enabled, when events were let run.
+    EXPECT_EQ(textAtYield, "c:\\temp\\*.txt");
+    EXPECT_TRUE(enabledAtYield);
+    EXPECT_TRUE(idleAtYield);
+    EXPECT_EQ(m.yield.count, 2) << "once before the run, once at its start";
+
+    EXPECT_FALSE(m.model.idle);
+    EXPECT_EQ(m.model.caption, T().titleRunning + "c:\\temp\\*.txt");
+    EXPECT_EQ(m.model.lstStatusRows.size(), 2u);
+    EXPECT_EQ(m.model.cboSchDirItems,
+              (std::vector<std::string>{"c:\\old\\*.*", "c:\\temp\\*.txt"}));
+    EXPECT_EQ(m.model.settingsPath, "C:\\TOLMI\\tolmi.ini");
+    ASSERT_FALSE(m.pointer.changes.empty());
+    EXPECT_TRUE(m.pointer.changes.front());
+    EXPECT_FALSE(m.pointer.changes.back());
+}
+
+TEST(LoadStep, WithoutARunTheWindowWaitsIdleWithTheIdlePicture) {
+    for (const std::string line : {"", "/f", "/f   ", "readme.txt", "/s c:\\*.ini"}) {
+        Machine m;
+        m.dir.File("c/readme.txt");
+        RecordingWindow window(m.model);
+        LoadStep(m.model, m.services, window, {"C:\\TOLMI", line});
+        EXPECT_TRUE(m.model.idle) << line;
+        EXPECT_EQ(m.model.cboSchDirText, "") << line;
+        EXPECT_FALSE(m.model.cmdOnOffEnabled) << line;
+        EXPECT_EQ(m.yield.count, 0) << line;
+        EXPECT_EQ(m.model.imgOnOff, Picture::Idle);
+        EXPECT_EQ(m.model.icon, Picture::Idle);
+        EXPECT_EQ(m.model.cboSchDirItems, (std::vector<std::string>{"c:\\windows\\*.ini"}));
+    }
+}
+
+TEST(LoadStep, ALaterCopyIsOffsetAndLeavesTheSystemFilesAlone) {
+    for (int count : {1, 2, 20}) {
+        Machine m;
+        m.dir.File("c/CONFIG.SYS", "files=30\r\n");
+        m.WriteSettings("[Window]\r\nPosX=1000\r\nPosY=2000\r\n[Tolmi]\r\nBackupFlags=1111\r\n");
+        m.model.instanceCount = count;
+        RecordingWindow window(m.model);
+        LoadStep(m.model, m.services, window, {"C:\\TOLMI", ""});
+        EXPECT_EQ(m.model.left, 1000 + (count - 1) * 240) << count;
+        EXPECT_EQ(m.model.top, 2000 + (count - 1) * 240) << count;
+        for (MenuItemModel* item : m.model.BackupSwitches()) {
+            EXPECT_EQ(item->enabled, count == 1) << count;
+            EXPECT_EQ(item->checked, count == 1) << count;
+        }
+        EXPECT_EQ(m.model.systemFiles[0].path.empty(), count != 1) << count;
+    }
+}
+
+TEST(ClosingStep, StopsARunWithReportAndLogButNoSystemFilePrompt) {
+    Machine m;
+    m.dir.File("c/WINDOWS/win.ini", "[windows]\r\nload=\r\n");
+    m.dir.File("c/DATA/a.txt", "a");
+    m.WriteSettings("[Tolmi]\r\nSaveLog=1\r\nBackupFlags=0010\r\n");
+    RecordingWindow window(m.model);
+    LoadStep(m.model, m.services, window, {"C:\\TOLMI", "/f c:\\data\\*.txt"});
+    ASSERT_FALSE(m.model.idle);
+    ASSERT_TRUE(m.fs.OrdinaryFileExists("C:\\TOLMI\\win.BAK")) << "the run backed up WIN.INI";
+
+    m.dir.File("c/WINDOWS/win.ini", "[windows]\r\nload=setup.exe\r\n");
+    m.dir.File("c/DATA/b.txt", "b");
+    ClosingStep(m.model, m.services);
+
+    ASSERT_FALSE(m.help.calls.empty());
+    EXPECT_EQ(m.help.calls.front(), (std::pair<int, unsigned long>{HelpViewer::HELP_QUIT, 0}));
+    EXPECT_TRUE(m.model.idle);
+    EXPECT_TRUE(m.model.closing);
+    ASSERT_EQ(m.model.lstStatusRows.size(), 1u);
+    EXPECT_EQ(m.model.lstStatusRows[0].substr(0, 4), T().kindAdded);
+    EXPECT_TRUE(m.box.shown.empty()) << "no system-file comparison while closing";
+    EXPECT_TRUE(m.launcher.launches.empty());
+    const std::string log = TempDir::Read(m.dir / "c/TOLMI/TOLMILOG.TXT");
+    EXPECT_NE(log.find("b.txt"), std::string::npos) << log;
+    EXPECT_NE(m.Settings().find("SearchDir1=c:\\data\\*.txt"), std::string::npos) << m.Settings();
+}
+
+TEST(ClosingStep, ARunWhoseFilesAreAllGoneIsLeftAndTheSettingsAreStillWritten) {
+    Machine m;
+    m.dir.File("c/DATA/a.txt", "a");
+    m.WriteSettings("[Tolmi]\r\nSaveLog=1\r\n");
+    RecordingWindow window(m.model);
+    LoadStep(m.model, m.services, window, {"C:\\TOLMI", "/f c:\\data\\*.txt"});
+    std::filesystem::remove(m.dir / "c/DATA/a.txt");
+
+    ClosingStep(m.model, m.services);
+
+    EXPECT_FALSE(m.model.idle);
+    EXPECT_FALSE(m.fs.OrdinaryFileExists("C:\\TOLMI\\TOLMILOG.TXT"));
+    EXPECT_NE(m.Settings().find("SearchDir1=c:\\data\\*.txt"), std::string::npos) << m.Settings();
+}
+
+TEST(ClosingStep, WhileIdleOnlyQuitsHelpAndWritesTheSettings) {
+    Machine m;
+    m.dir.File("c/DATA/a.txt", "a");
+    RecordingWindow window(m.model);
+    LoadStep(m.model, m.services, window, {"C:\\TOLMI", ""});
+    m.model.mnuIcon.checked = true;
+    ClosingStep(m.model, m.services);
+    EXPECT_EQ(m.help.calls,
+              (std::vector<std::pair<int, unsigned long>>{{HelpViewer::HELP_QUIT, 0}}));
+    EXPECT_FALSE(m.model.closing);
+    EXPECT_NE(m.Settings().find("BreakIcon=1"), std::string::npos) << m.Settings();
+}
+
+}  // namespace
+}  // namespace tolmi

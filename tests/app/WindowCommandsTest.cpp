@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/WindowCommands.h"
+#include "monitor/MainWindowModel.h"
+#include "monitor/MonitoringRun.h"
+#include "monitor/Services.h"
+#include "platform/FileSystem.h"
+#include "platform/Profile.h"
+#include "platform/Text.h"
+#include "platform/TimeText.h"
+#include "platform/scripted/Scripted.h"
+#include "tests/TempDir.h"
+
+namespace tolmi {
+namespace {
+
+using testing::TempDir;
+
+struct Machine {
+    TempDir dir;
+    FileSystem fs{dir.Drives()};
+    Profile profile{fs};
+    scripted::MessageBox box;
+    scripted::Clipboard clipboard;
+    scripted::HelpViewer help;
+    scripted::MousePointer pointer;
+    scripted::EventYield yield;
+    scripted::Launcher launcher;
+    scripted::Clock clock;
+    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
+    MainWindowModel model;
+
+    void Press(const std::string& pattern) {
+        model.cboSchDirText = pattern;
+        ToggleMonitoring(model, services);
+    }
+    int RowOf(const std::string& start) const {
+        for (std::size_t i = 0; i < model.lstStatusRows.size(); ++i) {
+            if (model.lstStatusRows[i].rfind(start, 0) == 0) return static_cast<int>(i);
+        }
+        return -1;
+    }
+};
+
+std::string J(const char* utf8) {
+    return text::FromUtf8(utf8);
+}
+
+TEST(UpdateStartButton, FollowsWhetherThePatternHoldsMoreThanBlanks) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"", false}, {"   ", false}, {"a", true}, {"  *.ini  ", true}, {J("表"), true}};
+    for (const auto& [pattern, enabled] : cases) {
+        MainWindowModel model;
+        model.cmdOnOffEnabled = !enabled;
+        model.cboSchDirText = pattern;
+        UpdateStartButton(model);
+        EXPECT_EQ(model.cmdOnOffEnabled, enabled) << pattern;
+    }
+}
+
+TEST(SelectRow, OnlyAnAddedRowEnablesTheDeleteButton) {
+    MainWindowModel model;
+    model.lstStatusRows = {"001)\ta.ini\t99/01/01 00:00:00", J("削除\tb.ini\t99/01/01 00:00:00"),
+                           J("追加\tc.ini\t99/01/01 00:00:00"), J("更新\td.ini\t99/01/01 00:00:00"),
+                           "*** \te.ini\t99/01/01 00:00:00"};
+    for (int i = 0; i < 5; ++i) {
+        SelectRow(model, i);
+        EXPECT_EQ(model.selectedRowIndex, i);
+        EXPECT_EQ(model.selectedRowText, model.lstStatusRows[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(model.cmdDelEnabled, i == 2) << i;
+    }
+    SelectRow(model, 2);
+    SelectRow(model, -1);
+    EXPECT_FALSE(model.cmdDelEnabled);
+    SelectRow(model, 5);
+    EXPECT_FALSE(model.cmdDelEnabled);
+}
+
+// A run on C:\DATA during which setup.ini appears beside an older Setup.ini: the added
+// row names setup.ini, and only that host file may ever be deleted.
+struct CaseTwinRun : Machine {
+    std::string older, added;
+    int row = -1;
+    CaseTwinRun() {
+        older = dir.File("c/DATA/Setup.ini", "old");
+        Press("C:\\DATA\\*.INI");
+        added = dir.File("c/DATA/setup.ini", "new");
+        Press("C:\\DATA\\*.INI");
+        row = RowOf(T().kindAdded);
+    }
+};
+
+TEST(DeleteAddedFile, OkDeletesExactlyTheListedFileAndMarksTheRow) {
+    CaseTwinRun m;
+    ASSERT_GE(m.row, 0);
+    SelectRow(m.model, m.row);
+    ASSERT_TRUE(m.model.cmdDelEnabled);
+    const std::string before = m.model.lstStatusRows[static_cast<std::size_t>(m.row)];
+    m.box.answers = {mb::kIdOk};
+
+    DeleteAddedFile(m.model, m.services);
+
+    ASSERT_EQ(m.box.shown.size(), 1u);
+    EXPECT_EQ(m.box.shown[0].text, T().confirmDelete + "\nc:\\data\\setup.ini");
+    EXPECT_EQ(m.box.shown[0].style, 305);
+    EXPECT_EQ(m.box.shown[0].title, T().confirmDeleteTitle);
+    EXPECT_FALSE(std::filesystem::exists(m.added));
+    EXPECT_EQ(TempDir::Read(m.older), "old") << "the case twin is never touched";
+    EXPECT_EQ(m.model.lstStatusRows[static_cast<std::size_t>(m.row)],
+              "*** " + before.substr(T().kindAdded.size()));
+    EXPECT_FALSE(m.model.cmdDelEnabled);
+
+    // The marked row never enables the button again.
+    SelectRow(m.model, m.row);
+    EXPECT_FALSE(m.model.cmdDelEnabled);
+}
+
+TEST(DeleteAddedFile, CancelLeavesFileRowAndButton) {
+    CaseTwinRun m;
+    SelectRow(m.model, m.row);
+    const auto rows = m.model.lstStatusRows;
+    m.box.answers = {mb::kIdCancel};
+    DeleteAddedFile(m.model, m.services);
+    EXPECT_TRUE(std::filesystem::exists(m.added));
+    EXPECT_TRUE(std::filesystem::exists(m.older));
+    EXPECT_EQ(m.model.lstStatusRows, rows);
+    EXPECT_TRUE(m.model.cmdDelEnabled);
+}
+
+TEST(DeleteAddedFile, AFailureKeepsRowAndButtonAndSaysWhy) {
+    CaseTwinRun m;
+    SelectRow(m.model, m.row);
+    const auto rows = m.model.lstStatusRows;
+    // Gone behind the program's back; the case twin must not be taken in its place.
+    std::filesystem::remove(m.added);
+    m.box.answers = {mb::kIdOk};
+
+    DeleteAddedFile(m.model, m.services);
+
+    ASSERT_EQ(m.box.shown.size(), 2u);
+    const std::string& told = m.box.shown[1].text;
+    const std::string expectedStart = T().deleteFailed + "\nc:\\data\\setup.ini\n";
+    EXPECT_EQ(told.substr(0, expectedStart.size()), expectedStart);
+    EXPECT_GT(told.size(), expectedStart.size()) << "the reason follows";
+    EXPECT_EQ(m.box.shown[1].style, 48);
+    EXPECT_EQ(m.model.lstStatusRows, rows);
+    EXPECT_TRUE(m.model.cmdDelEnabled);
+    EXPECT_EQ(TempDir::Read(m.older), "old");
+}
+
+TEST(DeleteAddedFile, ANameWithoutDirectoryAndWithDoubleByteCharactersIsUsedWhole) {
+    Machine m;
+    m.dir.File("c/keep.txt");
+    std::filesystem::current_path(m.dir / "c");
+    m.Press("*.txt");
+    const std::string name = J("表ソ.txt");
+    m.dir.File("c/" + text::ToUtf8(name));
+    m.Press("*.txt");
+    const int row = m.RowOf(T().kindAdded);
+    ASSERT_GE(row, 0);
+    SelectRow(m.model, row);
+    DeleteAddedFile(m.model, m.services);
+    std::filesystem::current_path("/");
+    ASSERT_FALSE(m.box.shown.empty());
+    EXPECT_EQ(m.box.shown[0].text, T().confirmDelete + "\n" + name);
+    EXPECT_FALSE(std::filesystem::exists(m.dir / ("c/" + text::ToUtf8(name))));
+    EXPECT_TRUE(std::filesystem::exists(m.dir / "c/keep.txt"));
+}
+
+TEST(TimeReport, ShowsTheStartDuringARunAndTheLastStopWhileIdle) {
+    Machine m;
+    m.dir.File("c/DATA/a.txt");
+    TimeReport(m.model, m.services);
+    EXPECT_TRUE(m.box.shown.empty()) << "nothing before the first stop";
+
+    m.clock.now = 1'000'000'000;
+    m.Press("c:\\data\\*.txt");
+    TimeReport(m.model, m.services);
+    ASSERT_EQ(m.box.shown.size(), 1u);
+    EXPECT_EQ(m.box.shown[0].text, T().startWas + "\n" + RunTimeText(1'000'000'000) + T().isSuffix);
+    EXPECT_EQ(m.box.shown[0].title, T().reportTitle);
+    EXPECT_EQ(m.box.shown[0].style, 0);
+
+    m.clock.now = 1'000'090'000;
+    m.Press("c:\\data\\*.txt");
+    m.clock.now = 1'000'990'000;
+    m.Press("c:\\nothing\\*.txt");  // finds nothing and leaves the window idle
+    TimeReport(m.model, m.services);
+    ASSERT_EQ(m.box.shown.size(), 2u);
+    EXPECT_EQ(m.box.shown[1].text,
+              T().lastStopWas + "\n" + RunTimeText(1'000'090'000) + T().wasSuffix);
+    EXPECT_EQ(m.box.shown[1].title, T().reportTitle);
+}
+
+TEST(ToggleTick, ReversesAnEnabledTickAndNeverAGreyedOne) {
+    MenuItemModel item;
+    ToggleTick(item);
+    EXPECT_TRUE(item.checked);
+    ToggleTick(item);
+    EXPECT_FALSE(item.checked);
+    MenuItemModel greyed{false, false};
+    ToggleTick(greyed);
+    EXPECT_FALSE(greyed.checked);
+}
+
+TEST(CopyToClipboard, EveryRowEndsWithCarriageReturnAndLineFeed) {
+    Machine m;
+    m.model.lstStatusRows = {J("追加\ta\tt1"), "*** \tb\tt2", J("更新\tc\tt3")};
+    CopyToClipboard(m.model, m.services);
+    ASSERT_TRUE(m.clipboard.text);
+    EXPECT_EQ(*m.clipboard.text,
+              J("追加\ta\tt1") + "\r\n*** \tb\tt2\r\n" + J("更新\tc\tt3") + "\r\n");
+}
+
+TEST(HelpAndAbout, CallTheViewerAndShowTheNotice) {
+    Machine m;
+    HelpContents(m.services);
+    EXPECT_EQ(m.help.calls,
+              (std::vector<std::pair<int, unsigned long>>{{HelpViewer::HELP_INDEX, 0}}));
+    AboutMessage(m.services);
+    ASSERT_EQ(m.box.shown.size(), 1u);
+    EXPECT_EQ(m.box.shown[0].text.substr(0, m.box.shown[0].text.find('\n')),
+              J("  トルミ  Version 1.00"));
+    EXPECT_EQ(m.box.shown[0].title, J("バージョン情報"));
+    EXPECT_EQ(m.box.shown[0].style, 0);
+}
+
+}  // namespace
+}  // namespace tolmi
