@@ -52,13 +52,13 @@ TEST(FindWindowsDirectory, TakesTheTextUnchangedWithinSeventyNineBytes) {
 }
 
 // A drive layout: letter, type, and the files laid out in its root.
-struct DriveSpec {
+struct DriveEntry {
     char letter;
     DriveType type;
     std::vector<std::string> files;
 };
 
-std::string BootRootOf(const TempDir& tmp, const std::vector<DriveSpec>& layout) {
+std::string BootRootOf(const TempDir& tmp, const std::vector<DriveEntry>& layout) {
     DriveTable drives;
     for (const auto& d : layout) {
         std::string dir = tmp.Dir(std::string(1, d.letter));
@@ -72,7 +72,7 @@ TEST(FindBootDrive, FirstFixedDiskWithABootFileBeforeTheFirstMissingDrive) {
     using DT = DriveType;
     struct Case {
         const char* what;
-        std::vector<DriveSpec> layout;
+        std::vector<DriveEntry> layout;
         std::string root;
     };
     const std::vector<Case> cases = {
