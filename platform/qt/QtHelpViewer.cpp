@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTextBrowser>
 #include <QUrl>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <utility>
@@ -152,6 +153,12 @@ QTextBrowser* QtHelpViewer::EnsureWindow() {
 void QtHelpViewer::ReportMissingFile() {
     QString text = QString::fromUtf8("ヘルプファイル %1 が見つからないか、読み込めません。\n%2")
                        .arg(QString::fromUtf8(kHelpFileName), QString::fromUtf8(path_));
+    // A headless run (TOLMI_AUTO_ANSWER=1, as for every other box) must not wait on it.
+    if (const char* v = std::getenv("TOLMI_AUTO_ANSWER"); v && std::string_view(v) == "1") {
+        std::fprintf(stderr, "[%s] %s\n", kWindowTitle, text.toUtf8().constData());
+        std::fflush(stderr);
+        return;
+    }
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kWindowTitle), text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setObjectName("helpMissingBox");

@@ -123,6 +123,14 @@ class TestQtHelpViewer : public QObject {
         QVERIFY(seen.contains(QString::fromStdString(path)));
         QVERIFY(!viewer.Window());
     }
+
+    void headlessRunReportsWithoutWaiting() {
+        qputenv("TOLMI_AUTO_ANSWER", "1");
+        QtHelpViewer viewer("/nonexistent/tolmi.hlp");
+        viewer.WinHelp(HelpViewer::HELP_INDEX, 0);  // would hang on a modal box
+        qunsetenv("TOLMI_AUTO_ANSWER");
+        QVERIFY(!viewer.Window());
+    }
 };
 
 QTEST_MAIN(TestQtHelpViewer)
