@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "TempDir.h"
+#include "platform/DriveTable.h"
+
+namespace tolmi {
+namespace {
+
+using testing::TempDir;
+
+// Sets an environment variable (or removes it) for one test, and puts the old value back.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(DriveTableTest, EmptyAndBuiltInTables) {
+    DriveTable empty;
+    for (int n = 0; n < 26; ++n) EXPECT_EQ(empty.GetDriveType(n), 1) << n;
+    EXPECT_EQ(empty.GetWindowsDirectory(79), "C:\\WINDOWS");
+
+    DriveTable builtIn = DriveTable::BuiltIn();
+    EXPECT_EQ(builtIn.GetDriveType(2), 3);
+    ASSERT_NE(builtIn.Find('c'), nullptr);
+    EXPECT_EQ(builtIn.Find('C')->hostDir, "/");
+    EXPECT_EQ(builtIn.Find('D'), nullptr);
+    EXPECT_EQ(builtIn.GetWindowsDirectory(79), "C:\\WINDOWS");
+}
+
+TEST(DriveTableTest, DriveTypeNumbers) {
+    DriveTable t;
+    t.Set('A', DriveType::Removable, "/a");
+    t.Set('c', DriveType::Fixed, "/c/");
+    t.Set('N', DriveType::Remote, "/n");
+    t.Set('Q', DriveType::Cdrom, "/q");
+    t.Set('R', DriveType::Ramdisk, "/r");
+    EXPECT_EQ(t.GetDriveType(0), 2);
+    EXPECT_EQ(t.GetDriveType(1), 1);
+    EXPECT_EQ(t.GetDriveType(2), 3);
+    EXPECT_EQ(t.GetDriveType('N' - 'A'), 4);
+    EXPECT_EQ(t.GetDriveType('Q' - 'A'), 5);
+    EXPECT_EQ(t.GetDriveType('R' - 'A'), 6);
+    EXPECT_EQ(t.GetDriveType(-1), 1);
+    EXPECT_EQ(t.GetDriveType(26), 1);
+    EXPECT_EQ(t.Find('C')->hostDir, "/c");
+    t.Set('C', DriveType::Missing, "");
+    EXPECT_EQ(t.GetDriveType(2), 1);
+    EXPECT_EQ(t.Find('c'), nullptr);
+}
+
+TEST(DriveTableTest, ReadsTheDriveFile) {
+    TempDir tmp;
+    std::string file = tmp.File("drives.ini",
+                                "\xEF\xBB\xBF; my drives\r\n"
+                                "[Drives]\r\n"
+                                "C = fixed /home/me/dos/c\r\n"
+                                "d=REMOVABLE   /media/my floppy/\r\n"
+                                "E=cdrom \"/media/cd rom\"\r\n"
+                                "N=remote /net/\xE5\x85\xB1\xE6\x9C\x89\r\n"
+                                "R=ramdisk /dev/shm\r\n"
+                                "[Other]\r\n"
+                                "Z=fixed /ignored\r\n"
+                                "[windows]\r\n"
+                                "directory=D:\\WIN\r\n");
+    std::string problem;
+    std::optional<DriveTable> t = DriveTable::FromFile(file, &problem);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(t->GetDriveType(2), 3);
+    EXPECT_EQ(t->Find('C')->hostDir, "/home/me/dos/c");
+    EXPECT_EQ(t->GetDriveType(3), 2);
+    EXPECT_EQ(t->Find('D')->hostDir, "/media/my floppy");
+    EXPECT_EQ(t->Find('E')->hostDir, "/media/cd rom");
+    EXPECT_EQ(t->Find('N')->hostDir, "/net/\xE5\x85\xB1\xE6\x9C\x89");
+    EXPECT_EQ(t->GetDriveType('R' - 'A'), 6);
+    EXPECT_EQ(t->Find('Z'), nullptr);
+    EXPECT_EQ(t->GetWindowsDirectory(79), "D:\\WIN");
+}
+
+TEST(DriveTableTest, KeepsTheGoodLinesAndNamesTheBadOnes) {
+    TempDir tmp;
+    std::string file = tmp.File("drives.ini",
+                                "[Drives]\n"
+                                "C=fixed /c\n"
+                                "D=floppy /d\n"
+                                "EE=fixed /e\n"
+                                "F=fixed relative/dir\n"
+                                "G=fixed\n"
+                                "just words\n"
+                                "H=cdrom /h\n"
+                                "[Windows\n");
+    std::string problem;
+    std::optional<DriveTable> t = DriveTable::FromFile(file, &problem);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Find('C')->hostDir, "/c");
+    EXPECT_EQ(t->Find('H')->hostDir, "/h");
+    for (char letter : {'D', 'E', 'F', 'G'}) EXPECT_EQ(t->Find(letter), nullptr) << letter;
+    for (const char* line : {":3:", ":4:", ":5:", ":6:", ":7:", ":9:"})
+        EXPECT_NE(problem.find(line), std::string::npos) << line << " in " << problem;
+    EXPECT_EQ(problem.find(":2:"), std::string::npos) << problem;
+    EXPECT_EQ(problem.find(":8:"), std::string::npos) << problem;
+}
+
+TEST(DriveTableTest, WindowsDirectoryFromUtf8ToCp932) {
+    TempDir tmp;
+    // "C:\ウィン" written as UTF-8.
+    std::string file =
+        tmp.File("drives.ini", "[Windows]\nDirectory=C:\\\xE3\x82\xA6\xE3\x82\xA3\xE3\x83\xB3\n");
+    std::optional<DriveTable> t = DriveTable::FromFile(file, nullptr);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetWindowsDirectory(79), "C:\\\x83\x45\x83\x42\x83\x93");
+    // Cut to the room without half a character.
+    EXPECT_EQ(t->GetWindowsDirectory(6), "C:\\\x83\x45");
+    EXPECT_EQ(t->GetWindowsDirectory(4), "C:\\");
+}
+
+TEST(DriveTableTest, MissingFile) {
+    TempDir tmp;
+    std::string problem;
+    EXPECT_FALSE(DriveTable::FromFile(tmp / "missing.ini", &problem));
+    EXPECT_NE(problem.find("missing.ini"), std::string::npos);
+}
+
+TEST(DriveTableTest, WinePrefixDosDevices) {
+    TempDir tmp;
+    std::string driveC = tmp.Dir("prefix/drive_c");
+    std::string devices = tmp.Dir("prefix/dosdevices");
+    ASSERT_EQ(symlink("../drive_c", (devices + "/c:").c_str()), 0);
+    ASSERT_EQ(symlink(tmp.path().c_str(), (devices + "/z:").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/sr0", (devices + "/d::").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/ttyS0", (devices + "/com1").c_str()), 0);
+    ASSERT_EQ(symlink("../missing", (devices + "/e:").c_str()), 0);
+    tmp.Dir("prefix/dosdevices/f:");  // not a link
+
+    std::optional<DriveTable> t = DriveTable::FromWinePrefix(tmp / "prefix");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetDriveType(2), 3);
+    EXPECT_EQ(t->Find('C')->hostDir, std::filesystem::canonical(driveC).string());
+    EXPECT_EQ(t->GetDriveType(25), 3);
+    EXPECT_EQ(t->GetDriveType(3), 1);
+    EXPECT_EQ(t->GetDriveType(4), 3);  // a drive that is not ready
+    EXPECT_EQ(t->GetDriveType(5), 1);
+    EXPECT_EQ(t->GetWindowsDirectory(79), "C:\\windows");
+
+    EXPECT_FALSE(DriveTable::FromWinePrefix(tmp / "no-prefix"));
+}
+
+TEST(DriveTableTest, FromEnvironmentPicksTheSource) {
+    TempDir tmp;
+    std::string file = tmp.File("drives.ini", "[Drives]\nD=cdrom /d\n");
+    tmp.Dir("prefix/drive_c");
+    std::string devices = tmp.Dir("prefix/dosdevices");
+    ASSERT_EQ(symlink("../drive_c", (devices + "/c:").c_str()), 0);
+    {
+        ScopedEnv drives("TOLMI_DRIVES", file);
+        ScopedEnv prefix("WINEPREFIX", tmp / "prefix");
+        DriveTable t = DriveTable::FromEnvironment();
+        EXPECT_EQ(t.GetDriveType(3), 5);
+        EXPECT_EQ(t.GetDriveType(2), 1);
+    }
+    {
+        ScopedEnv drives("TOLMI_DRIVES", std::nullopt);
+        ScopedEnv prefix("WINEPREFIX", tmp / "prefix");
+        DriveTable t = DriveTable::FromEnvironment();
+        EXPECT_EQ(t.GetDriveType(2), 3);
+        EXPECT_EQ(t.GetWindowsDirectory(79), "C:\\windows");
+    }
+    {
+        ScopedEnv drives("TOLMI_DRIVES", std::nullopt);
+        ScopedEnv prefix("WINEPREFIX", tmp / "no-prefix");
+        DriveTable t = DriveTable::FromEnvironment();
+        EXPECT_EQ(t.Find('C')->hostDir, "/");
+        EXPECT_EQ(t.GetWindowsDirectory(79), "C:\\WINDOWS");
+    }
+    {
+        // A named file that cannot be read is reported, and a usable table still comes.
+        ScopedEnv drives("TOLMI_DRIVES", tmp / "missing.ini");
+        ScopedEnv prefix("WINEPREFIX", tmp / "no-prefix");
+        std::string problem;
+        DriveTable t = DriveTable::FromEnvironment(&problem);
+        EXPECT_FALSE(problem.empty());
+        EXPECT_EQ(t.Find('C')->hostDir, "/");
+    }
+}
+
+TEST(DriveTableTest, ToDosPath) {
+    DriveTable t;
+    t.Set('C', DriveType::Fixed, "/dos/c");
+    t.Set('D', DriveType::Fixed, "/dos/c/sub");
+    t.Set('E', DriveType::Fixed, "/dos/cc");
+    EXPECT_EQ(t.ToDosPath("/dos/c/windows/win.ini"), "C:\\windows\\win.ini");
+    EXPECT_EQ(t.ToDosPath("/dos/c"), "C:\\");
+    EXPECT_EQ(t.ToDosPath("/dos/c/"), "C:\\");
+    EXPECT_EQ(t.ToDosPath("/dos/c/sub/x"), "D:\\x");
+    EXPECT_EQ(t.ToDosPath("/dos/cc/x"), "E:\\x");
+    EXPECT_EQ(t.ToDosPath("/dos/c//a"), "C:\\a");
+    EXPECT_EQ(t.ToDosPath("/opt/tolmi"), "/opt/tolmi");
+    EXPECT_EQ(t.ToDosPath("/dos/c/\xE3\x82\xBD"), "C:\\\x83\x5C");
+
+    DriveTable root = DriveTable::BuiltIn();
+    EXPECT_EQ(root.ToDosPath("/"), "C:\\");
+    EXPECT_EQ(root.ToDosPath("/opt/tolmi"), "C:\\opt\\tolmi");
+}
+
+TEST(DriveTableTest, ToDosPathThroughALinkedDrive) {
+    TempDir tmp;
+    std::string real = tmp.Dir("real");
+    ASSERT_EQ(symlink(real.c_str(), (tmp / "link").c_str()), 0);
+    DriveTable t;
+    t.Set('C', DriveType::Fixed, tmp / "link");
+    EXPECT_EQ(t.ToDosPath(std::filesystem::canonical(real).string() + "/x"), "C:\\x");
+}
+
+}  // namespace
+}  // namespace tolmi
