@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "TempDir.h"
 #include "platform/DriveTable.h"
+#include "tests/TempDir.h"
 
 namespace tolmi {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "platform/FileSystem.h"
+#include "tests/TempDir.h"
 
 namespace tolmi {
 namespace {

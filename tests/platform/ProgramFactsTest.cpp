@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "TempDir.h"
 #include "platform/ProgramFacts.h"
+#include "tests/TempDir.h"
 
 namespace tolmi {
 namespace {
