@@ -207,6 +207,8 @@ struct CompareCase {
     const char* expectedLine;  // nullptr: no message
 };
 
+void PrintTo(const CompareCase& c, std::ostream* os) { *os << c.name; }
+
 class CompareTest : public SystemFilesTest, public ::testing::WithParamInterface<CompareCase> {};
 
 TEST_P(CompareTest, MessageNamesTheFirstDifferingLine) {
