@@ -120,6 +120,7 @@ void frmTolmi::BuildControls() {
     lstStatus_->setUniformItemSizes(true);
     lstStatus_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstStatus_->setTextElideMode(Qt::ElideNone);
+    lstStatus_->installEventFilter(this);
     rows_ = new StatusListModel(lstStatus_);
     rowDelegate_ = new StatusRowDelegate(lstStatus_);
     lstStatus_->setModel(rows_);
@@ -270,7 +271,10 @@ void frmTolmi::SyncComboItems() {
         cboSchDir_->addItem(Q(items[i]));
     }
     shownItems_ = items;
-    // Changing the entries never changes the edit text.
+    // Changing the entries never changes the edit text, nor chooses an entry: the first
+    // entry added to an empty list would otherwise become the current one.
+    const int current = cboSchDir_->currentIndex();
+    if (current >= 0 && cboSchDir_->itemText(current) != text) cboSchDir_->setCurrentIndex(-1);
     if (cboSchDir_->currentText() != text) cboSchDir_->setEditText(text);
 }
 
@@ -356,6 +360,12 @@ void frmTolmi::moveEvent(QMoveEvent* event) {
 }
 
 bool frmTolmi::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lstStatus_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        // The list has no copy of its own: the report goes to the clipboard only through
+        // mnuClip, whose shortcut comes first while it is enabled.
+        return true;
+    }
     QLineEdit* edit = cboSchDir_ ? cboSchDir_->lineEdit() : nullptr;
     if (edit != nullptr && (watched == edit || watched == cboSchDir_)) {
         if (event->type() == QEvent::FocusIn) {

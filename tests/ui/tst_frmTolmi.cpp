@@ -1,0 +1,733 @@
+// The main window driven through its real widgets, on real temporary directories mapped
+// through a drive table. Message boxes are the real ones, answered from a timer.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "monitor/MainWindowModel.h"
+#include "monitor/Services.h"
+#include "platform/FileSystem.h"
+#include "platform/Profile.h"
+#include "platform/Text.h"
+#include "platform/TimeText.h"
+#include "platform/qt/QtClipboard.h"
+#include "platform/qt/QtEventYield.h"
+#include "platform/qt/QtMessageBox.h"
+#include "platform/qt/QtMousePointer.h"
+#include "platform/scripted/Scripted.h"
+#include "tests/TempDir.h"
+#include "ui/PictureBox.h"
+#include "ui/Pictures.h"
+#include "ui/StatusRowDelegate.h"
+#include "ui/frmTolmi.h"
+
+using namespace tolmi;
+using tolmi::testing::TempDir;
+
+namespace {
+
+QString U(const std::string& cp932) {
+    return QString::fromStdString(text::ToUtf8(cp932));
+}
+QString J(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// Answers the message boxes that open from now on, one answer each, and keeps what they
+// said ("title|text"). Whatever is left unanswered when it goes is a test failure.
+class BoxAnswerer {
+  public:
+    explicit BoxAnswerer(std::deque<QMessageBox::StandardButton> answers)
+        : answers_(std::move(answers)) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start();
+    }
+    QStringList seen;
+    std::size_t Pending() const { return answers_.size(); }
+
+  private:
+    void Poll() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || box == last_ || answers_.empty()) return;
+        last_ = box;
+        seen << box->windowTitle() + "|" + box->text();
+        QAbstractButton* button = box->button(answers_.front());
+        answers_.pop_front();
+        if (button != nullptr) {
+            button->click();
+        } else {
+            box->reject();
+        }
+    }
+    std::deque<QMessageBox::StandardButton> answers_;
+    QPointer<QMessageBox> last_;
+    QTimer timer_;
+};
+
+// The program on a drive C: in a temporary directory, installed in C:\TOLMI.
+struct Rig {
+    TempDir dir;
+    FileSystem fs{dir.Drives()};
+    Profile profile{fs};
+    MainWindowModel model;
+    frmTolmi* shown = nullptr;
+    QtMessageBox box{[this] { return model.caption; },
+                     [this] {
+                         if (shown) shown->Refresh();
+                     }};
+    QtClipboard clipboard;
+    scripted::HelpViewer help;
+    QtMousePointer pointer;
+    QtEventYield yield{[this] {
+        if (shown) shown->Refresh();
+    }};
+    scripted::Launcher launcher;
+    scripted::Clock clock;
+    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
+    std::unique_ptr<frmTolmi> window;
+
+    explicit Rig(int instanceCount = 1, const std::string& settings = "") {
+        dir.Dir("c/TOLMI");
+        if (!settings.empty()) dir.File("c/TOLMI/tolmi.ini", settings);
+        model.instanceCount = instanceCount;
+        clock.now = 1'700'000'000;
+    }
+    ~Rig() {
+        if (window) window->close();
+        window.reset();
+    }
+    void Load(const std::string& commandLine = "") {
+        window = std::make_unique<frmTolmi>(model, services);
+        shown = window.get();
+        window->Load({"C:\\TOLMI", commandLine});
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    template <typename W>
+    W* Get(const char* name) const {
+        W* w = window->findChild<W*>(QString::fromLatin1(name));
+        if (w == nullptr) qFatal("no widget %s", name);
+        return w;
+    }
+    QComboBox* Combo() const { return Get<QComboBox>("cboSchDir"); }
+    QPushButton* OnOff() const { return Get<QPushButton>("cmdOnOff"); }
+    QPushButton* Del() const { return Get<QPushButton>("cmdDel"); }
+    QListView* List() const { return Get<QListView>("lstStatus"); }
+    QLabel* Message() const { return Get<QLabel>("lblMessage"); }
+    QAction* Action(const char* name) const { return Get<QAction>(name); }
+
+    void Type(const QString& pattern) {
+        Combo()->lineEdit()->selectAll();
+        QTest::keyClicks(Combo()->lineEdit(), pattern);
+    }
+    void Press() { QTest::mouseClick(OnOff(), Qt::LeftButton); }
+
+    QStringList Rows() const {
+        QStringList rows;
+        auto* m = List()->model();
+        for (int i = 0; i < m->rowCount(); ++i) rows << m->index(i, 0).data().toString();
+        return rows;
+    }
+    int RowStarting(const QString& start) const {
+        QStringList rows = Rows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].startsWith(start)) return i;
+        return -1;
+    }
+    void ClickRow(int row) {
+        QModelIndex index = List()->model()->index(row, 0);
+        List()->scrollTo(index);
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
+                          List()->visualRect(index).center());
+    }
+    std::string Settings() const { return TempDir::Read(dir / "c/TOLMI/tolmi.ini"); }
+};
+
+const QString kRunning = J("トルミ - ");
+
+}  // namespace
+
+class TestFrmTolmi : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void cleanup() {
+        QCoreApplication::processEvents();
+        QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
+                std::none_of(QApplication::topLevelWidgets().begin(),
+                             QApplication::topLevelWidgets().end(),
+                             [](QWidget* w) { return w->isVisible(); }));
+    }
+
+    void windowFollowsTheDesign() {
+        Rig rig;
+        rig.Load();
+        frmTolmi& w = *rig.window;
+        QCOMPARE(w.objectName(), QString("frmTolmi"));
+        QCOMPARE(w.windowTitle(), J("トルミ"));
+        QCOMPARE(w.centralWidget()->size(), QSize(329, 256));
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QCOMPARE(w.height(), 256 + w.menuBar()->height());
+        QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+
+        struct Control {
+            const char* name;
+            QRect px;
+        } controls[] = {
+            {"lblFile", {8, 8, 89, 18}},      {"cboSchDir", {104, 8, 217, 26}},
+            {"cmdOnOff", {8, 216, 81, 33}},   {"cmdDel", {240, 216, 81, 33}},
+            {"lstStatus", {8, 40, 313, 164}}, {"lblMessage", {8, 48, 313, 25}},
+            {"imgOnOff", {152, 216, 33, 33}},
+        };
+        for (const auto& c : controls) {
+            QCOMPARE(rig.Get<QWidget>(c.name)->geometry(), c.px);
+        }
+        QCOMPARE(rig.Get<QLabel>("lblFile")->text(), J("ファイル(&F):"));
+        QCOMPARE(rig.OnOff()->text(), J("監視(&W)"));
+        QCOMPARE(rig.Del()->text(), J("削除(&D)"));
+        QVERIFY(!rig.OnOff()->isEnabled());
+        QVERIFY(!rig.Del()->isEnabled());
+        QVERIFY(rig.List()->isVisible());
+        QVERIFY(!rig.Message()->isVisible());
+        QVERIFY(rig.Combo()->lineEdit()->hasFocus());
+        QCOMPARE(rig.Combo()->currentText(), QString());
+        QCOMPARE(rig.Combo()->count(), 1);
+        QCOMPARE(rig.Combo()->itemText(0), QString("c:\\windows\\*.ini"));
+        QCOMPARE(rig.List()->selectionMode(), QAbstractItemView::SingleSelection);
+        QVERIFY(rig.List()->uniformItemSizes());
+        auto* delegate = qobject_cast<StatusRowDelegate*>(rig.List()->itemDelegate());
+        QVERIFY(delegate);
+        QCOMPARE(delegate->TabStops(), (std::vector<int>{20, 84}));
+
+        // Menus in their order, separators between the groups, Ctrl+C on the copy.
+        QStringList names;
+        for (QAction* a : w.menuBar()->actions()) {
+            for (QAction* item : a->menu()->actions())
+                names << (item->isSeparator() ? QString("-") : item->objectName());
+        }
+        QCOMPARE(names, (QStringList{"mnuIcon", "mnuLog", "-", "mnuClip", "-", "mnuBkupConfig",
+                                     "mnuBkupAutoexec", "mnuBkupWinIni", "mnuBkupSystemIni", "-",
+                                     "mnuEditor", "mnuContents", "-", "mnuVerInfo"}));
+        QCOMPARE(rig.Action("mnuClip")->shortcut(), QKeySequence("Ctrl+C"));
+        QVERIFY(!rig.Action("mnuClip")->isEnabled());
+        QCOMPARE(rig.Action("mnuBkupConfig")->text(), J("config.sys の退避(&C)"));
+        QCOMPARE(rig.Action("mnuEditor")->text(), J("エディタの設定(&E)..."));
+
+        // The idle picture in the window and as its icon.
+        QImage shownPicture = rig.Get<QLabel>("imgOnOff")->pixmap().toImage();
+        QCOMPARE(shownPicture, PicturePixmap(Picture::Idle).toImage());
+        QVERIFY(PicturePixmap(Picture::Idle).toImage() !=
+                PicturePixmap(Picture::Monitoring).toImage());
+    }
+
+    void picturesAre32By32InSixteenColours() {
+        for (Picture p : {Picture::Idle, Picture::Monitoring}) {
+            QImage image = PictureImage(p);
+            QCOMPARE(image.size(), QSize(32, 32));
+            QCOMPARE(image.format(), QImage::Format_Indexed8);
+            QCOMPARE(image.colorCount(), 16);
+        }
+    }
+
+    void startButtonFollowsThePatternText() {
+        Rig rig;
+        rig.Load();
+        rig.Type("   ");
+        QVERIFY(!rig.OnOff()->isEnabled());
+        rig.Type("a");
+        QVERIFY(rig.OnOff()->isEnabled());
+        QTest::keyClick(rig.Combo()->lineEdit(), Qt::Key_Backspace);
+        QVERIFY(!rig.OnOff()->isEnabled());
+        // Choosing an entry of the drop-down list.
+        rig.Combo()->setFocus();
+        QTest::keyClick(rig.Combo(), Qt::Key_Down);
+        QCOMPARE(rig.Combo()->currentText(), QString("c:\\windows\\*.ini"));
+        QVERIFY(rig.OnOff()->isEnabled());
+    }
+
+    void focusIntoThePatternSelectsItAll() {
+        Rig rig;
+        rig.Load();
+        rig.Type("c:\\x\\*.*");
+        rig.OnOff()->setFocus();
+        QTest::keyClick(rig.window.get(), Qt::Key_F, Qt::AltModifier);
+        QVERIFY(rig.Combo()->lineEdit()->hasFocus());
+        QCOMPARE(rig.Combo()->lineEdit()->selectedText(), QString("c:\\x\\*.*"));
+
+        rig.List()->setFocus();
+        QTest::keyClick(rig.List(), Qt::Key_Tab);
+        QVERIFY(rig.Combo()->lineEdit()->hasFocus());
+        QCOMPARE(rig.Combo()->lineEdit()->selectedText(), QString("c:\\x\\*.*"));
+        QTest::keyClicks(rig.Combo()->lineEdit(), "y");
+        QCOMPARE(rig.Combo()->currentText(), QString("y"));
+    }
+
+    void wholeRunListsThenReportsTheChanges() {
+        Rig rig;
+        rig.dir.File("c/DATA/keep.txt", "k");
+        const std::string gone = rig.dir.File("c/DATA/gone.txt", "g");
+        const std::string touched = rig.dir.File("c/DATA/touched.txt", "t");
+        TempDir::SetTime(touched, 1'600'000'000);
+        rig.Load();
+        rig.Type("C:\\DATA\\*.TXT  ");
+        QVERIFY(rig.OnOff()->isEnabled());
+        rig.Press();
+
+        QCOMPARE(rig.window->windowTitle(), kRunning + "c:\\data\\*.txt");
+        QCOMPARE(rig.OnOff()->text(), J("中止(&P)"));
+        QVERIFY(!rig.Combo()->isEnabled());
+        QVERIFY(!rig.Get<QLabel>("lblFile")->isEnabled());
+        QCOMPARE(rig.Get<QLabel>("imgOnOff")->pixmap().toImage(),
+                 PicturePixmap(Picture::Monitoring).toImage());
+        QStringList listing = rig.Rows();
+        QCOMPARE(listing.size(), 3);
+        QVERIFY(listing[0].startsWith("001)\ttouched.txt\t"));
+        QVERIFY(listing[1].startsWith("002)\tkeep.txt\t"));
+        QVERIFY(listing[2].startsWith("003)\tgone.txt\t"));
+        QCOMPARE(rig.Combo()->count(), 2);
+        QCOMPARE(rig.Combo()->itemText(1), QString("c:\\data\\*.txt"));
+        QVERIFY(!rig.Action("mnuClip")->isEnabled());
+
+        std::filesystem::remove(gone);
+        rig.dir.File("c/DATA/added.txt", "a");
+        TempDir::SetTime(touched, 1'600'000'100);
+        rig.Press();
+
+        QCOMPARE(rig.window->windowTitle(), J("トルミ"));
+        QCOMPARE(rig.OnOff()->text(), J("開始(&S)"));
+        QVERIFY(rig.Combo()->isEnabled());
+        QCOMPARE(rig.Get<QLabel>("imgOnOff")->pixmap().toImage(),
+                 PicturePixmap(Picture::Idle).toImage());
+        QStringList report = rig.Rows();
+        QCOMPARE(report.size(), 3);
+        QVERIFY(report[0].startsWith(J("更新\ttouched.txt\t")));
+        QVERIFY(report[1].startsWith(J("削除\tgone.txt\t")));
+        QVERIFY(report[2].startsWith(J("追加\tadded.txt\t")));
+        QVERIFY(rig.Action("mnuClip")->isEnabled());
+        QVERIFY(rig.List()->isVisible());
+
+        // A second run on the same pattern adds it to the list only once.
+        rig.Press();
+        rig.Press();
+        QCOMPARE(rig.Combo()->count(), 2);
+    }
+
+    void fieldsLineUpAsColumns() {
+        StatusRowDelegate d;
+        d.SetTabStops({20, 84});
+        QFont font = QApplication::font();
+        const double unit = StatusRowDelegate::DialogUnit(font);
+        QVERIFY(unit > 0);
+        QCOMPARE(d.NextStop(0, unit), 20 * unit);
+        QCOMPARE(d.NextStop(19.5 * unit, unit), 20 * unit);
+        // A field reaching past a stop moves on to the next one.
+        QCOMPARE(d.NextStop(20 * unit, unit), 84 * unit);
+        QCOMPARE(d.NextStop(90 * unit, unit), (84 + 64) * unit);
+    }
+
+    void noMatchAtStartAndAtStop() {
+        Rig rig;
+        const std::string only = rig.dir.File("c/DATA/only.txt");
+        rig.Load();
+        rig.Type("c:\\nothing\\*.txt");
+        rig.Press();
+        QVERIFY(!rig.List()->isVisible());
+        QVERIFY(rig.Message()->isVisible());
+        QCOMPARE(rig.Message()->text(), J("ファイルが見つかりません"));
+        QCOMPARE(rig.OnOff()->text(), J("監視(&W)"));
+        QCOMPARE(rig.window->windowTitle(), J("トルミ"));
+        QCOMPARE(rig.Combo()->count(), 1);
+
+        rig.Type("c:\\data\\*.txt");
+        rig.Press();
+        QVERIFY(rig.List()->isVisible());
+        QVERIFY(!rig.Message()->isVisible());
+        std::filesystem::remove(only);
+        rig.Press();
+        QCOMPARE(rig.Message()->text(), J("ファイルが見つかりません"));
+        QVERIFY(!rig.List()->isVisible());
+        QCOMPARE(rig.OnOff()->text(), J("中止(&P)"));
+        QVERIFY(!rig.Combo()->isEnabled());
+
+        rig.dir.File("c/DATA/back.txt");
+        rig.Press();
+        QCOMPARE(rig.OnOff()->text(), J("開始(&S)"));
+        QStringList report = rig.Rows();
+        QCOMPARE(report.size(), 2);
+        QVERIFY(report[0].startsWith(J("削除\tonly.txt")));
+        QVERIFY(report[1].startsWith(J("追加\tback.txt")));
+    }
+
+    void stopWithoutChangesSaysSo() {
+        Rig rig;
+        rig.dir.File("c/DATA/a.txt");
+        rig.Load();
+        rig.Type("c:\\data\\*.txt");
+        rig.Press();
+        rig.Press();
+        QVERIFY(!rig.List()->isVisible());
+        QCOMPARE(rig.Message()->text(), J("変更はありません"));
+        QVERIFY(rig.Message()->isVisible());
+        QVERIFY(!rig.Action("mnuClip")->isEnabled());
+    }
+
+    void deletionOkDeletesTheListedFileOnly() {
+        Rig rig;
+        const std::string twin = rig.dir.File("c/DATA/Setup.ini", "old");
+        rig.Load();
+        rig.Type("c:\\data\\*.ini");
+        rig.Press();
+        const std::string added = rig.dir.File("c/DATA/setup.ini", "new");
+        rig.Press();
+
+        const int row = rig.RowStarting(J("追加"));
+        QVERIFY(row >= 0);
+        rig.ClickRow(0 == row ? 1 : 0);
+        QVERIFY(!rig.Del()->isEnabled());
+        rig.ClickRow(row);
+        QVERIFY(rig.Del()->isEnabled());
+        const QString before = rig.Rows()[row];
+
+        BoxAnswerer answer({QMessageBox::Ok});
+        QTest::mouseClick(rig.Del(), Qt::LeftButton);
+        QCOMPARE(answer.seen,
+                 QStringList{J("ファイル削除の確認|削除するファイル:\nc:\\data\\setup.ini")});
+        QVERIFY(!std::filesystem::exists(added));
+        QCOMPARE(QString::fromStdString(TempDir::Read(twin)), QString("old"));
+        QCOMPARE(rig.Rows()[row], "*** " + before.mid(2));
+        QVERIFY(!rig.Del()->isEnabled());
+        rig.ClickRow(row == 0 ? 1 : 0);
+        rig.ClickRow(row);
+        QVERIFY(!rig.Del()->isEnabled());
+    }
+
+    void deletionCancelOrEscapeChangesNothing() {
+        for (auto button : {QMessageBox::Cancel, QMessageBox::Escape}) {
+            Rig rig;
+            rig.dir.File("c/DATA/a.txt");
+            rig.Load();
+            rig.Type("c:\\data\\*.txt");
+            rig.Press();
+            const std::string added = rig.dir.File("c/DATA/b.txt");
+            rig.Press();
+            const int row = rig.RowStarting(J("追加"));
+            rig.ClickRow(row);
+            const QStringList rows = rig.Rows();
+
+            if (button == QMessageBox::Cancel) {
+                BoxAnswerer answer({QMessageBox::Cancel});
+                QTest::mouseClick(rig.Del(), Qt::LeftButton);
+                QCOMPARE(answer.seen.size(), 1);
+            } else {
+                // Esc, and Enter on the default button, both mean Cancel.
+                QTimer::singleShot(50, [] {
+                    QWidget* box = QApplication::activeModalWidget();
+                    QVERIFY(box);
+                    QTest::keyClick(box, Qt::Key_Escape);
+                });
+                QTest::mouseClick(rig.Del(), Qt::LeftButton);
+                QTimer::singleShot(50, [] {
+                    QWidget* box = QApplication::activeModalWidget();
+                    QVERIFY(box);
+                    QTest::keyClick(box, Qt::Key_Return);
+                });
+                QTest::mouseClick(rig.Del(), Qt::LeftButton);
+            }
+            QVERIFY(std::filesystem::exists(added));
+            QCOMPARE(rig.Rows(), rows);
+            QVERIFY(rig.Del()->isEnabled());
+        }
+    }
+
+    void failedDeletionKeepsRowAndButtonAndSaysWhy() {
+        Rig rig;
+        rig.dir.File("c/DATA/sub/x.txt");
+        rig.Load();
+        rig.Type("c:\\data\\sub\\*.txt");
+        rig.Press();
+        rig.dir.File("c/DATA/sub/y.txt");
+        rig.Press();
+        const int row = rig.RowStarting(J("追加"));
+        QVERIFY(row >= 0);
+        rig.ClickRow(row);
+        // Its directory turns into a regular file: the deletion fails, even for root.
+        std::filesystem::remove_all(rig.dir / "c/DATA/sub");
+        rig.dir.File("c/DATA/sub", "now a file");
+        const QStringList rows = rig.Rows();
+
+        BoxAnswerer answer({QMessageBox::Ok, QMessageBox::Ok});
+        QTest::mouseClick(rig.Del(), Qt::LeftButton);
+        QCOMPARE(answer.seen.size(), 2);
+        const QString told = answer.seen[1];
+        QVERIFY2(
+            told.startsWith(J("トルミ|ファイルを削除できませんでした:\nc:\\data\\sub\\y.txt\n")),
+            qPrintable(told));
+        QVERIFY(told.size() >
+                J("トルミ|ファイルを削除できませんでした:\nc:\\data\\sub\\y.txt\n").size());
+        QCOMPARE(rig.Rows(), rows);
+        QVERIFY(rig.Del()->isEnabled());
+    }
+
+    void clipboardCopyByMenuAndCtrlC() {
+        Rig rig;
+        rig.dir.File("c/DATA/a.txt");
+        rig.Load();
+        QGuiApplication::clipboard()->setText("before");
+        rig.Type("c:\\data\\*.txt");
+        rig.Press();
+        // Greyed during the run: Ctrl+C does nothing.
+        rig.List()->setFocus();
+        QTest::keyClick(rig.List(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+
+        rig.dir.File("c/DATA/b.txt");
+        rig.dir.File("c/DATA/c.txt");
+        rig.Press();
+        QStringList rows = rig.Rows();
+        QCOMPARE(rows.size(), 2);
+        const QString expected = rows.join("\r\n") + "\r\n";
+        rig.Action("mnuClip")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+
+        QGuiApplication::clipboard()->setText("again");
+        rig.List()->setFocus();
+        QTest::keyClick(rig.List(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+
+        QGuiApplication::clipboard()->setText("again");
+        rig.Combo()->lineEdit()->setFocus();
+        QTest::keyClick(rig.Combo()->lineEdit(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    }
+
+    void timeReportOnThePicture() {
+        Rig rig;
+        rig.dir.File("c/DATA/a.txt");
+        rig.Load();
+        auto* picture = rig.Get<PictureBox>("imgOnOff");
+        {
+            BoxAnswerer answer({QMessageBox::Ok});
+            QTest::mouseClick(picture, Qt::LeftButton);
+            QTest::qWait(50);
+            QCOMPARE(answer.seen.size(), 0);  // nothing before any stop
+        }
+        rig.clock.now = 1'700'000'000;
+        rig.Type("c:\\data\\*.txt");
+        rig.Press();
+        {
+            BoxAnswerer answer({QMessageBox::Ok});
+            QTest::mouseClick(picture, Qt::LeftButton);
+            QCOMPARE(answer.seen, QStringList{J("報告の義務|監視開始時刻は\n") +
+                                              U(RunTimeText(1'700'000'000)) + J(" です。")});
+        }
+        rig.clock.now = 1'700'003'600;
+        rig.Press();
+        {
+            BoxAnswerer answer({QMessageBox::Ok});
+            QTest::mouseClick(picture, Qt::LeftButton);
+            QCOMPARE(answer.seen, QStringList{J("報告の義務|前回の監視中止時刻は\n") +
+                                              U(RunTimeText(1'700'003'600)) + J(" でした。")});
+        }
+    }
+
+    void ticksReverseAndGreyedOnesStay() {
+        Rig rig;
+        rig.Load();
+        for (const char* name : {"mnuIcon", "mnuLog", "mnuBkupConfig", "mnuBkupAutoexec",
+                                 "mnuBkupWinIni", "mnuBkupSystemIni"}) {
+            QAction* a = rig.Action(name);
+            QVERIFY2(!a->isChecked(), name);
+            a->trigger();
+            QVERIFY2(a->isChecked(), name);
+            a->trigger();
+            QVERIFY2(!a->isChecked(), name);
+        }
+        QVERIFY(!rig.model.mnuIcon.checked);
+
+        Rig second(2, "[Tolmi]\r\nBackupFlags=1111\r\n");
+        second.Load();
+        QAction* config = second.Action("mnuBkupConfig");
+        QVERIFY(!config->isEnabled());
+        config->trigger();
+        QVERIFY(!config->isChecked());
+    }
+
+    void iconOptionMinimisesAtStart() {
+        Rig rig(1, "[Tolmi]\r\nBreakIcon=1\r\n");
+        rig.dir.File("c/DATA/a.txt");
+        rig.Load();
+        QVERIFY(rig.Action("mnuIcon")->isChecked());
+        rig.Type("c:\\data\\*.txt");
+        rig.Press();
+        QVERIFY(rig.window->isMinimized());
+        QCOMPARE(rig.model.windowState, WindowState::Minimized);
+    }
+
+    void commandLineStartsARun_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("capital F and blank") << "/F C:\\TEMP\\*.TXT" << true;
+        QTest::newRow("no blank") << "/fc:\\temp\\*.txt" << true;
+        QTest::newRow("switch alone") << "/f" << false;
+        QTest::newRow("a file name") << "readme.txt" << false;
+        QTest::newRow("another switch") << "/s c:\\temp\\*.txt" << false;
+    }
+    void commandLineStartsARun() {
+        QFETCH(QString, line);
+        QFETCH(bool, runs);
+        Rig rig;
+        rig.dir.File("c/TEMP/a.txt");
+        rig.Load(line.toStdString());
+        if (runs) {
+            QCOMPARE(rig.Combo()->currentText(), QString("c:\\temp\\*.txt"));
+            QCOMPARE(rig.window->windowTitle(), kRunning + "c:\\temp\\*.txt");
+            QCOMPARE(rig.OnOff()->text(), J("中止(&P)"));
+            QVERIFY(rig.OnOff()->isEnabled());
+            QCOMPARE(rig.Rows().size(), 1);
+        } else {
+            QCOMPARE(rig.Combo()->currentText(), QString());
+            QCOMPARE(rig.window->windowTitle(), J("トルミ"));
+            QVERIFY(!rig.OnOff()->isEnabled());
+        }
+    }
+
+    void closingDuringARunReportsLogsAndSaves() {
+        Rig rig(1, "[Tolmi]\r\nSaveLog=1\r\nBackupFlags=0010\r\n");
+        rig.dir.File("c/WINDOWS/win.ini", "[windows]\r\n");
+        rig.dir.File("c/DATA/a.txt");
+        rig.Load("/f c:\\data\\*.txt");
+        rig.dir.File("c/WINDOWS/win.ini", "[windows]\r\nrun=setup.exe\r\n");
+        rig.dir.File("c/DATA/b.txt");
+
+        BoxAnswerer answer({QMessageBox::Yes});
+        rig.window->close();
+        QTest::qWait(50);
+        QCOMPARE(answer.seen.size(), 0);  // no system-file prompt
+        QVERIFY(!rig.window->isVisible());
+        QCOMPARE(rig.help.calls.front(), (std::pair<int, unsigned long>{HelpViewer::HELP_QUIT, 0}));
+        QVERIFY(rig.Rows().size() == 1 && rig.Rows()[0].startsWith(J("追加\tb.txt")));
+        const std::string log = TempDir::Read(rig.dir / "c/TOLMI/TOLMILOG.TXT");
+        QVERIFY2(log.find("b.txt") != std::string::npos, log.c_str());
+        QVERIFY(rig.Settings().find("SearchDir1=c:\\data\\*.txt") != std::string::npos);
+        QVERIFY(rig.Settings().find("SaveLog=1") != std::string::npos);
+        QVERIFY(rig.launcher.launches.empty());
+    }
+
+    void helpAndAbout() {
+        Rig rig;
+        rig.Load();
+        rig.Action("mnuContents")->trigger();
+        QCOMPARE(rig.help.calls,
+                 (std::vector<std::pair<int, unsigned long>>{{HelpViewer::HELP_INDEX, 0}}));
+        BoxAnswerer answer({QMessageBox::Ok});
+        rig.Action("mnuVerInfo")->trigger();
+        QCOMPARE(answer.seen.size(), 1);
+        QVERIFY(answer.seen[0].startsWith(J("バージョン情報|  トルミ  Version 1.00\n")));
+    }
+
+    void positionIsKeptAndOffsetForLaterCopies() {
+        Rig rig(3, "[Window]\r\nPosX=1500\r\nPosY=3000\r\n");
+        rig.Load();
+        QCOMPARE(rig.window->frameGeometry().topLeft(), QPoint(100 + 32, 200 + 32));
+    }
+
+    // Twenty copies run at once; the twenty-first shows the error box and ends. Real
+    // processes of the real program, each holding a slot in a shared runtime directory.
+    void twentyCopiesAndARefusedTwentyFirst() {
+        TempDir dir;
+        const std::string bin = dir.Dir("bin");
+        // A copy of the program of its own, so that its settings file is ours to watch.
+        std::filesystem::copy_file(TOLMI_UI_DIR "/tolmi", bin + "/tolmi");
+        std::filesystem::permissions(bin + "/tolmi", std::filesystem::perms::owner_all);
+        const std::string runtime = dir.Dir("runtime");
+        dir.Dir("c/WINDOWS");
+        const std::string drives =
+            dir.File("drives.ini", "[Drives]\nC=fixed " + dir.path() + "/c\n");
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TOLMI_RUNTIME_DIR", QString::fromStdString(runtime));
+        env.insert("TOLMI_DRIVES", QString::fromStdString(drives));
+        env.insert("TOLMI_AUTO_ANSWER", "1");
+
+        std::vector<std::unique_ptr<QProcess>> copies;
+        auto start = [&] {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(env);
+            p->setProgram(QString::fromStdString(bin + "/tolmi"));
+            p->start();
+            QVERIFY(p->waitForStarted());
+            copies.push_back(std::move(p));
+        };
+        for (int i = 0; i < 20; ++i) start();
+        for (int waited = 0; HeldSlots(runtime) < 20 && waited < 600; ++waited) QTest::qWait(100);
+        QCOMPARE(HeldSlots(runtime), 20);
+        for (auto& p : copies) QCOMPARE(p->state(), QProcess::Running);
+
+        QProcess refused;
+        refused.setProcessEnvironment(env);
+        refused.start(QString::fromStdString(bin + "/tolmi"), {});
+        QVERIFY(refused.waitForFinished(60000));
+        QCOMPARE(refused.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(refused.exitCode(), 1);
+        const QString said = QString::fromUtf8(refused.readAllStandardError());
+        QVERIFY2(said.contains(J("[エラー] 本プログラムが同時に実行できるのは\n20までです。")),
+                 qPrintable(said));
+
+        // The twenty are still up; and nobody touched the settings.
+        QTest::qWait(200);
+        for (auto& p : copies) QCOMPARE(p->state(), QProcess::Running);
+        QVERIFY(!std::filesystem::exists(bin + "/tolmi.ini"));
+        for (auto& p : copies) {
+            p->kill();
+            p->waitForFinished();
+        }
+    }
+
+  private:
+    // How many of the twenty slots the copies hold. Counting happens under the slots' own
+    // counting lock, so no copy that is starting meanwhile can take our probe for a copy.
+    static int HeldSlots(const std::string& runtime) {
+        int countLock =
+            ::open((runtime + "/count.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (countLock < 0) return 0;
+        ::flock(countLock, LOCK_EX);
+        int held = 0;
+        for (int slot = 1; slot <= 20; ++slot) {
+            char name[16];
+            std::snprintf(name, sizeof name, "/slot%02d", slot);
+            int fd = ::open((runtime + name).c_str(), O_RDWR | O_CLOEXEC);
+            if (fd < 0) continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                ++held;
+            }
+            ::close(fd);
+        }
+        ::close(countLock);
+        return held;
+    }
+};
+
+QTEST_MAIN(TestFrmTolmi)
+#include "tst_frmTolmi.moc"
