@@ -207,7 +207,9 @@ struct CompareCase {
     const char* expectedLine;  // nullptr: no message
 };
 
-void PrintTo(const CompareCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CompareCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CompareTest : public SystemFilesTest, public ::testing::WithParamInterface<CompareCase> {};
 
