@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Snapshot speed against the bare minimum and against ls, on freshly made directories.
 #   bench/snapshot.sh [BUILD_DIR]   (default: build; a Release build gives the real figures)
-# Environment: N (default 100000), REPS (default 5), SCALING=0 skips the 10,000 / 1,000,000
+# Environment: N (default 100000), REPS (default 5) runs per round, ROUNDS (default 3),
+# SCALING=0 skips the 10,000 / 1,000,000
 # file runs and the comparison benchmark.
 # The last line is: ratio_vs_limit=X ratio_vs_ls=Y   (TakeSnapshot / bare loop, / ls -l)
 set -euo pipefail
@@ -10,6 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
 n=${N:-100000}
 reps=${REPS:-5}
+rounds=${ROUNDS:-3}
 scaling=${SCALING:-1}
 
 [ -d "$build" ] || { echo "no build directory: $build" >&2; exit 2; }
@@ -17,7 +19,10 @@ build=$(cd "$build" && pwd)
 type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 [ "$type" = Release ] || echo "note: $build is a '${type:-unset}' build; figures are for Release" >&2
 
-cmake --build "$build" --target snapshot_bench compare_bench -j4 >/dev/null
+if ! out=$(cmake --build "$build" --target snapshot_bench compare_bench -j4 2>&1); then
+    echo "$out" >&2
+    exit 1
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolmi-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -66,10 +71,17 @@ if [ "$scaling" != 0 ]; then
     echo "compare n=1000000 changes=1% seconds=$c vs_snapshot=$(awk -v a="$c" -v b="$t1m" 'BEGIN { printf "%.3f", a / b }') (goal < 0.1)"
 fi
 
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+
+# Rounds alternate the two programs, so that a slow spell of the machine does not fall on
+# one side only; each side keeps its best.
 dir=$(make_dir "$n")
-snap=$(snapshot_time "$n")
-bare=$("$work/bare_loop" "$dir" "$reps" | field best_seconds)
-lsl=$(time_ls "$dir")
+snap="" bare="" lsl=""
+for _ in $(seq "$rounds"); do
+    snap=$(min "$snap" "$(snapshot_time "$n")")
+    bare=$(min "$bare" "$("$work/bare_loop" "$dir" "$reps" | field best_seconds)")
+    lsl=$(min "$lsl" "$(time_ls "$dir")")
+done
 echo "n=$n snapshot=$snap bare_loop=$bare ls=$lsl"
 awk -v s="$snap" -v b="$bare" -v l="$lsl" \
     'BEGIN { printf "ratio_vs_limit=%.3f ratio_vs_ls=%.3f\n", s / b, s / l }'

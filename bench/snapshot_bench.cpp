@@ -1,9 +1,11 @@
 // Times TakeSnapshot of one pattern through the drive table ($TOLMI_DRIVES) and prints the
 // best wall time of the repetitions.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "monitor/Snapshot.h"
 #include "platform/DriveTable.h"
@@ -33,6 +35,18 @@ int main(int argc, char** argv) {
         count = s.count();
         skipped = s.skipped.size();
     }
+    // Where the time goes: the search alone, and what the snapshot adds to its result.
+    double bestSearch = 1e30, bestRest = 1e30;
+    for (int r = 0; r < reps; ++r) {
+        auto start = std::chrono::steady_clock::now();
+        tolmi::SearchResult found = fs.FindFiles(pattern);
+        auto searched = std::chrono::steady_clock::now();
+        tolmi::Snapshot s = tolmi::SnapshotOf(std::move(found));
+        auto done = std::chrono::steady_clock::now();
+        bestSearch = std::min(bestSearch, std::chrono::duration<double>(searched - start).count());
+        bestRest = std::min(bestRest, std::chrono::duration<double>(done - searched).count());
+    }
+    std::printf("search_seconds=%.6f rest_seconds=%.6f\n", bestSearch, bestRest);
     std::printf("best_seconds=%.6f count=%zu skipped=%zu\n", best, count, skipped);
     return count == 0 ? 1 : 0;
 }

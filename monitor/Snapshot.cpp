@@ -68,7 +68,10 @@ Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::strin
     // directory part and the lower-cased name. A second query could reach the wrong file
     // on a case-sensitive disk (Setup.ini beside setup.ini) and could fail or see a new
     // time when the file changes between the two reads.
-    SearchResult found = fs.FindFiles(pattern);
+    return SnapshotOf(fs.FindFiles(pattern));
+}
+
+Snapshot SnapshotOf(SearchResult found) {
     Snapshot snapshot;
     snapshot.skipped = std::move(found.skipped);
     if (!found.started) return snapshot;
@@ -91,9 +94,13 @@ Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::strin
         return CompareEntries(fa.name, fa.hostPath, fb.name, fb.hostPath) > 0;
     });
 
+    // The files are visited in sorted order, which is a random walk through memory; asking
+    // for entries a little ahead hides most of the cache misses.
+    constexpr std::size_t kAhead = 8;
     snapshot.entries.reserve(keys.size());
-    for (const SortKey& key : keys) {
-        FoundFile& f = files[key.index];
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (k + kAhead < keys.size()) __builtin_prefetch(&files[keys[k + kAhead].index]);
+        FoundFile& f = files[keys[k].index];
         // A search never reports one host file twice; should it, the merge would still need
         // strictly descending entries.
         if (!snapshot.entries.empty() && snapshot.entries.back().name == f.name &&

@@ -36,6 +36,9 @@ int CompareNames(std::string_view a, std::string_view b);
 // `skipped`.
 Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::string_view dirPart);
 
+// The snapshot of a finished search: names lower-cased, times formatted, entries sorted.
+Snapshot SnapshotOf(SearchResult found);
+
 // Moves the working snapshot into the start snapshot (emptying the working one) and, in the
 // same pass, appends the numbered listing row of every entry to `rows`. When given,
 // `rowHostPaths` receives the host path of each appended row's file, in step with `rows`.
