@@ -13,14 +13,16 @@ namespace {
 // the matcher lives on the stack.
 constexpr std::size_t kMaxTokens = 255;
 
-bool IsTrailByte(unsigned char c) {
+inline bool IsTrailByte(unsigned char c) {
     return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
 }
 
 // Width of the character at `i`: a lead byte pairs only with a byte that can follow it, so
 // a stray lead byte is one character on its own rather than swallowing a dot or the end.
-std::size_t CharWidth(std::string_view s, std::size_t i) {
-    if (text::IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() &&
+inline bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+inline std::size_t CharWidth(std::string_view s, std::size_t i) {
+    if (IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() &&
         IsTrailByte(static_cast<unsigned char>(s[i + 1]))) {
         return 2;
     }
@@ -126,7 +128,39 @@ std::optional<Wildcard> Wildcard::Compile(std::string_view pattern) {
                 w.literal_.push_back(static_cast<char>(w.tokens_[i].lead));
         }
     }
+    if (w.shape_ == Shape::General && w.tokens_.size() < 64) w.PrepareMasks();
     return w;
+}
+
+void Wildcard::PrepareMasks() {
+    auto m = std::make_shared<Masks>();
+    for (std::size_t i = 0; i < tokens_.size(); ++i) {
+        std::uint64_t bit = std::uint64_t{1} << i;
+        const Token& t = tokens_[i];
+        switch (t.kind) {
+            case Kind::Star:
+                m->star |= bit;
+                break;
+            case Kind::DosStar:
+                m->dosStar |= bit;
+                break;
+            case Kind::DosQm:
+                m->dosQm |= bit;
+                break;
+            case Kind::DosDot:
+                m->dosDot |= bit;
+                break;
+            case Kind::Literal:
+                if (t.trail != 0) {
+                    m->wide |= bit;
+                } else {
+                    m->byte[t.lead] |= bit;
+                    if (t.lead >= 'a' && t.lead <= 'z') m->byte[t.lead - 'a' + 'A'] |= bit;
+                }
+                break;
+        }
+    }
+    masks_ = std::move(m);
 }
 
 bool Wildcard::Matches(std::string_view name) const {
@@ -149,7 +183,50 @@ bool Wildcard::Matches(std::string_view name) const {
         case Shape::General:
             break;
     }
-    return MatchesGeneral(name);
+    return masks_ ? MatchesSmall(name) : MatchesGeneral(name);
+}
+
+// The state machine below on one machine word.
+bool Wildcard::MatchesSmall(std::string_view name) const {
+    const Masks& m = *masks_;
+    std::size_t lastDot = std::string_view::npos;
+    if (m.dosStar != 0) {
+        for (std::size_t i = 0; i < name.size(); i += CharWidth(name, i)) {
+            if (name[i] == '.') lastDot = i;
+        }
+    }
+    const std::uint64_t accept = std::uint64_t{1} << tokens_.size();
+    const std::uint64_t alwaysEmpty = m.star | m.dosStar;
+    std::uint64_t current = 1;
+    std::size_t pos = 0;
+    for (;;) {
+        bool atEnd = pos >= name.size();
+        bool isDot = !atEnd && name[pos] == '.';
+        std::uint64_t empty =
+            alwaysEmpty | ((atEnd || isDot) ? m.dosQm : 0) | (atEnd ? m.dosDot : 0);
+        for (std::uint64_t grown = current | ((current & empty) << 1); grown != current;
+             grown = current | ((current & empty) << 1)) {
+            current = grown;
+        }
+        if (atEnd) return (current & accept) != 0;
+
+        std::size_t width = CharWidth(name, pos);
+        auto lead = static_cast<unsigned char>(name[pos]);
+        std::uint64_t stay = current & (m.star | ((isDot && pos == lastDot) ? 0 : m.dosStar));
+        std::uint64_t advance = current & (isDot ? m.dosDot : m.dosQm);
+        if (width == 1) {
+            advance |= current & m.byte[lead];
+        } else if (std::uint64_t wide = current & m.wide) {
+            auto trail = static_cast<unsigned char>(name[pos + 1]);
+            for (std::size_t i = 0; i < tokens_.size(); ++i) {
+                if ((wide >> i & 1) && tokens_[i].lead == lead && tokens_[i].trail == trail)
+                    advance |= std::uint64_t{1} << i;
+            }
+        }
+        current = stay | (advance << 1);
+        if (current == 0) return false;
+        pos += width;
+    }
 }
 
 // A state machine over the token positions, fed one character at a time, so that any

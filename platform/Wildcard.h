@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,8 @@ class Wildcard {
     };
 
     bool MatchesGeneral(std::string_view name) const;
+    bool MatchesSmall(std::string_view name) const;
+    void PrepareMasks();
 
     std::vector<Token> tokens_;
     bool everything_ = false;
@@ -45,6 +49,18 @@ class Wildcard {
     // direct comparison instead of the general state machine.
     enum class Shape : std::uint8_t { General, Exact, Extension } shape_ = Shape::General;
     std::vector<char> literal_;  // lower-cased, for the two direct shapes
+
+    // A pattern of fewer than 64 tokens runs as bit operations on one word: bit i is token
+    // position i, and these masks say which positions hold which kind of token.
+    struct Masks {
+        std::uint64_t star = 0;
+        std::uint64_t dosStar = 0;
+        std::uint64_t dosQm = 0;
+        std::uint64_t dosDot = 0;
+        std::uint64_t wide = 0;                 // double-byte literals, compared one by one
+        std::array<std::uint64_t, 256> byte{};  // single-byte literals matching each byte
+    };
+    std::shared_ptr<const Masks> masks_;  // shared: compiled patterns are copied freely
 };
 
 // One-off form of Wildcard::Compile + Matches; false for a malformed pattern.
