@@ -173,6 +173,8 @@ std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std:
         }
         if (section != Section::Drives) continue;
 
+        // "C" or "C:".
+        if (key.size() == 2 && key[1] == ':') key.remove_suffix(1);
         int index = key.size() == 1 ? LetterIndex(key.front()) : -1;
         if (index < 0) {
             Note(problem, hostFile, lineNumber, "not a drive letter: " + std::string(key));

@@ -79,7 +79,7 @@ TEST(DriveTableTest, ReadsTheDriveFile) {
                                 "d=REMOVABLE   /media/my floppy/\r\n"
                                 "E=cdrom \"/media/cd rom\"\r\n"
                                 "N=remote /net/\xE5\x85\xB1\xE6\x9C\x89\r\n"
-                                "R=ramdisk /dev/shm\r\n"
+                                "R:=ramdisk /dev/shm\r\n"
                                 "[Other]\r\n"
                                 "Z=fixed /ignored\r\n"
                                 "[windows]\r\n"

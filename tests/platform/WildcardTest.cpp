@@ -142,6 +142,29 @@ TEST(WildcardTest, RefusesPatternsNoNameCanHave) {
     }
 }
 
+TEST(WildcardTest, LongPatternsFollowTheSameRules) {
+    // 70 tokens: beyond what fits the one-word matcher.
+    std::string qm(70, '?');
+    EXPECT_TRUE(MatchesWildcard(qm, std::string(70, 'x')));
+    EXPECT_TRUE(MatchesWildcard(qm, "x"));
+    EXPECT_FALSE(MatchesWildcard(qm, std::string(71, 'x')));
+    EXPECT_TRUE(MatchesWildcard(qm + ".ini", "x.ini"));
+    EXPECT_FALSE(MatchesWildcard(qm + ".ini", "x.inf"));
+
+    std::string stars;
+    for (int i = 0; i < 35; ++i) stars += "*a";
+    EXPECT_TRUE(MatchesWildcard(stars + ".*", std::string(35, 'A')));
+    EXPECT_TRUE(MatchesWildcard(stars + ".*", std::string(40, 'a') + ".txt"));
+    EXPECT_FALSE(MatchesWildcard(stars + ".*", std::string(34, 'a') + ".txt"));
+    EXPECT_TRUE(MatchesWildcard(stars + ".", std::string(35, 'a')));
+    EXPECT_FALSE(MatchesWildcard(stars + ".", std::string(35, 'a') + ".b"));
+    EXPECT_TRUE(
+        MatchesWildcard(std::string(64, 'a') + "\x83\x41*", std::string(64, 'a') + "\x83\x41z"));
+    EXPECT_FALSE(
+        MatchesWildcard(std::string(64, 'a') + "\x83\x41*", std::string(64, 'a') + "\x83\x61z"));
+    EXPECT_FALSE(Wildcard::Compile(std::string(256, '?')));
+}
+
 TEST(WildcardTest, KnowsWhenEveryNameMatches) {
     EXPECT_TRUE(Wildcard::Compile("*")->MatchesEverything());
     EXPECT_TRUE(Wildcard::Compile("*.*")->MatchesEverything());
