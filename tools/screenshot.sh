@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Takes the README's two screenshots from the real program under a virtual X server:
+# docs/screenshot-running.png during a run started by "/f", and docs/screenshot-stopped.png
+# after a stop that found an added, a deleted and an updated file.
+#   tools/screenshot.sh [BUILD_DIR]   (default: build)
+# The program runs from a copy in a temporary directory, on a temporary drive C:, so no
+# settings, log or slot of yours is touched. TOLMI_SCREENSHOT (see ui/ScreenshotScript.h)
+# makes it save its window one second after start, wait for "<prefix>.go", press the
+# start/stop button, save again and close.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (apt-get install xvfb)" >&2; exit 2; }
+cmake --build "$build" --target tolmi >/dev/null
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tolmi-shot-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/bin" "$work/runtime" "$work/c/WINDOWS"
+cp "$build/ui/tolmi" "$work/bin/"
+[ -f "$build/ui/tolmi.hlp" ] && cp "$build/ui/tolmi.hlp" "$work/bin/"
+printf '[Drives]\nC=fixed %s/c\n\n[Windows]\nDirectory=C:\\WINDOWS\n' "$work" >"$work/drives.ini"
+
+win="$work/c/WINDOWS"
+stamp=202405011000
+for f in WIN.INI SYSTEM.INI CONTROL.INI PROGMAN.INI WINFILE.INI MSMAIL.INI \
+         "$(printf '\xe8\xa8\xad\xe5\xae\x9a.ini')"; do
+    printf '[x]\r\n' >"$win/$f"
+    touch -t "$stamp" "$win/$f"
+done
+
+shot="$work/shot"
+# What the "installer" does while the program watches.
+(
+    while [ ! -f "$shot-running.png" ]; do sleep 0.1; done
+    rm "$win/MSMAIL.INI"
+    printf '[setup]\r\n' >"$win/SETUP.INI"
+    touch -t 202405011130 "$win/SETUP.INI"
+    printf '[x]\r\nload=setup.exe\r\n' >"$win/WIN.INI"
+    touch -t 202405011131 "$win/WIN.INI"
+    touch "$shot.go"
+) &
+
+TOLMI_DRIVES="$work/drives.ini" TOLMI_RUNTIME_DIR="$work/runtime" TOLMI_SCREENSHOT="$shot" \
+    xvfb-run -a -s "-screen 0 1024x768x24" "$work/bin/tolmi" '/f c:\windows\*.ini'
+wait
+
+mkdir -p "$root/docs"
+cp "$shot-running.png" "$root/docs/screenshot-running.png"
+cp "$shot-stopped.png" "$root/docs/screenshot-stopped.png"
+echo "docs/screenshot-running.png docs/screenshot-stopped.png"
