@@ -326,6 +326,7 @@ class TestFrmTolmi : public QObject {
         QVERIFY(report[2].startsWith(J("追加\tadded.txt\t")));
         QVERIFY(rig.Action("mnuClip")->isEnabled());
         QVERIFY(rig.List()->isVisible());
+        QVERIFY2(QGuiApplication::overrideCursor() == nullptr, "the hourglass is gone");
 
         // A second run on the same pattern adds it to the list only once.
         rig.Press();
