@@ -67,8 +67,7 @@ void DeleteAddedFile(MainWindowModel& model, Services& services) {
     if (!hostPath) {
         // Only a report that no longer matches its snapshot gets here; guessing a file by
         // its name could reach a different one, so nothing is deleted.
-        static const std::string lost = text::FromUtf8("一覧のファイルを特定できません。");
-        error = lost;
+        error = T().deleteLost;
     } else {
         deleted = FileSystem::DeleteHostFile(*hostPath, &error);
     }

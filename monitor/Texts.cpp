@@ -63,6 +63,8 @@ Texts Build() {
     t.editCancel = J("ｷｬﾝｾﾙ");
     t.editHelp = J("ﾍﾙﾌﾟ(&H)");
     t.cannotCompare = J(" の変更を検出しましたが、次のファイルを開けないため比較できません:");
+    t.deleteLost = J("一覧のファイルを特定できません。");
+    t.drivesProblem = J("ドライブ表に問題があります:");
     return t;
 }
 

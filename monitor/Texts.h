@@ -58,6 +58,8 @@ struct Texts {
     std::string editCancel;        // ｷｬﾝｾﾙ (half-width)
     std::string editHelp;          // ﾍﾙﾌﾟ(&H) (half-width)
     std::string cannotCompare;     // " の変更を検出しましたが、次のファイルを開けないため比較できません:"
+    std::string deleteLost;        // 一覧のファイルを特定できません。
+    std::string drivesProblem;     // ドライブ表に問題があります:
 };
 
 const Texts& T();

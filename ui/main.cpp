@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     if (!drivesProblem.empty()) {
         // The program still runs on the usable part of the table, but the user must know
         // that some drives may be missing or wrong.
-        messageBox.Show(text::FromUtf8("ドライブ表に問題があります:\n" + drivesProblem),
+        messageBox.Show(T().drivesProblem + "\n" + text::FromUtf8(drivesProblem),
                         mb::kIconExclamation, T().errorTitle);
     }
     Profile profile(fs);
