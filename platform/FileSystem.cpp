@@ -206,7 +206,7 @@ std::optional<PathStart> StartOf(const DriveTable& drives, std::string_view dos)
 
     std::string cwd = CurrentDirectory();
     std::string root = driveHolding(cwd);
-    if (root.empty()) root.assign(1, '/');  // GCC 12 -O3 warns falsely (-Wrestrict) on the literal
+    if (root.empty()) root = "/";
     if (!dos.empty() && dos.front() == '\\') return PathStart{root, root, dos.substr(1)};
     return PathStart{cwd, root, dos};
 }
