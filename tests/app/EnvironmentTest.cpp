@@ -9,11 +9,13 @@
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
+#include "tests/RandomBytes.h"
 #include "tests/TempDir.h"
 
 namespace tolmi {
 namespace {
 
+using testing::RandomBytes;
 using testing::TempDir;
 
 TEST(FormProgramDirectory, AddsOneBackslashAndNamesTheSettingsFile) {
@@ -315,12 +317,7 @@ TEST(DefaultEditorCommand, FromTheTextFileAssociation) {
 }
 
 TEST(DefaultEditorCommand, DamagedWinIniNeverCrashes) {
-    std::string garbage;
-    unsigned state = 12345;
-    for (int i = 0; i < 8192; ++i) {
-        state = state * 1103515245u + 12345u;
-        garbage += static_cast<char>((state >> 16) & 0xFF);
-    }
+    const std::string garbage = RandomBytes(12345, 8192);
     std::string duplicated =
         "[Extensions]\r\ntxt=FIRST.EXE ^.txt\r\n[Extensions]\r\ntxt=SECOND.EXE ^.txt\r\n"
         "[extensions]\r\nTXT=THIRD.EXE ^.txt\r\n";

@@ -17,6 +17,8 @@
 #include "monitor/MainWindowModel.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "tests/RandomBytes.h"
+#include "tests/SettingsLoad.h"
 #include "tests/TempDir.h"
 
 extern char** environ;
@@ -26,6 +28,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using testing::RandomBytes;
+using testing::ReadAsLoadStepDoes;
 using testing::TempDir;
 using namespace std::string_literals;
 
@@ -62,15 +66,7 @@ class SettingsTest : public ::testing::Test {
     MainWindowModel Load(int instanceCount = 1, WindowState state = WindowState::Normal) const {
         MainWindowModel model = NewModel(instanceCount);
         model.windowState = state;
-        FormProgramDirectory(model, "C:\\TOOLS");
-        ReadWindowPosition(model, profile);
-        ReadOptionSettings(model, profile);
-        FindWindowsDirectory(model, fs);
-        ReadBackupSettings(model, profile);
-        if (model.instanceCount == 1) ResolveSystemFiles(model, fs);
-        ReadEditorCommand(model, profile);
-        ReadLogFileName(model, profile);
-        LoadPatternList(model, profile);
+        ReadAsLoadStepDoes(model, fs, profile, "C:\\TOOLS");
         return model;
     }
 
@@ -475,12 +471,7 @@ TEST_F(SettingsTest, OtherKeysSurviveASave) {
 
 // Damaged files: loading never crashes, and a save keeps the keys it does not write.
 TEST_F(SettingsTest, DamagedFilesNeverLoseOtherKeys) {
-    std::string garbage;
-    unsigned state = 4711;
-    for (int i = 0; i < 16384; ++i) {
-        state = state * 1103515245u + 12345u;
-        garbage += static_cast<char>((state >> 16) & 0xFF);
-    }
+    const std::string garbage = RandomBytes(4711, 16384);
     const std::string keep = "[Other]\r\nKeep=this\r\n";
     struct Case {
         const char* what;

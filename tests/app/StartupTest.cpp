@@ -6,12 +6,10 @@
 
 #include "app/Startup.h"
 #include "monitor/MainWindowModel.h"
-#include "monitor/Services.h"
-#include "platform/FileSystem.h"
-#include "platform/Profile.h"
 #include "platform/Text.h"
 #include "platform/scripted/Scripted.h"
 #include "tests/TempDir.h"
+#include "tests/TestMachine.h"
 
 namespace tolmi {
 namespace {
@@ -19,23 +17,10 @@ namespace {
 using testing::TempDir;
 
 // A drive C: on a temporary directory, the program in C:\TOLMI, scripted window services.
-struct Machine {
-    TempDir dir;
-    FileSystem fs{dir.Drives()};
-    Profile profile{fs};
-    scripted::MessageBox box;
-    scripted::Clipboard clipboard;
-    scripted::HelpViewer help;
-    scripted::MousePointer pointer;
-    scripted::EventYield yield;
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
-    MainWindowModel model;
-
-    Machine() { dir.Dir("c/TOLMI"); }
-    std::string Settings() const { return TempDir::Read(dir / "c/TOLMI/tolmi.ini"); }
-    void WriteSettings(const std::string& text) const { dir.File("c/TOLMI/tolmi.ini", text); }
+struct Machine : testing::TestMachine {
+    Machine() { tmp.Dir("c/TOLMI"); }
+    std::string Settings() const { return TempDir::Read(tmp / "c/TOLMI/tolmi.ini"); }
+    void WriteSettings(const std::string& text) const { tmp.File("c/TOLMI/tolmi.ini", text); }
 };
 
 // Records what the model held when the load step reached the window's own parts.
@@ -97,8 +82,8 @@ TEST(CommandLinePattern, OnlyASlashFWithSomethingAfterItAsksForARun) {
 
 TEST(LoadStep, RunsInItsOrderAndStartsTheRunTheCommandLineAsksFor) {
     Machine m;
-    m.dir.File("c/TEMP/a.txt", "a");
-    m.dir.File("c/TEMP/b.txt", "b");
+    m.tmp.File("c/TEMP/a.txt", "a");
+    m.tmp.File("c/TEMP/b.txt", "b");
     m.WriteSettings("[Tolmi]\r\nSaveLog=1\r\nSearchDir1=c:\\old\\*.*\r\n");
     bool enabledAtYield = false, idleAtYield = false;
     std::string textAtYield;
@@ -140,7 +125,7 @@ TEST(LoadStep, RunsInItsOrderAndStartsTheRunTheCommandLineAsksFor) {
 TEST(LoadStep, WithoutARunTheWindowWaitsIdleWithTheIdlePicture) {
     for (const std::string line : {"", "/f", "/f   ", "readme.txt", "/s c:\\*.ini"}) {
         Machine m;
-        m.dir.File("c/readme.txt");
+        m.tmp.File("c/readme.txt");
         RecordingWindow window(m.model);
         LoadStep(m.model, m.services, window, {"C:\\TOLMI", line});
         EXPECT_TRUE(m.model.idle) << line;
@@ -156,7 +141,7 @@ TEST(LoadStep, WithoutARunTheWindowWaitsIdleWithTheIdlePicture) {
 TEST(LoadStep, ALaterCopyIsOffsetAndLeavesTheSystemFilesAlone) {
     for (int count : {1, 2, 20}) {
         Machine m;
-        m.dir.File("c/CONFIG.SYS", "files=30\r\n");
+        m.tmp.File("c/CONFIG.SYS", "files=30\r\n");
         m.WriteSettings("[Window]\r\nPosX=1000\r\nPosY=2000\r\n[Tolmi]\r\nBackupFlags=1111\r\n");
         m.model.instanceCount = count;
         RecordingWindow window(m.model);
@@ -173,16 +158,16 @@ TEST(LoadStep, ALaterCopyIsOffsetAndLeavesTheSystemFilesAlone) {
 
 TEST(ClosingStep, StopsARunWithReportAndLogButNoSystemFilePrompt) {
     Machine m;
-    m.dir.File("c/WINDOWS/win.ini", "[windows]\r\nload=\r\n");
-    m.dir.File("c/DATA/a.txt", "a");
+    m.tmp.File("c/WINDOWS/win.ini", "[windows]\r\nload=\r\n");
+    m.tmp.File("c/DATA/a.txt", "a");
     m.WriteSettings("[Tolmi]\r\nSaveLog=1\r\nBackupFlags=0010\r\n");
     RecordingWindow window(m.model);
     LoadStep(m.model, m.services, window, {"C:\\TOLMI", "/f c:\\data\\*.txt"});
     ASSERT_FALSE(m.model.idle);
     ASSERT_TRUE(m.fs.OrdinaryFileExists("C:\\TOLMI\\win.BAK")) << "the run backed up WIN.INI";
 
-    m.dir.File("c/WINDOWS/win.ini", "[windows]\r\nload=setup.exe\r\n");
-    m.dir.File("c/DATA/b.txt", "b");
+    m.tmp.File("c/WINDOWS/win.ini", "[windows]\r\nload=setup.exe\r\n");
+    m.tmp.File("c/DATA/b.txt", "b");
     ClosingStep(m.model, m.services);
 
     ASSERT_FALSE(m.help.calls.empty());
@@ -193,18 +178,18 @@ TEST(ClosingStep, StopsARunWithReportAndLogButNoSystemFilePrompt) {
     EXPECT_EQ(m.model.lstStatusRows[0].substr(0, 4), T().kindAdded);
     EXPECT_TRUE(m.box.shown.empty()) << "no system-file comparison while closing";
     EXPECT_TRUE(m.launcher.launches.empty());
-    const std::string log = TempDir::Read(m.dir / "c/TOLMI/TOLMILOG.TXT");
+    const std::string log = TempDir::Read(m.tmp / "c/TOLMI/TOLMILOG.TXT");
     EXPECT_NE(log.find("b.txt"), std::string::npos) << log;
     EXPECT_NE(m.Settings().find("SearchDir1=c:\\data\\*.txt"), std::string::npos) << m.Settings();
 }
 
 TEST(ClosingStep, ARunWhoseFilesAreAllGoneIsLeftAndTheSettingsAreStillWritten) {
     Machine m;
-    m.dir.File("c/DATA/a.txt", "a");
+    m.tmp.File("c/DATA/a.txt", "a");
     m.WriteSettings("[Tolmi]\r\nSaveLog=1\r\n");
     RecordingWindow window(m.model);
     LoadStep(m.model, m.services, window, {"C:\\TOLMI", "/f c:\\data\\*.txt"});
-    std::filesystem::remove(m.dir / "c/DATA/a.txt");
+    std::filesystem::remove(m.tmp / "c/DATA/a.txt");
 
     ClosingStep(m.model, m.services);
 
@@ -215,7 +200,7 @@ TEST(ClosingStep, ARunWhoseFilesAreAllGoneIsLeftAndTheSettingsAreStillWritten) {
 
 TEST(ClosingStep, WhileIdleOnlyQuitsHelpAndWritesTheSettings) {
     Machine m;
-    m.dir.File("c/DATA/a.txt", "a");
+    m.tmp.File("c/DATA/a.txt", "a");
     RecordingWindow window(m.model);
     LoadStep(m.model, m.services, window, {"C:\\TOLMI", ""});
     m.model.mnuIcon.checked = true;

@@ -7,33 +7,17 @@
 #include "app/WindowCommands.h"
 #include "monitor/MainWindowModel.h"
 #include "monitor/MonitoringRun.h"
-#include "monitor/Services.h"
-#include "platform/FileSystem.h"
-#include "platform/Profile.h"
 #include "platform/Text.h"
 #include "platform/TimeText.h"
-#include "platform/scripted/Scripted.h"
 #include "tests/TempDir.h"
+#include "tests/TestMachine.h"
 
 namespace tolmi {
 namespace {
 
 using testing::TempDir;
 
-struct Machine {
-    TempDir dir;
-    FileSystem fs{dir.Drives()};
-    Profile profile{fs};
-    scripted::MessageBox box;
-    scripted::Clipboard clipboard;
-    scripted::HelpViewer help;
-    scripted::MousePointer pointer;
-    scripted::EventYield yield;
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
-    MainWindowModel model;
-
+struct Machine : testing::TestMachine {
     void Press(const std::string& pattern) {
         model.cboSchDirText = pattern;
         ToggleMonitoring(model, services);
@@ -86,9 +70,9 @@ struct CaseTwinRun : Machine {
     std::string older, added;
     int row = -1;
     CaseTwinRun() {
-        older = dir.File("c/DATA/Setup.ini", "old");
+        older = tmp.File("c/DATA/Setup.ini", "old");
         Press("C:\\DATA\\*.INI");
-        added = dir.File("c/DATA/setup.ini", "new");
+        added = tmp.File("c/DATA/setup.ini", "new");
         Press("C:\\DATA\\*.INI");
         row = RowOf(T().kindAdded);
     }
@@ -154,11 +138,11 @@ TEST(DeleteAddedFile, AFailureKeepsRowAndButtonAndSaysWhy) {
 
 TEST(DeleteAddedFile, ANameWithoutDirectoryAndWithDoubleByteCharactersIsUsedWhole) {
     Machine m;
-    m.dir.File("c/keep.txt");
-    std::filesystem::current_path(m.dir / "c");
+    m.tmp.File("c/keep.txt");
+    std::filesystem::current_path(m.tmp / "c");
     m.Press("*.txt");
     const std::string name = J("表ソ.txt");
-    m.dir.File("c/" + text::ToUtf8(name));
+    m.tmp.File("c/" + text::ToUtf8(name));
     m.Press("*.txt");
     const int row = m.RowOf(T().kindAdded);
     ASSERT_GE(row, 0);
@@ -167,13 +151,13 @@ TEST(DeleteAddedFile, ANameWithoutDirectoryAndWithDoubleByteCharactersIsUsedWhol
     std::filesystem::current_path("/");
     ASSERT_FALSE(m.box.shown.empty());
     EXPECT_EQ(m.box.shown[0].text, T().confirmDelete + "\n" + name);
-    EXPECT_FALSE(std::filesystem::exists(m.dir / ("c/" + text::ToUtf8(name))));
-    EXPECT_TRUE(std::filesystem::exists(m.dir / "c/keep.txt"));
+    EXPECT_FALSE(std::filesystem::exists(m.tmp / ("c/" + text::ToUtf8(name))));
+    EXPECT_TRUE(std::filesystem::exists(m.tmp / "c/keep.txt"));
 }
 
 TEST(TimeReport, ShowsTheStartDuringARunAndTheLastStopWhileIdle) {
     Machine m;
-    m.dir.File("c/DATA/a.txt");
+    m.tmp.File("c/DATA/a.txt");
     TimeReport(m.model, m.services);
     EXPECT_TRUE(m.box.shown.empty()) << "nothing before the first stop";
 

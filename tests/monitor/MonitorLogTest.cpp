@@ -4,9 +4,8 @@
 #include <string>
 
 #include "monitor/MonitorLog.h"
-#include "platform/Profile.h"
-#include "platform/scripted/Scripted.h"
 #include "tests/TempDir.h"
+#include "tests/TestMachine.h"
 
 namespace tolmi {
 namespace {
@@ -22,11 +21,9 @@ const std::string kDeleted = "\x8d\xed\x8f\x9c";
 const std::string kUpdated = "\x8d\x58\x90\x56";
 const std::string kRule(78, '-');
 
-class MonitorLogTest : public ::testing::Test {
+class MonitorLogTest : public ::testing::Test, protected testing::TestMachine {
   protected:
-    MonitorLogTest()
-        : fs(tmp.Drives()), profile(fs), services{fs,      profile, box,      clipboard, help,
-                                                  pointer, yield,   launcher, clock} {
+    MonitorLogTest() {
         tmp.Dir("c/tolmi");
         model.logFilePath = "C:\\TOLMI\\TOLMILOG.TXT";
         model.startTime = "07/14(Fri) 09:05";
@@ -35,19 +32,6 @@ class MonitorLogTest : public ::testing::Test {
     }
 
     std::string Log() const { return TempDir::Read(tmp / "c/tolmi/TOLMILOG.TXT"); }
-
-    TempDir tmp;
-    FileSystem fs;
-    Profile profile;
-    scripted::MessageBox box;
-    scripted::Clipboard clipboard;
-    scripted::HelpViewer help;
-    scripted::MousePointer pointer;
-    scripted::EventYield yield;
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    Services services;
-    MainWindowModel model;
 };
 
 TEST_F(MonitorLogTest, ThreeRowsMakeSixLinesAndCreateTheLog) {

@@ -1,36 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "monitor/MainWindowModel.h"
 #include "monitor/MonitoringRun.h"
-#include "monitor/Services.h"
 #include "monitor/Texts.h"
-#include "platform/FileSystem.h"
-#include "platform/Profile.h"
 #include "platform/TimeText.h"
-#include "platform/scripted/Scripted.h"
 #include "tests/TempDir.h"
+#include "tests/TestMachine.h"
 
 namespace tolmi {
 namespace {
 
+using testing::LocalTime;
 using testing::TempDir;
-
-std::int64_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&tm));
-}
 
 const std::int64_t kOld = LocalTime(1995, 7, 14, 9, 5, 7);
 const std::int64_t kNew = LocalTime(1995, 7, 15, 18, 30, 0);
@@ -41,21 +26,8 @@ std::string Row(const std::string& first, const std::string& name, const std::st
     return first + "\t" + name + "\t" + time;
 }
 
-class MonitoringRunTest : public ::testing::Test {
+class MonitoringRunTest : public ::testing::Test, protected testing::TestMachine {
   protected:
-    TempDir tmp;
-    FileSystem fs{tmp.Drives()};
-    Profile profile{fs};
-    scripted::MessageBox messageBox;
-    scripted::Clipboard clipboard;
-    scripted::HelpViewer help;
-    scripted::MousePointer pointer;
-    scripted::EventYield yield;
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    Services services{fs, profile, messageBox, clipboard, help, pointer, yield, launcher, clock};
-    MainWindowModel model;
-
     void SetUp() override {
         clock.now = LocalTime(2024, 3, 1, 14, 2, 0);
         model.cboSchDirText = "C:\\WINDOWS\\*.INI  ";
@@ -306,8 +278,8 @@ TEST_F(MonitoringRunTest, ClosingStopSkipsTheSystemFileComparisonButNotTheLog) {
     model.logFilePath = "C:\\TOLMI\\TOLMILOG.TXT";
 
     for (bool closing : {false, true}) {
-        messageBox.shown.clear();
-        messageBox.answers = {7};  // "No": do not open the editor
+        box.shown.clear();
+        box.answers = {7};  // "No": do not open the editor
         model.closing = false;
         Windows("WIN.INI", kOld, "[windows]\r\nload=\r\n");
         Press();
@@ -315,7 +287,7 @@ TEST_F(MonitoringRunTest, ClosingStopSkipsTheSystemFileComparisonButNotTheLog) {
         model.closing = closing;
         Press();
 
-        EXPECT_EQ(messageBox.shown.size(), closing ? 0u : 1u) << closing;
+        EXPECT_EQ(box.shown.size(), closing ? 0u : 1u) << closing;
         EXPECT_TRUE(model.idle);
         EXPECT_NE(TempDir::Read(tmp / "c/TOLMI/TOLMILOG.TXT").find("win.ini"), std::string::npos);
     }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <random>
 #include <set>
 #include <string>
@@ -13,19 +12,8 @@
 namespace tolmi {
 namespace {
 
+using testing::LocalTime;
 using testing::TempDir;
-
-std::int64_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&tm));
-}
 
 std::vector<std::string> Names(const Snapshot& s) {
     std::vector<std::string> names;

@@ -10,10 +10,9 @@
 
 #include "monitor/SystemFiles.h"
 #include "platform/HostLauncher.h"
-#include "platform/Profile.h"
 #include "platform/Text.h"
-#include "platform/scripted/Scripted.h"
 #include "tests/TempDir.h"
+#include "tests/TestMachine.h"
 
 namespace tolmi {
 namespace {
@@ -38,11 +37,9 @@ std::string ExpectedQuestion(const std::string& path, const std::string& line) {
 
 // C: at <temp>/c with the boot files in its root, Windows in C:\WINDOWS, the program in
 // C:\TOLMI.
-class SystemFilesTest : public ::testing::Test {
+class SystemFilesTest : public ::testing::Test, protected testing::TestMachine {
   protected:
-    SystemFilesTest()
-        : fs(tmp.Drives()), profile(fs), services{fs,      profile, box,      clipboard, help,
-                                                  pointer, yield,   launcher, clock} {
+    SystemFilesTest() {
         tmp.Dir("c/windows");
         tmp.Dir("c/tolmi");
         const char* names[4][2] = {{"C:\\config.sys", "C:\\TOLMI\\config.BAK"},
@@ -72,19 +69,6 @@ class SystemFilesTest : public ::testing::Test {
     }
 
     bool Exists(const std::string& rel) const { return std::filesystem::exists(tmp / rel); }
-
-    TempDir tmp;
-    FileSystem fs;
-    Profile profile;
-    scripted::MessageBox box;
-    scripted::Clipboard clipboard;
-    scripted::HelpViewer help;
-    scripted::MousePointer pointer;
-    scripted::EventYield yield;
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    Services services;
-    MainWindowModel model;
 };
 
 TEST_F(SystemFilesTest, BackupCopiesTickedFilesOnlyAndRecordsTheirStamps) {

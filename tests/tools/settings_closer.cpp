@@ -10,15 +10,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Environment.h"
 #include "app/Settings.h"
 #include "monitor/MainWindowModel.h"
 #include "platform/DriveTable.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "tests/SettingsLoad.h"
 
 int main(int argc, char** argv) {
     using namespace tolmi;
+    using tolmi::testing::ReadAsLoadStepDoes;
     if (argc != 3) {
         std::fprintf(stderr, "usage: settings_closer <host dir of C:> <instance count>\n");
         return 2;
@@ -36,15 +37,7 @@ int main(int argc, char** argv) {
     model.instanceCount = id;
     model.screenWidth = 1024 * 15;
     model.screenHeight = 768 * 15;
-    FormProgramDirectory(model, "C:\\TOOLS");
-    ReadWindowPosition(model, profile);
-    ReadOptionSettings(model, profile);
-    FindWindowsDirectory(model, fs);
-    ReadBackupSettings(model, profile);
-    if (model.instanceCount == 1) ResolveSystemFiles(model, fs);
-    ReadEditorCommand(model, profile);
-    ReadLogFileName(model, profile);
-    LoadPatternList(model, profile);
+    ReadAsLoadStepDoes(model, fs, profile, "C:\\TOOLS");
 
     if (write(1, "r", 1) != 1) return 3;
     char byte;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "app/Environment.h"
+#include "app/Settings.h"
+#include "monitor/MainWindowModel.h"
+#include "platform/FileSystem.h"
+#include "platform/Profile.h"
+
+namespace tolmi::testing {
+
+// What the load step reads from the disk and the settings, in its order, without the
+// window: `model.instanceCount` and the screen size must be set before.
+inline void ReadAsLoadStepDoes(MainWindowModel& model, const FileSystem& fs, const Profile& profile,
+                               const std::string& programDirectory) {
+    FormProgramDirectory(model, programDirectory);
+    ReadWindowPosition(model, profile);
+    ReadOptionSettings(model, profile);
+    FindWindowsDirectory(model, fs);
+    ReadBackupSettings(model, profile);
+    if (model.instanceCount == 1) ResolveSystemFiles(model, fs);
+    ReadEditorCommand(model, profile);
+    ReadLogFileName(model, profile);
+    LoadPatternList(model, profile);
+}
+
+}  // namespace tolmi::testing

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "monitor/MainWindowModel.h"
+#include "monitor/Services.h"
+#include "platform/FileSystem.h"
+#include "platform/Profile.h"
+#include "platform/scripted/Scripted.h"
+#include "tests/TempDir.h"
+
+namespace tolmi::testing {
+
+// The program's world without a display: drive C: on a temporary directory (Windows in
+// C:\WINDOWS), the real file system and profile on it, scripted window services and the
+// window's model, all bundled the way an operation takes them.
+struct TestMachine {
+    TempDir tmp;
+    FileSystem fs{tmp.Drives()};
+    Profile profile{fs};
+    scripted::MessageBox box;
+    scripted::Clipboard clipboard;
+    scripted::HelpViewer help;
+    scripted::MousePointer pointer;
+    scripted::EventYield yield;
+    scripted::Launcher launcher;
+    scripted::Clock clock;
+    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
+    MainWindowModel model;
+};
+
+}  // namespace tolmi::testing
