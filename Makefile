@@ -25,8 +25,10 @@ test: build build-asan
 	@echo "=== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer ==="
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
-	bash bench/run.sh $(BUILD)
+bench: deps
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build-release -j $(JOBS)
+	bash bench/run.sh build-release
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) build-release

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs every benchmark against one build directory (make bench builds a Release one).
+#   bench/run.sh [BUILD_DIR]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-build-release}
+echo "== main window: press to painted list against the bare snapshot and listing"
+bash "$here/window.sh" "$build"
+echo "== snapshot and comparison"
+bash "$here/snapshot.sh" "$build"
