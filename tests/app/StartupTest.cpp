@@ -158,7 +158,8 @@ TEST(LoadStep, ALaterCopyIsOffsetAndLeavesTheSystemFilesAlone) {
 
 TEST(ClosingStep, StopsARunWithReportAndLogButNoSystemFilePrompt) {
     Machine m;
-    m.tmp.File("c/WINDOWS/win.ini", "[windows]\r\nload=\r\n");
+    const std::string winIni = m.tmp.File("c/WINDOWS/win.ini", "[windows]\r\nload=\r\n");
+    TempDir::SetTime(winIni, 1'000'000'000);
     m.tmp.File("c/DATA/a.txt", "a");
     m.WriteSettings("[Tolmi]\r\nSaveLog=1\r\nBackupFlags=0010\r\n");
     RecordingWindow window(m.model);
@@ -166,7 +167,9 @@ TEST(ClosingStep, StopsARunWithReportAndLogButNoSystemFilePrompt) {
     ASSERT_FALSE(m.model.idle);
     ASSERT_TRUE(m.fs.OrdinaryFileExists("C:\\TOLMI\\win.BAK")) << "the run backed up WIN.INI";
 
+    // A new time as well as new text: any other stop would now offer the editor.
     m.tmp.File("c/WINDOWS/win.ini", "[windows]\r\nload=setup.exe\r\n");
+    TempDir::SetTime(winIni, 1'000'000'060);
     m.tmp.File("c/DATA/b.txt", "b");
     ClosingStep(m.model, m.services);
 
