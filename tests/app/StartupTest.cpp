@@ -26,16 +26,22 @@ struct Machine : testing::TestMachine {
 // Records what the model held when the load step reached the window's own parts.
 struct RecordingWindow final : WindowHost {
     MainWindowModel& model;
+    const scripted::MousePointer* pointer;
     std::vector<std::string> calls;
     bool logTickedAtShow = true;
+    MainWindowModel atShow;
+    std::vector<bool> pointerAtShow;
     std::size_t itemsAtTabStops = 0;
     std::string captionAtTabStops;
     int tab1 = 0, tab2 = 0;
 
-    explicit RecordingWindow(MainWindowModel& m) : model(m) {}
+    explicit RecordingWindow(MainWindowModel& m, const scripted::MousePointer* p = nullptr)
+        : model(m), pointer(p) {}
     void ShowWindow() override {
         calls.push_back("show");
         logTickedAtShow = model.mnuLog.checked;
+        atShow = model;
+        if (pointer) pointerAtShow = pointer->changes;
     }
     void SetListTabStops(int first, int second) override {
         calls.push_back("tabs");
@@ -84,7 +90,9 @@ TEST(LoadStep, RunsInItsOrderAndStartsTheRunTheCommandLineAsksFor) {
     Machine m;
     m.tmp.File("c/TEMP/a.txt", "a");
     m.tmp.File("c/TEMP/b.txt", "b");
-    m.WriteSettings("[Tolmi]\r\nSaveLog=1\r\nSearchDir1=c:\\old\\*.*\r\n");
+    m.WriteSettings(
+        "[Window]\r\nPosX=300\r\nPosY=200\r\n[Tolmi]\r\nSaveLog=1\r\n"
+        "SearchDir1=c:\\old\\*.*\r\n");
     bool enabledAtYield = false, idleAtYield = false;
     std::string textAtYield;
     m.yield.onYield = [&] {
@@ -93,11 +101,18 @@ TEST(LoadStep, RunsInItsOrderAndStartsTheRunTheCommandLineAsksFor) {
         idleAtYield = m.model.idle;
         textAtYield = m.model.cboSchDirText;
     };
-    RecordingWindow window(m.model);
+    RecordingWindow window(m.model, &m.pointer);
 
     LoadStep(m.model, m.services, window, {"C:\\TOLMI", "/F C:\\TEMP\\*.TXT"});
 
     EXPECT_EQ(window.calls, (std::vector<std::string>{"show", "tabs"}));
+    // Shown at its stored place with the hourglass, before anything else is read.
+    EXPECT_EQ(window.pointerAtShow, (std::vector<bool>{true}));
+    EXPECT_EQ(window.atShow.settingsPath, "C:\\TOLMI\\tolmi.ini");
+    EXPECT_EQ(window.atShow.left, 300);
+    EXPECT_EQ(window.atShow.top, 200);
+    EXPECT_EQ(window.atShow.windowsDir, "");
+    EXPECT_TRUE(window.atShow.cboSchDirItems.empty());
     EXPECT_FALSE(window.logTickedAtShow) << "options are read after the window shows";
     EXPECT_TRUE(m.model.mnuLog.checked);
     EXPECT_EQ(window.tab1, 20);
