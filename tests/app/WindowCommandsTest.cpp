@@ -139,7 +139,12 @@ TEST(DeleteAddedFile, AFailureKeepsRowAndButtonAndSaysWhy) {
 TEST(DeleteAddedFile, ANameWithoutDirectoryAndWithDoubleByteCharactersIsUsedWhole) {
     Machine m;
     m.tmp.File("c/keep.txt");
-    std::filesystem::current_path(m.tmp / "c");
+    // Back where it was however the test ends, never left inside a removed directory.
+    struct InDirectory {
+        std::filesystem::path before = std::filesystem::current_path();
+        explicit InDirectory(const std::string& dir) { std::filesystem::current_path(dir); }
+        ~InDirectory() { std::filesystem::current_path(before); }
+    } inC(m.tmp / "c");
     m.Press("*.txt");
     const std::string name = J("表ソ.txt");
     m.tmp.File("c/" + text::ToUtf8(name));
@@ -148,7 +153,6 @@ TEST(DeleteAddedFile, ANameWithoutDirectoryAndWithDoubleByteCharactersIsUsedWhol
     ASSERT_GE(row, 0);
     SelectRow(m.model, row);
     DeleteAddedFile(m.model, m.services);
-    std::filesystem::current_path("/");
     ASSERT_FALSE(m.box.shown.empty());
     EXPECT_EQ(m.box.shown[0].text, T().confirmDelete + "\n" + name);
     EXPECT_FALSE(std::filesystem::exists(m.tmp / ("c/" + text::ToUtf8(name))));
