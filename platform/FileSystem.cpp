@@ -214,6 +214,8 @@ std::optional<PathStart> StartOf(const DriveTable& drives, std::string_view dos)
 enum class Last { MustExist, MayBeNew };
 
 std::optional<std::string> Resolve(const DriveTable& drives, std::string_view dos, Last last) {
+    // The host would end the path at a NUL and so reach another file.
+    if (dos.find('\0') != std::string_view::npos) return std::nullopt;
     std::optional<PathStart> start = StartOf(drives, dos);
     if (!start) return std::nullopt;
     std::string host = start->base;
@@ -384,7 +386,8 @@ bool FileSystem::CopyFile(std::string_view fromDos, std::string_view toDos) cons
     std::optional<std::string> to = ResolveForWrite(toDos);
     if (!from || !to) return false;
 
-    Fd source(open(from->c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a FIFO in the file's place is refused rather than waited on.
+    Fd source(open(from->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st;
     if (source.get() < 0 || fstat(source.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
 
@@ -487,8 +490,9 @@ bool FileSystem::SameFile(std::string_view dosA, std::string_view dosB) const {
 std::optional<std::vector<std::string>> FileSystem::ReadLines(std::string_view dosPath) const {
     std::optional<std::string> host = ResolveExisting(dosPath);
     if (!host) return std::nullopt;
-    Fd fd(open(host->c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return std::nullopt;
+    Fd fd(open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat st;
+    if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     std::optional<std::string> content = ReadAll(fd.get());
     if (!content) return std::nullopt;
 
@@ -526,9 +530,15 @@ bool FileSystem::AppendLines(std::string_view dosPath, const std::vector<std::st
         entry += "\r\n";
     }
 
-    Fd fd(open(host->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    Fd fd(open(host->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+               0666));
     if (fd.get() < 0) {
         SetError(error, errno);
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (error) *error = "not an ordinary file";
         return false;
     }
     // Another copy appending at the same moment waits for this whole entry.
@@ -538,8 +548,18 @@ bool FileSystem::AppendLines(std::string_view dosPath, const std::vector<std::st
             return false;
         }
     }
-    if (!WriteAll(fd.get(), entry.data(), entry.size())) {
+    // The size under the lock is where this entry begins; a write that fails half-way is
+    // taken back to it, so the file never ends in half an entry.
+    if (fstat(fd.get(), &st) != 0) {
         SetError(error, errno);
+        return false;
+    }
+    if (!WriteAll(fd.get(), entry.data(), entry.size())) {
+        int err = errno;
+        if (ftruncate(fd.get(), st.st_size) != 0) {
+            // Nothing more can be done; the error below still reports the failed write.
+        }
+        SetError(error, err);
         return false;
     }
     if (!fd.Close()) {
