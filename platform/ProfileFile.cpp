@@ -265,7 +265,11 @@ std::optional<std::string> ProfileFile::Find(std::string_view content, std::stri
     std::vector<Line> lines = SplitLines(content);
     Location loc = Locate(lines, section, key);
     if (loc.key == std::string_view::npos) return std::nullopt;
-    return std::string(StripQuotes(loc.keyParsed.value));
+    // The value is a C string to every Windows caller, so it ends at a NUL byte; a NUL
+    // kept here would later cut a path or a command short somewhere else.
+    std::string_view value = loc.keyParsed.value;
+    value = Trim(value.substr(0, value.find('\0')));
+    return std::string(StripQuotes(value));
 }
 
 std::string ProfileFile::Apply(std::string_view content, std::string_view section,

@@ -92,6 +92,11 @@ TEST(ProfileFileTest, ReadsValuesAsWindowsDoes) {
          "c:\\" + kHyo},
         {"garbage bytes and NUL",
          std::string("\xff\x00\x01\r\n[s]\r\n\x81=\x00\xfe\r\nk=ok\r\n", 22), "s", "k", "ok"},
+        {"a value ends at a NUL byte",
+         std::string("[s]\r\nk=\"ab\x00"
+                     "c\"\r\n",
+                     15),
+         "s", "k", "\"ab"},
         {"value after a 100 KiB line", "[s]\r\nlong=" + longValue + "\r\nk=after", "s", "k",
          "after"},
         {"a 100 KiB value", "[s]\r\nlong=" + longValue + "\r\n", "s", "long", longValue},
