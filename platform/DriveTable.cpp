@@ -1,13 +1,13 @@
 #include "platform/DriveTable.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "platform/Text.h"
@@ -110,15 +110,33 @@ DriveTable DriveTable::FromEnvironment(std::string* problem) {
 }
 
 std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std::string* problem) {
-    std::ifstream in(hostFile, std::ios::binary);
-    if (!in) {
+    // Read without streams: a directory in the file's place made a stream throw, and a FIFO
+    // would make it wait for ever. Only an ordinary file is a drive table.
+    std::string content;
+    bool readable = false;
+    int fd = ::open(hostFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0) {
+        struct stat st;
+        readable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        char buffer[8192];
+        while (readable) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                readable = n == 0;
+                break;
+            }
+            content.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+    }
+    if (!readable) {
         if (problem) {
             if (!problem->empty()) *problem += '\n';
             *problem += hostFile + ": cannot be read";
         }
         return std::nullopt;
     }
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) content.erase(0, 3);
 
     DriveTable t;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -141,6 +142,19 @@ TEST(DriveTableTest, MissingFile) {
     std::string problem;
     EXPECT_FALSE(DriveTable::FromFile(tmp / "missing.ini", &problem));
     EXPECT_NE(problem.find("missing.ini"), std::string::npos);
+}
+
+// A drive table named by mistake as a directory or a FIFO is reported like any file that
+// cannot be read, at once, and never ends the program.
+TEST(DriveTableTest, DriveFileThatIsNoOrdinaryFile) {
+    TempDir tmp;
+    std::string fifo = tmp / "drives.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file : {tmp.Dir("drives.d"), fifo}) {
+        std::string problem;
+        EXPECT_FALSE(DriveTable::FromFile(file, &problem)) << file;
+        EXPECT_NE(problem.find(file), std::string::npos) << problem;
+    }
 }
 
 TEST(DriveTableTest, WinePrefixDosDevices) {
