@@ -55,10 +55,17 @@ void HandleCommandLine(MainWindowModel& model, Services& services, const std::st
     model.cboSchDirText = pattern;
     UpdateStartButton(model);
     services.yield.DoEvents();
+    // The user may have closed the window while it was being painted; a run started now
+    // would belong to no window and its report would reach no one.
+    if (model.closed) return;
     ToggleMonitoring(model, services);
 }
 
 void ClosingStep(MainWindowModel& model, Services& services) {
+    // A window is closed once; a second request (the system asking again while the first
+    // is still saving) must not stop or save anything twice.
+    if (model.closed) return;
+    model.closed = true;
     services.help.WinHelp(HelpViewer::HELP_QUIT, 0);
     if (!model.idle) {
         model.closing = true;

@@ -61,6 +61,7 @@ struct MainWindowModel {
     // Monitoring run.
     bool idle = true;
     bool closing = false;
+    bool closed = false;  // the closing step has run; nothing may start afterwards
     std::string pattern;
     std::string dirPart;
     Snapshot working;

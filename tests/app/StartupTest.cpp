@@ -216,6 +216,24 @@ TEST(ClosingStep, ARunWhoseFilesAreAllGoneIsLeftAndTheSettingsAreStillWritten) {
     EXPECT_NE(m.Settings().find("SearchDir1=c:\\data\\*.txt"), std::string::npos) << m.Settings();
 }
 
+TEST(LoadStep, AWindowClosedWhileItIsFirstPaintedStartsNoRun) {
+    Machine m;
+    m.tmp.File("c/TEMP/a.txt", "a");
+    m.yield.onYield = [&] { ClosingStep(m.model, m.services); };
+    RecordingWindow window(m.model);
+
+    LoadStep(m.model, m.services, window, {"C:\\TOLMI", "/f c:\\temp\\*.txt"});
+
+    EXPECT_TRUE(m.model.idle);
+    EXPECT_TRUE(m.model.lstStatusRows.empty());
+    EXPECT_EQ(m.model.caption, T().title);
+    EXPECT_EQ(m.yield.count, 1);
+    // Closing again does nothing more.
+    ClosingStep(m.model, m.services);
+    EXPECT_EQ(m.help.calls.size(), 1u);
+    EXPECT_FALSE(m.pointer.changes.back());
+}
+
 TEST(ClosingStep, WhileIdleOnlyQuitsHelpAndWritesTheSettings) {
     Machine m;
     m.tmp.File("c/DATA/a.txt", "a");
