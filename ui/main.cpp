@@ -73,7 +73,9 @@ int main(int argc, char** argv) {
     window = &main;
     ScreenshotScript screenshots(main);
     main.Load(inputs);
-    app.exec();
+    // Closed while the load step let events run: the last window is gone already, so the
+    // event loop would wait for a close that has happened.
+    if (!model.closed) app.exec();
     window = nullptr;
     return 0;
 }
