@@ -53,6 +53,19 @@ std::uint64_t BigEndianWord(std::string_view s, std::size_t offset) {
     return w;
 }
 
+// The name as the listing shows it. A host name may hold control characters (a line feed,
+// a tab) that no DOS name can; they would break a row into extra fields and the log and
+// the clipboard into extra lines, so they are shown as "?" like any other host character
+// without a DOS form. No trail byte lies below 0x40, so no double-byte character is touched.
+std::string ShownName(std::string_view hostName) {
+    std::string name = text::Lower(hostName);
+    for (char& c : name) {
+        unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7f) c = '?';
+    }
+    return name;
+}
+
 std::string Row(std::string_view first, std::string_view name, std::string_view time) {
     std::string row;
     row.reserve(first.size() + name.size() + time.size() + 2);
@@ -80,7 +93,7 @@ Snapshot SnapshotOf(SearchResult found) {
     std::vector<SortKey> keys;
     keys.reserve(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
-        files[i].name = text::Lower(files[i].name);
+        files[i].name = ShownName(files[i].name);
         keys.push_back({BigEndianWord(files[i].name, 0), BigEndianWord(files[i].name, 8),
                         static_cast<std::uint32_t>(i)});
     }

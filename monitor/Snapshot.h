@@ -36,7 +36,8 @@ int CompareNames(std::string_view a, std::string_view b);
 // `skipped`.
 Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::string_view dirPart);
 
-// The snapshot of a finished search: names lower-cased, times formatted, entries sorted.
+// The snapshot of a finished search: names lower-cased (control characters shown as "?"),
+// times formatted, entries sorted.
 Snapshot SnapshotOf(SearchResult found);
 
 // Moves the working snapshot into the start snapshot (emptying the working one) and, in the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -123,6 +124,28 @@ TEST_F(SnapshotTest, NamesDifferingOnlyInCaseAreKeptApartByHostPath) {
     EXPECT_EQ(s.entries[0].time, "20/01/01 11:00:00");
     EXPECT_EQ(s.entries[1].hostPath, tmp / "c/Setup.ini");
     EXPECT_EQ(s.entries[1].time, "20/01/01 10:00:00");
+}
+
+// A host name may hold a line feed, a carriage return or a tab, which no DOS name can. Such
+// a byte would split the report row into extra fields and the log and the clipboard into
+// extra lines; the listing shows a visible substitute instead and still finds the file.
+TEST_F(SnapshotTest, ControlCharactersInHostNamesAreShownAsSubstitutes) {
+    const std::string lf = tmp.File("c/d/new\nline.ini");
+    const std::string tab = tmp.File("c/d/tab\tbed.ini");
+    const std::string cr = tmp.File("c/d/car\rriage.ini");
+
+    Snapshot s = TakeSnapshot(fs, "c:\\d\\*.ini", "c:\\d\\");
+
+    EXPECT_EQ(Names(s), (std::vector<std::string>{"tab?bed.ini", "new?line.ini", "car?riage.ini"}));
+    ASSERT_EQ(s.count(), 3u);
+    EXPECT_EQ(s.entries[0].hostPath, tab);
+    EXPECT_EQ(s.entries[1].hostPath, lf);
+    EXPECT_EQ(s.entries[2].hostPath, cr);
+    for (std::size_t i = 0; i < s.count(); ++i) {
+        std::string row = ListingRow(i + 1, s.entries[i]);
+        EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 2) << row;
+        EXPECT_EQ(row.find_first_of("\r\n"), std::string::npos) << row;
+    }
 }
 
 // Many names, with long common beginnings and double-byte names, come out strictly
