@@ -375,6 +375,15 @@ bool frmTolmi::eventFilter(QObject* watched, QEvent* event) {
             QTimer::singleShot(0, edit, [edit] {
                 if (edit->hasFocus()) edit->selectAll();
             });
+        } else if (event->type() == QEvent::KeyPress) {
+            // An Alt chord that reaches the edit field matched no access key; it is no
+            // typing. Otherwise the Alt+W of the first caption, pressed once the button
+            // reads 開始(&S), would put a "w" into the pattern.
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier) &&
+                !key->text().isEmpty() && key->text().front().isPrint()) {
+                return true;
+            }
         } else if (event->type() == QEvent::ShortcutOverride && mnuClip_->isEnabled()) {
             // Ctrl+C belongs to the menu item while it is enabled, even in the edit field.
             auto* key = static_cast<QKeyEvent*>(event);

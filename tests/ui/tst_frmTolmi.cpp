@@ -283,6 +283,32 @@ class TestFrmTolmi : public QObject {
         QCOMPARE(rig.Combo()->currentText(), QString("y"));
     }
 
+    // After the first stop the button reads 開始(&S); the old Alt+W is then no access key
+    // at all and must not end up as a "w" in the pattern.
+    void altWithoutAnAccessKeyTypesNothing() {
+        Rig rig;
+        rig.dir.File("c/DATA/a.txt");
+        rig.Load();
+        rig.Type("c:\\data\\*.txt");
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        // An access key clicks its button a moment later, as a mouse click would look.
+        QTest::keyClick(rig.window.get(), Qt::Key_W, Qt::AltModifier);
+        QTRY_COMPARE(rig.OnOff()->text(), J("中止(&P)"));
+        QTest::keyClick(rig.window.get(), Qt::Key_P, Qt::AltModifier);
+        QTRY_COMPARE(rig.OnOff()->text(), J("開始(&S)"));
+
+        rig.Combo()->lineEdit()->setFocus();
+        rig.Combo()->lineEdit()->end(false);
+        QTest::keyClick(rig.Combo()->lineEdit(), Qt::Key_W, Qt::AltModifier);
+        QTest::keyClick(rig.Combo()->lineEdit(), Qt::Key_Q, Qt::AltModifier);
+        QCOMPARE(rig.Combo()->currentText(), QString("c:\\data\\*.txt"));
+        QCOMPARE(rig.OnOff()->text(), J("開始(&S)"));
+        // Plain typing still types.
+        QTest::keyClicks(rig.Combo()->lineEdit(), "x");
+        QCOMPARE(rig.Combo()->currentText(), QString("c:\\data\\*.txtx"));
+    }
+
     void wholeRunListsThenReportsTheChanges() {
         Rig rig;
         rig.dir.File("c/DATA/keep.txt", "k");
