@@ -54,6 +54,9 @@ frmEditPrg::frmEditPrg(MainWindowModel& model, HelpViewer& help, QWidget* parent
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
     setSizeGripEnabled(false);
+    // Modal to the window that opened it only: the help window that ﾍﾙﾌﾟ opens must take
+    // input while the dialog waits, as a help program of its own would.
+    setWindowModality(Qt::WindowModal);
 
     // The blank in the instruction is where its two lines part; the line breaker would
     // otherwise split the Japanese text wherever the width runs out.

@@ -6,13 +6,18 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <optional>
 
 #include "monitor/MainWindowModel.h"
 #include "platform/Text.h"
+#include "platform/qt/QtHelpViewer.h"
 #include "platform/scripted/Scripted.h"
+#include "tests/TempDir.h"
 #include "ui/frmEditPrg.h"
 
 using namespace tolmi;
+using tolmi::testing::TempDir;
 
 namespace {
 
@@ -212,6 +217,42 @@ class TestFrmEditPrg : public QObject {
         QCOMPARE(Text(dlg)->text(), QString("typed"));
         QCOMPARE(model.editorCommand, std::string("notepad.exe"));
         dlg.reject();
+    }
+
+    // The help the dialog opens is read while the dialog is still open: the help window
+    // takes input (here: following its link back to the contents by keyboard), while the
+    // window that opened the dialog takes none.
+    void helpWindowStaysUsableWhileTheDialogIsOpen() {
+        TempDir tmp;
+        QtHelpViewer viewer(tmp.File("tolmi.hlp",
+                                     "#topic 0 Contents\n<p>main page</p>\n"
+                                     "#topic 1 Editor\n<p><a href=\"topic:0\">back</a></p>\n"));
+        QWidget owner;
+        auto* ownerEdit = new QLineEdit(&owner);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+
+        std::optional<unsigned long> shown, followed;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<frmEditPrg*>(QApplication::activeModalWidget());
+            if (dlg == nullptr) return;
+            QTest::mouseClick(Button(*dlg, "cmdHelp"), Qt::LeftButton);
+            shown = viewer.CurrentTopic();
+            if (QWidget* window = viewer.Window(); window && QTest::qWaitForWindowExposed(window)) {
+                QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+                QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+                followed = viewer.CurrentTopic();
+            }
+            QTest::keyClick(owner.windowHandle(), Qt::Key_A);
+            dlg->reject();
+        });
+        frmEditPrg dlg(model, viewer, &owner);
+        dlg.exec();
+
+        QCOMPARE(shown, std::optional<unsigned long>(1));
+        QCOMPARE(followed, std::optional<unsigned long>(0));
+        QCOMPARE(ownerEdit->text(), QString());
+        viewer.WinHelp(HelpViewer::HELP_QUIT, 0);
     }
 };
 
