@@ -52,6 +52,21 @@ QMessageBox::StandardButton StandardOf(int result) {
     }
 }
 
+// The captions of the system's Japanese boxes. Qt's own are English unless a translation
+// happens to be loaded; these are the box's words, not the program's, so they stay here.
+QString CaptionOf(int result) {
+    switch (result) {
+        case mb::kIdCancel:
+            return QString::fromUtf8("ｷｬﾝｾﾙ");
+        case mb::kIdYes:
+            return QString::fromUtf8("はい(&Y)");
+        case mb::kIdNo:
+            return QString::fromUtf8("いいえ(&N)");
+        default:
+            return QStringLiteral("OK");
+    }
+}
+
 }  // namespace
 
 QtMessageBox::QtMessageBox(std::function<std::string()> applicationTitle,
@@ -95,6 +110,8 @@ int QtMessageBox::Show(std::string_view text, int style, std::optional<std::stri
     Buttons b = ButtonsOf(style);
     QPushButton* first = box.addButton(StandardOf(b.first));
     QPushButton* second = b.second != 0 ? box.addButton(StandardOf(b.second)) : nullptr;
+    first->setText(CaptionOf(b.first));
+    if (second != nullptr) second->setText(CaptionOf(b.second));
     // Esc and the close button answer Cancel or No; a box with OK alone answers OK.
     box.setEscapeButton(second != nullptr ? second : first);
     box.setDefaultButton(DefaultAnswer(style) == b.first ? first : second);

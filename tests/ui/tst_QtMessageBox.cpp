@@ -92,6 +92,42 @@ class TestQtMessageBox : public QObject {
         QCOMPARE(seen.title, QString::fromUtf8("確認"));
     }
 
+    // The buttons speak the program's language, with the access keys of the system's
+    // Japanese boxes on Yes and No.
+    void buttonsAreCaptionedInJapanese_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("0") << 0 << QStringList{"OK"};
+        QTest::newRow("305") << 305 << QStringList{"OK", QString::fromUtf8("ｷｬﾝｾﾙ")};
+        QTest::newRow("36") << 36
+                            << QStringList{QString::fromUtf8("はい(&Y)"),
+                                           QString::fromUtf8("いいえ(&N)")};
+    }
+    void buttonsAreCaptionedInJapanese() {
+        QFETCH(int, style);
+        QFETCH(QStringList, captions);
+        QtMessageBox box;
+        QStringList seen;
+        int answer = -1;
+        QTimer::singleShot(20, [&seen] {
+            auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(b);
+            for (QMessageBox::StandardButton which :
+                 {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No}) {
+                if (QAbstractButton* button = b->button(which)) seen << button->text();
+            }
+            // Alt+N answers No where there is one, as the caption promises.
+            if (b->button(QMessageBox::No)) {
+                QTest::keyClick(b, Qt::Key_N, Qt::AltModifier);
+            } else {
+                QTest::keyClick(b, Qt::Key_Escape);
+            }
+        });
+        answer = box.Show("x", style);
+        QCOMPARE(seen, captions);
+        QCOMPARE(answer, (style & 0xF) == 4 ? 7 : (style & 0xF) == 1 ? 2 : 1);
+    }
+
     void autoAnswerOpensNoBox() {
         qputenv("TOLMI_AUTO_ANSWER", "1");
         QtMessageBox box;
