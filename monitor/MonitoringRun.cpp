@@ -41,6 +41,7 @@ void ShowMessageInsteadOfList(MainWindowModel& model, const std::string& message
 void FinalSteps(MainWindowModel& model, Services& services) {
     model.icon = model.imgOnOff;
     services.pointer.SetHourglass(false);
+    ReportSkippedEntries(model, services);
 }
 
 void StartSteps(MainWindowModel& model, Services& services) {
@@ -111,6 +112,21 @@ void ToggleMonitoring(MainWindowModel& model, Services& services) {
         StopSteps(model, services);
     }
     FinalSteps(model, services);
+}
+
+std::string SkippedEntriesMessage(const std::vector<std::string>& skipped, std::size_t shown) {
+    std::string message = T().skippedEntries;
+    for (std::size_t i = 0; i < skipped.size() && i < shown; ++i) message += "\n" + skipped[i];
+    if (skipped.size() > shown) {
+        message +=
+            "\n" + T().skippedMore + std::to_string(skipped.size() - shown) + T().skippedMoreSuffix;
+    }
+    return message;
+}
+
+void ReportSkippedEntries(const MainWindowModel& model, Services& services) {
+    if (model.skipped.empty()) return;
+    services.messageBox.Show(SkippedEntriesMessage(model.skipped), mb::kIconExclamation);
 }
 
 void AddSearchPattern(MainWindowModel& model) {

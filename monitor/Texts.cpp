@@ -65,6 +65,9 @@ Texts Build() {
     t.cannotCompare = J(" の変更を検出しましたが、次のファイルを開けないため比較できません:");
     t.deleteLost = J("一覧のファイルを特定できません。");
     t.drivesProblem = J("ドライブ表に問題があります:");
+    t.skippedEntries = J("次の項目は読めなかったため、一覧に含まれていません:");
+    t.skippedMore = J("ほか ");
+    t.skippedMoreSuffix = J(" 件");
     return t;
 }
 

@@ -60,6 +60,9 @@ struct Texts {
     std::string cannotCompare;     // " の変更を検出しましたが、次のファイルを開けないため比較できません:"
     std::string deleteLost;        // 一覧のファイルを特定できません。
     std::string drivesProblem;     // ドライブ表に問題があります:
+    std::string skippedEntries;    // 次の項目は読めなかったため、一覧に含まれていません:
+    std::string skippedMore;       // "ほか " (followed by a count and T().skippedMoreSuffix)
+    std::string skippedMoreSuffix; // " 件"
 };
 
 const Texts& T();

@@ -295,3 +295,25 @@ TEST_F(MonitoringRunTest, ClosingStopSkipsTheSystemFileComparisonButNotTheLog) {
 
 }  // namespace
 }  // namespace tolmi
+
+namespace tolmi {
+namespace {
+
+TEST(SkippedEntries, TheUserIsToldWhatASnapshotCouldNotRead) {
+    testing::TestMachine m;
+    ReportSkippedEntries(m.model, m.services);
+    EXPECT_TRUE(m.box.shown.empty()) << "nothing skipped, nothing to say";
+
+    for (int i = 1; i <= 12; ++i) m.model.skipped.push_back("f" + std::to_string(i) + ": EIO");
+    ReportSkippedEntries(m.model, m.services);
+    ASSERT_EQ(m.box.shown.size(), 1u);
+    const std::string& text = m.box.shown[0].text;
+    EXPECT_EQ(text.rfind(T().skippedEntries, 0), 0u);
+    EXPECT_NE(text.find("\nf10: EIO"), std::string::npos);
+    EXPECT_EQ(text.find("f11: EIO"), std::string::npos) << "at most ten are named";
+    EXPECT_NE(text.find(T().skippedMore + "2" + T().skippedMoreSuffix), std::string::npos);
+    EXPECT_EQ(m.box.shown[0].style, mb::kIconExclamation);
+}
+
+}  // namespace
+}  // namespace tolmi
