@@ -424,6 +424,9 @@ bool FileSystem::CopyFile(std::string_view fromDos, std::string_view toDos) cons
         fchmod(target.get(), st.st_mode & 07777);
         const timespec times[2] = {st.st_atim, st.st_mtim};
         ok = futimens(target.get(), times) == 0;
+        // The copy is the user's backup: it must be on the disk before it replaces the
+        // previous one.
+        ok = ok && fsync(target.get()) == 0;
     }
     ok = target.Close() && ok;
     if (ok && rename(temp.c_str(), to->c_str()) == 0) return true;
