@@ -87,6 +87,8 @@ Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::strin
 Snapshot SnapshotOf(SearchResult found) {
     Snapshot snapshot;
     snapshot.skipped = std::move(found.skipped);
+    snapshot.unreadable = std::move(found.unreadable);
+    std::sort(snapshot.unreadable.begin(), snapshot.unreadable.end());
     if (!found.started) return snapshot;
 
     std::vector<FoundFile>& files = found.files;
@@ -137,6 +139,7 @@ void KeepSnapshot(Snapshot& working, Snapshot& start, std::vector<std::string>& 
     start.entries.clear();
     start.entries.reserve(working.entries.size());
     start.skipped = std::move(working.skipped);
+    start.unreadable = std::move(working.unreadable);
     rows.reserve(rows.size() + working.entries.size());
     if (rowHostPaths) rowHostPaths->reserve(rowHostPaths->size() + working.entries.size());
     for (SnapshotEntry& entry : working.entries) {
@@ -147,6 +150,7 @@ void KeepSnapshot(Snapshot& working, Snapshot& start, std::vector<std::string>& 
     }
     working.entries.clear();
     working.skipped.clear();
+    working.unreadable.clear();
 }
 
 void CompareSnapshots(const Snapshot& stop, const Snapshot& start, std::vector<std::string>& rows,
@@ -160,14 +164,20 @@ void CompareSnapshots(const Snapshot& stop, const Snapshot& start, std::vector<s
         rows.push_back(Row(kind, entry.name, time));
         if (rowHostPaths) rowHostPaths->push_back(entry.hostPath);
     };
+    // A file the other search could not read is missing from that snapshot without having
+    // gone away or come new; the user has been told it was skipped.
+    auto unreadableIn = [](const Snapshot& s, const SnapshotEntry& entry) {
+        return !s.unreadable.empty() &&
+               std::binary_search(s.unreadable.begin(), s.unreadable.end(), entry.hostPath);
+    };
     while (i < a.size() || j < b.size()) {
         // A list that has run out stands for the empty text, below every entry.
         int c = i == a.size() ? -1 : j == b.size() ? 1 : CompareEntries(a[i], b[j]);
         if (c < 0) {
-            append(texts.kindDeleted, b[j], b[j].time);
+            if (!unreadableIn(stop, b[j])) append(texts.kindDeleted, b[j], b[j].time);
             ++j;
         } else if (c > 0) {
-            append(texts.kindAdded, a[i], a[i].time);
+            if (!unreadableIn(start, a[i])) append(texts.kindAdded, a[i], a[i].time);
             ++i;
         } else {
             if (a[i].time != b[j].time) append(texts.kindUpdated, a[i], a[i].time);

@@ -22,6 +22,9 @@ struct SnapshotEntry {
 struct Snapshot {
     std::vector<SnapshotEntry> entries;
     std::vector<std::string> skipped;  // CP932: entries the search or time query could not read
+    // Host paths of matching entries whose state is unknown, sorted: the merge reports no
+    // change for them rather than a deletion or an addition that may not have happened.
+    std::vector<std::string> unreadable;
 
     std::size_t count() const { return entries.size(); }
     bool empty() const { return entries.empty(); }

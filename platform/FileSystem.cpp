@@ -346,6 +346,7 @@ SearchResult FileSystem::FindFiles(std::string_view pattern) const {
             // An entry removed since the directory was read is simply no longer there.
             if (err == ENOENT || err == ELOOP) continue;
             result.skipped.push_back(std::string(name) + ": " + ErrorText(err));
+            result.unreadable.push_back(ChildPath(*dir, hostName));
             continue;
         }
         if (!S_ISREG(st.st_mode)) continue;

@@ -12,15 +12,16 @@ namespace tolmi {
 
 // One ordinary file found by a directory search.
 struct FoundFile {
-    std::string name;      // the name as CP932 (a visible substitute when the host name has none)
-    std::string hostPath;  // the exact host file it came from (UTF-8), for every later operation
+    std::string name;        // the name as CP932 (a visible substitute when the host name has none)
+    std::string hostPath;    // the exact host file it came from (UTF-8), for every later operation
     std::int64_t mtime = 0;  // seconds since the epoch
 };
 
 struct SearchResult {
-    bool started = false;              // false: bad drive, drive not ready, malformed pattern
-    std::vector<FoundFile> files;      // in no particular order
-    std::vector<std::string> skipped;  // CP932 descriptions of entries that could not be read
+    bool started = false;                 // false: bad drive, drive not ready, malformed pattern
+    std::vector<FoundFile> files;         // in no particular order
+    std::vector<std::string> skipped;     // CP932 descriptions of entries that could not be read
+    std::vector<std::string> unreadable;  // host paths of the matching entries among them
 };
 
 // The DOS namespace over the host, through the drive table. Every DOS path is CP932;
@@ -35,7 +36,7 @@ struct SearchResult {
 // Ordinary files: regular files and links to regular files; never directories, devices,
 // sockets, FIFOs or dangling links; a name beginning with "." is hidden and never found.
 class FileSystem {
-public:
+  public:
     explicit FileSystem(DriveTable drives);
 
     const DriveTable& Drives() const { return drives_; }
@@ -81,7 +82,7 @@ public:
     bool AppendLines(std::string_view dosPath, const std::vector<std::string>& lines,
                      std::string* error = nullptr) const;
 
-private:
+  private:
     DriveTable drives_;
 };
 

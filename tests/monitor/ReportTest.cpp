@@ -165,3 +165,21 @@ TEST(CompareSnapshotsTest, LeavesBothSnapshotsAlone) {
 
 }  // namespace
 }  // namespace tolmi
+
+namespace tolmi {
+namespace {
+
+TEST(UnreadableEntries, AFileOneSearchCouldNotReadIsNeitherDeletedNorAdded) {
+    const std::string t = "95/07/14 09:05:07";
+    Snapshot start = Make({{"win.ini", t}, {"new.ini", t}});
+    start.unreadable = {"/w/setup.ini"};
+    Snapshot stop = Make({{"win.ini", t}, {"setup.ini", t}, {"fresh.ini", t}});
+    stop.unreadable = {"/w/new.ini"};
+    // fresh.ini appears at stop only and was readable at start: a real addition.
+    std::vector<std::string> rows;
+    CompareSnapshots(stop, start, rows);
+    EXPECT_EQ(rows, (std::vector<std::string>{T().kindAdded + "\tfresh.ini\t" + t}));
+}
+
+}  // namespace
+}  // namespace tolmi
