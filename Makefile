@@ -17,8 +17,10 @@ build-asan: deps
 	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DTOLMI_SANITIZE=ON >/dev/null
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 
+# ARGS reaches the program as one argument, untouched by the shell (backslashes stay).
+export ARGS
 run: build
-	./$(BUILD)/ui/tolmi $(ARGS)
+	./$(BUILD)/ui/tolmi $${ARGS:+"$$ARGS"}
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
