@@ -22,6 +22,7 @@
 #include "platform/qt/QtMousePointer.h"
 #include "ui/Pictures.h"
 #include "ui/ScreenshotScript.h"
+#include "ui/TerminationSignals.h"
 #include "ui/frmTolmi.h"
 
 using namespace tolmi;
@@ -36,6 +37,12 @@ int main(int argc, char** argv) {
                             [&window] {
                                 if (window != nullptr) window->Refresh();
                             });
+    // Set up before the slot, the settings and the window, so that a logout or a kill at
+    // any later moment reaches the closing step instead of ending the program with its
+    // settings and a running run's log entry unwritten.
+    TerminationSignals termination([&window] {
+        if (window != nullptr) window->close();
+    });
 
     // The slot is held until the program ends.
     InstanceSlots copies;

@@ -1,0 +1,268 @@
+// The program as put together: real processes of the tolmi executable, each with a copy
+// of its own so that the settings file, the log and the backups beside it are ours to read.
+#include <signal.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Text.h"
+#include "tests/TempDir.h"
+#include "ui/TerminationSignals.h"
+
+using namespace tolmi;
+using tolmi::testing::TempDir;
+
+namespace {
+
+// Everything the program sees of the world: its own directory, a drive C with a Windows
+// directory, a runtime directory for the instance slots.
+class Installation {
+  public:
+    Installation() {
+        prog_ = dir_.Dir("prog");
+        std::filesystem::copy_file(TOLMI_UI_DIR "/tolmi", prog_ + "/tolmi");
+        std::filesystem::copy_file(TOLMI_UI_DIR "/tolmi.hlp", prog_ + "/tolmi.hlp");
+        windows_ = dir_.Dir("c/WINDOWS");
+        drives_ = dir_.File("drives.ini", "[Drives]\nC=fixed " + dir_.path() +
+                                              "/c\n[Windows]\nDirectory=C:\\WINDOWS\n");
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("QT_QPA_PLATFORM", "offscreen");
+        env_.insert("TOLMI_DRIVES", QString::fromStdString(drives_));
+        env_.insert("TOLMI_RUNTIME_DIR", QString::fromStdString(dir_.Dir("runtime")));
+        env_.insert("TOLMI_AUTO_ANSWER", "1");
+        env_.insert("TOLMI_RECORD_FILE", QString::fromStdString(RecordFile()));
+        // The screenshot script is the program's own "window is up" signal: the first
+        // picture is saved from the running event loop, and the script then presses the
+        // button and closes the window once the go file exists.
+        env_.insert("TOLMI_SCREENSHOT", QString::fromStdString(ShotPrefix()));
+    }
+
+    std::string Prog(const std::string& name) const { return prog_ + "/" + name; }
+    std::string Windows(const std::string& name) const { return windows_ + "/" + name; }
+    std::string RecordFile() const { return dir_ / "record.txt"; }
+    std::string ShotPrefix() const { return dir_ / "shot"; }
+    const TempDir& dir() const { return dir_; }
+
+    std::unique_ptr<QProcess> Start(const QStringList& args) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env_);
+        p->setProgram(QString::fromStdString(Prog("tolmi")));
+        p->setArguments(args);
+        p->start();
+        return p;
+    }
+
+    // Generous: a loaded machine under the sanitizers may take its time.
+    static bool WaitForFile(const std::string& path, QProcess& p) {
+        for (int waited = 0; waited < 1200; ++waited) {
+            if (std::filesystem::exists(path)) return true;
+            if (p.state() == QProcess::NotRunning) return false;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
+  private:
+    TempDir dir_;
+    std::string prog_;
+    std::string windows_;
+    std::string drives_;
+    QProcessEnvironment env_;
+};
+
+// The non-empty lines of a CR LF file; a line without its CR LF ending fails the test.
+QStringList CrLfLines(const std::string& bytes) {
+    QStringList lines;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t end = bytes.find("\r\n", at);
+        if (end == std::string::npos) {
+            lines << "<no CR LF>" + QString::fromStdString(bytes.substr(at));
+            break;
+        }
+        const std::string line = bytes.substr(at, end - at);
+        if (!line.empty()) lines << QString::fromStdString(text::ToUtf8(line));
+        at = end + 2;
+    }
+    return lines;
+}
+
+bool Finished(QProcess& p) {
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit;
+}
+
+}  // namespace
+
+class TestProgram : public QObject {
+    Q_OBJECT
+  private slots:
+    // First start without settings: closing writes the keys of a fresh file, and the next
+    // start brings the position and the pattern list back.
+    void settingsSurviveARestart() {
+        Installation inst;
+        // The go file exists from the start: the script closes the window right after
+        // its first picture (the button is disabled with no pattern, so no run starts).
+        inst.dir().File("shot.go");
+        auto first = inst.Start({});
+        QVERIFY(Finished(*first));
+        QCOMPARE(first->exitCode(), 0);
+        QStringList keys = CrLfLines(TempDir::Read(inst.Prog("tolmi.ini")));
+        QCOMPARE(keys.size(), 8);
+        QCOMPARE(keys[0], "[Window]");
+        QVERIFY2(keys[1].contains(QRegularExpression("^PosX=-?\\d+$")), qPrintable(keys[1]));
+        QVERIFY2(keys[2].contains(QRegularExpression("^PosY=-?\\d+$")), qPrintable(keys[2]));
+        QCOMPARE(keys.mid(3), QStringList({"[Tolmi]", "SaveLog=0", "BreakIcon=0",
+                                           "BackupFlags=0000", "SearchDir1=c:\\windows\\*.ini"}));
+
+        // Whole pixels, so that the position survives the trip through the screen.
+        inst.dir().File("prog/tolmi.ini",
+                        "[Window]\r\nPosX=300\r\nPosY=150\r\n[Tolmi]\r\nSearchDir1=c:\\a\\*."
+                        "txt\r\nSearchDir2=c:\\b\\*.txt\r\n");
+        auto second = inst.Start({});
+        QVERIFY(Finished(*second));
+        QCOMPARE(second->exitCode(), 0);
+        keys = CrLfLines(TempDir::Read(inst.Prog("tolmi.ini")));
+        QVERIFY2(keys.contains("PosX=300") && keys.contains("PosY=150"),
+                 qPrintable(keys.join('|')));
+        // The list came back in its order, so it is written back turned round.
+        QVERIFY2(
+            keys.contains("SearchDir1=c:\\b\\*.txt") && keys.contains("SearchDir2=c:\\a\\*.txt"),
+            qPrintable(keys.join('|')));
+    }
+
+    // A run started from the command line, stopped by the button: the backup, the report
+    // in the log, the question about the changed WIN.INI answered Yes, the editor started
+    // on the host file.
+    void runFromTheCommandLineStoppedByTheButton() {
+        Installation inst;
+        const std::string winIni = inst.Windows("WIN.INI");
+        inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\nload=\r\nrun=\r\n");
+        TempDir::SetTime(winIni, 1577872800);
+        inst.dir().File("prog/tolmi.ini",
+                        "[Tolmi]\r\nSaveLog=1\r\nBackupFlags=0010\r\nEditProgCmd=" TOLMI_TOOLS_DIR
+                        "/record_args -n#line\r\n");
+        auto p = inst.Start({"/f", "c:\\windows\\*.ini"});
+        QVERIFY(Installation::WaitForFile(inst.Prog("win.BAK"), *p));
+        inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\nload=setup.exe\r\nrun=\r\n");
+        TempDir::SetTime(winIni, 1577872900);
+        inst.dir().File("c/WINDOWS/NEW.INI", "x\r\n");
+        inst.dir().File("shot.go");
+        QVERIFY(Finished(*p));
+        QCOMPARE(p->exitCode(), 0);
+
+        const QString said = QString::fromUtf8(p->readAllStandardError());
+        QVERIFY2(said.contains(QString::fromUtf8(
+                     "[トルミ] C:\\WINDOWS\\win.ini の 2行以降で変更箇所を検出しました。\n"
+                     "エディタで確認しますか ?")),
+                 qPrintable(said));
+        // The editor is never waited for; it records soon after.
+        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(inst.RecordFile()), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(TempDir::Read(inst.RecordFile()), "-n2\n" + winIni + "\n", 60000);
+
+        const std::string logBytes = TempDir::Read(inst.Prog("TOLMILOG.TXT"));
+        const QStringList log = CrLfLines(logBytes);
+        QCOMPARE(log.size(), 5);
+        const char* time = "\\d\\d/\\d\\d\\((Sun|Mon|Tue|Wed|Thu|Fri|Sat)\\) \\d\\d:\\d\\d";
+        QVERIFY2(log[0].contains(QRegularExpression(QString("^%1 . %1$").arg(time))),
+                 qPrintable(log[0]));
+        // The wave dash between the two times, as the code page has it.
+        QVERIFY(logBytes.find(" \x81\x60 ") == 16);
+        QCOMPARE(log[1], QString::fromUtf8("対象ファイル: c:\\windows\\*.ini"));
+        QVERIFY2(log[2].startsWith(QString::fromUtf8("  更新\twin.ini\t")), qPrintable(log[2]));
+        QVERIFY2(log[3].startsWith(QString::fromUtf8("  追加\tnew.ini\t")), qPrintable(log[3]));
+        QCOMPARE(log[4], QString(78, '-'));
+
+        const QStringList keys = CrLfLines(TempDir::Read(inst.Prog("tolmi.ini")));
+        QVERIFY2(keys.contains("SaveLog=1") && keys.contains("BackupFlags=0010") &&
+                     keys.contains("SearchDir1=c:\\windows\\*.ini"),
+                 qPrintable(keys.join('|')));
+    }
+
+    // The session logging out, kill, Ctrl+C or a closed terminal during a run: the window
+    // closes as if the user had closed it. The run is stopped without any system-file
+    // question, its log entry is written, the settings are saved, and the exit is clean.
+    void terminationSignalClosesTheWindow_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void terminationSignalClosesTheWindow() {
+        QFETCH(int, signal);
+        Installation inst;
+        const std::string winIni = inst.Windows("WIN.INI");
+        inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\nload=\r\n");
+        TempDir::SetTime(winIni, 1577872800);
+        inst.dir().File("prog/tolmi.ini",
+                        "[Tolmi]\r\nSaveLog=1\r\nBackupFlags=0010\r\nEditProgCmd=" TOLMI_TOOLS_DIR
+                        "/record_args\r\n");
+        auto p = inst.Start({"/f", "c:\\windows\\*.ini"});
+        // The backup is made by the start of the run, long after the handlers are set.
+        QVERIFY(Installation::WaitForFile(inst.Prog("win.BAK"), *p));
+        inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\nload=setup.exe\r\n");
+        TempDir::SetTime(winIni, 1577872900);
+        QCOMPARE(::kill(static_cast<pid_t>(p->processId()), signal), 0);
+        QVERIFY(Finished(*p));
+        QCOMPARE(p->exitCode(), 0);
+
+        const QString said = QString::fromUtf8(p->readAllStandardError());
+        QVERIFY2(!said.contains(QString::fromUtf8("エディタで確認しますか")), qPrintable(said));
+        QVERIFY(!std::filesystem::exists(inst.RecordFile()));
+        const QStringList log = CrLfLines(TempDir::Read(inst.Prog("TOLMILOG.TXT")));
+        QCOMPARE(log.size(), 4);
+        QVERIFY2(log[2].startsWith(QString::fromUtf8("  更新\twin.ini\t")), qPrintable(log[2]));
+        const QStringList keys = CrLfLines(TempDir::Read(inst.Prog("tolmi.ini")));
+        QVERIFY2(keys.contains("SaveLog=1") && keys.contains("BackupFlags=0010") &&
+                     keys.contains("SearchDir1=c:\\windows\\*.ini") &&
+                     keys.filter(QRegularExpression("^PosX=-?\\d+$")).size() == 1,
+                 qPrintable(keys.join('|')));
+    }
+
+    // In this process: a request that arrives while a modal box is open answers the box
+    // as its close button would, and the window is closed only once the box has returned.
+    // A request made before any event loop runs is kept until one does. The handlers that
+    // were there before come back afterwards.
+    void requestWaitsForModalBoxes() {
+        struct sigaction before = {};
+        QCOMPARE(::sigaction(SIGTERM, nullptr, &before), 0);
+        {
+            int closes = 0;
+            bool modalAtClose = true;
+            TerminationSignals termination([&] {
+                ++closes;
+                modalAtClose = QApplication::activeModalWidget() != nullptr;
+            });
+            QVERIFY(termination.Installed());
+
+            QCOMPARE(::raise(SIGTERM), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 60000);
+            QVERIFY(!modalAtClose);
+
+            QMessageBox box;
+            box.setText("?");
+            box.addButton(QMessageBox::Yes);
+            QPushButton* no = box.addButton(QMessageBox::No);
+            box.setEscapeButton(no);
+            QTimer::singleShot(0, [] { ::raise(SIGINT); });
+            box.exec();
+            QCOMPARE(box.clickedButton(), static_cast<QAbstractButton*>(no));
+            QTRY_COMPARE_WITH_TIMEOUT(closes, 2, 60000);
+            QVERIFY(!modalAtClose);
+        }
+        struct sigaction after = {};
+        QCOMPARE(::sigaction(SIGTERM, nullptr, &after), 0);
+        QVERIFY(after.sa_handler == before.sa_handler);
+    }
+};
+
+QTEST_MAIN(TestProgram)
+#include "tst_program.moc"
