@@ -265,7 +265,12 @@ void DriveTable::SetWindowsDirectory(std::string dosPath) {
 int DriveTable::GetDriveType(int driveNumber) const {
     if (driveNumber < 0 || driveNumber >= static_cast<int>(drives_.size()))
         return static_cast<int>(DriveType::Missing);
-    return static_cast<int>(drives_[static_cast<std::size_t>(driveNumber)].type);
+    DriveType type = drives_[static_cast<std::size_t>(driveNumber)].type;
+    // A: and B: are the floppy letters every DOS machine has, disk or no disk. Were they
+    // missing, anything that walks the drives in letter order (the boot-drive search)
+    // would stop before C: on a table that maps only C:.
+    if (type == DriveType::Missing && driveNumber < 2) type = DriveType::Removable;
+    return static_cast<int>(type);
 }
 
 const Drive* DriveTable::Find(char letter) const {

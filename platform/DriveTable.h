@@ -45,7 +45,8 @@ public:
     void Set(char letter, DriveType type, std::string hostDir);
     void SetWindowsDirectory(std::string dosPath);  // CP932
 
-    // 0 for A to 25 for Z; 1 for a drive that is not in the table or a number out of range.
+    // 0 for A to 25 for Z; 1 for a drive that is not in the table or a number out of range,
+    // except that A: and B: not in the table are removable drives without a disk (2).
     int GetDriveType(int driveNumber) const;
 
     // nullptr when the drive is missing. `letter` in either case.

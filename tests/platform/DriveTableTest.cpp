@@ -39,7 +39,9 @@ class ScopedEnv {
 
 TEST(DriveTableTest, EmptyAndBuiltInTables) {
     DriveTable empty;
-    for (int n = 0; n < 26; ++n) EXPECT_EQ(empty.GetDriveType(n), 1) << n;
+    // A: and B: are floppy letters without a disk; every other letter is missing.
+    for (int n = 0; n < 26; ++n) EXPECT_EQ(empty.GetDriveType(n), n < 2 ? 2 : 1) << n;
+    EXPECT_EQ(empty.Find('A'), nullptr) << "no disk in it: nothing can be found there";
     EXPECT_EQ(empty.GetWindowsDirectory(79), "C:\\WINDOWS");
 
     DriveTable builtIn = DriveTable::BuiltIn();
@@ -58,7 +60,8 @@ TEST(DriveTableTest, DriveTypeNumbers) {
     t.Set('Q', DriveType::Cdrom, "/q");
     t.Set('R', DriveType::Ramdisk, "/r");
     EXPECT_EQ(t.GetDriveType(0), 2);
-    EXPECT_EQ(t.GetDriveType(1), 1);
+    EXPECT_EQ(t.GetDriveType(1), 2);
+    EXPECT_EQ(t.GetDriveType(3), 1);
     EXPECT_EQ(t.GetDriveType(2), 3);
     EXPECT_EQ(t.GetDriveType('N' - 'A'), 4);
     EXPECT_EQ(t.GetDriveType('Q' - 'A'), 5);
