@@ -1,6 +1,7 @@
 // The help window over real help files.
 #include <QApplication>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -55,16 +56,33 @@ class TestQtHelpViewer : public QObject {
         }
     }
 
-    void findHelpFilePrefersTheExecutableDirectory() {
+    // Beside the executable (a portable copy, the build tree), then the installed tree's
+    // share/tolmi, then the per-user and the system data directories, in that order.
+    void findHelpFileLooksBesideThenInstalledThenDataDirectories() {
         TempDir tmp;
-        std::string exe = tmp.Dir("bin"), data = tmp.Dir("data");
-        QCOMPARE(QtHelpViewer::FindHelpFile(exe, data), exe + "/tolmi.hlp");  // neither
-        tmp.File("data/tolmi.hlp", kSmallHelp);
-        QCOMPARE(QtHelpViewer::FindHelpFile(exe, data), data + "/tolmi.hlp");
-        tmp.File("bin/tolmi.hlp", kSmallHelp);
-        QCOMPARE(QtHelpViewer::FindHelpFile(exe, data), exe + "/tolmi.hlp");
-        tmp.Dir("bin2/tolmi.hlp");  // a directory of that name is no help file
-        QCOMPARE(QtHelpViewer::FindHelpFile(tmp / "bin2", data), data + "/tolmi.hlp");
+        const std::string exe = tmp.Dir("usr/bin");
+        const std::string home = tmp.Dir("home-data"), system = tmp.Dir("system-data");
+        const QByteArray oldHome = qgetenv("XDG_DATA_HOME"), oldDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home));
+        qputenv("XDG_DATA_DIRS", QByteArray::fromStdString(system));
+        auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", oldHome);
+            qputenv("XDG_DATA_DIRS", oldDirs);
+        });
+
+        QCOMPARE(QtHelpViewer::FindHelpFile(exe), exe + "/tolmi.hlp");  // none: named beside
+        tmp.Dir("home-data/tolmi/tolmi.hlp");  // a directory of that name is no help file
+        QCOMPARE(QtHelpViewer::FindHelpFile(exe), exe + "/tolmi.hlp");
+        tmp.File("system-data/tolmi/tolmi.hlp", kSmallHelp);
+        QCOMPARE(QtHelpViewer::FindHelpFile(exe), system + "/tolmi/tolmi.hlp");
+        std::filesystem::remove(home + "/tolmi/tolmi.hlp");
+        tmp.File("home-data/tolmi/tolmi.hlp", kSmallHelp);
+        QCOMPARE(QtHelpViewer::FindHelpFile(exe), home + "/tolmi/tolmi.hlp");
+        tmp.File("usr/share/tolmi/tolmi.hlp", kSmallHelp);
+        QCOMPARE(QtHelpViewer::FindHelpFile(exe), tmp / "usr/share/tolmi/tolmi.hlp");
+        QCOMPARE(QtHelpViewer::FindHelpFile(exe + "/"), tmp / "usr/share/tolmi/tolmi.hlp");
+        tmp.File("usr/bin/tolmi.hlp", kSmallHelp);
+        QCOMPARE(QtHelpViewer::FindHelpFile(exe), exe + "/tolmi.hlp");
     }
 
     void commandsShowTopicsAndQuitCloses() {
