@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -203,6 +204,10 @@ std::optional<PathStart> StartOf(const DriveTable& drives, std::string_view dos)
         return PathStart{base, d->hostDir, rest};
     }
     if (!dos.empty() && dos.front() == '/') return PathStart{"/", "/", dos.substr(1)};
+    // "~/" is the user's home, as a host path is: a pattern such as ~/docs/*.txt.
+    if (dos.size() >= 2 && dos[0] == '~' && dos[1] == '/') {
+        return PathStart{QDir::homePath().toStdString(), "/", dos.substr(2)};
+    }
 
     std::string cwd = CurrentDirectory();
     std::string root = driveHolding(cwd);

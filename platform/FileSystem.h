@@ -30,8 +30,8 @@ struct SearchResult {
 // Path resolution: a drive path resolves component by component under the drive's host
 // directory, each component matched case-insensitively (an exact match first); "\" and
 // "/" both separate; a path without a drive is relative to the current directory; an
-// absolute host path ("/...") is taken as it is. "." and ".." never climb above a drive's
-// host directory.
+// absolute host path ("/...") is taken as it is, and so is one in the home directory
+// ("~/..."). "." and ".." never climb above a drive's host directory.
 //
 // Ordinary files: regular files and links to regular files; never directories, devices,
 // sockets, FIFOs or dangling links; a name beginning with "." is hidden and never found.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -119,6 +120,30 @@ TEST_F(MonitoringRunTest, ButtonReadsWatchUntilTheFirstCompletedStop) {
     Press();
     Press();
     ExpectIdleLook(T().cmdStart);
+}
+
+// A machine without a Windows directory: a pattern in the home directory, typed in any
+// case, watches the files there; the list and the report carry the names.
+TEST_F(MonitoringRunTest, PatternInTheHomeDirectoryWatchesItsFiles) {
+    const char* oldHome = std::getenv("HOME");
+    const std::string saved = oldHome ? oldHome : "";
+    ::setenv("HOME", tmp.Dir("home").c_str(), 1);
+    TempDir::SetTime(tmp.File("home/Notes/Todo.TXT", "t"), kOld);
+    model.cboSchDirText = "~/Notes/*.TXT";
+
+    Press();
+    EXPECT_EQ(model.pattern, "~/notes/*.txt");
+    EXPECT_EQ(model.lstStatusRows, std::vector<std::string>{Row("001)", "todo.txt", kOldText)});
+    TempDir::SetTime(tmp.File("home/Notes/new.txt", "n"), kNew);
+    Press();
+    EXPECT_EQ(model.lstStatusRows,
+              std::vector<std::string>{Row(T().kindAdded, "new.txt", kNewText)});
+
+    if (oldHome) {
+        ::setenv("HOME", saved.c_str(), 1);
+    } else {
+        ::unsetenv("HOME");
+    }
 }
 
 TEST_F(MonitoringRunTest, StartWithoutMatchChangesNothingButTheMessage) {

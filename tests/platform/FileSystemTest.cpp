@@ -107,6 +107,34 @@ TEST_F(FileSystemTest, AbsoluteHostPathsAreTakenAsTheyAre) {
     EXPECT_EQ(fs.ResolveExisting(t / "c/windows\\win.ini"), ini);
 }
 
+// "~/" is the home directory as a host path, as a pattern typed by the user would have
+// it (lower-cased: each component still finds its directory whatever its case).
+TEST_F(FileSystemTest, TildeSlashIsTheHomeDirectory) {
+    const char* oldHome = std::getenv("HOME");
+    const std::string saved = oldHome ? oldHome : "";
+    ::setenv("HOME", t.Dir("home/me").c_str(), 1);
+    std::string note = t.File("home/me/Docs/Note.txt", "n");
+    t.File("home/me/Docs/other.ini", "o");
+    t.File("home/me/~/stray.txt");  // a directory named "~" is reached only without the "/"
+
+    EXPECT_EQ(fs.ResolveExisting("~/docs/note.txt"), note);
+    EXPECT_EQ(fs.ResolveExisting("~/Docs\\Note.txt"), note);
+    EXPECT_EQ(fs.ResolveForWrite("~/docs/new.txt"), t / "home/me/Docs/new.txt");
+    EXPECT_EQ(Found(fs.FindFiles("~/docs/*.txt")),
+              (std::map<std::string, std::string>{{"Note.txt", "Note.txt"}}));
+    {
+        InDirectory here(t / "home/me");
+        EXPECT_EQ(fs.ResolveExisting("~\\stray.txt"), t / "home/me/~/stray.txt");
+    }
+    EXPECT_EQ(fs.ResolveExisting("~docs/note.txt"), std::nullopt);
+
+    if (oldHome) {
+        ::setenv("HOME", saved.c_str(), 1);
+    } else {
+        ::unsetenv("HOME");
+    }
+}
+
 TEST_F(FileSystemTest, TrailByteBackslashIsNoSeparator) {
     // "ソフト" as a directory: its first character ends in 0x5C.
     std::string file = t.File("c/\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/a.txt");
