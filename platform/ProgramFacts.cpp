@@ -19,6 +19,9 @@ namespace {
 
 constexpr const char* kSettingsName = "tolmi.ini";
 
+// Written out rather than taken from QStandardPaths, which (in Qt 6.4) gives
+// "//.local/share" without $HOME and takes a relative $XDG_DATA_HOME as it stands; the
+// base directory rules want the account's home and only an absolute $XDG_DATA_HOME.
 std::string HomeDirectory() {
     const char* home = std::getenv("HOME");
     if (home && *home) return home;
@@ -31,6 +34,8 @@ std::string Child(const std::string& dir, const std::string& name) {
 }
 
 // mkdir -p; what it creates is private to the user, as the base directory rules ask.
+// QDir::mkpath and std::filesystem::create_directories cannot give a new directory its
+// mode as it is made.
 void MakeDirectories(const std::string& path) {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         std::string part = path.substr(0, slash);

@@ -37,9 +37,12 @@ namespace {
 int Print(ProgramRequest request, int argc, char** argv) {
     std::string text = VersionText();
     if (request == ProgramRequest::PrintUsage) {
-        QCoreApplication core(argc, argv);
-        const std::string help =
-            QtHelpViewer::FindHelpFile(QCoreApplication::applicationDirPath().toStdString());
+        std::string executableDir = ProgramFacts::ExecutableDirectory();
+        if (executableDir.empty()) {
+            QCoreApplication core(argc, argv);
+            executableDir = QCoreApplication::applicationDirPath().toStdString();
+        }
+        const std::string help = QtHelpViewer::FindHelpFile(executableDir);
         text = UsageText(std::filesystem::is_regular_file(help) ? help : std::string());
     }
     std::fputs(text.c_str(), stdout);
