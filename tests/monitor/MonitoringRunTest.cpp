@@ -9,6 +9,7 @@
 #include "monitor/MonitoringRun.h"
 #include "monitor/Texts.h"
 #include "platform/TimeText.h"
+#include "tests/ScopedEnv.h"
 #include "tests/TempDir.h"
 #include "tests/TestMachine.h"
 
@@ -125,9 +126,7 @@ TEST_F(MonitoringRunTest, ButtonReadsWatchUntilTheFirstCompletedStop) {
 // A machine without a Windows directory: a pattern in the home directory, typed in any
 // case, watches the files there; the list and the report carry the names.
 TEST_F(MonitoringRunTest, PatternInTheHomeDirectoryWatchesItsFiles) {
-    const char* oldHome = std::getenv("HOME");
-    const std::string saved = oldHome ? oldHome : "";
-    ::setenv("HOME", tmp.Dir("home").c_str(), 1);
+    testing::ScopedEnv home("HOME", tmp.Dir("home"));
     TempDir::SetTime(tmp.File("home/Notes/Todo.TXT", "t"), kOld);
     model.cboSchDirText = "~/Notes/*.TXT";
 
@@ -138,12 +137,6 @@ TEST_F(MonitoringRunTest, PatternInTheHomeDirectoryWatchesItsFiles) {
     Press();
     EXPECT_EQ(model.lstStatusRows,
               std::vector<std::string>{Row(T().kindAdded, "new.txt", kNewText)});
-
-    if (oldHome) {
-        ::setenv("HOME", saved.c_str(), 1);
-    } else {
-        ::unsetenv("HOME");
-    }
 }
 
 TEST_F(MonitoringRunTest, StartWithoutMatchChangesNothingButTheMessage) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "tests/ScopedEnv.h"
 #include "tests/TempDir.h"
 
 namespace tolmi {
@@ -110,9 +111,7 @@ TEST_F(FileSystemTest, AbsoluteHostPathsAreTakenAsTheyAre) {
 // "~/" is the home directory as a host path, as a pattern typed by the user would have
 // it (lower-cased: each component still finds its directory whatever its case).
 TEST_F(FileSystemTest, TildeSlashIsTheHomeDirectory) {
-    const char* oldHome = std::getenv("HOME");
-    const std::string saved = oldHome ? oldHome : "";
-    ::setenv("HOME", t.Dir("home/me").c_str(), 1);
+    testing::ScopedEnv home("HOME", t.Dir("home/me"));
     std::string note = t.File("home/me/Docs/Note.txt", "n");
     t.File("home/me/Docs/other.ini", "o");
     t.File("home/me/~/stray.txt");  // a directory named "~" is reached only without the "/"
@@ -127,12 +126,6 @@ TEST_F(FileSystemTest, TildeSlashIsTheHomeDirectory) {
         EXPECT_EQ(fs.ResolveExisting("~\\stray.txt"), t / "home/me/~/stray.txt");
     }
     EXPECT_EQ(fs.ResolveExisting("~docs/note.txt"), std::nullopt);
-
-    if (oldHome) {
-        ::setenv("HOME", saved.c_str(), 1);
-    } else {
-        ::unsetenv("HOME");
-    }
 }
 
 TEST_F(FileSystemTest, TrailByteBackslashIsNoSeparator) {

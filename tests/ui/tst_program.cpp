@@ -110,6 +110,77 @@ bool Finished(QProcess& p) {
 class TestProgram : public QObject {
     Q_OBJECT
   private slots:
+    // Before any window: --help and --version answer on standard output and exit 0,
+    // display or not. Every other command line needs a window, and without a display the
+    // program says so in one line and exits 1 instead of Qt's abort.
+    void commandLineBeforeAnyWindow() {
+        TempDir dir;
+        QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            noDisplay.remove(name);
+        noDisplay.insert("TOLMI_RUNTIME_DIR", QString::fromStdString(dir.Dir("runtime")));
+        noDisplay.insert("XDG_DATA_HOME", QString::fromStdString(dir / "data"));
+        struct Outcome {
+            int code = -1;
+            QString out, err;
+        };
+        auto run = [](const QStringList& args, const QProcessEnvironment& env) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(TOLMI_UI_DIR "/tolmi", args);
+            Outcome o;
+            if (!Finished(p)) return o;
+            o.code = p.exitCode();
+            o.out = QString::fromUtf8(p.readAllStandardOutput());
+            o.err = QString::fromUtf8(p.readAllStandardError());
+            return o;
+        };
+
+        const Outcome version = run({"--version"}, noDisplay);
+        QCOMPARE(version.code, 0);
+        QCOMPARE(version.out, QString("tolmi 1.00\n"));
+        QCOMPARE(version.err, QString());
+
+        const Outcome help = run({"--help"}, noDisplay);
+        QCOMPARE(help.code, 0);
+        QCOMPARE(help.err, QString());
+        for (const char* said : {"使い方: tolmi [/f パターン]", "Usage: tolmi [/f PATTERN]",
+                                 "--version", "man tolmi"}) {
+            QVERIFY2(help.out.contains(QString::fromUtf8(said)), qPrintable(help.out));
+        }
+        QVERIFY2(
+            help.out.endsWith(QString::fromUtf8("ヘルプ / Help: " TOLMI_UI_DIR "/tolmi.hlp\n")),
+            qPrintable(help.out));
+
+        QProcessEnvironment unreachable = noDisplay;
+        unreachable.insert("DISPLAY", ":9999");
+        QProcessEnvironment unknownPlatform = noDisplay;
+        unknownPlatform.insert("QT_QPA_PLATFORM", "no-such-platform");
+        const struct {
+            QStringList args;
+            const QProcessEnvironment& env;
+        } windowed[] = {
+            {{}, noDisplay},
+            {{"/f", "c:\\temp\\*.txt"}, noDisplay},
+            {{"--help", "twice"}, noDisplay},
+            {{"--HELP"}, noDisplay},
+            {{}, unreachable},
+            {{}, unknownPlatform},
+        };
+        for (const auto& w : windowed) {
+            if (w.env.contains("DISPLAY") && std::filesystem::exists("/tmp/.X11-unix/X9999"))
+                continue;
+            const Outcome o = run(w.args, w.env);
+            const QString what = w.args.join(' ') + ": " + o.err;
+            QVERIFY2(o.code == 1, qPrintable(what));
+            QCOMPARE(o.out, QString());
+            QVERIFY2(o.err.count('\n') == 1 && o.err.endsWith('\n'), qPrintable(what));
+            QVERIFY2(o.err.contains("QT_QPA_PLATFORM=offscreen"), qPrintable(what));
+            QVERIFY2(o.err.contains(QString::fromUtf8("グラフィカルなセッション")),
+                     qPrintable(what));
+        }
+    }
+
     // First start without settings: closing writes the keys of a fresh file, and the next
     // start brings the position and the pattern list back. An installed program without a
     // tolmi.ini of its own keeps them in the user's data directory, never beside itself.
