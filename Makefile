@@ -46,4 +46,4 @@ bench: deps
 	bash bench/run.sh build-release
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_PACKAGE) build-release
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_PACKAGE) build-release build-install

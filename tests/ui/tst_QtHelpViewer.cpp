@@ -51,8 +51,16 @@ class TestQtHelpViewer : public QObject {
         HelpDocument doc = QtHelpViewer::Parse(bytes);
         QVERIFY(doc.count(0) && doc.count(1));
         QVERIFY(doc[1].body.find("#line") != std::string::npos);
-        for (const char* word : {"削除", "追加", "更新", "tolmi.ini", "TOLMI_DRIVES"}) {
+        // The contents page also says, in Japanese and English, what to do when the default
+        // pattern finds nothing; the editor topic how Windows editors start.
+        for (const char* word :
+             {"削除", "追加", "更新", "tolmi.ini", "TOLMI_DRIVES", "ファイルが見つからないとき",
+              "When the default pattern finds nothing", "~/Documents/*.txt", "/etc/*.conf",
+              "wineboot", "--help"}) {
             QVERIFY2(doc[0].body.find(word) != std::string::npos, word);
+        }
+        for (const char* word : {"Wine", "winepath -w", "Windows editors"}) {
+            QVERIFY2(doc[1].body.find(word) != std::string::npos, word);
         }
     }
 
