@@ -1,6 +1,7 @@
 """Times whole processes in turn and compares them run by run.
 
-    python3 bench/pair.py [--runs N] [--warmup W] [--keep NAME,...] NAME=COMMAND ...
+    python3 bench/pair.py [--runs N] [--warmup W] [--keep NAME,...] [--fields KEY,...]
+                          [--against NAME] [--ratio A/B] NAME=COMMAND ...
 
 Each round starts every command once, in the order given, as its own process (no shell:
 COMMAND is split as a shell splits words) and times it from its start until it is reaped;
@@ -10,13 +11,15 @@ them in the same round holds even when the machine's speed drifts between rounds
 ratios are taken round by round, and their median and minimum are reported.
 
 The output of a command is thrown away, except for the commands named in --keep: theirs is
-read for "key=number" fields, whose medians are reported too.
+read for "key=number" fields, whose medians are reported too (only the keys in --fields,
+when given).
 
 Prints, one line each:
-    cores=C rounds=N
+    cores=C rounds=N peak_floor_kb=K   (a child's peak cannot read below this process's
+                                        own size at the moment it starts the child)
     NAME wall_median=S wall_min=S peak_kb_median=K [KEY_median=V ...]
-    ratio NAME/OTHER median=X min=X        (for every later command against the first,
-                                            and for the pairs asked with --ratio A/B)
+    ratio A/B median=X min=X    (the first command against every later one, or with
+                                 --against B every other one against B; and every --ratio)
 """
 import argparse
 import os
@@ -57,6 +60,8 @@ def main():
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--warmup", type=int, default=1)
     parser.add_argument("--keep", default="")
+    parser.add_argument("--fields", default="")
+    parser.add_argument("--against", default="")
     parser.add_argument("--ratio", action="append", default=[])
     parser.add_argument("commands", nargs="+")
     args = parser.parse_args()
@@ -76,18 +81,25 @@ def main():
             if round_ >= args.warmup:
                 results[name].append(measured)
 
-    print(f"cores={len(os.sched_getaffinity(0))} rounds={args.runs}")
+    floor = run_once(["true"], False)[1]
+    print(f"cores={len(os.sched_getaffinity(0))} rounds={args.runs} peak_floor_kb={floor}")
     for name, _ in commands:
         walls = [w for w, _, _ in results[name]]
         peaks = [p for _, p, _ in results[name]]
         line = (f"{name} wall_median={statistics.median(walls):.6f} wall_min={min(walls):.6f}"
                 f" peak_kb_median={statistics.median(peaks):.0f}")
         keys = sorted({k for _, _, f in results[name] for k in f})
+        if args.fields:
+            wanted = args.fields.split(",")
+            keys = [k for k in wanted if k in keys]
         for key in keys:
             values = [f[key] for _, _, f in results[name] if key in f]
             line += f" {key}_median={statistics.median(values):.6g}"
         print(line)
-    pairs = [(commands[0][0], other) for other, _ in commands[1:]]
+    if args.against:
+        pairs = [(name, args.against) for name, _ in commands if name != args.against]
+    else:
+        pairs = [(commands[0][0], other) for other, _ in commands[1:]]
     pairs += [tuple(r.split("/", 1)) for r in args.ratio]
     for a, b in pairs:
         ratios = [x[0] / y[0] for x, y in zip(results[a], results[b])]

@@ -7,6 +7,8 @@
  *   stat_methods DIR METHOD THREADS [FORMAT]
  *     METHOD  fstatat        fstatat(dirfd, name) on THREADS threads
  *             fstatat-inside the same, with the time text formed inside the threads
+ *             fstatat-overlap the same, the THREADS threads starting on the first names
+ *                            while the main thread still reads the directory
  *             statx          statx(dirfd, name, STATX_TYPE | STATX_MTIME)
  *             uring          IORING_OP_STATX through liburing, one ring per thread
  *                            (built only with -DWITH_URING)
@@ -35,23 +37,34 @@
 #include <liburing.h>
 #endif
 
-enum { kChunk = 512, kRingDepth = 256 };
+enum { kChunk = 512, kRingDepth = 256, kBlockShift = 12, kBlock = 1 << kBlockShift };
 
 struct Entry {
-    uint32_t name;   /* offset into the names buffer */
-    int32_t state;   /* 1 regular file, 0 something else, -1 could not be read */
+    const char* name;
+    int32_t state; /* 1 regular file, 0 something else, -1 could not be read */
     int64_t mtime;
-    char text[18];   /* "yy/mm/dd hh:nn:ss" */
+    char text[18]; /* "yy/mm/dd hh:nn:ss" */
 };
 
-static char* names;
-static size_t namesSize, namesRoom;
-static struct Entry* entries;
-static size_t count, room;
+/* Entries live in blocks that never move, so that stat threads can work on the first ones
+ * while the directory is still being read. */
+struct Block {
+    struct Entry entries[kBlock];
+    char names[kBlock * 256];
+    size_t used;
+};
+static struct Block* blocks[1 << 16];
+static size_t count;
 static int dirFd;
-static atomic_size_t nextChunk;
+static atomic_size_t nextChunk; /* the next chunk of kChunk entries to stat */
+static atomic_size_t ready;     /* entries read so far */
+static atomic_int readingDone;
 static int formatInside;
 static int hourCache;
+
+static struct Entry* At(size_t i) {
+    return &blocks[i >> kBlockShift]->entries[i & (kBlock - 1)];
+}
 
 static double Now(void) {
     struct timespec ts;
@@ -59,40 +72,30 @@ static double Now(void) {
     return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
 }
 
-static void* Grow(void* p, size_t* capacity, size_t need, size_t unit) {
-    if (need <= *capacity) return p;
-    size_t c = *capacity ? *capacity : 1024;
-    while (c < need) c *= 2;
-    p = realloc(p, c * unit);
-    if (!p) {
-        perror("realloc");
-        exit(1);
-    }
-    *capacity = c;
-    return p;
-}
-
-static void ReadDirectory(const char* path) {
-    DIR* dir = opendir(path);
-    if (!dir) {
-        perror(path);
-        exit(1);
-    }
-    dirFd = dup(dirfd(dir));
+static void ReadDirectory(DIR* dir) {
     struct dirent* e;
     while ((e = readdir(dir)) != NULL) {
         if (e->d_name[0] == '.') continue;
+        struct Block** b = &blocks[count >> kBlockShift];
+        if (!*b) {
+            *b = malloc(sizeof **b);
+            if (!*b || count >> kBlockShift >= (1 << 16) - 1) {
+                fprintf(stderr, "too many names\n");
+                exit(1);
+            }
+            (*b)->used = 0;
+        }
         size_t len = strlen(e->d_name) + 1;
-        names = Grow(names, &namesRoom, namesSize + len, 1);
-        memcpy(names + namesSize, e->d_name, len);
-        entries = Grow(entries, &room, count + 1, sizeof *entries);
-        entries[count].name = (uint32_t)namesSize;
-        entries[count].state = -1;
-        entries[count].mtime = 0;
-        namesSize += len;
+        struct Entry* entry = &(*b)->entries[count & (kBlock - 1)];
+        entry->name = memcpy((*b)->names + (*b)->used, e->d_name, len);
+        entry->state = -1;
+        entry->mtime = 0;
+        (*b)->used += len;
         ++count;
+        if (count % kChunk == 0) atomic_store_explicit(&ready, count, memory_order_release);
     }
-    closedir(dir);
+    atomic_store_explicit(&ready, count, memory_order_release);
+    atomic_store(&readingDone, 1);
 }
 
 static void Two(char* out, int v) {
@@ -156,11 +159,22 @@ static void Note(struct Entry* e, int ok, mode_t mode, int64_t mtime) {
     if (formatInside && e->state == 1) FormatOne(e);
 }
 
+/* The next chunk of entries to stat, waiting while the directory is still being read. */
 static int Claim(size_t* from, size_t* to) {
-    size_t c = atomic_fetch_add(&nextChunk, 1);
-    *from = c * kChunk;
-    if (*from >= count) return 0;
-    *to = *from + kChunk < count ? *from + kChunk : count;
+    size_t begin = atomic_fetch_add(&nextChunk, 1) * kChunk, end = begin + kChunk;
+    for (;;) {
+        int done = atomic_load(&readingDone);
+        size_t have = atomic_load_explicit(&ready, memory_order_acquire);
+        if (have >= end) break;
+        if (done) {
+            if (begin >= have) return 0;
+            end = have;
+            break;
+        }
+        sched_yield();
+    }
+    *from = begin;
+    *to = end;
     return 1;
 }
 
@@ -170,8 +184,8 @@ static void* ByFstatat(void* unused) {
     while (Claim(&from, &to)) {
         for (size_t i = from; i < to; ++i) {
             struct stat st;
-            int ok = fstatat(dirFd, names + entries[i].name, &st, 0) == 0;
-            Note(&entries[i], ok, ok ? st.st_mode : 0, ok ? (int64_t)st.st_mtime : 0);
+            int ok = fstatat(dirFd, At(i)->name, &st, 0) == 0;
+            Note(At(i), ok, ok ? st.st_mode : 0, ok ? (int64_t)st.st_mtime : 0);
         }
     }
     return NULL;
@@ -183,9 +197,9 @@ static void* ByStatx(void* unused) {
     while (Claim(&from, &to)) {
         for (size_t i = from; i < to; ++i) {
             struct statx sx;
-            int ok = statx(dirFd, names + entries[i].name, AT_STATX_SYNC_AS_STAT,
+            int ok = statx(dirFd, At(i)->name, AT_STATX_SYNC_AS_STAT,
                            STATX_TYPE | STATX_MTIME, &sx) == 0;
-            Note(&entries[i], ok, ok ? sx.stx_mode : 0, ok ? (int64_t)sx.stx_mtime.tv_sec : 0);
+            Note(At(i), ok, ok ? sx.stx_mode : 0, ok ? (int64_t)sx.stx_mtime.tv_sec : 0);
         }
     }
     return NULL;
@@ -222,7 +236,7 @@ static void* ByUring(void* unused) {
             if (!sqe) break;
             int slot = freeSlots[--nFree];
             owner[slot] = i;
-            io_uring_prep_statx(sqe, dirFd, names + entries[i].name, AT_STATX_SYNC_AS_STAT,
+            io_uring_prep_statx(sqe, dirFd, At(i)->name, AT_STATX_SYNC_AS_STAT,
                                 STATX_TYPE | STATX_MTIME, &buffers[slot]);
             io_uring_sqe_set_data64(sqe, (uint64_t)slot);
             ++i;
@@ -237,7 +251,7 @@ static void* ByUring(void* unused) {
         io_uring_for_each_cqe(&ring, head, cqe) {
             int slot = (int)cqe->user_data;
             int ok = cqe->res == 0;
-            Note(&entries[owner[slot]], ok, ok ? buffers[slot].stx_mode : 0,
+            Note(At(owner[slot]), ok, ok ? buffers[slot].stx_mode : 0,
                  ok ? (int64_t)buffers[slot].stx_mtime.tv_sec : 0);
             freeSlots[nFree++] = slot;
             ++seen;
@@ -261,11 +275,15 @@ int main(int argc, char** argv) {
     const char* format = argc > 4 ? argv[4] : "localtime";
     hourCache = strcmp(format, "hourcache") == 0;
     void* (*body)(void*) = NULL;
+    int overlap = 0;
     if (strcmp(method, "fstatat") == 0) {
         body = ByFstatat;
     } else if (strcmp(method, "fstatat-inside") == 0) {
         body = ByFstatat;
         formatInside = 1;
+    } else if (strcmp(method, "fstatat-overlap") == 0) {
+        body = ByFstatat;
+        overlap = 1;
     } else if (strcmp(method, "statx") == 0) {
         body = ByStatx;
 #ifdef WITH_URING
@@ -279,28 +297,39 @@ int main(int argc, char** argv) {
     tzset();
 
     double t0 = Now();
-    ReadDirectory(argv[1]);
+    DIR* dir = opendir(argv[1]);
+    if (!dir) {
+        perror(argv[1]);
+        return 1;
+    }
+    dirFd = dirfd(dir);
+    pthread_t* ids = calloc((size_t)threads, sizeof *ids);
+    if (overlap) {
+        for (int k = 0; k < threads; ++k) pthread_create(&ids[k], NULL, body, NULL);
+    }
+    ReadDirectory(dir);
     double t1 = Now();
-    if (threads == 1) {
+    if (!overlap && threads == 1) {
         body(NULL);
     } else {
-        pthread_t* ids = calloc((size_t)threads, sizeof *ids);
-        for (int k = 0; k < threads; ++k) pthread_create(&ids[k], NULL, body, NULL);
+        if (!overlap) {
+            for (int k = 0; k < threads; ++k) pthread_create(&ids[k], NULL, body, NULL);
+        }
         for (int k = 0; k < threads; ++k) pthread_join(ids[k], NULL);
-        free(ids);
     }
+    free(ids);
     double t2 = Now();
     unsigned long regular = 0, checksum = 14695981039346656037ul;
     for (size_t i = 0; i < count; ++i) {
-        if (entries[i].state != 1) continue;
-        if (!formatInside) FormatOne(&entries[i]);
+        struct Entry* e = At(i);
+        if (e->state != 1) continue;
+        if (!formatInside) FormatOne(e);
         ++regular;
-        for (int k = 0; k < 17; ++k) checksum = (checksum ^ (unsigned char)entries[i].text[k]) * 1099511628211ul;
+        for (int k = 0; k < 17; ++k) checksum = (checksum ^ (unsigned char)e->text[k]) * 1099511628211ul;
     }
     double t3 = Now();
-    free(entries);
-    free(names);
-    close(dirFd);
+    closedir(dir);
+    for (size_t b = 0; blocks[b]; ++b) free(blocks[b]);
     double t4 = Now();
     printf("method=%s threads=%d format=%s files=%zu regular=%lu readdir_s=%.6f stat_s=%.6f "
            "format_s=%.6f total_s=%.6f checksum=%lu\n",
