@@ -197,8 +197,8 @@ static void* ByStatx(void* unused) {
     while (Claim(&from, &to)) {
         for (size_t i = from; i < to; ++i) {
             struct statx sx;
-            int ok = statx(dirFd, At(i)->name, AT_STATX_SYNC_AS_STAT,
-                           STATX_TYPE | STATX_MTIME, &sx) == 0;
+            int ok = statx(dirFd, At(i)->name, AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_MTIME,
+                           &sx) == 0;
             Note(At(i), ok, ok ? sx.stx_mode : 0, ok ? (int64_t)sx.stx_mtime.tv_sec : 0);
         }
     }
@@ -325,15 +325,16 @@ int main(int argc, char** argv) {
         if (e->state != 1) continue;
         if (!formatInside) FormatOne(e);
         ++regular;
-        for (int k = 0; k < 17; ++k) checksum = (checksum ^ (unsigned char)e->text[k]) * 1099511628211ul;
+        for (int k = 0; k < 17; ++k)
+            checksum = (checksum ^ (unsigned char)e->text[k]) * 1099511628211ul;
     }
     double t3 = Now();
     closedir(dir);
     for (size_t b = 0; blocks[b]; ++b) free(blocks[b]);
     double t4 = Now();
-    printf("method=%s threads=%d format=%s files=%zu regular=%lu readdir_s=%.6f stat_s=%.6f "
-           "format_s=%.6f total_s=%.6f checksum=%lu\n",
-           method, threads, format, count, regular, t1 - t0, t2 - t1, t3 - t2, t4 - t0,
-           checksum);
+    printf(
+        "method=%s threads=%d format=%s files=%zu regular=%lu readdir_s=%.6f stat_s=%.6f "
+        "format_s=%.6f total_s=%.6f checksum=%lu\n",
+        method, threads, format, count, regular, t1 - t0, t2 - t1, t3 - t2, t4 - t0, checksum);
     return 0;
 }
