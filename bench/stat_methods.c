@@ -13,13 +13,14 @@
  *             uring          IORING_OP_STATX through liburing, one ring per thread
  *                            (built only with -DWITH_URING)
  *     FORMAT  localtime      localtime_r for every time (the default)
- *             hourcache      localtime_r once per hour of the clock, the zone's offset
- *                            reused within an hour that it holds from start to end
+ *             hourcache      localtime_r twice per hour of universal time, reused for
+ *                            every time of an hour over which the zone's offset holds
  *
  * One run per process: run it several times (bench/stat_methods.sh does) and compare the
  * totals. Prints: method=M threads=N format=F files=N regular=N readdir_s=S stat_s=S
  * format_s=S total_s=S checksum=C   (a hash of every time text in directory order: equal
- * checksums show that two variants formed the same texts)
+ * checksums show that two variants formed the same texts). With fstatat-overlap, readdir_s
+ * includes the stats done meanwhile and stat_s is only what is left after the read.
  */
 #define _GNU_SOURCE
 #include <dirent.h>
