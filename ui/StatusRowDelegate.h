@@ -29,8 +29,6 @@ class StatusRowDelegate final : public QStyledItemDelegate {
 
     // Pixels from the row's left edge to the end of its last field, margins included.
     int RowWidth(const QString& row, const QFont& font) const;
-    // The widest row measured since the rows were last replaced.
-    int WidestRow() const { return widest_; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
