@@ -4,7 +4,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build-release}
-echo "== main window: press to painted list against the bare snapshot and listing"
+echo "== main window: start and stop, press to painted, against the same work without the window"
 bash "$here/window.sh" "$build"
 echo "== snapshot and comparison"
 bash "$here/snapshot.sh" "$build"

@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Snapshot speed against the bare minimum and against ls, on freshly made directories.
+# Snapshot speed against the bare minimum and against other programs that list a directory
+# with times, on freshly made directories.
 #   bench/snapshot.sh [BUILD_DIR]   (default: build; a Release build gives the real figures)
-# Environment: N (default 100000), REPS (default 5) runs per round, ROUNDS (default 3),
-# SCALING=0 skips the 10,000 / 1,000,000
-# file runs and the comparison benchmark.
-# The last line is: ratio_vs_limit=X ratio_vs_ls=Y   (TakeSnapshot / bare loop, / ls -l)
+# Environment: N (default 100000) files of the main comparison, RUNS (default 7) paired
+# rounds, REPS (default 5) runs inside one process for the scaling figures, SCALING=0 skips
+# the 10,000 / 1,000,000 file runs and the comparison benchmark.
+#
+# The main comparison times whole processes, one snapshot each (taken and freed), in
+# rounds: the snapshot benchmark, the bare C loop of readdir + fstatat + localtime_r
+# (bench/bare_loop.c), ls -l, find -printf and a Python os.scandir + stat loop, one after
+# the other; the ratios are taken within each round and their median and minimum given.
+# The last line is: ratio_vs_limit=X ratio_vs_ls=Y   (medians: snapshot / bare loop, / ls -l)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
 n=${N:-100000}
+runs=${RUNS:-7}
 reps=${REPS:-5}
-rounds=${ROUNDS:-3}
 scaling=${SCALING:-1}
 
 [ -d "$build" ] || { echo "no build directory: $build" >&2; exit 2; }
@@ -27,21 +33,9 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolmi-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/bare_loop" "$here/bare_loop.c"
+echo "cores=$(nproc)"
 
 field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
-
-# Best wall time of REPS runs of ls (a fresh process each time, as a user would run it).
-time_ls() {
-    local best="" s e t
-    for _ in $(seq "$reps"); do
-        s=$(date +%s%N)
-        ls -l --time-style='+%y/%m/%d %H:%M:%S' "$1" >/dev/null
-        e=$(date +%s%N)
-        t=$(awk -v a="$s" -v b="$e" 'BEGIN { printf "%.6f", (b - a) / 1e9 }')
-        if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
-    done
-    echo "$best"
-}
 
 # make_dir COUNT -> directory of COUNT files, and a drive table with B: on it
 make_dir() {
@@ -51,37 +45,42 @@ make_dir() {
     echo "$dir"
 }
 
-snapshot_time() {
-    TOLMI_DRIVES="$work/drives$1.ini" "$build/bench/snapshot_bench" 'b:\*.*' "$reps" | field best_seconds
+snapshot_bench() {
+    TOLMI_DRIVES="$work/drives$1.ini" "$build/bench/snapshot_bench" 'b:\*.*' "$2"
 }
 
 per_file_us() { awk -v t="$1" -v n="$2" 'BEGIN { printf "%.3f", t / n * 1e6 }'; }
 
 if [ "$scaling" != 0 ]; then
+    # Inside one process, the median of REPS snapshots; the peak memory of a process that
+    # takes one.
     for count in 10000 1000000; do
         make_dir "$count" >/dev/null
-        t=$(snapshot_time "$count")
-        echo "snapshot n=$count seconds=$t per_file_us=$(per_file_us "$t" "$count")"
-        [ "$count" = 1000000 ] && t1m=$t
+        t=$(snapshot_bench "$count" "$reps" | field median_seconds)
+        echo "snapshot n=$count median_seconds=$t per_file_us=$(per_file_us "$t" "$count")"
+        if [ "$count" = 1000000 ]; then
+            t1m=$t
+            kb=$(snapshot_bench "$count" 1 | field peak_kb)
+            echo "memory n=$count snapshot_peak_mb=$((kb / 1024))" \
+                "bytes_per_file=$((kb * 1024 / count)) (name: 15 bytes; goal <= 64 + name)"
+        fi
         [ "$count" = 10000 ] && t10k=$t
         rm -rf "$work/d$count"
     done
-    echo "per_file_ratio_1m_vs_10k=$(awk -v a="$t1m" -v b="$t10k" 'BEGIN { printf "%.3f", (a / 1000000) / (b / 10000) }') (goal <= 1.5)"
+    echo "per_file_ratio_1m_vs_10k=$(awk -v a="$t1m" -v b="$t10k" 'BEGIN { printf "%.3f", (a / 1000000) / (b / 10000) }') (goal <= 1.3)"
     c=$("$build/bench/compare_bench" 1000000 "$reps" | field compare_seconds)
     echo "compare n=1000000 changes=1% seconds=$c vs_snapshot=$(awk -v a="$c" -v b="$t1m" 'BEGIN { printf "%.3f", a / b }') (goal < 0.1)"
 fi
 
-min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
-
-# Rounds alternate the two programs, so that a slow spell of the machine does not fall on
-# one side only; each side keeps its best.
 dir=$(make_dir "$n")
-snap="" bare="" lsl=""
-for _ in $(seq "$rounds"); do
-    snap=$(min "$snap" "$(snapshot_time "$n")")
-    bare=$(min "$bare" "$("$work/bare_loop" "$dir" "$reps" | field best_seconds)")
-    lsl=$(min "$lsl" "$(time_ls "$dir")")
-done
-echo "n=$n snapshot=$snap bare_loop=$bare ls=$lsl"
-awk -v s="$snap" -v b="$bare" -v l="$lsl" \
-    'BEGIN { printf "ratio_vs_limit=%.3f ratio_vs_ls=%.3f\n", s / b, s / l }'
+export TOLMI_DRIVES="$work/drives$n.ini"
+result=$(python3 "$here/pair.py" --runs "$runs" \
+    "snapshot=$build/bench/snapshot_bench 'b:\\*.*' 1" \
+    "bare_loop=$work/bare_loop $dir 1" \
+    "ls=ls -l '--time-style=+%y/%m/%d %H:%M:%S' $dir" \
+    "find=find $dir -mindepth 1 -maxdepth 1 -type f -printf '%f\\t%Ty/%Tm/%Td %TH:%TM:%TS\\n'" \
+    "python=python3 $here/scandir_stat.py $dir")
+echo "n=$n, whole processes, one snapshot each, $runs paired rounds:"
+echo "$result"
+ratio() { echo "$result" | sed -n "s|^ratio snapshot/$1 median=\([0-9.]*\).*|\1|p"; }
+echo "ratio_vs_limit=$(ratio bare_loop) ratio_vs_ls=$(ratio ls)"

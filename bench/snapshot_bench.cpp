@@ -1,20 +1,36 @@
-// Times TakeSnapshot of one pattern through the drive table ($TOLMI_DRIVES) and prints the
-// best wall time of the repetitions.
+// Times TakeSnapshot of one pattern through the drive table ($TOLMI_DRIVES), each run until
+// the snapshot has been freed again, and prints the best and the median wall time of the
+// runs, and the process's peak memory.
+//   snapshot_bench PATTERN [REPS] [--split]
+// --split also times the directory search alone and what the snapshot adds to its result.
+// bench/snapshot.sh runs it with one run per process, to time it as a whole process.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "monitor/Snapshot.h"
 #include "platform/DriveTable.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 
+namespace {
+
+double Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PATTERN [REPS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PATTERN [REPS] [--split]\n", argv[0]);
         return 2;
     }
     std::string problem;
@@ -23,30 +39,36 @@ int main(int argc, char** argv) {
     const std::string pattern = tolmi::text::Lower(argv[1]);
     std::size_t slash = tolmi::text::LastBackslash(pattern);
     const std::string dirPart = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
-    const int reps = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int reps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const bool split = argc > 3 && std::strcmp(argv[3], "--split") == 0;
 
-    double best = 1e30;
+    std::vector<double> took;
     std::size_t count = 0, skipped = 0;
     for (int r = 0; r < reps; ++r) {
         auto start = std::chrono::steady_clock::now();
-        tolmi::Snapshot s = tolmi::TakeSnapshot(fs, pattern, dirPart);
-        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        if (took.count() < best) best = took.count();
-        count = s.count();
-        skipped = s.skipped.size();
+        {
+            tolmi::Snapshot s = tolmi::TakeSnapshot(fs, pattern, dirPart);
+            count = s.count();
+            skipped = s.skipped.size();
+        }
+        took.push_back(Since(start));
     }
-    // Where the time goes: the search alone, and what the snapshot adds to its result.
-    double bestSearch = 1e30, bestRest = 1e30;
-    for (int r = 0; r < reps; ++r) {
-        auto start = std::chrono::steady_clock::now();
-        tolmi::SearchResult found = fs.FindFiles(pattern);
-        auto searched = std::chrono::steady_clock::now();
-        tolmi::Snapshot s = tolmi::SnapshotOf(std::move(found));
-        auto done = std::chrono::steady_clock::now();
-        bestSearch = std::min(bestSearch, std::chrono::duration<double>(searched - start).count());
-        bestRest = std::min(bestRest, std::chrono::duration<double>(done - searched).count());
+    std::sort(took.begin(), took.end());
+    if (split) {
+        double bestSearch = 1e30, bestRest = 1e30;
+        for (int r = 0; r < reps; ++r) {
+            auto start = std::chrono::steady_clock::now();
+            tolmi::SearchResult found = fs.FindFiles(pattern);
+            bestSearch = std::min(bestSearch, Since(start));
+            auto searched = std::chrono::steady_clock::now();
+            { tolmi::Snapshot s = tolmi::SnapshotOf(std::move(found)); }
+            bestRest = std::min(bestRest, Since(searched));
+        }
+        std::printf("search_seconds=%.6f rest_seconds=%.6f\n", bestSearch, bestRest);
     }
-    std::printf("search_seconds=%.6f rest_seconds=%.6f\n", bestSearch, bestRest);
-    std::printf("best_seconds=%.6f count=%zu skipped=%zu\n", best, count, skipped);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("best_seconds=%.6f median_seconds=%.6f count=%zu skipped=%zu peak_kb=%ld\n",
+                took.front(), took[took.size() / 2], count, skipped, usage.ru_maxrss);
     return count == 0 ? 1 : 0;
 }

@@ -1,16 +1,51 @@
 #!/usr/bin/env bash
-# A monitoring start through the main window against the bare snapshot and listing.
+# A monitoring run through the main window against the same work without it, at 100,000
+# and 1,000,000 files: the start (press to painted list, against TakeSnapshot +
+# KeepSnapshot with the listing) and the stop (press to painted report, against
+# TakeSnapshot + CompareSnapshots), with 1 % of the files changed in between.
 #   bench/window.sh [BUILD_DIR]   (default: build; a Release build gives the real figures)
-# Environment: N (default 100000), REPS (default 5).
-# The last line is: files=N bare=S window=S ratio=X   (goal: ratio at most 2.0)
+# Environment: COUNTS (default "100000 1000000"), REPS (default 5) runs inside each process.
+# Prints per count: window n=N start_bare=S start_window=S start_ratio=X stop_bare=S
+# stop_window=S stop_ratio=X longest_unpainted=S  (medians; goal: ratios at most 1.3 at
+# 100,000 files), and at 1,000,000 files the memory line: the peak of a process taking one
+# snapshot and of the window process holding the run, in MB and in bytes per file.
 set -euo pipefail
 
+here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
+counts=${COUNTS:-100000 1000000}
+reps=${REPS:-5}
 [ -d "$build" ] || { echo "no build directory: $build" >&2; exit 2; }
 build=$(cd "$build" && pwd)
 type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 [ "$type" = Release ] || [ "$type" = RelWithDebInfo ] ||
     echo "note: $build is a '${type:-unset}' build; figures are for Release" >&2
 
-cmake --build "$build" --target window_bench -j4 >/dev/null
-QT_QPA_PLATFORM=offscreen "$build/bench/window_bench" "${N:-100000}" "${REPS:-5}"
+cmake --build "$build" --target window_bench snapshot_bench -j4 >/dev/null
+work=$(mktemp -d "${TMPDIR:-/tmp}/tolmi-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+echo "cores=$(nproc)"
+
+field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+for n in $counts; do
+    dir="$work/d$n"
+    python3 "$here/make_files.py" "$dir" "$n"
+    bare=$("$build/bench/window_bench" "$dir" "$reps" bare)
+    shown=$(QT_QPA_PLATFORM=offscreen "$build/bench/window_bench" "$dir" "$reps" window 2>/dev/null)
+    b1=$(echo "$bare" | field start_median) b2=$(echo "$bare" | field stop_median)
+    w1=$(echo "$shown" | field start_median) w2=$(echo "$shown" | field stop_median)
+    echo "window n=$n start_bare=$b1 start_window=$w1 start_ratio=$(ratio "$w1" "$b1")" \
+        "stop_bare=$b2 stop_window=$w2 stop_ratio=$(ratio "$w2" "$b2")" \
+        "longest_unpainted=$(echo "$shown" | field longest_unpainted)"
+    if [ "$n" = 1000000 ]; then
+        printf '[Drives]\nB=fixed %s\n' "$dir" >"$work/drives.ini"
+        skb=$(TOLMI_DRIVES="$work/drives.ini" "$build/bench/snapshot_bench" 'b:\*.*' 1 | field peak_kb)
+        wkb=$(echo "$shown" | field peak_kb)
+        echo "memory n=$n snapshot_peak_mb=$((skb / 1024)) snapshot_bytes_per_file=$((skb * 1024 / n))" \
+            "window_peak_mb=$((wkb / 1024)) window_bytes_per_file=$((wkb * 1024 / n))" \
+            "(name: 15 bytes; goals: snapshot <= 64 + name, window <= 300 MB)"
+    fi
+    rm -rf "$dir"
+done

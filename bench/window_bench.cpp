@@ -1,18 +1,33 @@
-// A monitoring start on N files through the window - the press of cmdOnOff until the list
-// is painted - against the bare snapshot and listing (TakeSnapshot + KeepSnapshot with its
-// rows) on the same files in the same process.
-//   window_bench [N] [REPS]      (defaults 100000 and 5; run it through bench/window.sh)
-// Prints: files=N bare=S window=S ratio=X  (best of REPS, seconds; ratio = window / bare)
+// A monitoring run on the files of DIR (mapped as drive D:, pattern d:\*.txt), either
+// through the main window or bare, in the same steps:
+//   window_bench DIR [REPS] [window|bare]      (defaults 5 and window; see bench/window.sh)
+//
+// window: the press of cmdOnOff that starts, until the list has been painted, and the
+//         press that stops, until the report has been painted (the paint included: the
+//         clock stops once the event that painted the list has been handled).
+// bare:   the same work without the window: TakeSnapshot + KeepSnapshot with its listing
+//         rows for the start, TakeSnapshot + CompareSnapshots for the stop.
+// Between a start and its stop every hundredth file gets a new modification time, so that
+// the stop has a report of 1 % of the files to show.
+//
+// Prints: files=N mode=M start_median=S start_best=S stop_median=S stop_best=S
+//         [longest_unpainted=S] peak_kb=K
+// longest_unpainted is the longest time during a press in which the window painted nothing.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <utime.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,58 +49,124 @@ using Timer = std::chrono::steady_clock;
 
 namespace {
 
-// Notes when the list's viewport has been painted.
+double Seconds(Timer::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// Notes every paint of a widget of the window, and whether the list or the message label
+// that stands in its place has been painted since the last Start.
 class PaintWatch final : public QObject {
   public:
+    QObject* list = nullptr;
+    QObject* message = nullptr;
     bool painted = false;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) painted = true;
+    bool timing = false;
+    Timer::time_point last;
+    double longestGap = 0;
+
+    void Start() {
+        painted = false;
+        timing = true;
+        last = Timer::now();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (timing && event->type() == QEvent::Paint) {
+            const auto now = Timer::now();
+            longestGap = std::max(longestGap, Seconds(now - last));
+            last = now;
+            if (watched == list || watched == message) painted = true;
+        }
         return false;
     }
 };
 
-double Seconds(Timer::duration d) {
-    return std::chrono::duration<double>(d).count();
+// Gives every hundredth file of the directory a new time, different at every round.
+void ChangeOnePercent(const std::string& dir, int round) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        names.push_back(e.path().string());
+    }
+    std::sort(names.begin(), names.end());
+    const time_t t = 1'500'000'000 + round * 1000;
+    for (std::size_t i = 0; i < names.size(); i += 100) {
+        utimbuf times{t, t};
+        utime(names[i].c_str(), &times);
+    }
+}
+
+struct Figures {
+    std::vector<double> start, stop;
+};
+
+void Print(int files, const char* mode, Figures f, double longestGap) {
+    std::sort(f.start.begin(), f.start.end());
+    std::sort(f.stop.begin(), f.stop.end());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf(
+        "files=%d mode=%s start_median=%.4f start_best=%.4f stop_median=%.4f "
+        "stop_best=%.4f",
+        files, mode, f.start[f.start.size() / 2], f.start.front(), f.stop[f.stop.size() / 2],
+        f.stop.front());
+    if (longestGap >= 0) std::printf(" longest_unpainted=%.4f", longestGap);
+    std::printf(" peak_kb=%ld\n", usage.ru_maxrss);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s DIR [REPS] [window|bare]\n", argv[0]);
+        return 2;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int reps = argc > 2 ? std::atoi(argv[2]) : 5;
+    const std::string data = argv[1];
+    const int reps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const bool bare = argc > 3 && std::strcmp(argv[3], "bare") == 0;
+    std::size_t files = 0;
+    for (auto it = std::filesystem::directory_iterator(data);
+         it != std::filesystem::directory_iterator(); ++it) {
+        ++files;
+    }
 
     char templ[] = "/tmp/tolmi-window-bench-XXXXXX";
     if (mkdtemp(templ) == nullptr) return 2;
     const std::string root = templ;
-    std::filesystem::create_directories(root + "/c/DATA");
     std::filesystem::create_directories(root + "/c/TOLMI");
-    for (int i = 0; i < n; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/c/DATA/f%07d.txt", i);
-        std::ofstream(root + name) << 'x';
-    }
-
     DriveTable drives;
     drives.Set('C', DriveType::Fixed, root + "/c");
+    drives.Set('D', DriveType::Fixed, data);
     FileSystem fs(drives);
-    Profile profile(fs);
-    const std::string pattern = "c:\\data\\*.txt";
-    const std::string dirPart = "c:\\data\\";
+    const std::string pattern = "d:\\*.txt";
+    const std::string dirPart = "d:\\";
+    Figures figures;
+    int status = 0;
 
-    double bare = 1e9;
-    std::size_t listed = 0;
-    for (int r = 0; r < reps; ++r) {
-        auto t0 = Timer::now();
-        Snapshot working = TakeSnapshot(fs, pattern, dirPart);
-        Snapshot start;
-        std::vector<std::string> rows, hostPaths;
-        KeepSnapshot(working, start, rows, &hostPaths);
-        bare = std::min(bare, Seconds(Timer::now() - t0));
-        listed = rows.size();
+    if (bare) {
+        for (int r = 0; r < reps; ++r) {
+            auto t0 = Timer::now();
+            Snapshot working = TakeSnapshot(fs, pattern, dirPart);
+            Snapshot start;
+            std::vector<std::string> rows, hostPaths;
+            KeepSnapshot(working, start, rows, &hostPaths);
+            figures.start.push_back(Seconds(Timer::now() - t0));
+            if (rows.size() != files) status = 1;
+
+            ChangeOnePercent(data, r);
+            t0 = Timer::now();
+            Snapshot stop = TakeSnapshot(fs, pattern, dirPart);
+            std::vector<std::string> report, reportPaths;
+            CompareSnapshots(stop, start, report, &reportPaths);
+            figures.stop.push_back(Seconds(Timer::now() - t0));
+            if (report.empty()) status = 1;
+        }
+        std::filesystem::remove_all(root);
+        Print(static_cast<int>(files), "bare", figures, -1);
+        return status;
     }
 
+    QApplication app(argc, argv);
+    Profile profile(fs);
     MainWindowModel model;
     frmTolmi* shown = nullptr;
     QtMessageBox box([&model] { return model.caption; });
@@ -98,37 +179,46 @@ int main(int argc, char** argv) {
     scripted::Launcher launcher;
     SystemClock clock;
     Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
-    frmTolmi window(model, services);
-    shown = &window;
-    window.Load({"C:\\TOLMI", ""});
-    if (!QTest::qWaitForWindowExposed(&window)) return 2;
-    auto* button = window.findChild<QPushButton*>("cmdOnOff");
-    auto* list = window.findChild<QListView*>("lstStatus");
-    PaintWatch watch;
-    list->viewport()->installEventFilter(&watch);
-    model.cboSchDirText = pattern;
-    model.cmdOnOffEnabled = true;
-    window.Refresh();
+    {
+        frmTolmi window(model, services);
+        shown = &window;
+        window.Load({"C:\\TOLMI", ""});
+        if (!QTest::qWaitForWindowExposed(&window)) return 2;
+        auto* button = window.findChild<QPushButton*>("cmdOnOff");
+        PaintWatch watch;
+        watch.list = window.findChild<QListView*>("lstStatus")->viewport();
+        watch.message = window.findChild<QWidget*>("lblMessage");
+        app.installEventFilter(&watch);
+        model.cboSchDirText = pattern;
+        model.cmdOnOffEnabled = true;
+        window.Refresh();
 
-    double through = 1e9;
-    for (int r = 0; r < reps; ++r) {
-        QCoreApplication::processEvents();
-        watch.painted = false;
-        auto t0 = Timer::now();
-        QTest::mouseClick(button, Qt::LeftButton);
-        while (!watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        through = std::min(through, Seconds(Timer::now() - t0));
-        if (model.lstStatusRows.size() != listed) {
-            std::fprintf(stderr, "the window listed %zu rows, not %zu\n",
-                         model.lstStatusRows.size(), listed);
-            return 1;
+        // One press and the wait for its list or report to be painted.
+        auto press = [&] {
+            QCoreApplication::processEvents();
+            watch.Start();
+            auto t0 = Timer::now();
+            QTest::mouseClick(button, Qt::LeftButton);
+            while (!watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            const double took = Seconds(Timer::now() - t0);
+            watch.timing = false;
+            return took;
+        };
+        for (int r = 0; r < reps; ++r) {
+            figures.start.push_back(press());
+            if (model.lstStatusRows.size() != files) {
+                std::fprintf(stderr, "the window listed %zu rows, not %zu\n",
+                             model.lstStatusRows.size(), files);
+                status = 1;
+            }
+            ChangeOnePercent(data, r);
+            figures.stop.push_back(press());
+            if (model.lstStatusRows.empty()) status = 1;
         }
-        QTest::mouseClick(button, Qt::LeftButton);  // the stop, not measured
-        QCoreApplication::processEvents();
+        window.close();
+        app.removeEventFilter(&watch);
+        Print(static_cast<int>(files), "window", figures, watch.longestGap);
     }
-    window.close();
     std::filesystem::remove_all(root);
-
-    std::printf("files=%d bare=%.4f window=%.4f ratio=%.2f\n", n, bare, through, through / bare);
-    return 0;
+    return status;
 }

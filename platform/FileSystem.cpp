@@ -143,13 +143,26 @@ std::size_t LastSeparator(std::string_view path) {
 }
 
 // The host name of the entry `component` (CP932) in `dir`: the name as written when it
-// exists, else the entry whose CP932 form equals it but for case (the smallest such host
-// name, so the choice never depends on the directory's order). A host name with no exact
-// CP932 form is never picked by case: its substitute could stand for several names.
+// exists, else its upper-case spelling, else its lower-case one, else the smallest host
+// name whose CP932 form equals it but for case; no choice depends on the directory's
+// order. The two spellings come first because a drive's root may hold a million names,
+// and one look-up each spares reading them all; the upper-case one is also the smallest
+// host name of all the case variants. A host name with no exact CP932 form is never picked
+// by case: its substitute could stand for several names.
 std::optional<std::string> FindEntry(const std::string& dir, std::string_view component) {
     std::string asWritten = text::ToUtf8(component);
     struct stat st;
     if (lstat(ChildPath(dir, asWritten).c_str(), &st) == 0) return asWritten;
+
+    for (const std::string& spelling : {text::Upper(component), text::Lower(component)}) {
+        if (spelling == component) continue;
+        std::string host = text::ToUtf8(spelling);
+        // Bytes without a Unicode form would make it name a substitute, which the listing
+        // below never takes for a match either.
+        bool exact = true;
+        if (text::FromUtf8(host, &exact) != spelling || !exact) continue;
+        if (lstat(ChildPath(dir, host).c_str(), &st) == 0) return host;
+    }
 
     DirHandle d = OpenDir(dir);
     if (!d) return std::nullopt;

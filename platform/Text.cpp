@@ -22,6 +22,19 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        auto c = static_cast<unsigned char>(out[i]);
+        if (IsLeadByte(c)) {
+            ++i;  // the trail byte may look like a small letter (0x61 in "ヂ")
+        } else if (c >= 'a' && c <= 'z') {
+            out[i] = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
 std::string TrimRight(std::string_view s) {
     // A blank is always a single byte: 0x20 is never a trail byte in CP932.
     std::size_t end = s.size();

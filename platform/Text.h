@@ -13,6 +13,8 @@ bool IsLeadByte(unsigned char c);
 
 // Lower-cases the single-byte letters A-Z only; double-byte characters stay intact.
 std::string Lower(std::string_view s);
+// Upper-cases the single-byte letters a-z only, under the same rule.
+std::string Upper(std::string_view s);
 
 // Removes blanks (0x20) at the end, or at the start.
 std::string TrimRight(std::string_view s);

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -11,12 +12,32 @@ namespace tolmi {
 
 namespace {
 
-constexpr int kTextMargin = 2;  // pixels left of the first field
+constexpr int kTextMargin = 2;  // pixels left of the first field, and right of the last
+
+// Walks the tab-separated fields of `row`, calling `field(text, x)` with each field and its
+// start in pixels; returns where the last field ends.
+template <typename Field>
+double LayOut(const StatusRowDelegate& delegate, const QString& row, const QFontMetricsF& metrics,
+              double unit, Field&& field) {
+    double x = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype tab = row.indexOf(QLatin1Char('\t'), from);
+        const QString text = row.mid(from, tab < 0 ? -1 : tab - from);
+        field(text, x);
+        const double end = x + metrics.horizontalAdvance(text);
+        if (tab < 0) return end;
+        x = delegate.NextStop(end, unit);
+        from = tab + 1;
+    }
+}
 
 }  // namespace
 
 void StatusRowDelegate::SetTabStops(std::vector<int> dialogUnits) {
     stops_ = std::move(dialogUnits);
+    ForgetWidths();
+    emit sizeHintChanged(QModelIndex());
 }
 
 double StatusRowDelegate::DialogUnit(const QFont& font) {
@@ -39,6 +60,33 @@ double StatusRowDelegate::NextStop(double x, double dialogUnit) const {
     return last + std::floor((x - last) / step + 1) * step;
 }
 
+int StatusRowDelegate::RowWidth(const QString& row, const QFont& font) const {
+    const double end =
+        LayOut(*this, row, QFontMetricsF(font), DialogUnit(font), [](const QString&, double) {});
+    return static_cast<int>(std::ceil(end)) + 2 * kTextMargin;
+}
+
+void StatusRowDelegate::ForgetWidths() {
+    widest_ = 0;
+}
+
+void StatusRowDelegate::Widen(int width) const {
+    if (width <= widest_) return;
+    widest_ = width;
+    if (relayoutPending_) return;
+    // Painting is no time to lay the list out again; once it is done, the list asks for the
+    // size anew and sets its scroll range from it.
+    relayoutPending_ = true;
+    auto* self = const_cast<StatusRowDelegate*>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            self->relayoutPending_ = false;
+            emit self->sizeHintChanged(QModelIndex());
+        },
+        Qt::QueuedConnection);
+}
+
 void StatusRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
@@ -56,29 +104,27 @@ void StatusRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setPen(
         opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
                           selected ? QPalette::HighlightedText : QPalette::Text));
-    const QFontMetricsF metrics(opt.font);
-    const double unit = DialogUnit(opt.font);
     const QRectF area = opt.rect.adjusted(kTextMargin, 0, 0, 0);
-    double x = 0;
-    qsizetype from = 0;
-    while (from <= row.size()) {
-        qsizetype tab = row.indexOf(QLatin1Char('\t'), from);
-        QString field = row.mid(from, tab < 0 ? -1 : tab - from);
-        QRectF at(area.left() + x, area.top(), area.width() - x, area.height());
-        if (at.width() > 0) {
-            painter->drawText(at, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, field);
-        }
-        if (tab < 0) break;
-        x = NextStop(x + metrics.horizontalAdvance(field), unit);
-        from = tab + 1;
-    }
+    const double end = LayOut(
+        *this, row, QFontMetricsF(opt.font), DialogUnit(opt.font),
+        [&](const QString& field, double x) {
+            QRectF at(area.left() + x, area.top(), area.width() - x, area.height());
+            if (at.width() > 0) {
+                painter->drawText(at, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, field);
+            }
+        });
     painter->restore();
+    Widen(static_cast<int>(std::ceil(end)) + 2 * kTextMargin);
 }
 
-QSize StatusRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    // Every row has the same height, so the view never measures the rows one by one.
+QSize StatusRowDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    // Every row has the same height, so the list asks for one row alone; it is the widest
+    // row so far, or the row asked about when that one is wider. The list makes narrower
+    // rows as wide as itself.
+    widest_ = std::max(widest_, RowWidth(index.data().toString(), option.font));
     QFontMetrics metrics(option.font);
-    return QSize(option.rect.width() > 0 ? option.rect.width() : 1, metrics.height() + 2);
+    return QSize(widest_, metrics.height() + 2);
 }
 
 }  // namespace tolmi

@@ -118,7 +118,10 @@ void frmTolmi::BuildControls() {
     lstStatus_->setSelectionMode(QAbstractItemView::SingleSelection);
     lstStatus_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstStatus_->setUniformItemSizes(true);
-    lstStatus_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A row wider than the list (a long number or name pushes its later fields on to the
+    // next stops) is reached by scrolling sideways; its text stays as it is.
+    lstStatus_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    lstStatus_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     lstStatus_->setTextElideMode(Qt::ElideNone);
     lstStatus_->installEventFilter(this);
     lstStatus_->setAccessibleName(Q(T().lstStatusName));
@@ -127,6 +130,7 @@ void frmTolmi::BuildControls() {
     rowDelegate_ = new StatusRowDelegate(lstStatus_);
     lstStatus_->setModel(rows_);
     lstStatus_->setItemDelegate(rowDelegate_);
+    connect(rows_, &QAbstractItemModel::modelReset, rowDelegate_, &StatusRowDelegate::ForgetWidths);
 
     lblMessage_ = new QLabel(client);
     lblMessage_->setObjectName(QStringLiteral("lblMessage"));

@@ -1,7 +1,10 @@
+#include <dirent.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -31,6 +34,12 @@ std::map<std::string, std::string> Found(const SearchResult& r) {
     std::map<std::string, std::string> out;
     for (const FoundFile& f : r.files) out[f.name] = f.hostPath.substr(f.hostPath.rfind('/') + 1);
     return out;
+}
+
+bool DirHandleOpens(const std::string& dir) {
+    DIR* d = opendir(dir.c_str());
+    if (d) closedir(d);
+    return d != nullptr;
 }
 
 // Runs a body with the process's current directory elsewhere, and puts it back.
@@ -66,8 +75,66 @@ TEST_F(FileSystemTest, PrefersTheExactName) {
     std::string lower = t.File("c/dir/setup.ini", "l");
     EXPECT_EQ(fs.ResolveExisting("c:\\dir\\setup.ini"), lower);
     EXPECT_EQ(fs.ResolveExisting("c:\\dir\\Setup.ini"), upper);
-    // Neither exact: always the same one, whatever the directory order.
-    EXPECT_EQ(fs.ResolveExisting("c:\\DIR\\SETUP.INI"), upper);
+    // Neither exact: the lower-case spelling, which exists, whatever the directory order.
+    EXPECT_EQ(fs.ResolveExisting("c:\\DIR\\SETUP.INI"), lower);
+    EXPECT_EQ(fs.ResolveExisting("c:\\dir\\sETUP.INI"), lower);
+}
+
+TEST_F(FileSystemTest, CaseVariantsChooseTheSameFileWhateverTheDirectoryOrder) {
+    // Upper case is taken first; without either plain spelling, the smallest host name.
+    std::string upper = t.File("c/a/SETUP.INI");
+    t.File("c/a/setup.ini");
+    t.File("c/a/Setup.ini");
+    std::string mixed = t.File("c/b/SeTup.ini");
+    t.File("c/b/sEtup.ini");
+    EXPECT_EQ(fs.ResolveExisting("c:\\a\\Setup.INI"), upper);
+    EXPECT_EQ(fs.ResolveExisting("c:\\b\\setup.ini"), mixed);
+    EXPECT_EQ(fs.ResolveExisting("c:\\b\\SETUP.INI"), mixed);
+}
+
+// Takes away, for the calling thread and while it lives, root's right to read any
+// directory, so that permission bits hold for the tests as they do for a user.
+class WithoutOverridingRights {
+  public:
+    WithoutOverridingRights() {
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[_LINUX_CAPABILITY_U32S_3];
+        std::copy(std::begin(saved_), std::end(saved_), std::begin(reduced));
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        dropped_ = syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutOverridingRights() {
+        if (dropped_) syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutOverridingRights(const WithoutOverridingRights&) = delete;
+    WithoutOverridingRights& operator=(const WithoutOverridingRights&) = delete;
+
+  private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[_LINUX_CAPABILITY_U32S_3]{};
+    bool dropped_ = false;
+};
+
+TEST_F(FileSystemTest, PlainSpellingsResolveWithoutReadingTheDirectory) {
+    // A directory that may be passed through but not listed: only a name looked up
+    // directly can be found in it.
+    std::string config = t.File("c/Huge/CONFIG.SYS");
+    std::string autoexec = t.File("c/Huge/autoexec.bat");
+    std::string win = t.File("c/Huge/Win.ini");
+    std::string japanese = t.File("c/Huge/\u30A2A.TXT");  // "アA.TXT"
+    ::chmod((t / "c/Huge").c_str(), 0111);
+    WithoutOverridingRights asUser;
+    if (DirHandleOpens(t / "c/Huge")) GTEST_SKIP() << "the directory can still be listed";
+
+    EXPECT_EQ(fs.ResolveExisting("c:\\huge\\config.sys"), config);
+    EXPECT_EQ(fs.ResolveExisting("C:\\HUGE\\Autoexec.Bat"), autoexec);
+    EXPECT_EQ(fs.ResolveExisting("c:\\huge\\Win.ini"), win);
+    // The trail byte 0x41 of "ア" is no letter: only the last one is raised.
+    EXPECT_EQ(fs.ResolveExisting("c:\\huge\\" + kA + "a.txt"), japanese);
+    EXPECT_EQ(fs.ResolveForWrite("c:\\huge\\Config.Sys"), config);
+    EXPECT_TRUE(fs.OrdinaryFileExists("c:\\huge\\CONFIG.sys"));
+    // A mixed-case name needs the listing, which this directory refuses.
+    EXPECT_EQ(fs.ResolveExisting("c:\\huge\\win.ini"), std::nullopt);
 }
 
 TEST_F(FileSystemTest, DotDotNeverLeavesTheDrive) {

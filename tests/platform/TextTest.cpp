@@ -14,7 +14,7 @@ TEST(TextTest, LeadBytes) {
     }
 }
 
-TEST(TextTest, LowerTouchesSingleByteCapitalsOnly) {
+TEST(TextTest, LowerAndUpperTouchSingleByteLettersOnly) {
     EXPECT_EQ(Lower("C:\\WINDOWS\\Win.INI"), "c:\\windows\\win.ini");
     // The trail byte 0x41 of "ア" stays; the "A" after it is lowered.
     EXPECT_EQ(Lower("\x83\x41"
@@ -24,6 +24,15 @@ TEST(TextTest, LowerTouchesSingleByteCapitalsOnly) {
     // Full-width "Ａ" stays as it is; half-width katakana are single bytes and stay.
     EXPECT_EQ(Lower("\x82\x60\xB1Z"), "\x82\x60\xB1z");
     EXPECT_EQ(Lower(""), "");
+
+    EXPECT_EQ(Upper("c:\\windows\\Win.ini"), "C:\\WINDOWS\\WIN.INI");
+    // The trail byte 0x61 of "ヂ" stays; the "a" after it is raised. Full-width "ａ" stays.
+    EXPECT_EQ(Upper("\x83\x61"
+                    "a"),
+              "\x83\x61"
+              "A");
+    EXPECT_EQ(Upper("\x82\x81\xB1z"), "\x82\x81\xB1Z");
+    EXPECT_EQ(Upper(""), "");
 }
 
 TEST(TextTest, Trimming) {

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -163,6 +164,21 @@ struct Rig {
                           List()->visualRect(index).center());
     }
     std::string Settings() const { return TempDir::Read(dir / "c/TOLMI/tolmi.ini"); }
+
+    // Whether the whole of a row can be brought into view: its item is as wide as its
+    // fields (the last one is not cut), and the list scrolls far enough sideways.
+    bool WholeRowReachable(int row) const {
+        auto* delegate = qobject_cast<StatusRowDelegate*>(List()->itemDelegate());
+        const QModelIndex index = List()->model()->index(row, 0);
+        const int width = delegate->RowWidth(index.data().toString(), List()->font());
+        const QScrollBar* bar = List()->horizontalScrollBar();
+        const int reach = List()->viewport()->width() + (bar->isVisible() ? bar->maximum() : 0);
+        return List()->visualRect(index).width() >= width && reach >= width;
+    }
+    int RowWidth(int row) const {
+        auto* delegate = qobject_cast<StatusRowDelegate*>(List()->itemDelegate());
+        return delegate->RowWidth(List()->model()->index(row, 0).data().toString(), List()->font());
+    }
 };
 
 const QString kRunning = J("トルミ - ");
@@ -433,6 +449,70 @@ class TestFrmTolmi : public QObject {
         // A field reaching past a stop moves on to the next one.
         QCOMPARE(d.NextStop(20 * unit, unit), 84 * unit);
         QCOMPARE(d.NextStop(90 * unit, unit), (84 + 64) * unit);
+    }
+
+    // From row 1000 on the number reaches the first stop, which pushes the name to the
+    // second and the time past the list's right edge.
+    void longRowNumbersKeepEveryFieldReachable() {
+        Rig rig;
+        for (int i = 0; i < 1000; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "c/DATA/f%07d.txt", i);
+            rig.dir.File(name);
+        }
+        rig.Load();
+        rig.Type("c:\\data\\*.txt");
+        rig.Press();
+        QCOMPARE(rig.Rows().size(), 1000);
+        QCOMPARE(rig.Rows().back().section('\t', 0, 0), QString("1000)"));
+        QVERIFY2(rig.RowWidth(999) > rig.List()->viewport()->width(), "the row is wider");
+        QTRY_VERIFY(rig.List()->horizontalScrollBar()->isVisible());
+        QVERIFY(rig.WholeRowReachable(999));
+        QVERIFY(rig.WholeRowReachable(0));
+
+        // Scrolled to the far right, the end of the last row's time is in view.
+        QScrollBar* bar = rig.List()->horizontalScrollBar();
+        rig.List()->scrollToBottom();
+        bar->setValue(bar->maximum());
+        const QModelIndex last = rig.List()->model()->index(999, 0);
+        QTRY_VERIFY(rig.List()->viewport()->rect().contains(rig.List()->visualRect(last).center()));
+        QVERIFY(rig.List()->visualRect(last).left() + rig.RowWidth(999) <=
+                rig.List()->viewport()->width());
+        // The rows themselves are unchanged.
+        QVERIFY(rig.Rows().back().startsWith("1000)\tf0000000.txt\t"));
+
+        // The next list of short rows fits again, and the scroll bar goes.
+        rig.Press();
+        QCOMPARE(rig.Message()->text(), J("変更はありません"));
+        rig.dir.File("c/DATA/new.txt");
+        rig.Type("c:\\data\\n*.txt");
+        rig.Press();
+        QCOMPARE(rig.Rows().size(), 1);
+        QTRY_VERIFY(!rig.List()->horizontalScrollBar()->isVisible());
+        rig.Press();
+    }
+
+    // Rows are measured as they are shown: a wide row met while scrolling widens the list.
+    void wideRowsMetWhileScrollingAreReachable() {
+        Rig rig;
+        rig.Load();
+        std::vector<std::string> rows;
+        for (int n = 99701; n <= 100000; ++n) {
+            char row[64];
+            std::snprintf(row, sizeof row, "%03d)\tdata%07d.txt\t95/07/14 09:05:07", n, n);
+            rows.push_back(row);
+        }
+        rows[150] =
+            "099851)\ta-rather-long-name-of-a-setup-information-file.inf\t95/07/14 09:05:07";
+        rig.model.lstStatusRows = rows;
+        rig.window->Refresh();
+        QTRY_VERIFY(rig.List()->horizontalScrollBar()->isVisible());
+        QVERIFY(rig.WholeRowReachable(299));
+        QVERIFY(rig.RowWidth(150) > rig.RowWidth(299));
+
+        rig.List()->scrollTo(rig.List()->model()->index(150, 0));
+        QTRY_VERIFY(rig.WholeRowReachable(150));
+        for (int row : {0, 149, 151, 299}) QVERIFY(rig.WholeRowReachable(row));
     }
 
     void noMatchAtStartAndAtStop() {
