@@ -68,6 +68,10 @@ Texts Build() {
     t.skippedEntries = J("次の項目は読めなかったため、一覧に含まれていません:");
     t.skippedMore = J("ほか ");
     t.skippedMoreSuffix = J(" 件");
+    t.cannotStop = J("ディレクトリを読めないため、監視を中止できません。"
+                     "ファイルが削除されたかどうかは分かりません:");
+    t.backupFailed = J("次のファイルを退避できませんでした。前回の退避ファイルはそのまま残し、"
+                       "監視中止時にはこのファイルを比較しません:");
     return t;
 }
 

@@ -41,7 +41,7 @@ int InChild(const std::function<int()>& body) {
 // is no ordinary file, so reading, copying and appending refuse it at once.
 TEST_F(FileSystemSafetyTest, FifoIsRefusedWithoutWaiting) {
     ASSERT_EQ(::mkfifo((t / "c/config.sys").c_str(), 0600), 0);
-    EXPECT_EQ(InChild([&] { return fs.ReadLines("c:\\config.sys") ? 1 : 0; }), 0);
+    EXPECT_EQ(InChild([&] { return fs.OpenLines("c:\\config.sys") ? 1 : 0; }), 0);
     EXPECT_EQ(InChild([&] { return fs.CopyFile("c:\\config.sys", "c:\\config.bak") ? 1 : 0; }), 0);
     EXPECT_EQ(InChild([&] {
                   std::string error;
@@ -51,10 +51,12 @@ TEST_F(FileSystemSafetyTest, FifoIsRefusedWithoutWaiting) {
     EXPECT_FALSE(std::filesystem::exists(t / "c/config.bak"));
 }
 
-TEST_F(FileSystemSafetyTest, ReadLinesReadsOrdinaryFilesOnly) {
+TEST_F(FileSystemSafetyTest, LinesAreReadFromOrdinaryFilesOnly) {
     t.Dir("c/dir");
-    EXPECT_EQ(fs.ReadLines("c:\\dir"), std::nullopt);
-    EXPECT_EQ(fs.ReadLines("/dev/null"), std::nullopt);
+    std::string error;
+    EXPECT_FALSE(fs.OpenLines("c:\\dir", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(fs.OpenLines("/dev/null"));
 }
 
 // A disk that fills up in the middle of an entry (a file size limit in a child process):

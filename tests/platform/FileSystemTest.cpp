@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -315,11 +317,40 @@ TEST_F(FileSystemTest, SameFile) {
     EXPECT_FALSE(fs.SameFile("c:\\nodir\\a", "c:\\nodir\\a"));
 }
 
-TEST_F(FileSystemTest, ReadLinesEndsLinesAtCrLfCrOrLf) {
+// Every line of a file, put together from its pieces; nullopt when it cannot be read.
+std::optional<std::vector<std::string>> Lines(const FileSystem& fs, std::string_view dos) {
+    std::optional<LineReader> reader = fs.OpenLines(dos);
+    if (!reader) return std::nullopt;
+    std::vector<std::string> lines;
+    std::string line;
+    std::string_view piece;
+    bool ends = false;
+    while (reader->Next(piece, ends)) {
+        EXPECT_LE(piece.size(), LineReader::kPiece);
+        line += piece;
+        if (ends) lines.push_back(std::exchange(line, {}));
+    }
+    if (reader->Failed()) return std::nullopt;
+    return lines;
+}
+
+// The sizes of the pieces of each line, "|" after the last piece of a line.
+std::string PieceSizes(const FileSystem& fs, std::string_view dos) {
+    std::optional<LineReader> reader = fs.OpenLines(dos);
+    std::string out;
+    std::string_view piece;
+    bool ends = false;
+    while (reader && reader->Next(piece, ends))
+        out += std::to_string(piece.size()) + (ends ? "|" : ",");
+    return out;
+}
+
+TEST_F(FileSystemTest, LinesEndAtCrLfCrOrLf) {
     struct Case {
         std::string content;
         std::vector<std::string> lines;
     };
+    const std::string k64(LineReader::kPiece, 'k');
     const std::vector<Case> cases = {
         {"", {}},
         {"a", {"a"}},
@@ -332,23 +363,43 @@ TEST_F(FileSystemTest, ReadLinesEndsLinesAtCrLfCrOrLf) {
         {"a\n\rb", {"a", "", "b"}},
         {"a\r\r\nb", {"a", "", "b"}},
         {std::string("x\0y\xFF\r\nz", 7), {std::string("x\0y\xFF", 4), "z"}},
+        // A CR that ends one read and the LF that begins the next are one line end.
+        {std::string(LineReader::kPiece - 1, 'a') + "\r\nb",
+         {std::string(LineReader::kPiece - 1, 'a'), "b"}},
+        {k64 + "\r\n" + k64, {k64, k64}},
     };
     for (const Case& c : cases) {
         t.File("c/lines.txt", c.content);
-        EXPECT_EQ(fs.ReadLines("c:\\LINES.TXT"), c.lines) << ::testing::PrintToString(c.content);
+        EXPECT_EQ(Lines(fs, "c:\\LINES.TXT"), c.lines)
+            << ::testing::PrintToString(c.content.size());
     }
-    EXPECT_EQ(fs.ReadLines("c:\\missing.txt"), std::nullopt);
+    EXPECT_EQ(Lines(fs, "c:\\missing.txt"), std::nullopt);
 }
 
-TEST_F(FileSystemTest, ReadLinesHandlesLongLines) {
+// A line is cut at fixed offsets, whatever the reads return, so that two equal lines come
+// in equal pieces and a long line never needs more than one piece of memory.
+TEST_F(FileSystemTest, LongLinesComeInPiecesOfAtMost64KiB) {
+    const std::size_t k = LineReader::kPiece;
+    struct Case {
+        std::string content;
+        std::string sizes;
+    };
     std::string longLine(200000, 'x');
     longLine[65535] = '\0';
+    const std::vector<Case> cases = {
+        {"first\r\n" + longLine + "\r\nlast", "5|" + std::to_string(k) + "," + std::to_string(k) +
+                                                  "," + std::to_string(k) + "," +
+                                                  std::to_string(200000 - 3 * k) + "|4|"},
+        {std::string(k, 'a') + "\n", std::to_string(k) + ",0|"},
+        {std::string(k, 'a'), std::to_string(k) + ",0|"},
+        {"b" + std::string(k, 'a') + "\r\n", std::to_string(k) + ",1|"},
+    };
+    for (const Case& c : cases) {
+        t.File("c/long.txt", c.content);
+        EXPECT_EQ(PieceSizes(fs, "c:\\long.txt"), c.sizes);
+    }
     t.File("c/long.txt", "first\r\n" + longLine + "\r\nlast");
-    auto lines = fs.ReadLines("c:\\long.txt");
-    ASSERT_TRUE(lines);
-    ASSERT_EQ(lines->size(), 3u);
-    EXPECT_EQ((*lines)[1], longLine);
-    EXPECT_EQ((*lines)[2], "last");
+    EXPECT_EQ(Lines(fs, "c:\\long.txt"), (std::vector<std::string>{"first", longLine, "last"}));
 }
 
 TEST_F(FileSystemTest, AppendLinesCreatesAndAppends) {
