@@ -421,6 +421,25 @@ TEST_F(MonitoringRunTest, RenamesOnlyInLetterCaseInventNoChange) {
     }
 }
 
+// "£" has no CP932 form: it is listed with a substitute, never as the full-width "￡" that
+// the converter's best fit would make of it, so a "£.ini" replaced by a "￡.ini" shows as a
+// deletion and an addition under two names, not as one unchanged file.
+TEST_F(MonitoringRunTest, ASubstituteNeverPassesForAnotherName) {
+    model.cboSchDirText = "c:\\money\\*.ini";
+    const std::string pound = tmp.File("c/money/\xC2\xA3.ini", "pound");
+    TempDir::SetTime(pound, kOld);
+    Press();
+    ASSERT_EQ(model.lstStatusRows, std::vector<std::string>{Row("001)", "?.ini", kOldText)});
+
+    std::filesystem::remove(pound);
+    TempDir::SetTime(tmp.File("c/money/\xEF\xBF\xA1.ini", "full width"), kOld);
+    Press();
+
+    EXPECT_EQ(model.lstStatusRows,
+              (std::vector<std::string>{Row(T().kindAdded, "\x81\x92.ini", kOldText),
+                                        Row(T().kindDeleted, "?.ini", kOldText)}));
+}
+
 TEST_F(MonitoringRunTest, LeadingBlanksStayInThePattern) {
     model.cboSchDirText = "  c:\\windows\\*.ini ";
     Press();
