@@ -193,7 +193,9 @@ class ReportWriter {
 };
 
 // The host files of one name at the stop (a) and at the start (b), both in descending
-// order of host path. Pairs them, then writes the rows in descending order of host name.
+// order of host path, when one side has several (case twins) or a name holds substitutes:
+// a file is then known only by its exact host name, or by its host file. Pairs them, then
+// writes the rows in descending order of host name.
 void CompareTwins(const SnapshotEntry* a, std::size_t countA, const SnapshotEntry* b,
                   std::size_t countB, ReportWriter& report) {
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -209,11 +211,6 @@ void CompareTwins(const SnapshotEntry* a, std::size_t countA, const SnapshotEntr
             }
         }
     };
-    // One host file on each side is one file, unless a substitute hides what its name is.
-    if (countA == 1 && countB == 1 && a[0].exactName && b[0].exactName) {
-        partnerOfA[0] = 0;
-        partnerOfB[0] = 0;
-    }
     pair([](const SnapshotEntry& x, const SnapshotEntry& y) {
         return HostNameOf(x) == HostNameOf(y);
     });
@@ -272,8 +269,11 @@ void CompareSnapshots(const Snapshot& stop, const Snapshot& start, std::vector<s
         while (endA < a.size() && a[endA].name == a[i].name) ++endA;
         std::size_t endB = j + 1;
         while (endB < b.size() && b[endB].name == b[j].name) ++endB;
+        // One host file on each side is one file, whatever its host spelling or its
+        // directory's, unless a substitute hides what its name really is. By far the most
+        // common case.
         if (endA - i == 1 && endB - j == 1 && a[i].exactName && b[j].exactName) {
-            report.Same(a[i], b[j]);  // by far the most common case
+            report.Same(a[i], b[j]);
         } else {
             CompareTwins(&a[i], endA - i, &b[j], endB - j, report);
         }

@@ -63,8 +63,8 @@ struct Texts {
     std::string skippedEntries;    // 次の項目は読めなかったため、一覧に含まれていません:
     std::string skippedMore;       // "ほか " (followed by a count and T().skippedMoreSuffix)
     std::string skippedMoreSuffix; // " 件"
-    std::string cannotStop;        // ディレクトリを読めないため、監視を中止できません:
-    std::string backupFailed;      // 次のファイルを退避できませんでした。...
+    std::string cannotStop;        // ディレクトリを読めないため、監視を中止できません。...:
+    std::string backupFailed;      // 次のファイルを退避できませんでした。...:
 };
 
 const Texts& T();

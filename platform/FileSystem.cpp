@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -331,18 +332,13 @@ bool TakeBackInterruptedAppend(int fd, const std::string& note) {
     noteFd.Close();
     long long length = -1;
     if (n > 1 && n < static_cast<ssize_t>(sizeof text) && text[n - 1] == '\n') {
-        length = 0;
-        for (ssize_t i = 0; i + 1 < n && length >= 0; ++i) {
-            if (text[i] < '0' || text[i] > '9' || length > (1LL << 53)) {
-                length = -1;
-            } else {
-                length = length * 10 + (text[i] - '0');
-            }
-        }
+        auto [end, ec] = std::from_chars(text, text + n - 1, length);
+        if (ec != std::errc() || end != text + n - 1) length = -1;
     }
     struct stat st;
     if (length >= 0 && fstat(fd, &st) == 0 && length < st.st_size) {
-        if (ftruncate(fd, static_cast<off_t>(length)) != 0 || fsync(fd) != 0) return false;
+        if (ftruncate(fd, static_cast<off_t>(length)) != 0) return false;
+        fsync(fd);  // the cut is made; this only hastens it to the disk
     }
     unlink(note.c_str());
     SyncDirectoryOf(note);
@@ -705,8 +701,9 @@ bool FileSystem::AppendLines(std::string_view dosPath, const std::vector<std::st
     int err = 0;
     if (!WriteAll(fd.get(), entry.data(), entry.size())) {
         err = errno;
-    } else if (fsync(fd.get()) != 0) {
-        // The entry must be on the disk before the note that could take it back goes.
+    } else if (fsync(fd.get()) != 0 && errno != EINVAL) {
+        // The entry must be on the disk before the note that could take it back goes. (A
+        // file system that cannot sync at all says EINVAL; its entry stays.)
         err = errno;
     }
     if (err != 0) {

@@ -19,9 +19,16 @@ std::optional<LineReader> LineReader::Open(const std::string& hostPath, std::str
         if (error) *error = FileSystem::ReasonText(errno);
         return std::nullopt;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0) {
+        err = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        err = EISDIR;
+    } else if (!S_ISREG(st.st_mode)) {
+        err = EINVAL;  // a device, a FIFO, a socket: no text file
+    }
+    if (err != 0) {
         ::close(fd);
         if (error) *error = FileSystem::ReasonText(err);
         return std::nullopt;

@@ -12,7 +12,8 @@ namespace tolmi {
 // takes is the same for a line of ten bytes and for a file that is one line of a gigabyte.
 // A line ends at CR LF, CR or a lone LF, which are not part of it; a last line without an
 // end is a line too. A line is cut into pieces at fixed offsets (every kPiece bytes), so
-// two equal lines always come in equal pieces.
+// two equal lines always come in equal pieces. (std::getline would hold a whole line, and
+// knows a LF only.)
 class LineReader {
   public:
     static constexpr std::size_t kPiece = 64 * 1024;

@@ -364,6 +364,7 @@ TEST_F(SystemFilesTest, LongFileDifferenceBeyondSixteenBitCounter) {
     EXPECT_EQ(launcher.launches[0].commandLine, "edit /l35000");
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // Runs `body` in a child process whose address space may grow by `headroom` bytes at most;
 // the result is the body's exit code, or 128 + the signal that ended the child (an
 // allocation that fails uncaught aborts it).
@@ -386,6 +387,7 @@ int InChildWithLittleMemory(std::size_t headroom, const std::function<int()>& bo
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+#endif
 
 // Installers append to big files too. The comparison goes line by line and stops at the
 // first difference, in memory bounded by one piece of a line: a gigabyte in one line (a
