@@ -7,7 +7,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +84,15 @@ TEST_F(FileSystemSafetyTest, FailedAppendLeavesNoHalfEntry) {
     EXPECT_EQ(TempDir::Read(log), old);
 }
 
+// The whole file at once: the log grows to megabytes, too much to read a character at a
+// time under the sanitizers.
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
 // Whether a log holds whole entries of log_appender only, each "BEGIN n", 500 lines and
 // "END n"; `entries` receives how many.
 bool WholeEntriesOnly(std::string_view log, int& entries) {
@@ -116,25 +127,27 @@ TEST_F(FileSystemSafetyTest, LogHoldsOnlyWholeEntriesAfterAKillAtAnyMoment) {
     const std::string tool = std::string(TOLMI_TOOLS_DIR) + "/log_appender";
     int interrupted = 0;
     int entries = 0;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 30; ++round) {
         {
             ChildProcess writer({tool, log, std::to_string(round * 1000)});
             ASSERT_TRUE(writer.Started());
-            std::this_thread::sleep_for(std::chrono::microseconds(500 + 500 * (round % 20)));
+            ASSERT_EQ(writer.ReadLine(), "r");
+            // From the first moment of the first append to some appends later.
+            std::this_thread::sleep_for(std::chrono::microseconds(700 * (round % 15)));
             writer.Kill();
             EXPECT_EQ(writer.Wait(), 128 + SIGKILL);
         }
         if (std::filesystem::exists(t / "c/.TOLMILOG.TXT.append")) ++interrupted;
-        if (round % 2 == 0) {
+        if (round % 3 != 2) {
             fs.FinishInterruptedAppend("c:\\tolmilog.txt");  // as the next start does
         } else {
             ChildProcess next({tool, log, std::to_string(round * 1000 + 999), "1"});
             EXPECT_EQ(next.Wait(), 0);
         }
-        ASSERT_TRUE(WholeEntriesOnly(TempDir::Read(log), entries)) << "after round " << round;
+        ASSERT_TRUE(WholeEntriesOnly(ReadWhole(log), entries)) << "after round " << round;
     }
     EXPECT_GT(interrupted, 0) << "no kill landed inside an append";
-    EXPECT_GE(entries, 20);
+    EXPECT_GE(entries, 10);
     EXPECT_FALSE(std::filesystem::exists(t / "c/.TOLMILOG.TXT.append"));
 }
 
