@@ -34,6 +34,8 @@ void LoadStep(MainWindowModel& model, Services& services, WindowHost& window,
     if (model.instanceCount == 1) ResolveSystemFiles(model, services.fs);
     ReadEditorCommand(model, services.profile);
     ReadLogFileName(model, services.profile);
+    // A copy killed while it appended to the log may have left half an entry there.
+    services.fs.FinishInterruptedAppend(model.logFilePath);
     LoadPatternList(model, services.profile);
     window.SetListTabStops(kTabStop1, kTabStop2);
 

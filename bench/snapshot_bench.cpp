@@ -37,8 +37,7 @@ int main(int argc, char** argv) {
     tolmi::FileSystem fs(tolmi::DriveTable::FromEnvironment(&problem));
     if (!problem.empty()) std::fprintf(stderr, "drive table: %s\n", problem.c_str());
     const std::string pattern = tolmi::text::Lower(argv[1]);
-    std::size_t slash = tolmi::text::LastBackslash(pattern);
-    const std::string dirPart = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
+    const std::string dirPart(tolmi::FileSystem::DirectoryPartOf(pattern));
     const int reps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const bool split = argc > 3 && std::strcmp(argv[3], "--split") == 0;
 

@@ -13,21 +13,18 @@ namespace tolmi {
 
 namespace {
 
-bool IsAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+// Where the search itself splits the pattern: up to and including the last real backslash,
+// or the last "/", which the search takes as a separator too; the deletion question then
+// names the file that is deleted. A pattern such as "a:*.ini" names a drive without any
+// separator; its "a:" is kept as the directory part so that what is done later with a
+// listed name stays on that drive instead of falling back to the current directory.
+std::string DirectoryPart(const std::string& pattern) {
+    return std::string(FileSystem::DirectoryPartOf(pattern));
 }
 
-// Up to and including the last real backslash. A pattern such as "a:*.ini" names a drive
-// without any backslash; its "a:" is kept as the directory part so that what is done
-// later with a listed name stays on that drive instead of falling back to the current
-// directory.
-std::string DirectoryPart(const std::string& pattern) {
-    std::size_t slash = text::LastBackslash(pattern);
-    if (slash != std::string::npos) return pattern.substr(0, slash + 1);
-    if (pattern.size() >= 2 && IsAsciiLetter(pattern[0]) && pattern[1] == ':') {
-        return pattern.substr(0, 2);
-    }
-    return {};
+// A search that stopped part-way, as a line of the box that names what was not read.
+std::string ReadFailure(const std::string& pattern, const std::string& why) {
+    return "(" + pattern + "): " + why;
 }
 
 void ShowMessageInsteadOfList(MainWindowModel& model, const std::string& message) {
@@ -94,12 +91,24 @@ void ToggleMonitoring(MainWindowModel& model, Services& services) {
 
     model.working = TakeSnapshot(services.fs, model.pattern, model.dirPart);
     model.skipped = model.working.skipped;
-    if (model.working.empty()) {
+    const Snapshot& found = model.working;
+    // A stop that read the whole directory and found nothing has seen every file go: it
+    // ends the run like any other stop. Only a stop that could not read the directory
+    // leaves the run going, since nothing it did not see may be reported deleted.
+    const bool stopsWithAllGone = !model.idle && found.complete;
+    if (found.empty() && !stopsWithAllGone) {
         // Neither starts nor ends a run; the rows stay, hidden.
         ShowMessageInsteadOfList(model, T().noFiles);
+        if (!model.idle) {
+            services.messageBox.Show(T().cannotStop + "\n" + model.pattern + "\n" + found.failure,
+                                     mb::kOk + mb::kIconExclamation);
+        } else if (found.started && !found.complete) {
+            model.skipped.push_back(ReadFailure(model.pattern, found.failure));
+        }
         FinalSteps(model, services);
         return;
     }
+    if (!found.complete) model.skipped.push_back(ReadFailure(model.pattern, found.failure));
 
     model.lstStatusRows.clear();
     model.lstStatusHostPaths.clear();

@@ -31,10 +31,6 @@ int CompareEntries(std::string_view nameA, std::string_view hostA, std::string_v
     return c != 0 ? c : CompareNames(hostA, hostB);
 }
 
-int CompareEntries(const SnapshotEntry& a, const SnapshotEntry& b) {
-    return CompareEntries(a.name, a.hostPath, b.name, b.hostPath);
-}
-
 // The first sixteen bytes of a name as two big-endian words, so that most comparisons of
 // the sort are two integer compares on a small contiguous array; padding with zero bytes
 // keeps the byte order because a name never holds a zero byte.
@@ -51,19 +47,6 @@ std::uint64_t BigEndianWord(std::string_view s, std::size_t offset) {
     std::uint64_t w = 0;
     for (unsigned char b : bytes) w = (w << 8) | b;
     return w;
-}
-
-// The name as the listing shows it. A host name may hold control characters (a line feed,
-// a tab) that no DOS name can; they would break a row into extra fields and the log and
-// the clipboard into extra lines, so they are shown as "?" like any other host character
-// without a DOS form. No trail byte lies below 0x40, so no double-byte character is touched.
-std::string ShownName(std::string_view hostName) {
-    std::string name = text::Lower(hostName);
-    for (char& c : name) {
-        unsigned char b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7f) c = '?';
-    }
-    return name;
 }
 
 std::string Row(std::string_view first, std::string_view name, std::string_view time) {
@@ -86,16 +69,22 @@ Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::strin
 
 Snapshot SnapshotOf(SearchResult found) {
     Snapshot snapshot;
+    snapshot.started = found.started;
+    snapshot.complete = found.complete;
+    snapshot.failure = std::move(found.failure);
     snapshot.skipped = std::move(found.skipped);
     snapshot.unreadable = std::move(found.unreadable);
+    for (std::string& name : snapshot.unreadable) name = text::Lower(name);
     std::sort(snapshot.unreadable.begin(), snapshot.unreadable.end());
     if (!found.started) return snapshot;
 
+    // The search gives DOS names, with a visible substitute for what no DOS name can hold
+    // (a line feed or a tab would split a row, the log and the clipboard).
     std::vector<FoundFile>& files = found.files;
     std::vector<SortKey> keys;
     keys.reserve(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
-        files[i].name = ShownName(files[i].name);
+        files[i].name = text::Lower(files[i].name);
         keys.push_back({BigEndianWord(files[i].name, 0), BigEndianWord(files[i].name, 8),
                         static_cast<std::uint32_t>(i)});
     }
@@ -122,8 +111,8 @@ Snapshot SnapshotOf(SearchResult found) {
             snapshot.entries.back().hostPath == f.hostPath) {
             continue;
         }
-        snapshot.entries.push_back(
-            {std::move(f.name), SnapshotTimeText(f.mtime), std::move(f.hostPath)});
+        snapshot.entries.push_back({std::move(f.name), SnapshotTimeText(f.mtime),
+                                    std::move(f.hostPath), f.exactName, f.id});
     }
     return snapshot;
 }
@@ -140,6 +129,9 @@ void KeepSnapshot(Snapshot& working, Snapshot& start, std::vector<std::string>& 
     start.entries.reserve(working.entries.size());
     start.skipped = std::move(working.skipped);
     start.unreadable = std::move(working.unreadable);
+    start.started = working.started;
+    start.complete = working.complete;
+    start.failure = std::move(working.failure);
     rows.reserve(rows.size() + working.entries.size());
     if (rowHostPaths) rowHostPaths->reserve(rowHostPaths->size() + working.entries.size());
     for (SnapshotEntry& entry : working.entries) {
@@ -153,37 +145,140 @@ void KeepSnapshot(Snapshot& working, Snapshot& start, std::vector<std::string>& 
     working.unreadable.clear();
 }
 
+namespace {
+
+std::string_view HostNameOf(const SnapshotEntry& entry) {
+    std::string_view path = entry.hostPath;
+    std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Writes the rows of one merge.
+class ReportWriter {
+  public:
+    ReportWriter(const Snapshot& stop, const Snapshot& start, std::vector<std::string>& rows,
+                 std::vector<std::string>* rowHostPaths)
+        : stop_(stop), start_(start), rows_(rows), rowHostPaths_(rowHostPaths), texts_(T()) {}
+
+    void Deleted(const SnapshotEntry& entry) {
+        // A stop that could not read the whole directory, or this file, does not know that
+        // it has gone.
+        if (!stop_.complete || Unreadable(stop_, entry.name)) return;
+        Append(texts_.kindDeleted, entry, entry.time);
+    }
+    void Added(const SnapshotEntry& entry) {
+        // Equally, the start may have missed a file that was there all along.
+        if (!start_.complete || Unreadable(start_, entry.name)) return;
+        Append(texts_.kindAdded, entry, entry.time);
+    }
+    void Same(const SnapshotEntry& atStop, const SnapshotEntry& atStart) {
+        if (atStop.time != atStart.time) Append(texts_.kindUpdated, atStop, atStop.time);
+    }
+
+  private:
+    static bool Unreadable(const Snapshot& s, const std::string& name) {
+        return !s.unreadable.empty() &&
+               std::binary_search(s.unreadable.begin(), s.unreadable.end(), name);
+    }
+    void Append(const std::string& kind, const SnapshotEntry& entry, const std::string& time) {
+        rows_.push_back(Row(kind, entry.name, time));
+        if (rowHostPaths_) rowHostPaths_->push_back(entry.hostPath);
+    }
+
+    const Snapshot& stop_;
+    const Snapshot& start_;
+    std::vector<std::string>& rows_;
+    std::vector<std::string>* rowHostPaths_;
+    const Texts& texts_;
+};
+
+// The host files of one name at the stop (a) and at the start (b), both in descending
+// order of host path, when one side has several (case twins) or a name holds substitutes:
+// a file is then known only by its exact host name, or by its host file. Pairs them, then
+// writes the rows in descending order of host name.
+void CompareTwins(const SnapshotEntry* a, std::size_t countA, const SnapshotEntry* b,
+                  std::size_t countB, ReportWriter& report) {
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> partnerOfA(countA, kNone);
+    std::vector<std::size_t> partnerOfB(countB, kNone);
+    auto pair = [&](auto&& same) {
+        for (std::size_t i = 0; i < countA; ++i) {
+            for (std::size_t j = 0; j < countB && partnerOfA[i] == kNone; ++j) {
+                if (partnerOfB[j] == kNone && same(a[i], b[j])) {
+                    partnerOfA[i] = j;
+                    partnerOfB[j] = i;
+                }
+            }
+        }
+    };
+    pair([](const SnapshotEntry& x, const SnapshotEntry& y) {
+        return HostNameOf(x) == HostNameOf(y);
+    });
+    // A twin renamed only in case keeps its host file: it is no addition, and the row of
+    // the new name must not offer to delete it.
+    pair([](const SnapshotEntry& x, const SnapshotEntry& y) {
+        return x.id == y.id && x.id != FileId{};
+    });
+
+    struct Item {
+        std::string_view key;
+        const SnapshotEntry* stop;
+        const SnapshotEntry* start;
+    };
+    std::vector<Item> items;
+    for (std::size_t i = 0; i < countA; ++i) {
+        items.push_back(
+            {HostNameOf(a[i]), &a[i], partnerOfA[i] == kNone ? nullptr : &b[partnerOfA[i]]});
+    }
+    for (std::size_t j = 0; j < countB; ++j) {
+        if (partnerOfB[j] == kNone) items.push_back({HostNameOf(b[j]), nullptr, &b[j]});
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& x, const Item& y) { return CompareNames(x.key, y.key) > 0; });
+    for (const Item& item : items) {
+        if (item.stop && item.start) {
+            report.Same(*item.stop, *item.start);
+        } else if (item.stop) {
+            report.Added(*item.stop);
+        } else {
+            report.Deleted(*item.start);
+        }
+    }
+}
+
+}  // namespace
+
 void CompareSnapshots(const Snapshot& stop, const Snapshot& start, std::vector<std::string>& rows,
                       std::vector<std::string>* rowHostPaths) {
     const std::vector<SnapshotEntry>& a = stop.entries;
     const std::vector<SnapshotEntry>& b = start.entries;
-    const Texts& texts = T();
+    ReportWriter report(stop, start, rows, rowHostPaths);
     std::size_t i = 0, j = 0;
-    auto append = [&](const std::string& kind, const SnapshotEntry& entry,
-                      const std::string& time) {
-        rows.push_back(Row(kind, entry.name, time));
-        if (rowHostPaths) rowHostPaths->push_back(entry.hostPath);
-    };
-    // A file the other search could not read is missing from that snapshot without having
-    // gone away or come new; the user has been told it was skipped.
-    auto unreadableIn = [](const Snapshot& s, const SnapshotEntry& entry) {
-        return !s.unreadable.empty() &&
-               std::binary_search(s.unreadable.begin(), s.unreadable.end(), entry.hostPath);
-    };
     while (i < a.size() || j < b.size()) {
-        // A list that has run out stands for the empty text, below every entry.
-        int c = i == a.size() ? -1 : j == b.size() ? 1 : CompareEntries(a[i], b[j]);
+        // A list that has run out stands for the empty text, below every name.
+        int c = i == a.size() ? -1 : j == b.size() ? 1 : CompareNames(a[i].name, b[j].name);
         if (c < 0) {
-            if (!unreadableIn(stop, b[j])) append(texts.kindDeleted, b[j], b[j].time);
-            ++j;
-        } else if (c > 0) {
-            if (!unreadableIn(start, a[i])) append(texts.kindAdded, a[i], a[i].time);
-            ++i;
-        } else {
-            if (a[i].time != b[j].time) append(texts.kindUpdated, a[i], a[i].time);
-            ++i;
-            ++j;
+            report.Deleted(b[j++]);
+            continue;
         }
+        if (c > 0) {
+            report.Added(a[i++]);
+            continue;
+        }
+        std::size_t endA = i + 1;
+        while (endA < a.size() && a[endA].name == a[i].name) ++endA;
+        std::size_t endB = j + 1;
+        while (endB < b.size() && b[endB].name == b[j].name) ++endB;
+        // One host file on each side is one file, whatever its host spelling or its
+        // directory's, unless a substitute hides what its name really is. By far the most
+        // common case.
+        if (endA - i == 1 && endB - j == 1 && a[i].exactName && b[j].exactName) {
+            report.Same(a[i], b[j]);
+        } else {
+            CompareTwins(&a[i], endA - i, &b[j], endB - j, report);
+        }
+        i = endA;
+        j = endB;
     }
 }
 

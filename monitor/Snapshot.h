@@ -11,9 +11,11 @@ namespace tolmi {
 
 // One matched file of a snapshot.
 struct SnapshotEntry {
-    std::string name;      // lower-cased CP932 name, without directory
-    std::string time;      // "yy/mm/dd hh:nn:ss"
-    std::string hostPath;  // the exact host file it came from (never shown)
+    std::string name;       // lower-cased CP932 name, without directory
+    std::string time;       // "yy/mm/dd hh:nn:ss"
+    std::string hostPath;   // the exact host file it came from (never shown)
+    bool exactName = true;  // false: `name` holds substitutes for what the host name has
+    FileId id{};            // which host file it is, for case twins renamed in between
 };
 
 // Entries in strictly descending order of (name, hostPath) under the byte-wise ordering
@@ -22,9 +24,14 @@ struct SnapshotEntry {
 struct Snapshot {
     std::vector<SnapshotEntry> entries;
     std::vector<std::string> skipped;  // CP932: entries the search or time query could not read
-    // Host paths of matching entries whose state is unknown, sorted: the merge reports no
-    // change for them rather than a deletion or an addition that may not have happened.
+    // Names (as in `entries`) of matching entries whose state is unknown, sorted: the merge
+    // reports no change for them rather than a deletion or an addition that may not have
+    // happened.
     std::vector<std::string> unreadable;
+    bool started = true;   // false: the search could not start (see `failure`)
+    bool complete = true;  // false: the directory could not be read to its end, so a file
+                           // missing here may still be there
+    std::string failure;   // CP932: why it is not complete
 
     std::size_t count() const { return entries.size(); }
     bool empty() const { return entries.empty(); }
@@ -53,9 +60,14 @@ void KeepSnapshot(Snapshot& working, Snapshot& start, std::vector<std::string>& 
 std::string ListingRow(std::size_t position, const SnapshotEntry& entry);
 
 // Merges the stop snapshot with the start snapshot, appending "削除", "追加" and "更新"
-// rows to `rows` in one combined descending order of name. Entries are matched by name and
-// host path, so two files whose names differ only in case are never mistaken for each
-// other. When given, `rowHostPaths` receives the host path of each row's file.
+// rows to `rows` in one combined descending order of name. A name is its lower-cased DOS
+// form: a name with one host file at the start and one at the stop is one file, however its
+// host spelling or its directory's changed in between. Only names with several host files
+// on one side (case twins: Setup.ini beside setup.ini) are paired by their exact host
+// names, then by host file, so that an added row never stands for a file that was there at
+// the start. A name that holds substitutes pairs by its host name or host file only. Nothing
+// is reported deleted that the stop could not read, nor added that the start could not.
+// When given, `rowHostPaths` receives the host path of each row's file.
 void CompareSnapshots(const Snapshot& stop, const Snapshot& start, std::vector<std::string>& rows,
                       std::vector<std::string>* rowHostPaths = nullptr);
 

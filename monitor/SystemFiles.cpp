@@ -1,8 +1,10 @@
 #include "monitor/SystemFiles.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
-#include <vector>
+#include <string_view>
 
 #include "platform/Text.h"
 
@@ -29,41 +31,68 @@ std::string EditorArgument(const FileSystem& fs, const std::string& path) {
     return text::ToUtf8(path);
 }
 
-// 1-based number of the first differing line, 0 when the shorter file ends first.
-std::size_t FirstDifferingLine(const std::vector<std::string>& current,
-                               const std::vector<std::string>& copy) {
-    std::size_t common = current.size() < copy.size() ? current.size() : copy.size();
-    for (std::size_t i = 0; i < common; ++i) {
-        if (current[i] != copy[i]) return i + 1;
+// 1-based number of the first line at which the two files differ, 0 when they hold the
+// same lines. When one file ends before the other and every line they share is equal, the
+// difference is the line after the shorter one's last line: the first line an installer
+// appended, or the place where lines were removed. Both are read a piece at a time and no
+// further than the first difference. nullopt when either cannot be read to that point.
+std::optional<std::uint64_t> FirstDifferingLine(LineReader& current, LineReader& copy) {
+    std::uint64_t line = 1;
+    for (;;) {
+        std::string_view a, b;
+        bool aEnds = false, bEnds = false;
+        bool moreA = current.Next(a, aEnds);
+        bool moreB = copy.Next(b, bEnds);
+        if (current.Failed() || copy.Failed()) return std::nullopt;
+        if (!moreA && !moreB) return 0;
+        if (moreA != moreB || aEnds != bEnds || a != b) return line;
+        if (aEnds) ++line;
     }
-    return 0;
 }
 
 }  // namespace
 
-std::string SystemFileStamp(std::int64_t mtime) {
-    return std::to_string(mtime);
+std::string SystemFileStamp(const FileStamp& stamp) {
+    char nanoseconds[16];
+    std::snprintf(nanoseconds, sizeof nanoseconds, "%09lld",
+                  static_cast<long long>(stamp.nanoseconds));
+    return std::to_string(stamp.seconds) + "." + nanoseconds + " " + std::to_string(stamp.size);
 }
 
 void BackupSystemFiles(MainWindowModel& model, Services& services) {
     const FileSystem& fs = services.fs;
     auto switches = model.BackupSwitches();
+    std::string failures;
     for (std::size_t i = 0; i < model.systemFiles.size(); ++i) {
         if (!switches[i]->checked) continue;
         SystemFileBackup& record = model.systemFiles[i];
         // A later copy of the program has no paths. And when the program directory is the
         // system file's own directory with its extension as the backup extension, the
-        // "copy" is the system file: deleting it would destroy what we set out to guard.
+        // "copy" is the system file: replacing it would destroy what we set out to guard.
         // Such a record gets no stamp either, so the stop never compares a file with
         // itself.
         if (record.path.empty() || record.backupPath.empty()) continue;
         if (fs.SameFile(record.path, record.backupPath)) continue;
 
-        // Each step may fail on its own (no such file, unwritable directory); the others
-        // still run.
-        fs.DeleteFile(record.backupPath);
-        if (auto mtime = fs.FileTime(record.path)) record.savedStamp = SystemFileStamp(*mtime);
-        fs.CopyFile(record.path, record.backupPath);
+        // No system file, nothing to copy: the previous copy and its stamp stay.
+        if (!fs.ResolveExisting(record.path)) continue;
+
+        // The new copy replaces the previous one only once it is complete, so a full disk
+        // never costs the user the only copy there is. The stamp is the one of the content
+        // that was copied.
+        std::string error;
+        FileStamp copied;
+        if (fs.CopyFile(record.path, record.backupPath, &error, &copied)) {
+            record.savedStamp = SystemFileStamp(copied);
+        } else {
+            // The copy on disk is from an earlier run; comparing with it at the stop would
+            // point at changes this run did not make.
+            record.savedStamp.clear();
+            failures += "\n" + record.path + ": " + error;
+        }
+    }
+    if (!failures.empty()) {
+        services.messageBox.Show(T().backupFailed + failures, mb::kOk + mb::kIconExclamation);
     }
 }
 
@@ -80,25 +109,29 @@ void CompareSystemFile(const SystemFileBackup& record, const std::string& editor
 
     // A system file that is gone has no line to open an editor at, and its copy is still
     // on disk for the user; there is nothing to ask.
-    std::optional<std::int64_t> mtime = fs.FileTime(record.path);
-    if (!mtime) return;
-    if (SystemFileStamp(*mtime) == record.savedStamp) return;
+    std::optional<FileStamp> stamp = fs.Stamp(record.path);
+    if (!stamp) return;
+    if (SystemFileStamp(*stamp) == record.savedStamp) return;
 
-    // The file did change. If either side cannot be read (most often the copy, when the
-    // copy failed at start) no line can be named, but keeping quiet would lose the change.
-    std::optional<std::vector<std::string>> current = fs.ReadLines(record.path);
-    std::optional<std::vector<std::string>> copy =
-        current ? fs.ReadLines(record.backupPath) : std::nullopt;
-    if (!current || !copy) {
-        const std::string& unreadable = current ? record.backupPath : record.path;
-        services.messageBox.Show(record.path + T().cannotCompare + "\n" + unreadable,
+    // The file did change. If either side cannot be read (the copy was removed, a read
+    // error) no line can be named, but keeping quiet would lose the change.
+    auto cannotCompare = [&](const std::string& unreadable, const std::string& why) {
+        services.messageBox.Show(record.path + T().cannotCompare + "\n" + unreadable + "\n" + why,
                                  mb::kOk + mb::kIconExclamation);
-        return;
-    }
+    };
+    std::string error;
+    std::optional<LineReader> current = fs.OpenLines(record.path, &error);
+    if (!current) return cannotCompare(record.path, error);
+    std::optional<LineReader> copy = fs.OpenLines(record.backupPath, &error);
+    if (!copy) return cannotCompare(record.backupPath, error);
 
-    std::size_t line = FirstDifferingLine(*current, *copy);
-    if (line == 0) return;
-    std::string number = std::to_string(line);
+    std::optional<std::uint64_t> line = FirstDifferingLine(*current, *copy);
+    if (!line) {
+        if (current->Failed()) return cannotCompare(record.path, current->Error());
+        return cannotCompare(record.backupPath, copy->Error());
+    }
+    if (*line == 0) return;
+    std::string number = std::to_string(*line);
 
     std::string message =
         record.path + T().changedAt + " " + number + T().changedAtSuffix + "\n" + T().openEditor;

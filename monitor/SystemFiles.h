@@ -9,8 +9,11 @@
 
 namespace tolmi {
 
-// At start: for every ticked switch, delete the old copy, record the stamp, copy the file.
-// A record whose backup path names the system file itself is left alone entirely.
+// At start: for every ticked switch, copy the file over its previous copy and record the
+// stamp of what was copied. A copy that cannot be made leaves the previous one as it was,
+// clears the stamp (the file is not compared at the stop) and is named, with the reason, in
+// one box for all such files. A record whose backup path names the system file itself is
+// left alone entirely.
 void BackupSystemFiles(MainWindowModel& model, Services& services);
 
 // At stop: compare the four records in order, whatever the switches show now.
@@ -20,9 +23,10 @@ void CheckSystemFiles(MainWindowModel& model, Services& services);
 void CompareSystemFile(const SystemFileBackup& record, const std::string& editorCommand,
                        Services& services);
 
-// The stamp recorded for a modification time. It is only ever compared, never shown, so
-// it is the exact second count: unlike a local-time text it cannot make two moments equal
-// across a daylight-saving change.
-std::string SystemFileStamp(std::int64_t mtime);
+// The stamp recorded for a file. It is only ever compared, never shown, so it is the host's
+// full modification time (to the nanosecond, unlike a local-time text it cannot make two
+// moments equal across a daylight-saving change) and the size: a file an installer changes
+// within the second the run started is still seen to have changed.
+std::string SystemFileStamp(const FileStamp& stamp);
 
 }  // namespace tolmi

@@ -99,6 +99,10 @@ Texts Build() {
         J("tolmi: ウィンドウを開けません。グラフィカルなセッションの中で起動してください"
           " / cannot open a window: start it in a graphical session"
           " (画面のないスクリプトでは / scripts without a display: QT_QPA_PLATFORM=offscreen)");
+    t.cannotStop = J("ディレクトリを読めないため、監視を中止できません。"
+                     "ファイルが削除されたかどうかは分かりません:");
+    t.backupFailed = J("次のファイルを退避できませんでした。前回の退避ファイルはそのまま残し、"
+                       "監視中止時にはこのファイルを比較しません:");
     return t;
 }
 

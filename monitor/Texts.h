@@ -79,6 +79,8 @@ struct Texts {
     std::string usage;             // tolmi --help
     std::string usageHelpFile;     // "ヘルプ / Help: " (followed by the help document's path)
     std::string noDisplay;         // one line when no window can be opened
+    std::string cannotStop;        // ディレクトリを読めないため、監視を中止できません。...:
+    std::string backupFailed;      // 次のファイルを退避できませんでした。...:
 };
 
 const Texts& T();

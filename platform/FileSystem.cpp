@@ -9,6 +9,7 @@
 #include <QDir>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -64,6 +65,18 @@ void SetError(std::string* error, int err) {
 bool IsAscii(const char* s) {
     for (; *s; ++s) {
         if (static_cast<unsigned char>(*s) >= 0x80) return false;
+    }
+    return true;
+}
+
+// ASCII without any character that no DOS name can hold: the host name is its own DOS name.
+bool IsPlainAscii(const char* s) {
+    for (; *s; ++s) {
+        auto c = static_cast<unsigned char>(*s);
+        if (c < 0x20 || c >= 0x7F || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
+            c == '<' || c == '>' || c == '|') {
+            return false;
+        }
     }
     return true;
 }
@@ -144,12 +157,12 @@ std::size_t LastSeparator(std::string_view path) {
 
 // The host name of the entry `component` (CP932) in `dir`: the name as written when it
 // exists, else its upper-case spelling, else its lower-case one, else the smallest host
-// name whose CP932 form equals it but for case; no choice depends on the directory's
+// name whose DOS name equals it but for case; no choice depends on the directory's
 // order. The two spellings come first because a drive's root may hold a million names,
 // and one look-up each spares reading them all; the upper-case one is also the smallest
-// host name of all the case variants. A host name with no exact CP932 form is never picked
-// by case: its substitute could stand for several names.
-std::optional<std::string> FindEntry(const std::string& dir, std::string_view component) {
+// host name of all the case variants. A host name with no exact DOS form is never picked
+// by case: its substitute could stand for several names. `err` says why nothing was found.
+std::optional<std::string> FindEntry(const std::string& dir, std::string_view component, int& err) {
     std::string asWritten = text::ToUtf8(component);
     struct stat st;
     if (lstat(ChildPath(dir, asWritten).c_str(), &st) == 0) return asWritten;
@@ -160,12 +173,15 @@ std::optional<std::string> FindEntry(const std::string& dir, std::string_view co
         // Bytes without a Unicode form would make it name a substitute, which the listing
         // below never takes for a match either.
         bool exact = true;
-        if (text::FromUtf8(host, &exact) != spelling || !exact) continue;
+        if (text::DosNameOfHostName(host, &exact) != spelling || !exact) continue;
         if (lstat(ChildPath(dir, host).c_str(), &st) == 0) return host;
     }
 
     DirHandle d = OpenDir(dir);
-    if (!d) return std::nullopt;
+    if (!d) {
+        err = errno;
+        return std::nullopt;
+    }
     std::string wanted = text::Lower(component);
     std::optional<std::string> best;
     while (dirent* e = readdir(d.get())) {
@@ -176,11 +192,12 @@ std::optional<std::string> FindEntry(const std::string& dir, std::string_view co
             same = AsciiEqualIgnoringCase(name, wanted);
         } else {
             bool exact = true;
-            std::string cp932 = text::FromUtf8(name, &exact);
+            std::string cp932 = text::DosNameOfHostName(name, &exact);
             same = exact && text::Lower(cp932) == wanted;
         }
         if (same && (!best || std::string_view(name) < *best)) best = std::string(name);
     }
+    if (!best) err = ENOENT;
     return best;
 }
 
@@ -246,12 +263,19 @@ std::optional<PathStart> StartOf(const DriveTable& drives, const Anchor& anchor,
 
 enum class Last { MustExist, MayBeNew };
 
+// `err` says why the path could not be resolved.
 std::optional<std::string> Resolve(const DriveTable& drives, const Anchor& anchor,
-                                   std::string_view dos, Last last) {
+                                   std::string_view dos, Last last, int& err) {
     // The host would end the path at a NUL and so reach another file.
-    if (dos.find('\0') != std::string_view::npos) return std::nullopt;
+    if (dos.find('\0') != std::string_view::npos) {
+        err = EINVAL;
+        return std::nullopt;
+    }
     std::optional<PathStart> start = StartOf(drives, anchor, dos);
-    if (!start) return std::nullopt;
+    if (!start) {
+        err = ENOMEDIUM;  // a drive without a directory: a drive that is not ready
+        return std::nullopt;
+    }
     std::string host = start->base;
     std::vector<std::string_view> parts = Components(start->rest);
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -261,7 +285,7 @@ std::optional<std::string> Resolve(const DriveTable& drives, const Anchor& ancho
             if (host != start->root) host = ParentOf(host);
             continue;
         }
-        std::optional<std::string> entry = FindEntry(host, part);
+        std::optional<std::string> entry = FindEntry(host, part, err);
         if (!entry) {
             if (last == Last::MustExist || i + 1 != parts.size()) return std::nullopt;
             // A new file in an existing directory: the name as written.
@@ -277,6 +301,11 @@ bool IsOrdinaryHostFile(const std::string& hostPath) {
     return stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+FileStamp StampOf(const struct stat& st) {
+    return {static_cast<std::int64_t>(st.st_mtim.tv_sec),
+            static_cast<std::int64_t>(st.st_mtim.tv_nsec), static_cast<std::int64_t>(st.st_size)};
+}
+
 bool WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = write(fd, data, size);
@@ -290,21 +319,62 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-std::optional<std::string> ReadAll(int fd) {
-    std::string content;
+// The note an append keeps beside its file while it writes: a hidden name, so that a
+// search never lists it.
+std::string AppendNoteOf(const std::string& hostPath) {
+    std::size_t slash = hostPath.rfind('/');
+    std::string base = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+    return ChildPath(ParentOf(hostPath), "." + base + ".append");
+}
+
+void SyncDirectoryOf(const std::string& hostPath) {
+    Fd dir(open(ParentOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) fsync(dir.get());
+}
+
+// Notes the length of the file before an entry, on the disk before the entry is written.
+bool WriteAppendNote(const std::string& note, off_t length) {
+    Fd fd(open(note.c_str(),
+               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+               0644));
     struct stat st;
-    if (fstat(fd, &st) == 0 && st.st_size > 0)
-        content.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (n == 0) return content;
-        content.append(buffer, static_cast<std::size_t>(n));
+    if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const std::string text = std::to_string(static_cast<long long>(length)) + "\n";
+    bool ok = WriteAll(fd.get(), text.data(), text.size()) && fsync(fd.get()) == 0;
+    ok = fd.Close() && ok;
+    if (!ok) {
+        unlink(note.c_str());
+        return false;
     }
+    SyncDirectoryOf(note);
+    return true;
+}
+
+// With the file `fd` locked: a note left by an append that did not finish (its writer was
+// killed, or the power went) means that the file may end in part of that entry, or all of
+// it with the note not yet removed. Either way the file is cut back to the noted length, so
+// the entry is absent rather than half there. A note that is itself incomplete was being
+// written when the writer stopped, before the entry was begun: there is nothing to take
+// back. false when the file cannot be cut back.
+bool TakeBackInterruptedAppend(int fd, const std::string& note) {
+    Fd noteFd(open(note.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (noteFd.get() < 0) return true;
+    char text[32];
+    ssize_t n = read(noteFd.get(), text, sizeof text);
+    noteFd.Close();
+    long long length = -1;
+    if (n > 1 && n < static_cast<ssize_t>(sizeof text) && text[n - 1] == '\n') {
+        auto [end, ec] = std::from_chars(text, text + n - 1, length);
+        if (ec != std::errc() || end != text + n - 1) length = -1;
+    }
+    struct stat st;
+    if (length >= 0 && fstat(fd, &st) == 0 && length < st.st_size) {
+        if (ftruncate(fd, static_cast<off_t>(length)) != 0) return false;
+        fsync(fd);  // the cut is made; this only hastens it to the disk
+    }
+    unlink(note.c_str());
+    SyncDirectoryOf(note);
+    return true;
 }
 
 }  // namespace
@@ -324,31 +394,54 @@ void FileSystem::SetProgramDirectory(std::string dosDir, std::string hostDir) {
 }
 
 std::optional<std::string> FileSystem::ResolveExisting(std::string_view dosPath) const {
-    return Resolve(drives_, {programDos_, programHost_}, dosPath, Last::MustExist);
+    int err = 0;
+    return Resolve(drives_, {programDos_, programHost_}, dosPath, Last::MustExist, err);
 }
 
 std::optional<std::string> FileSystem::ResolveForWrite(std::string_view dosPath) const {
-    return Resolve(drives_, {programDos_, programHost_}, dosPath, Last::MayBeNew);
+    int err = 0;
+    return Resolve(drives_, {programDos_, programHost_}, dosPath, Last::MayBeNew, err);
+}
+
+std::string FileSystem::ReasonText(int err) {
+    return ErrorText(err);
+}
+
+std::string_view FileSystem::DirectoryPartOf(std::string_view pattern) {
+    std::size_t sep = LastSeparator(pattern);
+    if (sep != std::string_view::npos) return pattern.substr(0, sep + 1);
+    if (pattern.size() >= 2 && pattern[1] == ':' &&
+        ((pattern[0] >= 'A' && pattern[0] <= 'Z') || (pattern[0] >= 'a' && pattern[0] <= 'z'))) {
+        return pattern.substr(0, 2);
+    }
+    return {};
 }
 
 SearchResult FileSystem::FindFiles(std::string_view pattern) const {
     SearchResult result;
-    std::size_t sep = LastSeparator(pattern);
-    std::string_view dirPart;
-    std::string_view namePart = pattern;
-    if (sep != std::string_view::npos) {
-        dirPart = pattern.substr(0, sep + 1);
-        namePart = pattern.substr(sep + 1);
-    } else if (pattern.size() >= 2 && pattern[1] == ':') {
-        dirPart = pattern.substr(0, 2);
-        namePart = pattern.substr(2);
-    }
+    const std::string_view dirPart = DirectoryPartOf(pattern);
+    const std::string_view namePart = pattern.substr(dirPart.size());
+    // A drive whose directory is not there is a drive that is not ready, whatever the
+    // step that noticed it.
+    auto failed = [&](int err) {
+        if (dirPart.size() >= 2 && dirPart[1] == ':') {
+            const Drive* drive = drives_.Find(dirPart[0]);
+            struct stat st;
+            if (!drive || drive->hostDir.empty() || stat(drive->hostDir.c_str(), &st) != 0 ||
+                !S_ISDIR(st.st_mode)) {
+                err = ENOMEDIUM;
+            }
+        }
+        result.failure = ErrorText(err);
+        return std::move(result);
+    };
     std::optional<Wildcard> wildcard = Wildcard::Compile(namePart);
-    if (!wildcard) return result;
-    std::optional<std::string> dir = ResolveExisting(dirPart);
-    if (!dir) return result;
+    if (!wildcard) return failed(EINVAL);
+    int err = ENOENT;
+    std::optional<std::string> dir = Resolve(drives_, {programDos_, programHost_}, dirPart, Last::MustExist, err);
+    if (!dir) return failed(err);
     DirHandle d = OpenDir(*dir);
-    if (!d) return result;
+    if (!d) return failed(errno);
     result.started = true;
 
     const int dfd = dirfd(d.get());
@@ -364,8 +457,11 @@ SearchResult FileSystem::FindFiles(std::string_view pattern) const {
         errno = 0;
         dirent* e = readdir(d.get());
         if (!e) {
-            if (errno != 0)
-                result.skipped.push_back("(" + text::FromUtf8(*dir) + "): " + ErrorText(errno));
+            // Whatever the rest of the directory holds is unknown: not a file that is gone.
+            if (errno != 0) {
+                result.failure = ErrorText(errno);
+                return result;
+            }
             break;
         }
         const char* hostName = e->d_name;
@@ -376,10 +472,11 @@ SearchResult FileSystem::FindFiles(std::string_view pattern) const {
         // The name test comes before any system call on the entry.
         std::string_view name;
         std::size_t hostLength = std::strlen(hostName);
-        if (IsAscii(hostName)) {
+        bool exact = true;
+        if (IsPlainAscii(hostName)) {
             name = std::string_view(hostName, hostLength);
         } else {
-            converted = text::FromUtf8(std::string_view(hostName, hostLength));
+            converted = text::DosNameOfHostName(std::string_view(hostName, hostLength), &exact);
             name = converted;
         }
         if (!everything && !wildcard->Matches(name)) continue;
@@ -388,11 +485,11 @@ SearchResult FileSystem::FindFiles(std::string_view pattern) const {
         // target's time; a dangling link or a loop is no file at all.
         struct stat st;
         if (fstatat(dfd, hostName, &st, 0) != 0) {
-            int err = errno;
+            int statErr = errno;
             // An entry removed since the directory was read is simply no longer there.
-            if (err == ENOENT || err == ELOOP) continue;
-            result.skipped.push_back(std::string(name) + ": " + ErrorText(err));
-            result.unreadable.push_back(ChildPath(*dir, hostName));
+            if (statErr == ENOENT || statErr == ELOOP) continue;
+            result.skipped.push_back(std::string(name) + ": " + ErrorText(statErr));
+            result.unreadable.emplace_back(name);
             continue;
         }
         if (!S_ISREG(st.st_mode)) continue;
@@ -404,7 +501,10 @@ SearchResult FileSystem::FindFiles(std::string_view pattern) const {
         if (dir->back() != '/') f.hostPath.push_back('/');
         f.hostPath.append(hostName, hostLength);
         f.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+        f.exactName = exact;
+        f.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     }
+    result.complete = true;
     return result;
 }
 
@@ -428,15 +528,39 @@ std::optional<std::int64_t> FileSystem::HostFileTime(const std::string& hostPath
     return static_cast<std::int64_t>(st.st_mtim.tv_sec);
 }
 
-bool FileSystem::CopyFile(std::string_view fromDos, std::string_view toDos) const {
-    std::optional<std::string> from = ResolveExisting(fromDos);
-    std::optional<std::string> to = ResolveForWrite(toDos);
-    if (!from || !to) return false;
+std::optional<FileStamp> FileSystem::Stamp(std::string_view dosPath) const {
+    std::optional<std::string> host = ResolveExisting(dosPath);
+    struct stat st;
+    if (!host || stat(host->c_str(), &st) != 0) return std::nullopt;
+    return StampOf(st);
+}
+
+bool FileSystem::CopyFile(std::string_view fromDos, std::string_view toDos, std::string* error,
+                          FileStamp* copied) const {
+    int err = ENOENT;
+    std::optional<std::string> from = Resolve(drives_, {programDos_, programHost_}, fromDos, Last::MustExist, err);
+    if (!from) {
+        SetError(error, err);
+        return false;
+    }
+    err = ENOENT;
+    std::optional<std::string> to = Resolve(drives_, {programDos_, programHost_}, toDos, Last::MayBeNew, err);
+    if (!to) {
+        SetError(error, err);
+        return false;
+    }
 
     // Non-blocking, so that a FIFO in the file's place is refused rather than waited on.
     Fd source(open(from->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st;
-    if (source.get() < 0 || fstat(source.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (source.get() < 0 || fstat(source.get(), &st) != 0) {
+        SetError(error, errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        SetError(error, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        return false;
+    }
 
     // A target that is a link is written where the link points, not replaced by a file.
     struct stat targetStat;
@@ -446,23 +570,34 @@ bool FileSystem::CopyFile(std::string_view fromDos, std::string_view toDos) cons
                                                              &std::free);
             if (real) *to = real.get();
         }
-        if (stat(to->c_str(), &targetStat) == 0 && !S_ISREG(targetStat.st_mode)) return false;
+        if (stat(to->c_str(), &targetStat) == 0 && !S_ISREG(targetStat.st_mode)) {
+            SetError(error, S_ISDIR(targetStat.st_mode) ? EISDIR : EINVAL);
+            return false;
+        }
     }
 
     // The temporary name begins with a dot, so that a search never lists it.
     std::string baseName = to->substr(to->rfind('/') + 1);
     std::string temp = ChildPath(ParentOf(*to), "." + baseName + ".XXXXXX");
     Fd target(mkostemp(temp.data(), O_CLOEXEC));
-    if (target.get() < 0) return false;
+    if (target.get() < 0) {
+        SetError(error, errno);
+        return false;
+    }
 
     bool ok = true;
+    err = 0;
     char buffer[65536];
     for (;;) {
         ssize_t n = read(source.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
+        if (n < 0) {
+            err = errno;
+            ok = false;
+        }
         if (n <= 0) break;
         if (!WriteAll(target.get(), buffer, static_cast<std::size_t>(n))) {
+            err = errno;
             ok = false;
             break;
         }
@@ -470,15 +605,26 @@ bool FileSystem::CopyFile(std::string_view fromDos, std::string_view toDos) cons
     if (ok) {
         fchmod(target.get(), st.st_mode & 07777);
         const timespec times[2] = {st.st_atim, st.st_mtim};
-        ok = futimens(target.get(), times) == 0;
         // The copy is the user's backup: it must be on the disk before it replaces the
         // previous one.
-        ok = ok && fsync(target.get()) == 0;
+        ok = futimens(target.get(), times) == 0 && fsync(target.get()) == 0;
+        if (!ok) err = errno;
     }
-    ok = target.Close() && ok;
-    if (ok && rename(temp.c_str(), to->c_str()) == 0) return true;
-    unlink(temp.c_str());
-    return false;
+    if (!target.Close() && ok) {
+        err = errno;
+        ok = false;
+    }
+    if (ok && rename(temp.c_str(), to->c_str()) != 0) {
+        err = errno;
+        ok = false;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        SetError(error, err);
+        return false;
+    }
+    if (copied) *copied = StampOf(st);
+    return true;
 }
 
 bool FileSystem::DeleteFile(std::string_view dosPath, std::string* error) const {
@@ -533,35 +679,19 @@ bool FileSystem::SameFile(std::string_view dosA, std::string_view dosB) const {
     if (sa == std::string::npos || sb == std::string::npos || wa->compare(0, sa, *wb, 0, sb) != 0 ||
         sa != sb)
         return false;
-    return text::Lower(text::FromUtf8(std::string_view(*wa).substr(sa + 1))) ==
-           text::Lower(text::FromUtf8(std::string_view(*wb).substr(sb + 1)));
+    return text::Lower(text::DosNameOfHostName(std::string_view(*wa).substr(sa + 1))) ==
+           text::Lower(text::DosNameOfHostName(std::string_view(*wb).substr(sb + 1)));
 }
 
-std::optional<std::vector<std::string>> FileSystem::ReadLines(std::string_view dosPath) const {
-    std::optional<std::string> host = ResolveExisting(dosPath);
-    if (!host) return std::nullopt;
-    Fd fd(open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    struct stat st;
-    if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    std::optional<std::string> content = ReadAll(fd.get());
-    if (!content) return std::nullopt;
-
-    std::vector<std::string> lines;
-    const std::string& s = *content;
-    std::size_t begin = 0;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        char c = s[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
-        }
-        lines.emplace_back(s, begin, i - begin);
-        i += (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ? 2 : 1;
-        begin = i;
+std::optional<LineReader> FileSystem::OpenLines(std::string_view dosPath,
+                                                std::string* error) const {
+    int err = ENOENT;
+    std::optional<std::string> host = Resolve(drives_, {programDos_, programHost_}, dosPath, Last::MustExist, err);
+    if (!host) {
+        SetError(error, err);
+        return std::nullopt;
     }
-    if (begin < s.size()) lines.emplace_back(s, begin, s.size() - begin);
-    return lines;
+    return LineReader::Open(*host, error);
 }
 
 bool FileSystem::AppendLines(std::string_view dosPath, const std::vector<std::string>& lines,
@@ -598,17 +728,37 @@ bool FileSystem::AppendLines(std::string_view dosPath, const std::vector<std::st
             return false;
         }
     }
+    const std::string note = AppendNoteOf(*host);
+    if (!TakeBackInterruptedAppend(fd.get(), note)) {
+        SetError(error, errno);
+        return false;
+    }
     // The size under the lock is where this entry begins; a write that fails half-way is
     // taken back to it, so the file never ends in half an entry.
     if (fstat(fd.get(), &st) != 0) {
         SetError(error, errno);
         return false;
     }
+    // Without a note (a directory that takes no new name) the entry is still appended,
+    // only without the protection against a kill.
+    const bool noted = WriteAppendNote(note, st.st_size);
+    int err = 0;
     if (!WriteAll(fd.get(), entry.data(), entry.size())) {
-        int err = errno;
+        err = errno;
+    } else if (fsync(fd.get()) != 0 && errno != EINVAL) {
+        // The entry must be on the disk before the note that could take it back goes. (A
+        // file system that cannot sync at all says EINVAL; its entry stays.)
+        err = errno;
+    }
+    if (err != 0) {
         if (ftruncate(fd.get(), st.st_size) != 0) {
-            // Nothing more can be done; the error below still reports the failed write.
+            // The note, when there is one, still takes it back at the next append.
+            SetError(error, err);
+            return false;
         }
+    }
+    if (noted) unlink(note.c_str());
+    if (err != 0) {
         SetError(error, err);
         return false;
     }
@@ -617,6 +767,20 @@ bool FileSystem::AppendLines(std::string_view dosPath, const std::vector<std::st
         return false;
     }
     return true;
+}
+
+void FileSystem::FinishInterruptedAppend(std::string_view dosPath) const {
+    std::optional<std::string> host = ResolveExisting(dosPath);
+    if (!host) return;
+    const std::string note = AppendNoteOf(*host);
+    struct stat st;
+    if (lstat(note.c_str(), &st) != 0) return;  // the usual case: nothing was interrupted
+    Fd fd(open(host->c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    while (flock(fd.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) return;
+    }
+    TakeBackInterruptedAppend(fd.get(), note);
 }
 
 }  // namespace tolmi

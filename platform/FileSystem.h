@@ -7,21 +7,41 @@
 #include <vector>
 
 #include "platform/DriveTable.h"
+#include "platform/LineReader.h"
 
 namespace tolmi {
 
+// Which host file an entry is, whatever its name: device and inode.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
 // One ordinary file found by a directory search.
 struct FoundFile {
-    std::string name;        // the name as CP932 (a visible substitute when the host name has none)
-    std::string hostPath;    // the exact host file it came from (UTF-8), for every later operation
+    std::string name;        // the DOS name, CP932 ("?" for a character without an exact form)
+    std::string hostPath;    // the exact host file it came from, for every later operation
     std::int64_t mtime = 0;  // seconds since the epoch
+    bool exactName = true;   // false: `name` holds substitutes and may stand for other names
+    FileId id{};
 };
 
 struct SearchResult {
-    bool started = false;                 // false: bad drive, drive not ready, malformed pattern
+    bool started = false;   // false: bad drive, drive not ready, malformed pattern
+    bool complete = false;  // the directory was read to its end: a file not listed is not there
+    std::string failure;    // CP932: why the search did not start or stopped part-way
     std::vector<FoundFile> files;         // in no particular order
     std::vector<std::string> skipped;     // CP932 descriptions of entries that could not be read
-    std::vector<std::string> unreadable;  // host paths of the matching entries among them
+    std::vector<std::string> unreadable;  // CP932 names of the matching entries among them
+};
+
+// What tells one state of a file from another: its full modification time and its size.
+struct FileStamp {
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+    std::int64_t size = 0;
+    bool operator==(const FileStamp&) const = default;
 };
 
 // The DOS namespace over the host, through the drive table. Every DOS path is CP932;
@@ -57,6 +77,11 @@ class FileSystem {
     // the last component as written. nullopt when the directory cannot be found.
     std::optional<std::string> ResolveForWrite(std::string_view dosPath) const;
 
+    // The directory part of a search pattern, where the search splits it: up to and
+    // including its last separator ("\" or "/", never the trail byte of a double-byte
+    // character), else a leading drive ("a:"), else empty.
+    static std::string_view DirectoryPartOf(std::string_view pattern);
+
     // Directory search with the Windows wildcard rules, ordinary files only.
     SearchResult FindFiles(std::string_view pattern) const;
 
@@ -66,9 +91,15 @@ class FileSystem {
     std::optional<std::int64_t> FileTime(std::string_view dosPath) const;
     static std::optional<std::int64_t> HostFileTime(const std::string& hostPath);
 
+    // Modification time to the nanosecond and size; nullopt when they cannot be read.
+    std::optional<FileStamp> Stamp(std::string_view dosPath) const;
+
     // Copies an ordinary file; the target is written to a temporary file and renamed into
-    // place, so it is never left half-written. Keeps the source's modification time.
-    bool CopyFile(std::string_view fromDos, std::string_view toDos) const;
+    // place only once complete, so it is never left half-written and a failed copy leaves
+    // the previous one as it was. Keeps the source's modification time. `error` (CP932) says
+    // why when it fails; `copied` receives the stamp of the source as it was copied.
+    bool CopyFile(std::string_view fromDos, std::string_view toDos, std::string* error = nullptr,
+                  FileStamp* copied = nullptr) const;
 
     // Deletes the ordinary file; `error` (CP932) says why when it fails.
     bool DeleteFile(std::string_view dosPath, std::string* error = nullptr) const;
@@ -78,15 +109,26 @@ class FileSystem {
     // once the first exists.
     bool SameFile(std::string_view dosA, std::string_view dosB) const;
 
-    // Lines of a text file: a line ends at CR LF, CR or a lone LF, which are not part of it.
-    // nullopt when the file cannot be opened.
-    std::optional<std::vector<std::string>> ReadLines(std::string_view dosPath) const;
+    // A text file to read line by line; nullopt when it is no ordinary file or cannot be
+    // opened, with `error` (CP932) saying why.
+    std::optional<LineReader> OpenLines(std::string_view dosPath,
+                                        std::string* error = nullptr) const;
 
     // Appends the lines, each followed by CR LF, creating the file when missing, as one
     // write under an exclusive lock so that copies appending at once never interleave.
-    // `error` (CP932) says why when it fails.
+    // After a kill or a power loss at any moment the file holds the entry whole or not at
+    // all: the length before the entry is noted beside the file for the time of the write,
+    // and a note left behind makes the next append (or FinishInterruptedAppend) cut the
+    // file back to it. `error` (CP932) says why when it fails.
     bool AppendLines(std::string_view dosPath, const std::vector<std::string>& lines,
                      std::string* error = nullptr) const;
+
+    // Takes back the half entry an append that was killed may have left; nothing to do
+    // otherwise.
+    void FinishInterruptedAppend(std::string_view dosPath) const;
+
+    // The text (CP932) that says why a host call failed with `err`.
+    static std::string ReasonText(int err);
 
   private:
     DriveTable drives_;

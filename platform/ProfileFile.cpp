@@ -1,5 +1,6 @@
 #include "platform/ProfileFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -236,6 +237,9 @@ bool ReplaceFile(const std::string& target, std::string_view bytes, const struct
     std::string temp = directory + "/." + target.substr(target.rfind('/') + 1) + ".XXXXXX";
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) return false;
+    // Held for as long as the file is being written: how RemoveStaleTemporaries tells it
+    // from one that a killed writer left behind.
+    ::flock(fd.get(), LOCK_EX | LOCK_NB);
     bool ok = ::fchmod(fd.get(), like.st_mode & 07777) == 0;
     // Only a privileged writer can hand the file back to its owner; for anyone else the
     // owner is already right.
@@ -254,6 +258,37 @@ bool ReplaceFile(const std::string& target, std::string_view bytes, const struct
     Fd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());  // the rename is done; this only hastens it to disk
     return true;
+}
+
+// A writer killed between creating its temporary file and renaming it leaves that file
+// behind for ever. Called with the target locked, so no other writer of this copy's kind is
+// half-way; a temporary file that nobody holds locked is such a leftover.
+void RemoveStaleTemporaries(const std::string& target) {
+    const std::string directory = DirectoryOf(target);
+    const std::string prefix = "." + target.substr(target.rfind('/') + 1) + ".";
+    constexpr std::size_t kSuffix = 6;  // what mkostemp puts for "XXXXXX"
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return;
+    const int dfd = ::dirfd(dir);
+    while (dirent* e = ::readdir(dir)) {
+        std::string_view name = e->d_name;
+        if (name.size() != prefix.size() + kSuffix || name.substr(0, prefix.size()) != prefix) {
+            continue;
+        }
+        bool generated = true;
+        for (char c : name.substr(prefix.size())) {
+            generated = generated && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                                      (c >= 'A' && c <= 'Z'));
+        }
+        if (!generated) continue;
+        Fd fd(::openat(dfd, e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        struct stat st {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        // Only a lock taken proves that no writer holds it; a file system without locks
+        // keeps its temporary files rather than lose one being written.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlinkat(dfd, e->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -396,6 +431,7 @@ bool ProfileFile::Write(std::string_view section, std::string_view key,
         struct stat now {};
         if (::stat(target.c_str(), &now) != 0 || !SameInode(now, locked)) continue;
         if (::fstat(fd.get(), &locked) != 0) return false;  // size and mode as of the lock
+        RemoveStaleTemporaries(target);
 
         std::string content;
         if (::lseek(fd.get(), 0, SEEK_SET) != 0 || !ReadAll(fd.get(), content)) return false;

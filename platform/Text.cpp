@@ -152,10 +152,14 @@ iconv_t FromUtf8Converter() {
 
 }  // namespace
 
-std::string ToUtf8(std::string_view cp932) {
-    if (IsAscii(cp932)) return std::string(cp932);
+std::string ToUtf8(std::string_view cp932, bool* exact) {
+    if (IsAscii(cp932)) {
+        if (exact) *exact = true;
+        return std::string(cp932);
+    }
     std::string out;
-    Convert(ToUtf8Converter(), cp932, out, "\xEF\xBF\xBD", false);
+    bool ok = Convert(ToUtf8Converter(), cp932, out, "\xEF\xBF\xBD", false);
+    if (exact) *exact = ok;
     return out;
 }
 
@@ -168,6 +172,94 @@ std::string FromUtf8(std::string_view utf8, bool* exact) {
     bool ok = Convert(FromUtf8Converter(), utf8, out, "?", true);
     if (exact) *exact = ok;
     return out;
+}
+
+namespace {
+
+bool IsValidUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t length = c < 0x80                 ? 1
+                             : c >= 0xC2 && c < 0xE0  ? 2
+                             : c >= 0xE0 && c < 0xF0  ? 3
+                             : c >= 0xF0 && c <= 0xF4 ? 4
+                                                      : 0;
+        if (length == 0 || i + length > s.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        }
+        // Overlong forms, surrogates and code points above U+10FFFF.
+        if (length >= 3) {
+            auto second = static_cast<unsigned char>(s[i + 1]);
+            if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second >= 0xA0) ||
+                (c == 0xF0 && second < 0x90) || (c == 0xF4 && second >= 0x90)) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::size_t Utf8Length(unsigned char lead) {
+    return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+bool NoDosNameHolds(unsigned char c) {
+    return c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' ||
+           c == '"' || c == '<' || c == '>' || c == '|';
+}
+
+// Character by character, so that only the characters without an exact form are replaced.
+// The iconv table converts some characters one way only (U+00A3 to 0x8192, which reads
+// back as U+FFE1); a character counts as exact only when it comes back unchanged.
+std::string ExactCharactersOf(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t length = Utf8Length(static_cast<unsigned char>(utf8[i]));
+        std::string_view ch = utf8.substr(i, length);
+        bool exact = false;
+        std::string cp932 = FromUtf8(ch, &exact);
+        out += exact && ToUtf8(cp932) == ch ? cp932 : std::string("?");
+        i += length;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string DosNameOfHostName(std::string_view hostName, bool* exact) {
+    bool ok = true;
+    std::string name;
+    if (IsAscii(hostName)) {
+        name = std::string(hostName);
+    } else if (IsValidUtf8(hostName)) {
+        name = FromUtf8(hostName, &ok);
+        if (!ok || ToUtf8(name) != hostName) {
+            ok = false;
+            name = ExactCharactersOf(hostName);
+        }
+    } else {
+        bool cp932 = false;
+        ToUtf8(hostName, &cp932);
+        if (cp932) {
+            name = std::string(hostName);
+        } else {
+            ok = false;
+            name = FromUtf8(hostName);
+        }
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        auto c = static_cast<unsigned char>(name[i]);
+        if (IsLeadByte(c) && i + 1 < name.size()) {
+            ++i;
+        } else if (NoDosNameHolds(c)) {
+            name[i] = '?';
+            ok = false;
+        }
+    }
+    if (exact) *exact = ok;
+    return name;
 }
 
 std::string JoinPath(std::string_view directory, std::string_view name) {

@@ -30,12 +30,21 @@ std::string CutToBytes(std::string_view s, std::size_t capacity);
 // Number of characters, a double-byte character counting as one.
 std::size_t CharCount(std::string_view s);
 
-// CP932 -> UTF-8. Bytes that have no Unicode form become U+FFFD.
-std::string ToUtf8(std::string_view cp932);
+// CP932 -> UTF-8. Bytes that have no Unicode form become U+FFFD; `exact` tells whether
+// that happened.
+std::string ToUtf8(std::string_view cp932, bool* exact = nullptr);
 
 // UTF-8 -> CP932. A character without a CP932 form (or an invalid byte) becomes "?";
 // `exact` tells whether that happened.
 std::string FromUtf8(std::string_view utf8, bool* exact = nullptr);
+
+// The DOS form (CP932) of one host file name. A UTF-8 name is converted; a name that is
+// not UTF-8 but is CP932 (unpacked from an old archive without conversion) is those CP932
+// bytes. A character without an exact form becomes "?" and `exact` is false: one that CP932
+// lacks, one that only a best-fit mapping turns into another character (U+00A3 into the
+// full-width U+FFE1), one that no DOS name can hold (a separator, a wildcard, a control
+// character, : " < > |). So two different host names never share a shown name unnoticed.
+std::string DosNameOfHostName(std::string_view hostName, bool* exact = nullptr);
 
 // Joins a directory and a name with exactly one backslash between them.
 std::string JoinPath(std::string_view directory, std::string_view name);

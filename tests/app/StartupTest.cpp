@@ -201,7 +201,9 @@ TEST(ClosingStep, StopsARunWithReportAndLogButNoSystemFilePrompt) {
     EXPECT_NE(m.Settings().find("SearchDir1=c:\\data\\*.txt"), std::string::npos) << m.Settings();
 }
 
-TEST(ClosingStep, ARunWhoseFilesAreAllGoneIsLeftAndTheSettingsAreStillWritten) {
+// An uninstaller removed every matching file: closing the window still gives the run its
+// report and its log entry.
+TEST(ClosingStep, ARunWhoseFilesAreAllGoneIsReportedAndLogged) {
     Machine m;
     m.tmp.File("c/DATA/a.txt", "a");
     m.WriteSettings("[Tolmi]\r\nSaveLog=1\r\n");
@@ -211,9 +213,26 @@ TEST(ClosingStep, ARunWhoseFilesAreAllGoneIsLeftAndTheSettingsAreStillWritten) {
 
     ClosingStep(m.model, m.services);
 
-    EXPECT_FALSE(m.model.idle);
-    EXPECT_FALSE(m.fs.OrdinaryFileExists("C:\\TOLMI\\TOLMILOG.TXT"));
+    EXPECT_TRUE(m.model.idle);
+    std::string log = TempDir::Read(m.tmp / "c/TOLMI/TOLMILOG.TXT");
+    EXPECT_NE(log.find("  " + T().kindDeleted + "\ta.txt\t"), std::string::npos) << log;
     EXPECT_NE(m.Settings().find("SearchDir1=c:\\data\\*.txt"), std::string::npos) << m.Settings();
+}
+
+// A copy killed while it appended to the log left half an entry; the next start takes it
+// back before anything else is written.
+TEST(LoadStep, HalfALogEntryLeftByAKilledCopyIsTakenBack) {
+    Machine m;
+    const std::string whole =
+        "07/14(Fri) 09:05 - 07/14(Fri) 10:30\r\n" + std::string(78, '-') + "\r\n";
+    m.tmp.File("c/TOLMI/TOLMILOG.TXT", whole + "07/15(Sat) 08:00 - 07/15(Sat) 08:01\r\n  ha");
+    m.tmp.File("c/TOLMI/.TOLMILOG.TXT.append", std::to_string(whole.size()) + "\n");
+    RecordingWindow window(m.model);
+
+    LoadStep(m.model, m.services, window, {"C:\\TOLMI", ""});
+
+    EXPECT_EQ(TempDir::Read(m.tmp / "c/TOLMI/TOLMILOG.TXT"), whole);
+    EXPECT_FALSE(std::filesystem::exists(m.tmp / "c/TOLMI/.TOLMILOG.TXT.append"));
 }
 
 TEST(LoadStep, AWindowClosedWhileItIsFirstPaintedStartsNoRun) {

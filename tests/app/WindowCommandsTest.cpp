@@ -159,6 +159,72 @@ TEST(DeleteAddedFile, ANameWithoutDirectoryAndWithDoubleByteCharactersIsUsedWhol
     EXPECT_TRUE(std::filesystem::exists(m.tmp / "c/keep.txt"));
 }
 
+// With "/" in the pattern, which the search takes as a separator, the question names the
+// file that is deleted, not another one in the drive's current directory.
+TEST(DeleteAddedFile, TheQuestionNamesTheFileThatIsDeletedWhenThePatternHasSlashes) {
+    Machine m;
+    const std::string other = m.tmp.File("c/setup.ini", "another file");
+    m.tmp.File("c/w/old.ini", "old");
+    m.Press("c:/w/*.ini");
+    const std::string added = m.tmp.File("c/w/setup.ini", "new");
+    m.Press("c:/w/*.ini");
+    int row = m.RowOf(T().kindAdded);
+    ASSERT_GE(row, 0);
+    SelectRow(m.model, row);
+    m.box.answers = {mb::kIdOk};
+    const std::string question = T().confirmDelete + "\nc:/w/setup.ini";
+    ASSERT_EQ(m.fs.ResolveExisting("c:/w/setup.ini"), added);
+
+    DeleteAddedFile(m.model, m.services);
+
+    ASSERT_EQ(m.box.shown.size(), 1u);
+    EXPECT_EQ(m.box.shown[0].text, question);
+    EXPECT_FALSE(std::filesystem::exists(added));
+    EXPECT_EQ(TempDir::Read(other), "another file");
+}
+
+// Names unpacked from an old archive as raw CP932 bytes are those names all the way: the
+// listing, the report, the log, the question and the deletion.
+TEST(DeleteAddedFile, RawCp932NamesAreListedReportedLoggedAndDeletedExactly) {
+    Machine m;
+    const std::string hyo = "\x95\x5C.ini";    // 表: its trail byte is a backslash
+    const std::string minus = "\x81\x7C.ini";  // −: its trail byte is a bar
+    const std::string so = "\x83\x5C.ini";     // ソ
+    m.tmp.File("c/DATA/" + hyo, "1");
+    const std::string gone = m.tmp.File("c/DATA/" + minus, "2");
+    m.tmp.Dir("c/TOLMI");
+    m.model.mnuLog.checked = true;
+    m.model.logFilePath = "C:\\TOLMI\\TOLMILOG.TXT";
+
+    m.Press("c:\\data\\*.ini");
+    ASSERT_EQ(m.model.lstStatusRows.size(), 2u);
+    EXPECT_EQ(m.model.lstStatusRows[0].substr(0, 5 + hyo.size()), "001)\t" + hyo);
+    EXPECT_EQ(m.model.lstStatusRows[1].substr(0, 5 + minus.size()), "002)\t" + minus);
+    std::filesystem::remove(gone);
+    const std::string added = m.tmp.File("c/DATA/" + so, "3");
+    m.Press("c:\\data\\*.ini");
+
+    ASSERT_EQ(m.model.lstStatusRows.size(), 2u);
+    EXPECT_EQ(m.model.lstStatusRows[0].rfind(T().kindAdded + "\t" + so + "\t", 0), 0u);
+    EXPECT_EQ(m.model.lstStatusRows[1].rfind(T().kindDeleted + "\t" + minus + "\t", 0), 0u);
+    const std::string log = TempDir::Read(m.tmp / "c/TOLMI/TOLMILOG.TXT");
+    EXPECT_NE(log.find("  " + m.model.lstStatusRows[0] + "\r\n"), std::string::npos);
+    EXPECT_NE(log.find("  " + m.model.lstStatusRows[1] + "\r\n"), std::string::npos);
+
+    SelectRow(m.model, 0);
+    m.box.answers = {mb::kIdOk};
+    DeleteAddedFile(m.model, m.services);
+    ASSERT_EQ(m.box.shown.size(), 1u);
+    EXPECT_EQ(m.box.shown[0].text, T().confirmDelete + "\nc:\\data\\" + so);
+    EXPECT_FALSE(std::filesystem::exists(added));
+    EXPECT_TRUE(std::filesystem::exists(m.tmp / ("c/DATA/" + hyo)));
+
+    // A typed double-byte pattern matches the raw name.
+    m.Press("c:\\data\\\x95\x5C*.ini");
+    ASSERT_EQ(m.model.lstStatusRows.size(), 1u);
+    EXPECT_EQ(m.model.lstStatusRows[0].rfind("001)\t" + hyo + "\t", 0), 0u);
+}
+
 TEST(TimeReport, ShowsTheStartDuringARunAndTheLastStopWhileIdle) {
     Machine m;
     m.tmp.File("c/DATA/a.txt");

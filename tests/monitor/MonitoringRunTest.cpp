@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "monitor/MainWindowModel.h"
@@ -10,6 +16,8 @@
 #include "monitor/Texts.h"
 #include "platform/TimeText.h"
 #include "tests/ScopedEnv.h"
+#include "tests/DirectoryReadFault.h"
+#include "tests/PermissionsEnforced.h"
 #include "tests/TempDir.h"
 #include "tests/TestMachine.h"
 
@@ -158,7 +166,13 @@ TEST_F(MonitoringRunTest, StartWithoutMatchChangesNothingButTheMessage) {
     EXPECT_EQ(pointer.changes, (std::vector<bool>{true, false}));
 }
 
-TEST_F(MonitoringRunTest, StopWithoutMatchKeepsTheRunGoing) {
+// An uninstaller that removes every matching file: the stop read the whole directory and
+// found nothing, so every file of the start is reported deleted, in the list, the log and
+// the clipboard alike.
+TEST_F(MonitoringRunTest, StopAfterEveryFileWasDeletedReportsThemAll) {
+    tmp.Dir("c/TOLMI");
+    model.mnuLog.checked = true;
+    model.logFilePath = "C:\\TOLMI\\TOLMILOG.TXT";
     Press();
     for (const char* name : {"WIN.INI", "SYSTEM.INI", "CONTROL.INI"}) {
         std::filesystem::remove(tmp / ("c/WINDOWS/" + std::string(name)));
@@ -166,22 +180,95 @@ TEST_F(MonitoringRunTest, StopWithoutMatchKeepsTheRunGoing) {
 
     Press();
 
-    EXPECT_EQ(model.lblMessageCaption, T().noFiles);
-    EXPECT_TRUE(model.lblMessageVisible);
-    EXPECT_FALSE(model.lstStatusVisible);
-    ExpectMonitoringLook();
-    EXPECT_EQ(model.lstStatusRows.size(), 3u);  // the start listing, hidden
-    EXPECT_EQ(model.start.count(), 3u);
-
-    Windows("NEW.INI", kNew);
-    Press();
-
     ExpectIdleLook(T().cmdStart);
-    EXPECT_EQ(model.lstStatusRows,
-              (std::vector<std::string>{Row(T().kindDeleted, "win.ini", kOldText),
-                                        Row(T().kindDeleted, "system.ini", kOldText),
-                                        Row(T().kindAdded, "new.ini", kNewText),
-                                        Row(T().kindDeleted, "control.ini", kOldText)}));
+    const std::vector<std::string> rows = {Row(T().kindDeleted, "win.ini", kOldText),
+                                           Row(T().kindDeleted, "system.ini", kOldText),
+                                           Row(T().kindDeleted, "control.ini", kOldText)};
+    EXPECT_EQ(model.lstStatusRows, rows);
+    EXPECT_TRUE(model.lstStatusVisible);
+    EXPECT_FALSE(model.lblMessageVisible);
+    EXPECT_TRUE(model.mnuClip.enabled);
+    EXPECT_TRUE(box.shown.empty());
+    const std::string log = TempDir::Read(tmp / "c/TOLMI/TOLMILOG.TXT");
+    for (const std::string& row : rows) EXPECT_NE(log.find("  " + row + "\r\n"), std::string::npos);
+}
+
+// A stop that cannot read the directory knows nothing of its files: nothing is reported
+// deleted, the run goes on with the message in place of the list, and a box says why.
+TEST_F(MonitoringRunTest, StopThatCannotReadTheDirectoryKeepsTheRunAndSaysWhy) {
+    const std::string windows = tmp / "c/WINDOWS";
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+        std::function<void()> mendIt;
+        int failAfterEntries = -1;  // a read error after this many entries
+        bool enforcePermissions = false;
+    } cases[] = {
+        {"missing directory", [&] { std::filesystem::rename(windows, tmp / "c/OLD"); },
+         [&] { std::filesystem::rename(tmp / "c/OLD", windows); }},
+        {"drive not ready", [&] { std::filesystem::rename(tmp / "c", tmp / "gone"); },
+         [&] { std::filesystem::rename(tmp / "gone", tmp / "c"); }},
+        {"permission denied",
+         [&] { std::filesystem::permissions(windows, std::filesystem::perms::none); },
+         [&] { std::filesystem::permissions(windows, std::filesystem::perms::owner_all); }, -1,
+         true},
+        {"read error once the directory is open", [] {}, [] {}, 0},
+    };
+    for (const Case& c : cases) {
+        model = MainWindowModel{};
+        model.cboSchDirText = "C:\\WINDOWS\\*.INI";
+        box.shown.clear();
+        Press();
+        ASSERT_FALSE(model.idle) << c.what;
+        const auto listing = model.lstStatusRows;
+
+        c.breakIt();
+        {
+            std::optional<testing::PermissionsEnforced> enforced;
+            if (c.enforcePermissions) enforced.emplace();
+            std::optional<testing::DirectoryReadFault> fault;
+            if (c.failAfterEntries >= 0) fault.emplace(windows, c.failAfterEntries, EIO);
+            Press();
+        }
+        c.mendIt();
+
+        ExpectMonitoringLook();
+        EXPECT_EQ(model.lblMessageCaption, T().noFiles) << c.what;
+        EXPECT_TRUE(model.lblMessageVisible) << c.what;
+        EXPECT_EQ(model.lstStatusRows, listing) << c.what;
+        ASSERT_EQ(box.shown.size(), 1u) << c.what;
+        const std::string prefix = T().cannotStop + "\nc:\\windows\\*.ini\n";
+        EXPECT_EQ(box.shown[0].text.substr(0, prefix.size()), prefix) << c.what;
+        EXPECT_GT(box.shown[0].text.size(), prefix.size()) << c.what << ": no reason";
+        EXPECT_EQ(box.shown[0].style, mb::kOk + mb::kIconExclamation);
+
+        // Readable again, the next press stops the run, with nothing changed.
+        Press();
+        EXPECT_TRUE(model.idle) << c.what;
+        EXPECT_TRUE(model.lstStatusRows.empty()) << c.what;
+        EXPECT_EQ(model.lblMessageCaption, T().noChanges) << c.what;
+    }
+}
+
+// A read error after part of the directory: the files read are reported as usual, no file
+// it did not reach becomes a deletion, and the user is told what was not read.
+TEST_F(MonitoringRunTest, ReadErrorPartWayNeverTurnsUnreadFilesIntoDeletions) {
+    Press();
+    std::string added = Windows("AAA.INI", kNew);
+    {
+        // ".", "..", then three of the four files at most.
+        testing::DirectoryReadFault fault(tmp / "c/WINDOWS", 4, EIO);
+        Press();
+    }
+
+    EXPECT_TRUE(model.idle);
+    for (const std::string& row : model.lstStatusRows) {
+        EXPECT_NE(row.rfind(T().kindDeleted, 0), 0u) << row;
+    }
+    ASSERT_FALSE(model.skipped.empty());
+    EXPECT_EQ(model.skipped.back().rfind("(c:\\windows\\*.ini): ", 0), 0u) << model.skipped.back();
+    ASSERT_FALSE(box.shown.empty());
+    EXPECT_NE(box.shown.back().text.find("(c:\\windows\\*.ini): "), std::string::npos);
 }
 
 TEST_F(MonitoringRunTest, StopWithoutChangeShowsTheMessage) {
@@ -233,7 +320,7 @@ TEST_F(MonitoringRunTest, StartMinimisesWhenTickedAndStopLeavesTheWindowAlone) {
     EXPECT_EQ(model.windowState, WindowState::Normal);
 }
 
-TEST_F(MonitoringRunTest, DirectoryPartEndsAtTheLastRealBackslash) {
+TEST_F(MonitoringRunTest, DirectoryPartEndsAtTheLastRealSeparator) {
     // 表 and ソ end in the byte 0x5C in CP932.
     tmp.File("c/\xe8\xa1\xa8/a.ini");
     struct Case {
@@ -247,6 +334,11 @@ TEST_F(MonitoringRunTest, DirectoryPartEndsAtTheLastRealBackslash) {
         {"c:\\\x95\x5c", "c:\\"},
         {"a:*.ini", "a:"},
         {"A:", "a:"},
+        // "/" separates for the search, so it ends the directory part too.
+        {"c:/w/*.ini", "c:/w/"},
+        {"c:\\w/sub\\*.ini", "c:\\w/sub\\"},
+        {"c:\\w\\sub/*.ini", "c:\\w\\sub/"},
+        {"c:/\x95\x5c/*.ini", "c:/\x95\x5c/"},
     };
     for (const Case& c : cases) {
         model = MainWindowModel{};
@@ -260,6 +352,110 @@ TEST_F(MonitoringRunTest, DirectoryPartEndsAtTheLastRealBackslash) {
     Press();
     ASSERT_EQ(model.start.count(), 1u);
     EXPECT_EQ(model.start.entries[0].name, "a.ini");
+}
+
+// On the DOS side a name is its lower-cased form: a file or a directory renamed only in
+// letter case is the same file, and no row may offer to delete a file that was there at
+// the start.
+TEST_F(MonitoringRunTest, RenamesOnlyInLetterCaseInventNoChange) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::vector<std::string> atStart;  // in c/App
+        std::function<void(const std::string& dir)> change;
+        std::vector<std::string> rows;  // kind and host name, in order
+    } cases[] = {
+        {"the directory renamed",
+         {"SETUP.INI", "WIN.INI"},
+         [&](const std::string&) { fs::rename(tmp / "c/App", tmp / "c/APP"); },
+         {}},
+        {"one file renamed",
+         {"SETUP.INI", "WIN.INI"},
+         [](const std::string& dir) { fs::rename(dir + "/SETUP.INI", dir + "/setup.ini"); },
+         {}},
+        {"renamed and rewritten",
+         {"SETUP.INI"},
+         [](const std::string& dir) {
+             fs::rename(dir + "/SETUP.INI", dir + "/setup.ini");
+             TempDir::SetTime(dir + "/setup.ini", kNew);
+         },
+         {"U setup.ini"}},
+        {"a case twin renamed",
+         {"Setup.ini", "setup.ini"},
+         [](const std::string& dir) { fs::rename(dir + "/Setup.ini", dir + "/SETUP.INI"); },
+         {}},
+        {"renamed beside a new case twin",
+         {"SETUP.INI"},
+         [](const std::string& dir) {
+             fs::rename(dir + "/SETUP.INI", dir + "/Setup.ini");
+             std::ofstream(dir + "/setup.ini") << "new";
+             TempDir::SetTime(dir + "/setup.ini", kNew);
+         },
+         {"A setup.ini"}},
+        {"one case twin deleted",
+         {"Setup.ini", "setup.ini"},
+         [](const std::string& dir) { fs::remove(dir + "/Setup.ini"); },
+         {"D Setup.ini"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(tmp / "c/App");
+        fs::remove_all(tmp / "c/APP");
+        for (const std::string& name : c.atStart) TempDir::SetTime(tmp.File("c/App/" + name), kOld);
+        model = MainWindowModel{};
+        model.cboSchDirText = "c:\\app\\*.ini";
+        Press();
+        ASSERT_FALSE(model.idle) << c.what;
+        std::vector<std::pair<dev_t, ino_t>> existed;
+        for (const std::string& host : model.lstStatusHostPaths) {
+            struct stat st;
+            ASSERT_EQ(::stat(host.c_str(), &st), 0);
+            existed.emplace_back(st.st_dev, st.st_ino);
+        }
+
+        // The directory keeps its spelling but for the first case; find it either way.
+        c.change(fs::exists(tmp / "c/App") ? tmp / "c/App" : tmp / "c/APP");
+        Press();
+
+        EXPECT_TRUE(model.idle) << c.what;
+        std::vector<std::string> got;
+        ASSERT_EQ(model.lstStatusRows.size(), model.lstStatusHostPaths.size());
+        for (std::size_t i = 0; i < model.lstStatusRows.size(); ++i) {
+            const std::string& row = model.lstStatusRows[i];
+            const std::string& host = model.lstStatusHostPaths[i];
+            const std::string kind = row.rfind(T().kindAdded, 0) == 0     ? "A"
+                                     : row.rfind(T().kindDeleted, 0) == 0 ? "D"
+                                                                          : "U";
+            got.push_back(kind + " " + host.substr(host.rfind('/') + 1));
+            if (kind == "A") {
+                struct stat st;
+                ASSERT_EQ(::stat(host.c_str(), &st), 0);
+                for (const auto& [dev, ino] : existed) {
+                    EXPECT_FALSE(dev == st.st_dev && ino == st.st_ino)
+                        << c.what << ": the added row is a file of the start";
+                }
+            }
+        }
+        EXPECT_EQ(got, c.rows) << c.what;
+    }
+}
+
+// "£" has no CP932 form: it is listed with a substitute, never as the full-width "￡" that
+// the converter's best fit would make of it, so a "£.ini" replaced by a "￡.ini" shows as a
+// deletion and an addition under two names, not as one unchanged file.
+TEST_F(MonitoringRunTest, ASubstituteNeverPassesForAnotherName) {
+    model.cboSchDirText = "c:\\money\\*.ini";
+    const std::string pound = tmp.File("c/money/\xC2\xA3.ini", "pound");
+    TempDir::SetTime(pound, kOld);
+    Press();
+    ASSERT_EQ(model.lstStatusRows, std::vector<std::string>{Row("001)", "?.ini", kOldText)});
+
+    std::filesystem::remove(pound);
+    TempDir::SetTime(tmp.File("c/money/\xEF\xBF\xA1.ini", "full width"), kOld);
+    Press();
+
+    EXPECT_EQ(model.lstStatusRows,
+              (std::vector<std::string>{Row(T().kindAdded, "\x81\x92.ini", kOldText),
+                                        Row(T().kindDeleted, "?.ini", kOldText)}));
 }
 
 TEST_F(MonitoringRunTest, LeadingBlanksStayInThePattern) {

@@ -123,11 +123,11 @@ TEST(CaseTwinsTest, MatchedByHostFile) {
          twins(t1, ""),
          {{RowText({Kind::Deleted, "setup.ini", t1}), "/w/setup.ini"}}},
         {twins(t1, ""), twins(t1, t2), {{RowText({Kind::Added, "setup.ini", t2}), "/w/setup.ini"}}},
-        // Renamed from Setup.ini to setup.ini: a different host file.
+        // Renamed from Setup.ini to setup.ini: on the DOS side the same name, one file.
+        {twins(t1, ""), twins("", t1), {}},
         {twins(t1, ""),
-         twins("", t1),
-         {{RowText({Kind::Added, "setup.ini", t1}), "/w/setup.ini"},
-          {RowText({Kind::Deleted, "setup.ini", t1}), "/w/Setup.ini"}}},
+         twins("", t2),
+         {{RowText({Kind::Updated, "setup.ini", t2}), "/w/setup.ini"}}},
     };
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         std::vector<std::string> rows, paths;
@@ -172,13 +172,109 @@ namespace {
 TEST(UnreadableEntries, AFileOneSearchCouldNotReadIsNeitherDeletedNorAdded) {
     const std::string t = "95/07/14 09:05:07";
     Snapshot start = Make({{"win.ini", t}, {"new.ini", t}});
-    start.unreadable = {"/w/setup.ini"};
+    start.unreadable = {"setup.ini"};
     Snapshot stop = Make({{"win.ini", t}, {"setup.ini", t}, {"fresh.ini", t}});
-    stop.unreadable = {"/w/new.ini"};
+    stop.unreadable = {"new.ini"};
     // fresh.ini appears at stop only and was readable at start: a real addition.
     std::vector<std::string> rows;
     CompareSnapshots(stop, start, rows);
     EXPECT_EQ(rows, (std::vector<std::string>{T().kindAdded + "\tfresh.ini\t" + t}));
+}
+
+}  // namespace
+}  // namespace tolmi
+
+namespace tolmi {
+namespace {
+
+// How the host files of one name at the start and at the stop are paired.
+TEST(PairingTest, ANameIsOneFileUnlessItHasSeveralHostFilesOnOneSide) {
+    const std::string t1 = "95/07/14 09:05:07";
+    const std::string t2 = "95/07/15 10:00:00";
+    struct File {
+        std::string host;  // in /w
+        std::string time;
+        std::uint64_t inode;
+        bool exact = true;
+    };
+    // Entries of one name, given in descending order of host path.
+    auto snapshot = [](const std::string& name, std::vector<File> files) {
+        Snapshot s;
+        for (const File& f : files) {
+            s.entries.push_back({name, f.time, "/w/" + f.host, f.exact, FileId{1, f.inode}});
+        }
+        return s;
+    };
+    const std::string kSub = "?.ini";
+    struct Case {
+        const char* what;
+        Snapshot start, stop;
+        std::vector<std::string> rowsAndPaths;  // "kind host" per row
+    } cases[] = {
+        {"one on each side, renamed by case",
+         snapshot("setup.ini", {{"SETUP.INI", t1, 1}}),
+         snapshot("setup.ini", {{"setup.ini", t1, 2}}),
+         {}},
+        {"renamed by case and rewritten",
+         snapshot("setup.ini", {{"SETUP.INI", t1, 1}}),
+         snapshot("setup.ini", {{"setup.ini", t2, 2}}),
+         {"U setup.ini"}},
+        {"twins paired by exact host name",
+         snapshot("setup.ini", {{"setup.ini", t1, 1}, {"Setup.ini", t1, 2}}),
+         snapshot("setup.ini", {{"setup.ini", t2, 1}, {"Setup.ini", t1, 2}}),
+         {"U setup.ini"}},
+        {"a twin renamed by case keeps its host file",
+         snapshot("setup.ini", {{"setup.ini", t1, 1}, {"Setup.ini", t1, 2}}),
+         snapshot("setup.ini", {{"setup.ini", t1, 1}, {"SETUP.INI", t1, 2}}),
+         {}},
+        {"renamed by case beside a new twin: only the new one is added",
+         snapshot("setup.ini", {{"SETUP.INI", t1, 1}}),
+         snapshot("setup.ini", {{"setup.ini", t1, 5}, {"Setup.ini", t1, 1}}),
+         {"A setup.ini"}},
+        {"an unpaired twin is a real deletion",
+         snapshot("setup.ini", {{"setup.ini", t1, 1}, {"Setup.ini", t1, 2}}),
+         snapshot("setup.ini", {{"setup.ini", t1, 1}}),
+         {"D Setup.ini"}},
+        {"substitutes of different host names are different files",
+         snapshot(kSub, {{"\xC2\xA3.ini", t1, 1, false}}),
+         snapshot(kSub, {{"\xE2\x82\xAC.ini", t1, 2, false}}),
+         {"A \xE2\x82\xAC.ini", "D \xC2\xA3.ini"}},
+        {"a substitute of the same host name is the same file",
+         snapshot(kSub, {{"\xC2\xA3.ini", t1, 1, false}}),
+         snapshot(kSub, {{"\xC2\xA3.ini", t2, 1, false}}),
+         {"U \xC2\xA3.ini"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> rows, paths, got;
+        CompareSnapshots(c.stop, c.start, rows, &paths);
+        ASSERT_EQ(rows.size(), paths.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::string kind = rows[i].rfind(T().kindAdded, 0) == 0     ? "A"
+                                     : rows[i].rfind(T().kindDeleted, 0) == 0 ? "D"
+                                                                              : "U";
+            got.push_back(kind + " " + paths[i].substr(3));
+        }
+        EXPECT_EQ(got, c.rowsAndPaths) << c.what;
+    }
+}
+
+// A search that could not read its directory to the end knows nothing about the files it
+// did not reach.
+TEST(PairingTest, AnIncompleteSnapshotReportsNothingItCouldNotSee) {
+    const std::string t = "95/07/14 09:05:07";
+    Snapshot start = Make({{"win.ini", t}, {"old.ini", t}});
+    Snapshot stop = Make({{"win.ini", t}, {"new.ini", t}});
+    std::vector<std::string> rows;
+
+    stop.complete = false;
+    CompareSnapshots(stop, start, rows);
+    EXPECT_EQ(rows, (std::vector<std::string>{T().kindAdded + "\tnew.ini\t" + t}));
+
+    rows.clear();
+    stop.complete = true;
+    start.complete = false;
+    CompareSnapshots(stop, start, rows);
+    EXPECT_EQ(rows, (std::vector<std::string>{T().kindDeleted + "\told.ini\t" + t}));
 }
 
 }  // namespace

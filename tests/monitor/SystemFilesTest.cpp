@@ -1,9 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +19,8 @@
 #include "monitor/SystemFiles.h"
 #include "platform/HostLauncher.h"
 #include "platform/Text.h"
+#include "tests/FileSizeLimit.h"
+#include "tests/PermissionsEnforced.h"
 #include "tests/TempDir.h"
 #include "tests/TestMachine.h"
 
@@ -69,6 +79,17 @@ class SystemFilesTest : public ::testing::Test, protected testing::TestMachine {
     }
 
     bool Exists(const std::string& rel) const { return std::filesystem::exists(tmp / rel); }
+
+    static void SetTime(const std::string& host, std::int64_t seconds, long nanoseconds) {
+        const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+    }
+
+    // The stamp a file has now, as a backup records it.
+    std::string StampNow(const std::string& rel) const {
+        std::optional<FileStamp> stamp = fs.Stamp(tmp / rel);
+        return stamp ? SystemFileStamp(*stamp) : "";
+    }
 };
 
 TEST_F(SystemFilesTest, BackupCopiesTickedFilesOnlyAndRecordsTheirStamps) {
@@ -84,9 +105,9 @@ TEST_F(SystemFilesTest, BackupCopiesTickedFilesOnlyAndRecordsTheirStamps) {
     EXPECT_EQ(TempDir::Read(tmp / "c/tolmi/win.BAK"), "[windows]\r\n");
     EXPECT_FALSE(Exists("c/tolmi/autoexec.BAK"));
     EXPECT_FALSE(Exists("c/tolmi/system.BAK"));
-    EXPECT_EQ(model.systemFiles[0].savedStamp, SystemFileStamp(kStartTime));
+    EXPECT_EQ(model.systemFiles[0].savedStamp, StampNow("c/config.sys"));
     EXPECT_EQ(model.systemFiles[1].savedStamp, "");
-    EXPECT_EQ(model.systemFiles[2].savedStamp, SystemFileStamp(kStartTime));
+    EXPECT_EQ(model.systemFiles[2].savedStamp, StampNow("c/windows/win.ini"));
     EXPECT_EQ(model.systemFiles[3].savedStamp, "");
     EXPECT_TRUE(box.shown.empty());
 }
@@ -97,15 +118,16 @@ TEST_F(SystemFilesTest, LaterStartReplacesTickedCopiesAndKeepsUntickedOnes) {
     Tick(true, false, true, false);
     BackupSystemFiles(model, services);
 
+    const std::string firstWinStamp = StampNow("c/windows/win.ini");
     Write("c/config.sys", "new config\r\n", kLaterTime);
     Write("c/windows/win.ini", "new win\r\n", kLaterTime);
     Tick(true, false, false, false);
     BackupSystemFiles(model, services);
 
     EXPECT_EQ(TempDir::Read(tmp / "c/tolmi/config.BAK"), "new config\r\n");
-    EXPECT_EQ(model.systemFiles[0].savedStamp, SystemFileStamp(kLaterTime));
+    EXPECT_EQ(model.systemFiles[0].savedStamp, StampNow("c/config.sys"));
     EXPECT_EQ(TempDir::Read(tmp / "c/tolmi/win.BAK"), "old win\r\n");
-    EXPECT_EQ(model.systemFiles[2].savedStamp, SystemFileStamp(kStartTime));
+    EXPECT_EQ(model.systemFiles[2].savedStamp, firstWinStamp);
 
     // The stop compares win.ini against the earlier copy and stamp.
     box.answers = {mb::kIdNo};
@@ -114,15 +136,17 @@ TEST_F(SystemFilesTest, LaterStartReplacesTickedCopiesAndKeepsUntickedOnes) {
     EXPECT_EQ(box.shown[0].text, ExpectedQuestion("C:\\WINDOWS\\win.ini", "1"));
 }
 
-TEST_F(SystemFilesTest, MissingSystemFileAtStartDropsTheOldCopyAndKeepsTheStamp) {
-    tmp.File("c/tolmi/autoexec.BAK", "stale copy\r\n");
+// Nothing to copy: the copy of an earlier run is the only one there is, and stays.
+TEST_F(SystemFilesTest, MissingSystemFileAtStartKeepsTheOldCopyAndTheStamp) {
+    tmp.File("c/tolmi/autoexec.BAK", "earlier copy\r\n");
     model.systemFiles[1].savedStamp = "earlier";
     Tick(false, true, false, false);
 
     BackupSystemFiles(model, services);
 
-    EXPECT_FALSE(Exists("c/tolmi/autoexec.BAK"));
+    EXPECT_EQ(TempDir::Read(tmp / "c/tolmi/autoexec.BAK"), "earlier copy\r\n");
     EXPECT_EQ(model.systemFiles[1].savedStamp, "earlier");
+    EXPECT_TRUE(box.shown.empty());
 }
 
 TEST_F(SystemFilesTest, NeverStampedFileIsSkippedAtStop) {
@@ -136,19 +160,95 @@ TEST_F(SystemFilesTest, NeverStampedFileIsSkippedAtStop) {
     for (const auto& r : model.systemFiles) EXPECT_EQ(r.savedStamp, "");
 }
 
-TEST_F(SystemFilesTest, UnwritableProgramDirectoryStillRecordsTheStamp) {
+// A copy that cannot be made (its place taken by a directory, a system file that cannot be
+// read, a disk that fills up) never costs the copy of the previous run, which may be the
+// only one the user has. One box at the start names each such file and the reason; those
+// files are not compared at the stop, since their copy is not from this run.
+TEST_F(SystemFilesTest, FailedBackupKeepsThePreviousCopyAndIsNamedAtTheStart) {
     Write("c/config.sys", "FILES=30\r\n");
-    tmp.File("c/blocked", "a regular file, not a directory");
-    model.systemFiles[0].backupPath = "C:\\blocked\\config.BAK";
-    Tick(true, false, false, false);
+    tmp.Dir("c/tolmi/config.BAK");
+    std::string autoexec = Write("c/autoexec.bat", "PATH C:\\\r\n");
+    tmp.File("c/tolmi/autoexec.BAK", "previous autoexec\r\n");
+    Write("c/windows/win.ini", std::string(8192, 'w') + "\r\n");
+    tmp.File("c/tolmi/win.BAK", "previous win\r\n");
+    Write("c/windows/system.ini", "[boot]\r\n");
+    Tick(true, true, true, true);
 
-    BackupSystemFiles(model, services);
+    ASSERT_EQ(::chmod(autoexec.c_str(), 0), 0);
+    {
+        testing::PermissionsEnforced enforced;
+        testing::FileSizeLimit fullDisk(4096);
+        BackupSystemFiles(model, services);
+    }
+    ASSERT_EQ(::chmod(autoexec.c_str(), 0644), 0);
 
-    EXPECT_EQ(model.systemFiles[0].savedStamp, SystemFileStamp(kStartTime));
-    EXPECT_EQ(TempDir::Read(tmp / "c/blocked"), "a regular file, not a directory");
-    EXPECT_TRUE(box.shown.empty());
+    ASSERT_EQ(box.shown.size(), 1u);
+    const std::string& text = box.shown[0].text;
+    EXPECT_EQ(text.rfind(T().backupFailed, 0), 0u) << text;
+    for (const char* path : {"C:\\config.sys", "C:\\autoexec.bat", "C:\\WINDOWS\\win.ini"}) {
+        const std::string named = "\n" + std::string(path) + ": ";
+        std::size_t at = text.find(named);
+        ASSERT_NE(at, std::string::npos) << path;
+        std::size_t end = text.find('\n', at + 1);
+        EXPECT_GT((end == std::string::npos ? text.size() : end) - at, named.size())
+            << "no reason for " << path;
+    }
+    EXPECT_EQ(text.find("system.ini"), std::string::npos);
+    EXPECT_EQ(box.shown[0].style, mb::kOk + mb::kIconExclamation);
+
+    EXPECT_TRUE(std::filesystem::is_directory(tmp / "c/tolmi/config.BAK"));
+    EXPECT_EQ(TempDir::Read(tmp / "c/tolmi/autoexec.BAK"), "previous autoexec\r\n");
+    EXPECT_EQ(TempDir::Read(tmp / "c/tolmi/win.BAK"), "previous win\r\n");
+    EXPECT_EQ(TempDir::Read(tmp / "c/tolmi/system.BAK"), "[boot]\r\n");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(tmp / "c/tolmi"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"autoexec.BAK", "config.BAK", "system.BAK", "win.BAK"}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(model.systemFiles[i].savedStamp, "") << i;
+    EXPECT_EQ(model.systemFiles[3].savedStamp, StampNow("c/windows/system.ini"));
+
+    Write("c/config.sys", "FILES=40\r\n", kLaterTime);
+    Write("c/autoexec.bat", "PATH D:\\\r\n", kLaterTime);
+    Write("c/windows/win.ini", "[windows]\r\n", kLaterTime);
+    Write("c/windows/system.ini", "[Boot]\r\n", kLaterTime);
+    box.shown.clear();
+    box.answers = {mb::kIdNo};
+    CheckSystemFiles(model, services);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, ExpectedQuestion("C:\\WINDOWS\\system.ini", "1"));
 }
 
+// The stamp keeps the host's full modification time and the size: an installer that
+// rewrites a file within the second the run started (a run begun from the command line)
+// is still seen. A file whose time and size are both unchanged is not compared.
+TEST_F(SystemFilesTest, ChangeWithinTheSecondOfTheStartIsSeen) {
+    struct Case {
+        const char* what;
+        std::string after;
+        long nanoseconds;  // of the rewritten file, in the same second as the copy's
+        bool compared;
+    } cases[] = {
+        {"same size, later in the same second", "B\r\n", 600'000'000, true},
+        {"same time to the nanosecond, other size", "BB\r\n", 100'000'000, true},
+        {"same time and size", "B\r\n", 100'000'000, false},
+    };
+    for (const Case& c : cases) {
+        std::string host = Write("c/config.sys", "A\r\n");
+        SetTime(host, kStartTime, 100'000'000);
+        Tick(true, false, false, false);
+        BackupSystemFiles(model, services);
+        Write("c/config.sys", c.after);
+        SetTime(host, kStartTime, c.nanoseconds);
+        box.shown.clear();
+        box.answers = {mb::kIdNo};
+
+        CheckSystemFiles(model, services);
+
+        EXPECT_EQ(box.shown.size(), c.compared ? 1u : 0u) << c.what;
+    }
+}
 TEST_F(SystemFilesTest, LaterCopyWithoutPathsTouchesNothing) {
     Write("c/config.sys", "FILES=30\r\n");
     for (auto& r : model.systemFiles) r = SystemFileBackup{};
@@ -225,9 +325,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CompareCase{"TimeUnchangedContentChanged", "A\r\n", "B\r\n", false, nullptr},
         CompareCase{"TimeChangedContentEqual", kTwelve, kTwelve, true, nullptr},
-        CompareCase{"LinesAppended", "a\r\nb\r\n", "a\r\nb\r\nc\r\nd\r\n", true, nullptr},
-        CompareCase{"TailRemoved", kTwelve, "a\r\nb\r\n", true, nullptr},
-        CompareCase{"EmptiedFile", kTwelve, "", true, nullptr},
+        // Lines gained or lost at the end: the line after the shorter file's last one.
+        CompareCase{"LinesAppended", "a\r\nb\r\n", "a\r\nb\r\nc\r\nd\r\n", true, "3"},
+        CompareCase{"LineAppendedAfterALastLineWithoutEnd", "a\r\nb", "a\r\nb\r\nc", true, "3"},
+        CompareCase{"TailRemoved", kTwelve, "a\r\nb\r\n", true, "3"},
+        CompareCase{"EmptiedFile", kTwelve, "", true, "1"},
+        CompareCase{"FilledEmptyFile", "", "DEVICE=HIMEM.SYS\r\n", true, "1"},
+        CompareCase{"OnlyTheLastLineEndAdded", "a\r\nb", "a\r\nb\r\n", true, nullptr},
+        CompareCase{"LineEndsChangedOnly", "a\r\nb\r\n", "a\nb\n", true, nullptr},
         CompareCase{"FirstLine", "DEVICE=HIMEM.SYS\r\nFILES=30\r\n",
                     "DEVICE=EMM386.EXE\r\nFILES=30\r\n", true, "1"},
         CompareCase{"TwelfthLine", kTwelve,
@@ -257,6 +362,92 @@ TEST_F(SystemFilesTest, LongFileDifferenceBeyondSixteenBitCounter) {
     EXPECT_EQ(box.shown[0].text, ExpectedQuestion("C:\\config.sys", "35000"));
     ASSERT_EQ(launcher.launches.size(), 1u);
     EXPECT_EQ(launcher.launches[0].commandLine, "edit /l35000");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Runs `body` in a child process whose address space may grow by `headroom` bytes at most;
+// the result is the body's exit code, or 128 + the signal that ended the child (an
+// allocation that fails uncaught aborts it).
+int InChildWithLittleMemory(std::size_t headroom, const std::function<int()>& body) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(60);
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        if (pages <= 0) ::_exit(99);
+        rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+        rlimit limit{now + headroom, now + headroom};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(98);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+#endif
+
+// Installers append to big files too. The comparison goes line by line and stops at the
+// first difference, in memory bounded by one piece of a line: a gigabyte in one line (a
+// sparse file, so the disk holds nothing), 64 MiB in one line read to its end, and sixty
+// megabytes of short lines are compared with 16 MiB to spare.
+TEST_F(SystemFilesTest, ComparisonNeedsLittleMemoryWhateverTheFileSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit allows";
+#else
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& current, const std::string& copy)> make;
+        std::string line;
+    };
+    // Sparse files of `size` bytes, the current one with `mark` at `at`.
+    auto sparse = [](off_t size, off_t at) {
+        return [=](const std::string& current, const std::string& copy) {
+            ASSERT_EQ(::truncate(copy.c_str(), size), 0);
+            ASSERT_EQ(::truncate(current.c_str(), size), 0);
+            std::fstream out(current, std::ios::binary | std::ios::in | std::ios::out);
+            out.seekp(at);
+            out << 'x';
+        };
+    };
+    const std::string row(58, 'r');
+    const int rows = 60 * 1024 * 1024 / 60;
+    const Case cases[] = {
+        {"one line of a gigabyte, different from its first byte", sparse(1LL << 30, 0), "1"},
+        {"one line of 64 MiB, different in its last byte", sparse(64LL << 20, (64LL << 20) - 1),
+         "1"},
+        {"sixty megabytes of lines with one appended",
+         [&](const std::string& current, const std::string& copy) {
+             std::ofstream out(copy, std::ios::binary);
+             for (int i = 0; i < rows; ++i) out << row << "\r\n";
+             out.close();
+             std::filesystem::copy_file(copy, current,
+                                        std::filesystem::copy_options::overwrite_existing);
+             std::ofstream(current, std::ios::binary | std::ios::app) << "DEVICE=NEW.SYS\r\n";
+         },
+         std::to_string(rows + 1)},
+    };
+    for (const Case& c : cases) {
+        const std::string current = Write("c/config.sys", "");
+        const std::string copy = tmp.File("c/tolmi/config.BAK", "");
+        c.make(current, copy);
+        SystemFileBackup record = model.systemFiles[0];
+        record.savedStamp = "an earlier stamp";
+        box.shown.clear();
+        box.answers = {mb::kIdNo};
+
+        int rc = InChildWithLittleMemory(16u << 20, [&] {
+            CompareSystemFile(record, model.editorCommand, services);
+            if (box.shown.size() != 1) return 1;
+            return box.shown[0].text == ExpectedQuestion("C:\\config.sys", c.line) ? 0 : 2;
+        });
+        EXPECT_EQ(rc, 0) << c.what;
+        std::filesystem::remove(current);
+        std::filesystem::remove(copy);
+    }
+#endif
 }
 
 TEST_F(SystemFilesTest, YesStartsTheEditorAtTheLineWithTheHostFile) {
@@ -333,7 +524,9 @@ TEST_F(SystemFilesTest, MissingCopyOfAChangedFileIsReported) {
     CheckSystemFiles(model, services);
 
     ASSERT_EQ(box.shown.size(), 1u);
-    EXPECT_EQ(box.shown[0].text, "C:\\config.sys" + T().cannotCompare + "\nC:\\TOLMI\\config.BAK");
+    const std::string named = "C:\\config.sys" + T().cannotCompare + "\nC:\\TOLMI\\config.BAK\n";
+    EXPECT_EQ(box.shown[0].text.substr(0, named.size()), named);
+    EXPECT_GT(box.shown[0].text.size(), named.size()) << "the reason is missing";
     EXPECT_EQ(box.shown[0].style, 48);
     EXPECT_TRUE(launcher.launches.empty());
 }

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -9,13 +10,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/FileSystem.h"
 #include "tests/ScopedEnv.h"
+#include "tests/DirectoryReadFault.h"
+#include "tests/PermissionsEnforced.h"
 #include "tests/TempDir.h"
 
 namespace tolmi {
@@ -273,6 +280,50 @@ TEST_F(FileSystemTest, NameWithoutCp932FormIsStillHandledExactly) {
     EXPECT_FALSE(std::filesystem::exists(host));
 }
 
+// An archive unpacked without conversion leaves names in raw CP932 bytes, which are not
+// UTF-8. They are those CP932 names: listed, matched, found and deleted exactly, and a
+// trail byte 0x5C or 0x7C is never a backslash or a bar.
+TEST_F(FileSystemTest, RawCp932HostNamesAreThoseNames) {
+    const std::string hyo = "\x95\x5C.ini";                   // 表
+    const std::string minus = "\x81\x7C.ini";                 // −
+    const std::string soft = "\x83\x5C\x83\x74\x83\x67.ini";  // ソフト
+    for (const std::string& name : {hyo, minus, soft}) t.File("c/dir/" + name, name);
+
+    SearchResult all = fs.FindFiles("c:\\dir\\*.*");
+    EXPECT_EQ(Found(all),
+              (std::map<std::string, std::string>{{hyo, hyo}, {minus, minus}, {soft, soft}}));
+    for (const FoundFile& f : all.files) EXPECT_TRUE(f.exactName) << f.name;
+
+    EXPECT_EQ(Found(fs.FindFiles("c:\\dir\\\x95\x5C*.ini")),
+              (std::map<std::string, std::string>{{hyo, hyo}}));
+    EXPECT_EQ(fs.ResolveExisting("c:\\DIR\\" + minus), t / ("c/dir/" + minus));
+    EXPECT_TRUE(fs.DeleteFile("c:\\dir\\" + soft));
+    EXPECT_FALSE(std::filesystem::exists(t / ("c/dir/" + soft)));
+    EXPECT_EQ(TempDir::Read(t / ("c/dir/" + hyo)), hyo);
+}
+
+// "£" has no CP932 form; the converter's best fit would make it the full-width "￡",
+// which is another name. The two are listed apart, the substitute marked as such.
+TEST_F(FileSystemTest, BestFitSubstitutesAreNoExactNames) {
+    std::string pound = t.File("c/dir/\xC2\xA3.ini");
+    std::string fullWidth = t.File("c/dir/\xEF\xBF\xA1.ini");
+
+    SearchResult r = fs.FindFiles("c:\\dir\\*.ini");
+
+    ASSERT_EQ(r.files.size(), 2u);
+    for (const FoundFile& f : r.files) {
+        if (f.hostPath == pound) {
+            EXPECT_EQ(f.name, "?.ini");
+            EXPECT_FALSE(f.exactName);
+        } else {
+            EXPECT_EQ(f.hostPath, fullWidth);
+            EXPECT_EQ(f.name, "\x81\x92.ini");
+            EXPECT_TRUE(f.exactName);
+        }
+    }
+    EXPECT_EQ(fs.ResolveExisting("c:\\dir\\\x81\x92.ini"), fullWidth);
+}
+
 TEST_F(FileSystemTest, NamesDifferingOnlyInCaseAreTwoFiles) {
     std::string upper = t.File("c/dir/Setup.ini", "U");
     std::string lower = t.File("c/dir/setup.ini", "l");
@@ -298,11 +349,77 @@ TEST_F(FileSystemTest, SearchThatCannotStart) {
           "c:\\windows\\a|b", "c:\\windows\\<", "c:\\windows\\.", "c:"}) {
         SearchResult r = fs.FindFiles(pattern);
         EXPECT_FALSE(r.started) << pattern;
+        EXPECT_FALSE(r.complete) << pattern;
+        EXPECT_FALSE(r.failure.empty()) << pattern;
         EXPECT_THAT(r.files, IsEmpty()) << pattern;
     }
     SearchResult none = fs.FindFiles("c:\\windows\\*.txt");
     EXPECT_TRUE(none.started);
+    EXPECT_TRUE(none.complete);
+    EXPECT_EQ(none.failure, "");
     EXPECT_THAT(none.files, IsEmpty());
+}
+
+// Only a search that read its directory to the end may say that a file is not there; every
+// other one says why it could not.
+TEST_F(FileSystemTest, SearchSaysWhetherItReadTheWholeDirectory) {
+    t.File("c/windows/a.ini");
+    t.File("c/windows/b.ini");
+    t.File("c/windows/c.ini");
+    DriveTable drives = t.Drives();
+    drives.Set('E', DriveType::Removable, t / "not-mounted");
+    FileSystem withE(drives);
+    const std::string windows = t / "c/windows";
+    struct Case {
+        const char* what;
+        std::string pattern;
+        int reason;
+        bool started;
+        std::function<void()> arrange = [] {};
+        std::function<void()> mend = [] {};
+    } cases[] = {
+        {"missing directory", "c:\\nodir\\*.ini", ENOENT, false},
+        {"drive not in the table", "d:\\*.ini", ENOMEDIUM, false},
+        {"drive whose directory is gone", "e:\\*.ini", ENOMEDIUM, false},
+        {"permission denied", "c:\\windows\\*.ini", EACCES, false,
+         [&] { std::filesystem::permissions(windows, std::filesystem::perms::none); },
+         [&] { std::filesystem::permissions(windows, std::filesystem::perms::owner_all); }},
+        {"read error part-way", "c:\\windows\\*.ini", EIO, true,
+         [&] { testing::FailDirectoryReadAfter(windows, 3, EIO); },
+         [] { testing::StopFailingDirectoryReads(); }},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        SearchResult r;
+        {
+            testing::PermissionsEnforced enforced;
+            r = withE.FindFiles(c.pattern);
+        }
+        c.mend();
+        EXPECT_EQ(r.started, c.started) << c.what;
+        EXPECT_FALSE(r.complete) << c.what;
+        EXPECT_EQ(r.failure, FileSystem::ReasonText(c.reason)) << c.what;
+        EXPECT_LT(r.files.size(), 3u) << c.what;
+    }
+}
+
+// A directory that can be listed but not searched: the names are there, their files cannot
+// be looked at. The search is complete, and names what it could not read.
+TEST_F(FileSystemTest, EntriesThatCannotBeReadAreNamed) {
+    t.File("c/dir/Win.ini");
+    t.File("c/dir/other.txt");
+    std::filesystem::permissions(t / "c/dir", std::filesystem::perms::owner_read);
+    SearchResult r;
+    {
+        testing::PermissionsEnforced enforced;
+        r = fs.FindFiles(t / "c/dir/*.ini");
+    }
+    std::filesystem::permissions(t / "c/dir", std::filesystem::perms::owner_all);
+    EXPECT_TRUE(r.complete);
+    EXPECT_THAT(r.files, IsEmpty());
+    EXPECT_THAT(r.unreadable, ElementsAre("Win.ini"));
+    ASSERT_EQ(r.skipped.size(), 1u);
+    EXPECT_EQ(r.skipped[0], "Win.ini: " + FileSystem::ReasonText(EACCES));
 }
 
 TEST_F(FileSystemTest, SearchesTheDriveCurrentDirectoryAndIgnoresCase) {
@@ -355,16 +472,39 @@ TEST_F(FileSystemTest, CopyKeepsContentAndTimeAndLeavesNoTemporaryFile) {
     EXPECT_THAT(names, ElementsAre("new.bak", "win.bak"));
 }
 
-TEST_F(FileSystemTest, FailedCopyLeavesTheTargetAlone) {
+TEST_F(FileSystemTest, FailedCopyLeavesTheTargetAloneAndSaysWhy) {
     std::string target = t.File("c/backup/win.bak", "kept");
     t.Dir("c/windows/dir.ini");
-    EXPECT_FALSE(fs.CopyFile("c:\\windows\\missing.ini", "c:\\backup\\win.bak"));
-    EXPECT_FALSE(fs.CopyFile("c:\\windows\\dir.ini", "c:\\backup\\win.bak"));
-    EXPECT_EQ(TempDir::Read(target), "kept");
     t.File("c/windows/win.ini", "x");
-    EXPECT_FALSE(fs.CopyFile("c:\\windows\\win.ini", "c:\\nodir\\win.bak"));
-    EXPECT_FALSE(fs.CopyFile("c:\\windows\\win.ini", "c:\\windows\\dir.ini"));
+    struct Case {
+        const char* from;
+        const char* to;
+        int reason;
+    } cases[] = {
+        {"c:\\windows\\missing.ini", "c:\\backup\\win.bak", ENOENT},
+        {"c:\\windows\\dir.ini", "c:\\backup\\win.bak", EISDIR},
+        {"c:\\windows\\win.ini", "c:\\nodir\\win.bak", ENOENT},
+        {"c:\\windows\\win.ini", "c:\\windows\\dir.ini", EISDIR},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(fs.CopyFile(c.from, c.to, &error)) << c.from << " " << c.to;
+        EXPECT_EQ(error, FileSystem::ReasonText(c.reason)) << c.from << " " << c.to;
+    }
+    EXPECT_EQ(TempDir::Read(target), "kept");
     EXPECT_TRUE(std::filesystem::is_directory(t / "c/windows/dir.ini"));
+}
+
+// What a copy records of its source is the source's full modification time and size.
+TEST_F(FileSystemTest, CopyGivesTheStampOfWhatItCopied) {
+    std::string src = t.File("c/win.ini", "12345");
+    const timespec times[2] = {{805712707, 123456789}, {805712707, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, src.c_str(), times, 0), 0);
+    FileStamp copied;
+    ASSERT_TRUE(fs.CopyFile("c:\\win.ini", "c:\\win.bak", nullptr, &copied));
+    EXPECT_EQ(copied, (FileStamp{805712707, 123456789, 5}));
+    EXPECT_EQ(fs.Stamp("c:\\win.ini"), copied);
+    EXPECT_EQ(fs.Stamp("c:\\missing.ini"), std::nullopt);
 }
 
 TEST_F(FileSystemTest, CopyWritesThroughALinkedTarget) {
@@ -403,11 +543,40 @@ TEST_F(FileSystemTest, SameFile) {
     EXPECT_FALSE(fs.SameFile("c:\\nodir\\a", "c:\\nodir\\a"));
 }
 
-TEST_F(FileSystemTest, ReadLinesEndsLinesAtCrLfCrOrLf) {
+// Every line of a file, put together from its pieces; nullopt when it cannot be read.
+std::optional<std::vector<std::string>> Lines(const FileSystem& fs, std::string_view dos) {
+    std::optional<LineReader> reader = fs.OpenLines(dos);
+    if (!reader) return std::nullopt;
+    std::vector<std::string> lines;
+    std::string line;
+    std::string_view piece;
+    bool ends = false;
+    while (reader->Next(piece, ends)) {
+        EXPECT_LE(piece.size(), LineReader::kPiece);
+        line += piece;
+        if (ends) lines.push_back(std::exchange(line, {}));
+    }
+    if (reader->Failed()) return std::nullopt;
+    return lines;
+}
+
+// The sizes of the pieces of each line, "|" after the last piece of a line.
+std::string PieceSizes(const FileSystem& fs, std::string_view dos) {
+    std::optional<LineReader> reader = fs.OpenLines(dos);
+    std::string out;
+    std::string_view piece;
+    bool ends = false;
+    while (reader && reader->Next(piece, ends))
+        out += std::to_string(piece.size()) + (ends ? "|" : ",");
+    return out;
+}
+
+TEST_F(FileSystemTest, LinesEndAtCrLfCrOrLf) {
     struct Case {
         std::string content;
         std::vector<std::string> lines;
     };
+    const std::string k64(LineReader::kPiece, 'k');
     const std::vector<Case> cases = {
         {"", {}},
         {"a", {"a"}},
@@ -420,23 +589,43 @@ TEST_F(FileSystemTest, ReadLinesEndsLinesAtCrLfCrOrLf) {
         {"a\n\rb", {"a", "", "b"}},
         {"a\r\r\nb", {"a", "", "b"}},
         {std::string("x\0y\xFF\r\nz", 7), {std::string("x\0y\xFF", 4), "z"}},
+        // A CR that ends one read and the LF that begins the next are one line end.
+        {std::string(LineReader::kPiece - 1, 'a') + "\r\nb",
+         {std::string(LineReader::kPiece - 1, 'a'), "b"}},
+        {k64 + "\r\n" + k64, {k64, k64}},
     };
     for (const Case& c : cases) {
         t.File("c/lines.txt", c.content);
-        EXPECT_EQ(fs.ReadLines("c:\\LINES.TXT"), c.lines) << ::testing::PrintToString(c.content);
+        EXPECT_EQ(Lines(fs, "c:\\LINES.TXT"), c.lines)
+            << ::testing::PrintToString(c.content.size());
     }
-    EXPECT_EQ(fs.ReadLines("c:\\missing.txt"), std::nullopt);
+    EXPECT_EQ(Lines(fs, "c:\\missing.txt"), std::nullopt);
 }
 
-TEST_F(FileSystemTest, ReadLinesHandlesLongLines) {
+// A line is cut at fixed offsets, whatever the reads return, so that two equal lines come
+// in equal pieces and a long line never needs more than one piece of memory.
+TEST_F(FileSystemTest, LongLinesComeInPiecesOfAtMost64KiB) {
+    const std::size_t k = LineReader::kPiece;
+    struct Case {
+        std::string content;
+        std::string sizes;
+    };
     std::string longLine(200000, 'x');
     longLine[65535] = '\0';
+    const std::vector<Case> cases = {
+        {"first\r\n" + longLine + "\r\nlast", "5|" + std::to_string(k) + "," + std::to_string(k) +
+                                                  "," + std::to_string(k) + "," +
+                                                  std::to_string(200000 - 3 * k) + "|4|"},
+        {std::string(k, 'a') + "\n", std::to_string(k) + ",0|"},
+        {std::string(k, 'a'), std::to_string(k) + ",0|"},
+        {"b" + std::string(k, 'a') + "\r\n", std::to_string(k) + ",1|"},
+    };
+    for (const Case& c : cases) {
+        t.File("c/long.txt", c.content);
+        EXPECT_EQ(PieceSizes(fs, "c:\\long.txt"), c.sizes);
+    }
     t.File("c/long.txt", "first\r\n" + longLine + "\r\nlast");
-    auto lines = fs.ReadLines("c:\\long.txt");
-    ASSERT_TRUE(lines);
-    ASSERT_EQ(lines->size(), 3u);
-    EXPECT_EQ((*lines)[1], longLine);
-    EXPECT_EQ((*lines)[2], "last");
+    EXPECT_EQ(Lines(fs, "c:\\long.txt"), (std::vector<std::string>{"first", longLine, "last"}));
 }
 
 TEST_F(FileSystemTest, AppendLinesCreatesAndAppends) {

@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -318,6 +322,48 @@ TEST(ProfileFileTest, ConcurrentWritersLoseNothing) {
     }
     EXPECT_EQ(lines, 3u + kWriters * kKeysEach + 1);
     EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"tolmi.ini"});
+}
+
+// Writers killed at many moments leave the temporary files of their unfinished writes
+// behind. The next write removes every one that no live writer holds, and keeps the one a
+// writer holds (locked) while it writes.
+TEST(ProfileFileTest, KilledWritersLeaveNoTemporaryFilesForEver) {
+    TempDir dir;
+    const std::string path = dir.File("tolmi.ini", "[Tolmi]\r\nSaveLog=0\r\n");
+    std::vector<std::string> argv = {std::string(TOLMI_TOOLS_DIR) + "/profile_writer", path,
+                                     "Tolmi"};
+    for (int k = 0; k < 300; ++k) {
+        argv.push_back("Key" + std::to_string(k));
+        argv.push_back(std::string(200, 'v'));
+    }
+    auto temporaries = [&] {
+        int n = 0;
+        for (const std::string& name : DirectoryEntries(dir.path())) n += name != "tolmi.ini";
+        return n;
+    };
+    // Each writer removes what the one before left, so kill until one is left.
+    for (int round = 0; round < 300 && temporaries() == 0; ++round) {
+        ChildProcess writer(argv);
+        ASSERT_TRUE(writer.Started());
+        std::this_thread::sleep_for(std::chrono::microseconds(1000 + 700 * (round % 30)));
+        writer.Kill();
+        writer.Wait();
+    }
+    ASSERT_GT(temporaries(), 0) << "no kill landed inside a write";
+
+    const std::string live = dir.File(".tolmi.ini.Live01", "being written");
+    int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(ProfileFile(path).Write("Tolmi", "After", "1"));
+    EXPECT_EQ(DirectoryEntries(dir.path()),
+              (std::vector<std::string>{".tolmi.ini.Live01", "tolmi.ini"}));
+    ::close(held);
+
+    ASSERT_TRUE(ProfileFile(path).Write("Tolmi", "After", "2"));
+    EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"tolmi.ini"});
+    EXPECT_EQ(ProfileFile(path).Read("Tolmi", "After"), "2");
+    EXPECT_EQ(ProfileFile(path).Read("Tolmi", "SaveLog"), "0");
 }
 
 }  // namespace

@@ -113,6 +113,42 @@ TEST(TextTest, UnconvertibleCharactersBecomeOneSubstituteEach) {
     EXPECT_EQ(ToUtf8("a\x83"), "a\xEF\xBF\xBD");
 }
 
+// The DOS name of a host file name: exact when it has an exact CP932 form, else with a
+// visible "?" for each character that has none.
+TEST(TextTest, DosNameOfHostName) {
+    struct Case {
+        const char* what;
+        std::string host;
+        std::string dos;
+        bool exact;
+    } cases[] = {
+        {"ASCII", "win.ini", "win.ini", true},
+        {"UTF-8", "\xE8\xA1\xA8.ini", "\x95\x5C.ini", true},
+        {"UTF-8 full-width pound", "\xEF\xBF\xA1.ini", "\x81\x92.ini", true},
+        {"raw CP932 ending in a backslash byte", "\x95\x5C.ini", "\x95\x5C.ini", true},
+        {"raw CP932 ending in a bar byte", "\x81\x7C.ini", "\x81\x7C.ini", true},
+        {"raw CP932 word", "\x83\x5C\x83\x74\x83\x67.ini", "\x83\x5C\x83\x74\x83\x67.ini", true},
+        {"raw CP932 half-width katakana", "\xB1.ini", "\xB1.ini", true},
+        // Valid UTF-8 is read as UTF-8 even where the bytes would be CP932 too (ﾃｩ).
+        {"UTF-8 without a CP932 form", "\xC3\xA9.ini", "?.ini", false},
+        {"best fit only: pound", "\xC2\xA3.ini", "?.ini", false},
+        {"best fit only: em dash",
+         "a\xE2\x80\x94"
+         "b",
+         "a?b", false},
+        {"no CP932 form", "x\xF0\x9F\x98\x80.ini", "x?.ini", false},
+        {"neither UTF-8 nor CP932", "\xFF\x5C.ini", "??.ini", false},
+        {"backslash", "a\\b.ini", "a?b.ini", false},
+        {"bar and colon", "a|b:c.ini", "a?b?c.ini", false},
+        {"line feed and tab", "new\nline\t.ini", "new?line?.ini", false},
+    };
+    for (const Case& c : cases) {
+        bool exact = !c.exact;
+        EXPECT_EQ(DosNameOfHostName(c.host, &exact), c.dos) << c.what;
+        EXPECT_EQ(exact, c.exact) << c.what;
+    }
+}
+
 TEST(TextTest, LongTextsConvert) {
     std::string utf8;
     std::string cp932;

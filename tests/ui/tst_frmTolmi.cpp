@@ -532,20 +532,31 @@ class TestFrmTolmi : public QObject {
         rig.Press();
         QVERIFY(rig.List()->isVisible());
         QVERIFY(!rig.Message()->isVisible());
-        std::filesystem::remove(only);
-        rig.Press();
+
+        // The directory itself is gone: nothing is known about its files, the run goes on
+        // and a box says why.
+        std::filesystem::rename(rig.dir / "c/DATA", rig.dir / "c/ELSEWHERE");
+        {
+            BoxAnswerer answerer({QMessageBox::Ok});
+            rig.Press();
+            QCOMPARE(answerer.seen.size(), 1);
+            QVERIFY(answerer.seen[0].contains(J("c:\\data\\*.txt")));
+        }
         QCOMPARE(rig.Message()->text(), J("ファイルが見つかりません"));
         QVERIFY(!rig.List()->isVisible());
         QCOMPARE(rig.OnOff()->text(), J("中止(&P)"));
         QVERIFY(!rig.Combo()->isEnabled());
 
-        rig.dir.File("c/DATA/back.txt");
+        // Back, and read to its end with no file left: the stop reports the deletion.
+        std::filesystem::rename(rig.dir / "c/ELSEWHERE", rig.dir / "c/DATA");
+        std::filesystem::remove(only);
         rig.Press();
         QCOMPARE(rig.OnOff()->text(), J("開始(&S)"));
+        QVERIFY(rig.List()->isVisible());
         QStringList report = rig.Rows();
-        QCOMPARE(report.size(), 2);
+        QCOMPARE(report.size(), 1);
         QVERIFY(report[0].startsWith(J("削除\tonly.txt")));
-        QVERIFY(report[1].startsWith(J("追加\tback.txt")));
+        QVERIFY(rig.Action("mnuClip")->isEnabled());
     }
 
     void stopWithoutChangesSaysSo() {

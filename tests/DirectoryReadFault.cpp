@@ -1,0 +1,59 @@
+#include "tests/DirectoryReadFault.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+std::string armedPath;   // empty: unarmed
+DIR* failing = nullptr;  // the stream of that directory, once opened
+int remaining = 0;       // entries still to return before the failure
+int failure = 0;
+
+template <typename F>
+F Real(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+namespace tolmi::testing {
+
+void FailDirectoryReadAfter(const std::string& hostPath, int entries, int error) {
+    armedPath = hostPath;
+    failing = nullptr;
+    remaining = entries;
+    failure = error;
+}
+
+void StopFailingDirectoryReads() {
+    armedPath.clear();
+    failing = nullptr;
+}
+
+}  // namespace tolmi::testing
+
+// These take the place of the C library's functions for the whole test program.
+extern "C" DIR* opendir(const char* name) {
+    static auto real = Real<DIR* (*)(const char*)>("opendir");
+    DIR* dir = real(name);
+    if (dir && !armedPath.empty() && !failing && armedPath == name) failing = dir;
+    return dir;
+}
+
+extern "C" dirent* readdir(DIR* dir) {
+    static auto real = Real<dirent* (*)(DIR*)>("readdir");
+    if (failing && dir == failing) {
+        if (remaining == 0) {
+            armedPath.clear();
+            failing = nullptr;
+            errno = failure;
+            return nullptr;
+        }
+        --remaining;
+    }
+    return real(dir);
+}

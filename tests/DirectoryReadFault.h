@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace tolmi::testing {
+
+// A directory that fails to be read part-way, as a disk with a bad sector or a network
+// drive that drops does: while armed, the next time the host directory `hostPath` is
+// opened, reading it returns `entries` entries ("." and ".." count) and then fails with
+// `error`, once. The test programs link their own opendir and readdir in front of the C
+// library's for this; unarmed they pass every call through.
+void FailDirectoryReadAfter(const std::string& hostPath, int entries, int error);
+void StopFailingDirectoryReads();
+
+// Arms the fault for the life of the object.
+class DirectoryReadFault {
+  public:
+    DirectoryReadFault(const std::string& hostPath, int entries, int error) {
+        FailDirectoryReadAfter(hostPath, entries, error);
+    }
+    ~DirectoryReadFault() { StopFailingDirectoryReads(); }
+    DirectoryReadFault(const DirectoryReadFault&) = delete;
+    DirectoryReadFault& operator=(const DirectoryReadFault&) = delete;
+};
+
+}  // namespace tolmi::testing
