@@ -40,6 +40,12 @@ class FileSystem {
     explicit FileSystem(DriveTable drives);
 
     const DriveTable& Drives() const { return drives_; }
+
+    // The program's own directory: a DOS path that begins with `dosDir` (its shown form,
+    // ending in its separator) lies in exactly the host directory `hostDir`. The shown form
+    // of a host name without a CP932 form holds a substitute that would name no directory,
+    // or another one.
+    void SetProgramDirectory(std::string dosDir, std::string hostDir);
     int GetDriveType(int driveNumber) const { return drives_.GetDriveType(driveNumber); }
     std::string GetWindowsDirectory(std::size_t room) const {
         return drives_.GetWindowsDirectory(room);
@@ -84,6 +90,8 @@ class FileSystem {
 
   private:
     DriveTable drives_;
+    std::string programDos_;
+    std::string programHost_;
 };
 
 }  // namespace tolmi

@@ -66,15 +66,18 @@ int main(int argc, char** argv) {
     });
     SystemClock clock;
 
-    const std::string executableDir = QCoreApplication::applicationDirPath().toStdString();
+    std::string executableDir = ProgramFacts::ExecutableDirectory();
+    if (executableDir.empty()) executableDir = QCoreApplication::applicationDirPath().toStdString();
     const std::string hostProgramDir = ProgramFacts::HostProgramDirectory(executableDir);
+    const std::string programDir = ProgramFacts::ProgramDirectory(fs.Drives(), hostProgramDir);
+    // The program's own files are reached in exactly this directory, whatever its DOS form.
+    fs.SetProgramDirectory(programDir, hostProgramDir);
     QtHelpViewer help(QtHelpViewer::FindHelpFile(executableDir, hostProgramDir));
 
     Services services{fs, profile, messageBox, clipboard, help, pointer, yield, launcher, clock};
 
     std::vector<std::string> args(argv + 1, argv + argc);
-    LoadInputs inputs{ProgramFacts::ProgramDirectory(fs.Drives(), hostProgramDir),
-                      ProgramFacts::CommandLineText(args)};
+    LoadInputs inputs{programDir, ProgramFacts::CommandLineText(args)};
 
     frmTolmi main(model, services);
     window = &main;

@@ -697,6 +697,7 @@ class TestFrmTolmi : public QObject {
         env.insert("TOLMI_RUNTIME_DIR", QString::fromStdString(runtime));
         env.insert("TOLMI_DRIVES", QString::fromStdString(drives));
         env.insert("TOLMI_AUTO_ANSWER", "1");
+        env.insert("XDG_DATA_HOME", QString::fromStdString(dir / "data"));
 
         std::vector<std::unique_ptr<QProcess>> copies;
         auto start = [&] {
@@ -726,6 +727,7 @@ class TestFrmTolmi : public QObject {
         QTest::qWait(200);
         for (auto& p : copies) QCOMPARE(p->state(), QProcess::Running);
         QVERIFY(!std::filesystem::exists(bin + "/tolmi.ini"));
+        QVERIFY(!std::filesystem::exists(dir / "data/tolmi/tolmi.ini"));
         for (auto& p : copies) {
             p->kill();
             p->waitForFinished();
