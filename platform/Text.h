@@ -35,7 +35,12 @@ std::string ToUtf8(std::string_view cp932);
 // `exact` tells whether that happened.
 std::string FromUtf8(std::string_view utf8, bool* exact = nullptr);
 
-// Joins a directory and a name with exactly one backslash between them.
+// Whether a directory ends in its separator: a real backslash, or the "/" of a directory
+// that no drive holds and so keeps its host form ("/opt/tolmi/").
+bool EndsInSeparator(std::string_view directory);
+
+// Joins a directory and a name with exactly one backslash between them; a directory that
+// ends in "/" is joined without another separator.
 std::string JoinPath(std::string_view directory, std::string_view name);
 
 }  // namespace tolmi::text
