@@ -300,9 +300,7 @@ void FileSystem::SetProgramDirectory(std::string dosDir, std::string hostDir) {
         programDos_.clear();
         return;
     }
-    // "/" is never a trail byte; a final 0x5C may be one.
-    if (programDos_.back() != '/' && text::LastBackslash(programDos_) + 1 != programDos_.size())
-        programDos_ += '\\';
+    if (!text::EndsInSeparator(programDos_)) programDos_ += '\\';
 }
 
 std::optional<std::string> FileSystem::ResolveExisting(std::string_view dosPath) const {

@@ -7,9 +7,7 @@
 
 namespace tolmi::text {
 
-bool IsLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -107,12 +105,9 @@ bool Convert(iconv_t cd, std::string_view in, std::string& out, std::string_view
         std::size_t skip = 1;
         auto c = static_cast<unsigned char>(*src);
         if (inputIsUtf8) {
-            if (c >= 0xF0 && c <= 0xF4)
-                skip = 4;
-            else if (c >= 0xE0)
-                skip = 3;
-            else if (c >= 0xC2 && c < 0xE0)
-                skip = 2;
+            if (c >= 0xF0 && c <= 0xF4) skip = 4;
+            else if (c >= 0xE0) skip = 3;
+            else if (c >= 0xC2 && c < 0xE0) skip = 2;
             // A lead byte followed by something that is not a continuation byte is
             // skipped alone.
             for (std::size_t k = 1; k < skip; ++k) {

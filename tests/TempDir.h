@@ -20,7 +20,7 @@ namespace tolmi::testing {
 
 // A fresh host directory removed at the end of the test, with helpers to lay out files.
 class TempDir {
-  public:
+public:
     TempDir() {
         std::string templ = (std::filesystem::temp_directory_path() / "tolmi-test-XXXXXX").string();
         char* made = mkdtemp(templ.data());
@@ -83,9 +83,9 @@ class TempDir {
 
     // Sets a file's modification time (seconds since the epoch).
     static void SetTime(const std::string& hostPath, std::int64_t t) {
-        std::filesystem::last_write_time(hostPath,
-                                         std::filesystem::file_time_type::clock::from_sys(
-                                             std::chrono::sys_seconds(std::chrono::seconds(t))));
+        std::filesystem::last_write_time(
+            hostPath, std::filesystem::file_time_type::clock::from_sys(
+                          std::chrono::sys_seconds(std::chrono::seconds(t))));
     }
 
     // A drive table with C: a fixed disk at <temp>/c (created) and Windows in C:\WINDOWS.
@@ -96,7 +96,7 @@ class TempDir {
         return t;
     }
 
-  private:
+private:
     static void SetImmutable(const std::string& hostPath, bool on) {
         int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return;
