@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/ErrorText.h"
 #include "platform/Text.h"
 #include "platform/Wildcard.h"
 
@@ -48,13 +49,6 @@ class Fd {
   private:
     int fd_;
 };
-
-std::string ErrorText(int err) {
-    char buffer[256];
-    // The GNU form returns the text, which need not be in the buffer.
-    const char* message = strerror_r(err, buffer, sizeof buffer);
-    return text::FromUtf8(message ? message : "unknown error");
-}
 
 void SetError(std::string* error, int err) {
     if (error) *error = ErrorText(err);
@@ -483,7 +477,7 @@ bool FileSystem::DeleteHostFile(const std::string& hostPath, std::string* error)
         return false;
     }
     if (!S_ISREG(st.st_mode) && !IsOrdinaryHostFile(hostPath)) {
-        if (error) *error = "not an ordinary file";
+        if (error) *error = NotOrdinaryFileText();
         return false;
     }
     if (unlink(hostPath.c_str()) != 0) {
@@ -568,7 +562,7 @@ bool FileSystem::AppendLines(std::string_view dosPath, const std::vector<std::st
     }
     struct stat st;
     if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (error) *error = "not an ordinary file";
+        if (error) *error = NotOrdinaryFileText();
         return false;
     }
     // Another copy appending at the same moment waits for this whole entry.

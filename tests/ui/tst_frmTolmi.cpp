@@ -506,12 +506,9 @@ class TestFrmTolmi : public QObject {
         BoxAnswerer answer({QMessageBox::Ok, QMessageBox::Ok});
         QTest::mouseClick(rig.Del(), Qt::LeftButton);
         QCOMPARE(answer.seen.size(), 2);
-        const QString told = answer.seen[1];
-        QVERIFY2(
-            told.startsWith(J("トルミ|ファイルを削除できませんでした:\nc:\\data\\sub\\y.txt\n")),
-            qPrintable(told));
-        QVERIFY(told.size() >
-                J("トルミ|ファイルを削除できませんでした:\nc:\\data\\sub\\y.txt\n").size());
+        // The reason in Japanese, as the rest of the box.
+        QCOMPARE(answer.seen[1], J("トルミ|ファイルを削除できませんでした:\nc:\\data\\sub\\y."
+                                   "txt\nパスが見つかりません"));
         QCOMPARE(rig.Rows(), rows);
         QVERIFY(rig.Del()->isEnabled());
     }
