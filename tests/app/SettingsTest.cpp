@@ -353,6 +353,24 @@ TEST_F(SettingsTest, EditorCommandWrittenOnlyWhenChanged) {
     EXPECT_EQ(Load().editorCommand, std::string(179, 'x'));
 }
 
+// A command in quotes (a path with blanks) is started the next time exactly as typed.
+TEST_F(SettingsTest, EditorCommandComesBackAsTyped) {
+    for (const std::string& typed : {"\"/opt/My Editor/ed\""s, "\"/opt/My Editor/ed\" -n#line"s,
+                                     "'c:\\my ed\\ed.exe'"s, "notepad.exe"s}) {
+        SCOPED_TRACE(typed);
+        MainWindowModel model = Load();
+        model.editorCommand = typed;
+        model.editorChanged = true;
+        SaveSettings(model, profile);
+        EXPECT_EQ(Load().editorCommand, typed);
+        // And the next close without a change leaves it so.
+        MainWindowModel again = Load();
+        again.editorChanged = true;
+        SaveSettings(again, profile);
+        EXPECT_EQ(Load().editorCommand, typed);
+    }
+}
+
 TEST_F(SettingsTest, LogFileNameAsStoredWithinTwelveBytes) {
     struct Case {
         std::string stored, name;
