@@ -122,40 +122,44 @@ void LoadPatternList(MainWindowModel& model, const Profile& profile) {
     }
 }
 
-void SaveSettings(const MainWindowModel& model, const Profile& profile) {
-    // A write that fails leaves the file as it was; there is nobody to tell at closing
-    // time, so each key is simply tried on its own.
+SaveResult SaveSettings(const MainWindowModel& model, const Profile& profile) {
+    // A write that fails leaves the file as it was. Each key is still tried on its own, and
+    // the first failure is kept for the caller to tell the user once.
     const std::string& path = model.settingsPath;
     bool firstCopy = model.instanceCount == 1;
+    SaveResult result;
+    auto write = [&](const char* section, const std::string& key, const std::string& value) {
+        std::string reason;
+        if (profile.WritePrivateProfileString(section, key, value, path, &reason)) return;
+        if (result.saved) result.reason = reason;
+        result.saved = false;
+    };
 
     if (model.windowState == WindowState::Normal && firstCopy) {
-        profile.WritePrivateProfileString(kWindowSection, "PosX", std::to_string(model.left), path);
-        profile.WritePrivateProfileString(kWindowSection, "PosY", std::to_string(model.top), path);
+        write(kWindowSection, "PosX", std::to_string(model.left));
+        write(kWindowSection, "PosY", std::to_string(model.top));
     }
 
-    profile.WritePrivateProfileString(kTolmiSection, "SaveLog", Digit(model.mnuLog.checked), path);
-    profile.WritePrivateProfileString(kTolmiSection, "BreakIcon", Digit(model.mnuIcon.checked),
-                                      path);
+    write(kTolmiSection, "SaveLog", Digit(model.mnuLog.checked));
+    write(kTolmiSection, "BreakIcon", Digit(model.mnuIcon.checked));
 
     if (firstCopy) {
         std::string flags =
             std::string(Digit(model.mnuBkupConfig.checked)) + Digit(model.mnuBkupAutoexec.checked) +
             Digit(model.mnuBkupWinIni.checked) + Digit(model.mnuBkupSystemIni.checked);
-        profile.WritePrivateProfileString(kTolmiSection, "BackupFlags", flags, path);
+        write(kTolmiSection, "BackupFlags", flags);
     }
 
-    if (model.editorChanged) {
-        profile.WritePrivateProfileString(kTolmiSection, "EditProgCmd", model.editorCommand, path);
-    }
+    if (model.editorChanged) write(kTolmiSection, "EditProgCmd", model.editorCommand);
 
     // The last item becomes SearchDir1. An empty item uses up its number without a write,
     // so that key keeps what it had.
     std::size_t n = model.cboSchDirItems.size();
     for (int k = 1; n != 0 && k <= kPatternKeys; --n, ++k) {
         const std::string& item = model.cboSchDirItems[n - 1];
-        if (!item.empty())
-            profile.WritePrivateProfileString(kTolmiSection, SearchDirKey(k), item, path);
+        if (!item.empty()) write(kTolmiSection, SearchDirKey(k), item);
     }
+    return result;
 }
 
 }  // namespace tolmi

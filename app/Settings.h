@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "monitor/MainWindowModel.h"
 #include "platform/Profile.h"
 
@@ -17,6 +19,12 @@ void ReadEditorCommand(MainWindowModel& model, const Profile& profile);
 // Also forms the log file path.
 void ReadLogFileName(MainWindowModel& model, const Profile& profile);
 void LoadPatternList(MainWindowModel& model, const Profile& profile);
-void SaveSettings(const MainWindowModel& model, const Profile& profile);
+
+// Whether every key reached the file; when one did not, why (CP932) the first one failed.
+struct SaveResult {
+    bool saved = true;
+    std::string reason;
+};
+SaveResult SaveSettings(const MainWindowModel& model, const Profile& profile);
 
 }  // namespace tolmi

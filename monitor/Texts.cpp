@@ -68,6 +68,7 @@ Texts Build() {
     t.skippedEntries = J("次の項目は読めなかったため、一覧に含まれていません:");
     t.skippedMore = J("ほか ");
     t.skippedMoreSuffix = J(" 件");
+    t.settingsFailed = J("設定を保存できませんでした:");
     return t;
 }
 

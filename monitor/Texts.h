@@ -63,6 +63,7 @@ struct Texts {
     std::string skippedEntries;    // 次の項目は読めなかったため、一覧に含まれていません:
     std::string skippedMore;       // "ほか " (followed by a count and T().skippedMoreSuffix)
     std::string skippedMoreSuffix; // " 件"
+    std::string settingsFailed;    // 設定を保存できませんでした:
 };
 
 const Texts& T();
