@@ -28,7 +28,13 @@
 using namespace tolmi;
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // Every argument after the program name is command-line text, "-reverse", "-style x" or
+    // "-platform y" included: Qt sees the program name alone, so it neither takes them out
+    // of the text nor acts on them.
+    const std::vector<std::string> args =
+        argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+    int qtArgc = argc > 0 ? 1 : 0;
+    QApplication app(qtArgc, argv);
     QApplication::setWindowIcon(QIcon(PicturePixmap(Picture::Monitoring)));
 
     MainWindowModel model;
@@ -76,7 +82,6 @@ int main(int argc, char** argv) {
 
     Services services{fs, profile, messageBox, clipboard, help, pointer, yield, launcher, clock};
 
-    std::vector<std::string> args(argv + 1, argv + argc);
     LoadInputs inputs{programDir, ProgramFacts::CommandLineText(args)};
 
     frmTolmi main(model, services);

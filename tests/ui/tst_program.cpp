@@ -61,9 +61,10 @@ class Installation {
         env_.insert(name, QString::fromStdString(value));
     }
 
-    std::unique_ptr<QProcess> Start(const QStringList& args) {
+    std::unique_ptr<QProcess> Start(const QStringList& args, const std::string& cwd = {}) {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env_);
+        if (!cwd.empty()) p->setWorkingDirectory(QString::fromStdString(cwd));
         p->setProgram(QString::fromStdString(Prog("tolmi")));
         p->setArguments(args);
         p->start();
@@ -238,6 +239,22 @@ class TestProgram : public QObject {
         const QStringList keys = CrLfLines(TempDir::Read(inst.UserData("tolmi.ini")));
         QVERIFY2(keys.contains("SaveLog=1") && keys.contains("SearchDir1=c:\\a\\*.txt") &&
                      keys.filter(QRegularExpression("^PosX=-?\\d+$")).size() == 1,
+                 qPrintable(keys.join('|')));
+    }
+
+    // Words that Qt would take for its own options are command-line text like any other:
+    // here they form the pattern of a run, a name in the current directory.
+    void qtOptionsAreCommandLineText() {
+        Installation inst;
+        const std::string name = "-reverse -style fusion -platform offscreen";
+        inst.dir().File("work/" + name, "x");
+        inst.dir().File("shot.go");
+        auto p = inst.Start({"/f", "-reverse", "-style", "fusion", "-platform", "offscreen"},
+                            inst.dir() / "work");
+        QVERIFY(Finished(*p));
+        QCOMPARE(p->exitCode(), 0);
+        const QStringList keys = CrLfLines(TempDir::Read(inst.UserData("tolmi.ini")));
+        QVERIFY2(keys.contains(QString::fromStdString("SearchDir1=" + name)),
                  qPrintable(keys.join('|')));
     }
 
