@@ -11,6 +11,10 @@ namespace tolmi::text {
 // 0x81-0x9F and 0xE0-0xFC open a double-byte character.
 bool IsLeadByte(unsigned char c);
 
+// 0x40-0x7E and 0x80-0xFC can close one; a lead byte followed by anything else (a blank, a
+// quote) stands alone.
+bool IsTrailByte(unsigned char c);
+
 // Lower-cases the single-byte letters A-Z only; double-byte characters stay intact.
 std::string Lower(std::string_view s);
 
