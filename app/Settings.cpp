@@ -44,24 +44,47 @@ const char* Digit(bool ticked) {
     return ticked ? "1" : "0";
 }
 
+// Worked out in wide arithmetic: a large screen in twips already leaves 16 bits.
+int DefaultLeft(const MainWindowModel& model) {
+    return ClampTo16Bit((static_cast<long long>(model.screenWidth) - model.width) / 2);
+}
+
+int DefaultTop(const MainWindowModel& model) {
+    return ClampTo16Bit((static_cast<long long>(model.screenHeight) - model.height) / 3);
+}
+
+long long CopyOffset(const MainWindowModel& model) {
+    return static_cast<long long>(model.instanceCount - 1) * kCopyOffset;
+}
+
+// The stored edge, or its default; `defaulted` tells which. Only a value that is not in the
+// file follows a change of the default.
+int ReadEdge(const Profile& profile, const MainWindowModel& model, const char* key,
+             int defaultValue, bool& defaulted) {
+    const long value =
+        profile.GetPrivateProfileInt(kWindowSection, key, defaultValue, model.settingsPath);
+    defaulted = value == defaultValue &&
+                profile.GetPrivateProfileInt(kWindowSection, key, defaultValue + 1L,
+                                             model.settingsPath) == defaultValue + 1L;
+    return ClampTo16Bit(value);
+}
+
 }  // namespace
 
 void ReadWindowPosition(MainWindowModel& model, const Profile& profile) {
     if (model.windowState != WindowState::Normal) return;
 
-    // Worked out in wide arithmetic: a large screen in twips already leaves 16 bits.
-    int defaultLeft = ClampTo16Bit((static_cast<long long>(model.screenWidth) - model.width) / 2);
-    int defaultTop = ClampTo16Bit((static_cast<long long>(model.screenHeight) - model.height) / 3);
-
     // Negative positions are read as negative: the window was left of or above the screen.
-    int posX = ClampTo16Bit(
-        profile.GetPrivateProfileInt(kWindowSection, "PosX", defaultLeft, model.settingsPath));
-    int posY = ClampTo16Bit(
-        profile.GetPrivateProfileInt(kWindowSection, "PosY", defaultTop, model.settingsPath));
+    int posX = ReadEdge(profile, model, "PosX", DefaultLeft(model), model.leftDefaulted);
+    int posY = ReadEdge(profile, model, "PosY", DefaultTop(model), model.topDefaulted);
 
-    long long offset = static_cast<long long>(model.instanceCount - 1) * kCopyOffset;
-    model.left = ClampTo16Bit(posX + offset);
-    model.top = ClampTo16Bit(posY + offset);
+    model.left = ClampTo16Bit(posX + CopyOffset(model));
+    model.top = ClampTo16Bit(posY + CopyOffset(model));
+}
+
+void PlaceDefaultedEdges(MainWindowModel& model) {
+    if (model.leftDefaulted) model.left = ClampTo16Bit(DefaultLeft(model) + CopyOffset(model));
+    if (model.topDefaulted) model.top = ClampTo16Bit(DefaultTop(model) + CopyOffset(model));
 }
 
 void ReadOptionSettings(MainWindowModel& model, const Profile& profile) {

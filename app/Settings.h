@@ -11,6 +11,9 @@ namespace tolmi {
 // live in the model (ticks, combo items, editor command, window position).
 
 void ReadWindowPosition(MainWindowModel& model, const Profile& profile);
+// Places again the edges that ReadWindowPosition took from their defaults, from the
+// window's outer size now: the window-manager frame may exist only once the window is shown.
+void PlaceDefaultedEdges(MainWindowModel& model);
 void ReadOptionSettings(MainWindowModel& model, const Profile& profile);
 // Reads the backup switches and extension; with instance count above 1 disables the four
 // items instead. The caller runs ResolveSystemFiles after it for instance count 1.

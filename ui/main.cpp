@@ -20,6 +20,7 @@
 #include "platform/qt/QtHelpViewer.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtMousePointer.h"
+#include "platform/qt/QtWindowLook.h"
 #include "ui/Pictures.h"
 #include "ui/ScreenshotScript.h"
 #include "ui/TerminationSignals.h"
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
     QApplication::setWindowIcon(QIcon(PicturePixmap(Picture::Monitoring)));
+    // Every window of the program in one font, whatever window Qt opens on its own.
+    QApplication::setFont(ProgramFont());
 
     MainWindowModel model;
     frmTolmi* window = nullptr;

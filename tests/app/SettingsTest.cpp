@@ -182,6 +182,36 @@ TEST_F(SettingsTest, LaterCopyWithoutStoredPositionIsOffsetFromTheDefault) {
     EXPECT_EQ(model.top, 2560 + 240);
 }
 
+// Only an edge without a stored value follows the window's outer size once its frame is
+// known; a stored edge, even one equal to the default, stays.
+TEST_F(SettingsTest, DefaultedEdgesArePlacedAgainByTheOuterSize) {
+    struct Case {
+        std::string ini;
+        bool leftDefaulted, topDefaulted;
+    };
+    const Case cases[] = {
+        {"", true, true},
+        {"[Window]\r\nPosX=300\r\n", false, true},
+        {"[Window]\r\nPosY=\r\n", true, true},  // present but empty: the default
+        {"[Window]\r\nPosX=5212\r\nPosY=2560\r\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        std::filesystem::remove(IniHost());
+        if (!c.ini.empty()) WriteIni(c.ini);
+        MainWindowModel model = Load(2);
+        EXPECT_EQ(model.leftDefaulted, c.leftDefaulted);
+        EXPECT_EQ(model.topDefaulted, c.topDefaulted);
+        const int left = model.left;
+        const int top = model.top;
+        model.width += 60;  // the frame, four pixels wide and twelve high
+        model.height += 180;
+        PlaceDefaultedEdges(model);
+        EXPECT_EQ(model.left, c.leftDefaulted ? (kScreenWidth - model.width) / 2 + 240 : left);
+        EXPECT_EQ(model.top, c.topDefaulted ? (kScreenHeight - model.height) / 3 + 240 : top);
+    }
+}
+
 TEST_F(SettingsTest, MinimisedOrMaximisedWindowKeepsStoredPosition) {
     for (WindowState state : {WindowState::Minimized, WindowState::Maximized}) {
         WriteIni("[Window]\r\nPosX=300\r\nPosY=200\r\n");
