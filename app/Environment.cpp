@@ -12,11 +12,6 @@ namespace {
 constexpr std::size_t kWindowsDirectoryRoom = 79;
 constexpr std::size_t kAssociationRoom = 179;
 
-bool EndsInBackslash(std::string_view s) {
-    // A trail byte 0x5C (the second byte of "ソ") does not end a directory.
-    return !s.empty() && text::LastBackslash(s) == s.size() - 1;
-}
-
 // Whether `needle` (single-byte text) occurs in `haystack` starting on a character
 // boundary, so that the trail byte of a double-byte character never begins a match.
 bool ContainsAtCharacter(std::string_view haystack, std::string_view needle) {
@@ -31,9 +26,10 @@ bool ContainsAtCharacter(std::string_view haystack, std::string_view needle) {
 
 void FormProgramDirectory(MainWindowModel& model, const std::string& programDirectory) {
     // An empty directory stays empty, so that the files are looked for in the current
-    // directory rather than in the root of the current drive.
+    // directory rather than in the root of the current drive. A directory outside every
+    // drive comes in its host form, ending in "/", and takes no backslash.
     model.programDir = programDirectory;
-    if (!programDirectory.empty() && !EndsInBackslash(programDirectory)) {
+    if (!programDirectory.empty() && !text::EndsInSeparator(programDirectory)) {
         model.programDir += '\\';
     }
     model.settingsPath = model.programDir + "tolmi.ini";

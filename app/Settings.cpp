@@ -44,24 +44,47 @@ const char* Digit(bool ticked) {
     return ticked ? "1" : "0";
 }
 
+// Worked out in wide arithmetic: a large screen in twips already leaves 16 bits.
+int DefaultLeft(const MainWindowModel& model) {
+    return ClampTo16Bit((static_cast<long long>(model.screenWidth) - model.width) / 2);
+}
+
+int DefaultTop(const MainWindowModel& model) {
+    return ClampTo16Bit((static_cast<long long>(model.screenHeight) - model.height) / 3);
+}
+
+long long CopyOffset(const MainWindowModel& model) {
+    return static_cast<long long>(model.instanceCount - 1) * kCopyOffset;
+}
+
+// The stored edge, or its default; `defaulted` tells which. Only a value that is not in the
+// file follows a change of the default.
+int ReadEdge(const Profile& profile, const MainWindowModel& model, const char* key,
+             int defaultValue, bool& defaulted) {
+    const long value =
+        profile.GetPrivateProfileInt(kWindowSection, key, defaultValue, model.settingsPath);
+    defaulted = value == defaultValue &&
+                profile.GetPrivateProfileInt(kWindowSection, key, defaultValue + 1L,
+                                             model.settingsPath) == defaultValue + 1L;
+    return ClampTo16Bit(value);
+}
+
 }  // namespace
 
 void ReadWindowPosition(MainWindowModel& model, const Profile& profile) {
     if (model.windowState != WindowState::Normal) return;
 
-    // Worked out in wide arithmetic: a large screen in twips already leaves 16 bits.
-    int defaultLeft = ClampTo16Bit((static_cast<long long>(model.screenWidth) - model.width) / 2);
-    int defaultTop = ClampTo16Bit((static_cast<long long>(model.screenHeight) - model.height) / 3);
-
     // Negative positions are read as negative: the window was left of or above the screen.
-    int posX = ClampTo16Bit(
-        profile.GetPrivateProfileInt(kWindowSection, "PosX", defaultLeft, model.settingsPath));
-    int posY = ClampTo16Bit(
-        profile.GetPrivateProfileInt(kWindowSection, "PosY", defaultTop, model.settingsPath));
+    int posX = ReadEdge(profile, model, "PosX", DefaultLeft(model), model.leftDefaulted);
+    int posY = ReadEdge(profile, model, "PosY", DefaultTop(model), model.topDefaulted);
 
-    long long offset = static_cast<long long>(model.instanceCount - 1) * kCopyOffset;
-    model.left = ClampTo16Bit(posX + offset);
-    model.top = ClampTo16Bit(posY + offset);
+    model.left = ClampTo16Bit(posX + CopyOffset(model));
+    model.top = ClampTo16Bit(posY + CopyOffset(model));
+}
+
+void PlaceDefaultedEdges(MainWindowModel& model) {
+    if (model.leftDefaulted) model.left = ClampTo16Bit(DefaultLeft(model) + CopyOffset(model));
+    if (model.topDefaulted) model.top = ClampTo16Bit(DefaultTop(model) + CopyOffset(model));
 }
 
 void ReadOptionSettings(MainWindowModel& model, const Profile& profile) {
@@ -122,40 +145,44 @@ void LoadPatternList(MainWindowModel& model, const Profile& profile) {
     }
 }
 
-void SaveSettings(const MainWindowModel& model, const Profile& profile) {
-    // A write that fails leaves the file as it was; there is nobody to tell at closing
-    // time, so each key is simply tried on its own.
+SaveResult SaveSettings(const MainWindowModel& model, const Profile& profile) {
+    // A write that fails leaves the file as it was. Each key is still tried on its own, and
+    // the first failure is kept for the caller to tell the user once.
     const std::string& path = model.settingsPath;
     bool firstCopy = model.instanceCount == 1;
+    SaveResult result;
+    auto write = [&](const char* section, const std::string& key, const std::string& value) {
+        std::string reason;
+        if (profile.WritePrivateProfileString(section, key, value, path, &reason)) return;
+        if (result.saved) result.reason = reason;
+        result.saved = false;
+    };
 
     if (model.windowState == WindowState::Normal && firstCopy) {
-        profile.WritePrivateProfileString(kWindowSection, "PosX", std::to_string(model.left), path);
-        profile.WritePrivateProfileString(kWindowSection, "PosY", std::to_string(model.top), path);
+        write(kWindowSection, "PosX", std::to_string(model.left));
+        write(kWindowSection, "PosY", std::to_string(model.top));
     }
 
-    profile.WritePrivateProfileString(kTolmiSection, "SaveLog", Digit(model.mnuLog.checked), path);
-    profile.WritePrivateProfileString(kTolmiSection, "BreakIcon", Digit(model.mnuIcon.checked),
-                                      path);
+    write(kTolmiSection, "SaveLog", Digit(model.mnuLog.checked));
+    write(kTolmiSection, "BreakIcon", Digit(model.mnuIcon.checked));
 
     if (firstCopy) {
         std::string flags =
             std::string(Digit(model.mnuBkupConfig.checked)) + Digit(model.mnuBkupAutoexec.checked) +
             Digit(model.mnuBkupWinIni.checked) + Digit(model.mnuBkupSystemIni.checked);
-        profile.WritePrivateProfileString(kTolmiSection, "BackupFlags", flags, path);
+        write(kTolmiSection, "BackupFlags", flags);
     }
 
-    if (model.editorChanged) {
-        profile.WritePrivateProfileString(kTolmiSection, "EditProgCmd", model.editorCommand, path);
-    }
+    if (model.editorChanged) write(kTolmiSection, "EditProgCmd", model.editorCommand);
 
     // The last item becomes SearchDir1. An empty item uses up its number without a write,
     // so that key keeps what it had.
     std::size_t n = model.cboSchDirItems.size();
     for (int k = 1; n != 0 && k <= kPatternKeys; --n, ++k) {
         const std::string& item = model.cboSchDirItems[n - 1];
-        if (!item.empty())
-            profile.WritePrivateProfileString(kTolmiSection, SearchDirKey(k), item, path);
+        if (!item.empty()) write(kTolmiSection, SearchDirKey(k), item);
     }
+    return result;
 }
 
 }  // namespace tolmi

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "monitor/MainWindowModel.h"
 #include "platform/Profile.h"
 
@@ -9,6 +11,9 @@ namespace tolmi {
 // live in the model (ticks, combo items, editor command, window position).
 
 void ReadWindowPosition(MainWindowModel& model, const Profile& profile);
+// Places again the edges that ReadWindowPosition took from their defaults, from the
+// window's outer size now: the window-manager frame may exist only once the window is shown.
+void PlaceDefaultedEdges(MainWindowModel& model);
 void ReadOptionSettings(MainWindowModel& model, const Profile& profile);
 // Reads the backup switches and extension; with instance count above 1 disables the four
 // items instead. The caller runs ResolveSystemFiles after it for instance count 1.
@@ -17,6 +22,12 @@ void ReadEditorCommand(MainWindowModel& model, const Profile& profile);
 // Also forms the log file path.
 void ReadLogFileName(MainWindowModel& model, const Profile& profile);
 void LoadPatternList(MainWindowModel& model, const Profile& profile);
-void SaveSettings(const MainWindowModel& model, const Profile& profile);
+
+// Whether every key reached the file; when one did not, why (CP932) the first one failed.
+struct SaveResult {
+    bool saved = true;
+    std::string reason;
+};
+SaveResult SaveSettings(const MainWindowModel& model, const Profile& profile);
 
 }  // namespace tolmi

@@ -73,7 +73,14 @@ void ClosingStep(MainWindowModel& model, Services& services) {
         model.closing = true;
         ToggleMonitoring(model, services);
     }
-    SaveSettings(model, services.profile);
+    // The settings were the user's to keep: losing them silently (no writable directory,
+    // a full disk) would surprise at the next start, so the one failure is told now.
+    SaveResult saved = SaveSettings(model, services.profile);
+    if (!saved.saved) {
+        services.messageBox.Show(
+            T().settingsFailed + "\n" + model.settingsPath + "\n" + saved.reason,
+            mb::kOk + mb::kIconExclamation);
+    }
 }
 
 }  // namespace tolmi

@@ -29,6 +29,8 @@ struct MainWindowModel {
     WindowState windowState = WindowState::Normal;
     int left = 0, top = 0;            // outer frame, twips
     int width = kClientWidth, height = kClientHeight;  // outer frame, twips
+    // The edges that came from their defaults (no stored position) rather than the file.
+    bool leftDefaulted = false, topDefaulted = false;
     int screenWidth = 0, screenHeight = 0;             // twips
     Picture icon = Picture::Monitoring;
 

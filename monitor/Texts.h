@@ -81,6 +81,7 @@ struct Texts {
     std::string noDisplay;         // one line when no window can be opened
     std::string cannotStop;        // ディレクトリを読めないため、監視を中止できません。...:
     std::string backupFailed;      // 次のファイルを退避できませんでした。...:
+    std::string settingsFailed;    // 設定を保存できませんでした:
 };
 
 const Texts& T();

@@ -5,7 +5,8 @@ namespace tolmi {
 
 // Works on CP932 bytes: a double-byte character is copied whole, so its trail byte (which
 // may be 0x5C, as in "表") never counts as a backslash. Blanks and quotes are below the
-// trail-byte range and need no such care.
+// trail-byte range, so a stray lead byte before one is a character of its own and the
+// blank still separates, the quote still quotes.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
     std::vector<std::string> args;
     std::string current;
@@ -46,7 +47,8 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
         }
         inArgument = true;
         current.push_back(c);
-        if (text::IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < commandLine.size()) {
+        if (text::IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < commandLine.size() &&
+            text::IsTrailByte(static_cast<unsigned char>(commandLine[i + 1]))) {
             current.push_back(commandLine[++i]);
         }
     }

@@ -65,11 +65,24 @@ std::optional<DriveType> TypeFromWord(std::string_view word) {
     return std::nullopt;
 }
 
+// The table's complaints, in UTF-8 like the rest of the problem text; the user reads them
+// in a Japanese box.
+constexpr const char* kCannotRead = ": 読み込めません";
+constexpr const char* kNoCloseBracket = "セクション名に ] がありません";
+constexpr const char* kNoEquals = "= のない行です";
+constexpr const char* kEmptyWindowsDirectory = "Windows ディレクトリが空です";
+constexpr const char* kWindowsDirectoryNotCp932 =
+    "Windows ディレクトリにシフト JIS で表せない文字があります";
+constexpr const char* kNotADriveLetter = "ドライブ名ではありません: ";
+constexpr const char* kUnknownType = "ドライブの種類が正しくありません: ";
+constexpr const char* kNotAbsolute = "ホストのディレクトリは / で始まる絶対パスで指定してください";
+constexpr const char* kNulByte = "NUL 文字が含まれています";
+
 void Note(std::string* problem, const std::string& file, std::size_t line,
           const std::string& what) {
     if (!problem) return;
     if (!problem->empty()) *problem += '\n';
-    *problem += file + ":" + std::to_string(line) + ": " + what;
+    *problem += file + " " + std::to_string(line) + " 行目: " + what;
 }
 
 // Whether `path` lies in `dir` (equal, or below it at a component boundary).
@@ -135,7 +148,7 @@ std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std:
     if (!readable) {
         if (problem) {
             if (!problem->empty()) *problem += '\n';
-            *problem += hostFile + ": cannot be read";
+            *problem += hostFile + kCannotRead;
         }
         return std::nullopt;
     }
@@ -156,7 +169,7 @@ std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std:
         if (line.front() == '[') {
             std::size_t close = line.find(']');
             if (close == std::string_view::npos) {
-                Note(problem, hostFile, lineNumber, "section name without ']'");
+                Note(problem, hostFile, lineNumber, kNoCloseBracket);
                 section = Section::Other;
                 continue;
             }
@@ -170,23 +183,29 @@ std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std:
         std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
             if (section == Section::Drives || section == Section::Windows)
-                Note(problem, hostFile, lineNumber, "line without '='");
+                Note(problem, hostFile, lineNumber, kNoEquals);
             continue;
         }
         std::string_view key = Trim(line.substr(0, eq));
         std::string_view value = Trim(line.substr(eq + 1));
+        // The host would end a directory at a NUL byte, and the drive would silently point
+        // somewhere else.
+        if ((section == Section::Drives || section == Section::Windows) &&
+            line.find('\0') != std::string_view::npos) {
+            Note(problem, hostFile, lineNumber, kNulByte);
+            continue;
+        }
 
         if (section == Section::Windows) {
             if (EqualsIgnoringCase(key, "Directory")) {
                 // The file is UTF-8 text like every host file; the program holds the
                 // Windows directory as CP932, as any DOS path.
                 if (value.empty()) {
-                    Note(problem, hostFile, lineNumber, "empty Windows directory");
+                    Note(problem, hostFile, lineNumber, kEmptyWindowsDirectory);
                 } else {
                     bool exact = true;
                     t.windowsDirectory_ = text::FromUtf8(value, &exact);
-                    if (!exact)
-                        Note(problem, hostFile, lineNumber, "Windows directory has no CP932 form");
+                    if (!exact) Note(problem, hostFile, lineNumber, kWindowsDirectoryNotCp932);
                 }
             }
             continue;
@@ -197,7 +216,7 @@ std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std:
         if (key.size() == 2 && key[1] == ':') key.remove_suffix(1);
         int index = key.size() == 1 ? LetterIndex(key.front()) : -1;
         if (index < 0) {
-            Note(problem, hostFile, lineNumber, "not a drive letter: " + std::string(key));
+            Note(problem, hostFile, lineNumber, kNotADriveLetter + std::string(key));
             continue;
         }
         std::size_t blank = value.find_first_of(" \t");
@@ -208,14 +227,14 @@ std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std:
             dir = dir.substr(1, dir.size() - 2);
         std::optional<DriveType> type = TypeFromWord(typeWord);
         if (!type) {
-            Note(problem, hostFile, lineNumber, "unknown drive type: " + std::string(typeWord));
+            Note(problem, hostFile, lineNumber, kUnknownType + std::string(typeWord));
             continue;
         }
         std::string hostDir(dir);
         if (hostDir == "~" || hostDir.compare(0, 2, "~/") == 0)
             hostDir = HomeDirectory() + hostDir.substr(1);
         if (hostDir.empty() || hostDir.front() != '/') {
-            Note(problem, hostFile, lineNumber, "the host directory must be an absolute path");
+            Note(problem, hostFile, lineNumber, kNotAbsolute);
             continue;
         }
         t.Set(static_cast<char>('A' + index), *type, hostDir);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/ErrorText.h"
 #include "platform/Text.h"
 #include "platform/Wildcard.h"
 
@@ -50,13 +51,6 @@ class Fd {
   private:
     int fd_;
 };
-
-std::string ErrorText(int err) {
-    char buffer[256];
-    // The GNU form returns the text, which need not be in the buffer.
-    const char* message = strerror_r(err, buffer, sizeof buffer);
-    return text::FromUtf8(message ? message : "unknown error");
-}
 
 void SetError(std::string* error, int err) {
     if (error) *error = ErrorText(err);
@@ -388,9 +382,7 @@ void FileSystem::SetProgramDirectory(std::string dosDir, std::string hostDir) {
         programDos_.clear();
         return;
     }
-    // "/" is never a trail byte; a final 0x5C may be one.
-    if (programDos_.back() != '/' && text::LastBackslash(programDos_) + 1 != programDos_.size())
-        programDos_ += '\\';
+    if (!text::EndsInSeparator(programDos_)) programDos_ += '\\';
 }
 
 std::optional<std::string> FileSystem::ResolveExisting(std::string_view dosPath) const {
@@ -649,7 +641,7 @@ bool FileSystem::DeleteHostFile(const std::string& hostPath, std::string* error)
         return false;
     }
     if (!S_ISREG(st.st_mode) && !IsOrdinaryHostFile(hostPath)) {
-        if (error) *error = "not an ordinary file";
+        if (error) *error = NotOrdinaryFileText();
         return false;
     }
     if (unlink(hostPath.c_str()) != 0) {
@@ -718,7 +710,7 @@ bool FileSystem::AppendLines(std::string_view dosPath, const std::vector<std::st
     }
     struct stat st;
     if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (error) *error = "not an ordinary file";
+        if (error) *error = NotOrdinaryFileText();
         return false;
     }
     // Another copy appending at the same moment waits for this whole entry.

@@ -1,6 +1,7 @@
 #include "platform/InstanceSlots.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace tolmi {
 
@@ -19,10 +22,18 @@ void LockWaiting(int fd) {
     }
 }
 
-// Creates the directory and its missing parents, the last one private to the user. A
-// directory that exists must be ours: a slot directory someone else planted in /tmp
-// could otherwise hold our slots or point them elsewhere.
-bool MakePrivateDirectory(const std::string& path) {
+std::string HomeDirectory() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return home;
+    if (passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return {};
+}
+
+// Whether the slots may be kept in `path`: a directory itself (a link could point anywhere),
+// this user's own, and writable by nobody else, who could otherwise plant or remove slots
+// and so make every copy count wrong. Missing parts are created private to the user.
+bool TrustedDirectory(const std::string& path) {
+    if (path.empty() || path.front() != '/') return false;
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1)) {
         std::string parent = path.substr(0, slash);
@@ -31,25 +42,31 @@ bool MakePrivateDirectory(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
 }
 
 }  // namespace
 
-InstanceSlots::InstanceSlots(std::string directory) : directory_(std::move(directory)) {}
+InstanceSlots::InstanceSlots(std::vector<std::string> candidates)
+    : candidates_(std::move(candidates)) {}
 
 InstanceSlots::~InstanceSlots() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::string InstanceSlots::DefaultDirectory() {
+std::vector<std::string> InstanceSlots::CandidateDirectories() {
+    std::vector<std::string> dirs;
     if (const char* explicitDir = std::getenv("TOLMI_RUNTIME_DIR"); explicitDir && *explicitDir) {
-        return explicitDir;
+        dirs.push_back(explicitDir);
     }
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
-        return std::string(runtime) + "/tolmi";
+        dirs.push_back(std::string(runtime) + "/tolmi");
     }
-    return "/tmp/tolmi-" + std::to_string(::geteuid());
+    // Not a shared place such as /tmp, where another user could take the name first.
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    std::string base = (cache && *cache == '/') ? std::string(cache) : HomeDirectory() + "/.cache";
+    if (!base.empty() && base.front() == '/') dirs.push_back(base + "/tolmi/slots");
+    return dirs;
 }
 
 // Acquire runs under "count.lock" so that two copies starting at the same moment cannot
@@ -60,9 +77,17 @@ int InstanceSlots::Acquire() {
         ::close(fd_);  // acquiring again gives up the slot held so far
         fd_ = -1;
     }
-    // Without a usable directory nothing can be counted; the copy then runs as if alone
+    // Every copy of this user walks the same list and so settles on the same directory.
+    directory_.clear();
+    for (const std::string& candidate : candidates_) {
+        if (TrustedDirectory(candidate)) {
+            directory_ = candidate;
+            break;
+        }
+    }
+    // Without any usable directory nothing can be counted; the copy then runs as if alone
     // rather than not at all.
-    if (!MakePrivateDirectory(directory_)) return 1;
+    if (directory_.empty()) return 1;
 
     int countLock = ::open((directory_ + "/count.lock").c_str(),
                            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);

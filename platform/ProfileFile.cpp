@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ErrorText.h"
 #include "platform/Text.h"
 
 namespace tolmi {
@@ -30,14 +31,12 @@ enum class Kind { Other, Section, Key };
 struct Parsed {
     Kind kind = Kind::Other;
     std::string_view name;
-    std::string_view value;
-    std::size_t valueBegin = 0;  // offsets into the line's text, for keys
-    std::size_t valueEnd = 0;
-    std::size_t equals = 0;
+    std::string_view value;  // blanks around it removed, quotes kept
 };
 
+// A vertical tab counts as a blank, as it does for the Windows reader.
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\v';
 }
 
 std::string_view Trim(std::string_view s) {
@@ -68,19 +67,29 @@ std::vector<Line> SplitLines(std::string_view content) {
     return lines;
 }
 
-// The last "]" that is a character of its own: 0x5D can be the trail byte of a
+// The first "]" that is a character of its own: 0x5D can be the trail byte of a
 // double-byte character.
-std::size_t LastCloseBracket(std::string_view s) {
-    std::size_t found = std::string_view::npos;
+std::size_t FirstCloseBracket(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         auto c = static_cast<unsigned char>(s[i]);
         if (text::IsLeadByte(c)) {
             ++i;
         } else if (c == ']') {
-            found = i;
+            return i;
         }
     }
-    return found;
+    return std::string_view::npos;
+}
+
+// Whether the text ends in a lead byte that has no trail byte after it.
+bool EndsInLoneLeadByte(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (text::IsLeadByte(static_cast<unsigned char>(s[i]))) {
+            if (i + 1 == s.size()) return true;
+            ++i;
+        }
+    }
+    return false;
 }
 
 Parsed Parse(std::string_view text) {
@@ -90,25 +99,17 @@ Parsed Parse(std::string_view text) {
     std::string_view rest = text.substr(lead);
     if (rest.empty() || rest[0] == ';') return p;
     if (rest[0] == '[') {
-        std::size_t close = LastCloseBracket(rest.substr(1));
-        if (close == std::string_view::npos) return p;  // neither a section nor a key
+        // The name ends at the first "]"; a header without one still opens its section.
         p.kind = Kind::Section;
-        p.name = Trim(rest.substr(1, close));
+        p.name = Trim(rest.substr(1, FirstCloseBracket(rest.substr(1))));
         return p;
     }
     // "=" (0x3D) is below the trail-byte range, so the first one is a real one.
     std::size_t eq = text.find('=', lead);
     if (eq == std::string_view::npos) return p;
     p.kind = Kind::Key;
-    p.equals = eq;
     p.name = Trim(text.substr(lead, eq - lead));
-    std::size_t vb = eq + 1;
-    std::size_t ve = text.size();
-    while (vb < ve && IsBlank(text[vb])) ++vb;
-    while (ve > vb && IsBlank(text[ve - 1])) --ve;
-    p.valueBegin = vb;
-    p.valueEnd = ve;
-    p.value = text.substr(vb, ve - vb);
+    p.value = Trim(text.substr(eq + 1));
     return p;
 }
 
@@ -116,11 +117,22 @@ bool SameName(std::string_view a, std::string_view wantedLower) {
     return a.size() == wantedLower.size() && text::Lower(a) == wantedLower;
 }
 
+bool IsQuoted(std::string_view v) {
+    return v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
+}
+
 std::string_view StripQuotes(std::string_view v) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
-        return v.substr(1, v.size() - 2);
-    }
-    return v;
+    return IsQuoted(v) ? v.substr(1, v.size() - 2) : v;
+}
+
+// The value as it goes into the file: the reader removes one pair of enclosing quotes, so
+// a value that is itself enclosed in quotes ("/opt/My Editor/ed") gets one pair more and
+// reads back byte for byte. The value ends at its first CR, LF or NUL.
+std::string StoredValue(std::string_view value) {
+    using namespace std::string_view_literals;
+    value = value.substr(0, value.find_first_of("\r\n\0"sv));
+    if (!IsQuoted(Trim(value))) return std::string(value);
+    return "\"" + std::string(value) + "\"";
 }
 
 bool IsBlankLine(std::string_view text) {
@@ -166,6 +178,9 @@ bool NamesCanBeReadBack(std::string_view section, std::string_view key) {
     std::string_view s = Trim(section);
     std::string_view k = Trim(key);
     if (s.empty() || HasAny(s, "\r\n\0"sv)) return false;
+    // A header ends at its first real "]"; a lone lead byte at the end would take the
+    // closing "]" as its trail byte.
+    if (FirstCloseBracket(s) != std::string_view::npos || EndsInLoneLeadByte(s)) return false;
     if (HasAny(k, "\r\n\0="sv)) return false;
     if (!k.empty() && (k.front() == ';' || k.front() == '[')) return false;
     return true;
@@ -252,7 +267,9 @@ bool ReplaceFile(const std::string& target, std::string_view bytes, const struct
     ok = fd.Close() && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
+        int err = errno;
         ::unlink(temp.c_str());
+        errno = err;
         return false;
     }
     Fd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -309,27 +326,29 @@ std::optional<std::string> ProfileFile::Find(std::string_view content, std::stri
 
 std::string ProfileFile::Apply(std::string_view content, std::string_view section,
                                std::string_view key, std::string_view value) {
-    using namespace std::string_view_literals;
-    value = value.substr(0, value.find_first_of("\r\n\0"sv));
+    const std::string stored = StoredValue(value);
     std::vector<Line> lines = SplitLines(content);
     Location loc = Locate(lines, section, key);
     std::string out;
-    out.reserve(content.size() + key.size() + value.size() + section.size() + 8);
+    out.reserve(content.size() + key.size() + stored.size() + section.size() + 8);
 
     if (loc.key != std::string_view::npos) {
-        // Only the value changes; the key as written, its blanks and the line end stay.
         const Line& line = lines[loc.key];
         const Parsed& p = loc.keyParsed;
-        std::size_t keep = p.value.empty() ? p.equals + 1 : p.valueBegin;
+        // The same value leaves the line as it is; another one makes it name=value, with
+        // nothing of the old value, so that blanks never pile up from write to write.
+        if (p.value == stored) return std::string(content);
         std::size_t lineStart = static_cast<std::size_t>(line.text.data() - content.data());
-        out.append(content.substr(0, lineStart + keep));
-        out.append(value);
-        if (!p.value.empty()) out.append(line.text.substr(p.valueEnd));
-        out.append(content.substr(lineStart + line.text.size()));
+        out.append(content.substr(0, lineStart));
+        out.append(p.name);
+        out.append("=");
+        out.append(stored);
+        out.append(line.end.empty() ? kCrLf : line.end);
+        out.append(content.substr(lineStart + line.text.size() + line.end.size()));
         return out;
     }
 
-    const std::string newKey = std::string(Trim(key)) + "=" + std::string(value) + "\r\n";
+    const std::string newKey = std::string(Trim(key)) + "=" + stored + "\r\n";
     if (loc.section != std::string_view::npos) {
         std::size_t after = loc.lastKey != std::string_view::npos ? loc.lastKey : loc.section;
         const Line& line = lines[after];
@@ -393,9 +412,14 @@ std::optional<std::string> ProfileFile::Read(std::string_view section, std::stri
 // same check covers a target that a failed first writer created and removed again. This
 // leaves no lock file behind, and readers need no lock at all: the rename shows them
 // either the old or the new file, never a half-written one.
-bool ProfileFile::Write(std::string_view section, std::string_view key,
-                        std::string_view value) const {
-    if (!NamesCanBeReadBack(section, key)) return false;
+bool ProfileFile::Write(std::string_view section, std::string_view key, std::string_view value,
+                        std::string* error) const {
+    // Every way out that fails says why; errno still holds the cause at each of them.
+    auto fail = [error](int err) {
+        if (error) *error = ErrorText(err);
+        return false;
+    };
+    if (!NamesCanBeReadBack(section, key)) return fail(EINVAL);
 
     // A bounded number of rounds: each extra round means another writer replaced the file
     // in between, so this only ends early under a storm of writers.
@@ -406,8 +430,11 @@ bool ProfileFile::Write(std::string_view section, std::string_view key,
             target = real;
             std::free(real);
         } else {
+            int err = errno;
             struct stat lst {};
-            if (errno != ENOENT || ::lstat(hostPath_.c_str(), &lst) == 0) return false;
+            if (err != ENOENT) return fail(err);
+            // A link that points nowhere would make a file at a place nobody chose.
+            if (::lstat(hostPath_.c_str(), &lst) == 0) return fail(ENOENT);
             target = hostPath_;
         }
 
@@ -419,10 +446,14 @@ bool ProfileFile::Write(std::string_view section, std::string_view key,
             if (fd.get() < 0 && errno == EEXIST) continue;  // another writer was quicker
             created = fd.get() >= 0;
         }
-        if (fd.get() < 0) return false;  // read-only file, missing directory, no permission
+        if (fd.get() < 0) return fail(errno);  // read-only file, missing directory, no permission
 
         struct stat locked {};
-        if (::fstat(fd.get(), &locked) != 0 || !S_ISREG(locked.st_mode)) return false;
+        if (::fstat(fd.get(), &locked) != 0) return fail(errno);
+        if (!S_ISREG(locked.st_mode)) {
+            if (error) *error = NotOrdinaryFileText();
+            return false;
+        }
 
         // A file system without flock still gets its settings written, only unserialised.
         while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
@@ -430,22 +461,23 @@ bool ProfileFile::Write(std::string_view section, std::string_view key,
 
         struct stat now {};
         if (::stat(target.c_str(), &now) != 0 || !SameInode(now, locked)) continue;
-        if (::fstat(fd.get(), &locked) != 0) return false;  // size and mode as of the lock
+        if (::fstat(fd.get(), &locked) != 0) return fail(errno);  // size and mode as of the lock
         RemoveStaleTemporaries(target);
 
         std::string content;
-        if (::lseek(fd.get(), 0, SEEK_SET) != 0 || !ReadAll(fd.get(), content)) return false;
+        if (::lseek(fd.get(), 0, SEEK_SET) != 0 || !ReadAll(fd.get(), content)) return fail(errno);
         std::string next = Apply(content, section, key, value);
         if (next == content) return true;
         if (ReplaceFile(target, next, locked)) return true;
+        int err = errno;
 
         // Take back a file that only this writer made, so a failed write leaves no trace.
         if (created && ::stat(target.c_str(), &now) == 0 && SameInode(now, locked)) {
             ::unlink(target.c_str());
         }
-        return false;
+        return fail(err);
     }
-    return false;
+    return fail(EBUSY);
 }
 
 }  // namespace tolmi

@@ -169,8 +169,10 @@ std::string ProgramFacts::HostProgramDirectory(const std::string& executableDir)
 }
 
 std::string ProgramFacts::ProgramDirectory(const DriveTable& drives, const std::string& hostDir) {
+    // A directory that no drive holds has no DOS form: it is shown as the host path it is,
+    // with its own separator, so that its files never read "/opt/tolmi\\win.BAK".
     std::string dos = drives.ToDosPath(hostDir);
-    if (dos.empty() || text::LastBackslash(dos) + 1 != dos.size()) dos += '\\';
+    if (!text::EndsInSeparator(dos)) dos += !dos.empty() && dos.front() == '/' ? '/' : '\\';
     return dos;
 }
 

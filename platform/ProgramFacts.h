@@ -24,7 +24,8 @@ class ProgramFacts {
     // The per-user directory of the rule above, not created.
     static std::string UserDataDirectory();
 
-    // That directory as a DOS path (CP932) through the drive table, ending in a backslash.
+    // That directory as a DOS path (CP932) through the drive table, ending in a backslash;
+    // a directory outside every drive keeps its host form and ends in "/".
     static std::string ProgramDirectory(const DriveTable& drives, const std::string& hostDir);
 
     // The program's arguments converted to CP932 and joined by one blank.

@@ -9,6 +9,10 @@ namespace tolmi::text {
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+bool IsTrailByte(unsigned char c) {
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
+
 std::string Lower(std::string_view s) {
     std::string out(s);
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -262,9 +266,15 @@ std::string DosNameOfHostName(std::string_view hostName, bool* exact) {
     return name;
 }
 
+bool EndsInSeparator(std::string_view directory) {
+    if (directory.empty()) return false;
+    // "/" is below the trail-byte range; a final 0x5C may be the second byte of "ソ".
+    return directory.back() == '/' || LastBackslash(directory) + 1 == directory.size();
+}
+
 std::string JoinPath(std::string_view directory, std::string_view name) {
     std::string out(directory);
-    bool dirEnds = LastBackslash(directory) + 1 == directory.size() && !directory.empty();
+    bool dirEnds = EndsInSeparator(directory);
     bool nameBegins = !name.empty() && name.front() == '\\';
     if (dirEnds && nameBegins) {
         name.remove_prefix(1);

@@ -11,6 +11,10 @@ namespace tolmi::text {
 // 0x81-0x9F and 0xE0-0xFC open a double-byte character.
 bool IsLeadByte(unsigned char c);
 
+// 0x40-0x7E and 0x80-0xFC can close one; a lead byte followed by anything else (a blank, a
+// quote) stands alone.
+bool IsTrailByte(unsigned char c);
+
 // Lower-cases the single-byte letters A-Z only; double-byte characters stay intact.
 std::string Lower(std::string_view s);
 // Upper-cases the single-byte letters a-z only, under the same rule.
@@ -46,7 +50,12 @@ std::string FromUtf8(std::string_view utf8, bool* exact = nullptr);
 // character, : " < > |). So two different host names never share a shown name unnoticed.
 std::string DosNameOfHostName(std::string_view hostName, bool* exact = nullptr);
 
-// Joins a directory and a name with exactly one backslash between them.
+// Whether a directory ends in its separator: a real backslash, or the "/" of a directory
+// that no drive holds and so keeps its host form ("/opt/tolmi/").
+bool EndsInSeparator(std::string_view directory);
+
+// Joins a directory and a name with exactly one backslash between them; a directory that
+// ends in "/" is joined without another separator.
 std::string JoinPath(std::string_view directory, std::string_view name);
 
 }  // namespace tolmi::text

@@ -8,6 +8,7 @@
 
 #include "monitor/Texts.h"
 #include "platform/Text.h"
+#include "platform/qt/QtWindowLook.h"
 
 namespace tolmi {
 
@@ -49,7 +50,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& ca
 frmEditPrg::frmEditPrg(MainWindowModel& model, HelpViewer& help, QWidget* parent)
     : QDialog(parent), model_(model), help_(help) {
     setObjectName("frmEditPrg");
-    setWindowTitle(Q(T().editTitle));
+    setFont(ProgramFont());
+    setWindowTitle(WindowTitle(Q(T().editTitle)));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
@@ -102,16 +104,40 @@ void frmEditPrg::showEvent(QShowEvent* event) {
     CentreOnScreen();
 }
 
+void frmEditPrg::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    FollowFrame();
+}
+
+void frmEditPrg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    FollowFrame();
+}
+
 void frmEditPrg::CentreOnScreen() {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
-    // In twips with integer division, as the window positions are kept elsewhere.
+    // In twips with integer division, as the window positions are kept elsewhere, from the
+    // outer size: the frame included.
     QSize screenSize = screen->geometry().size() * kTwipsPerPixel;
     QSize outer = frameGeometry().size() * kTwipsPerPixel;
     int left = (screenSize.width() - outer.width()) / 2;
     int top = (screenSize.height() - outer.height()) / 2;
     QPoint origin = screen->geometry().topLeft();
-    move(origin.x() + left / kTwipsPerPixel, origin.y() + top / kTwipsPerPixel);
+    centredAt_ = QPoint(origin.x() + left / kTwipsPerPixel, origin.y() + top / kTwipsPerPixel);
+    centredFrame_ = frameGeometry().size();
+    move(centredAt_);
+}
+
+void frmEditPrg::FollowFrame() {
+    // A window-manager frame that comes only once the dialog is shown changes its outer
+    // size: it is centred again by that, unless the user has moved it meanwhile.
+    if (!isVisible() || !centredFrame_.isValid() || frameGeometry().size() == centredFrame_) return;
+    if (frameGeometry().topLeft() != centredAt_) {
+        centredFrame_ = QSize();
+        return;
+    }
+    CentreOnScreen();
 }
 
 void frmEditPrg::OnOk() {

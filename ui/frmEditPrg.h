@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
+#include <QSize>
 
 #include "monitor/MainWindowModel.h"
 #include "platform/HelpViewer.h"
@@ -21,11 +23,14 @@ class frmEditPrg : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void OnOk();
     void OnHelp();
     void CentreOnScreen();
+    void FollowFrame();
 
     MainWindowModel& model_;
     HelpViewer& help_;
@@ -35,6 +40,10 @@ class frmEditPrg : public QDialog {
     QPushButton* cmdCancel_;
     QPushButton* cmdHelp_;
     QLabel* label2_;
+    // Where the dialog was centred and the outer size it was centred by; invalid once the
+    // user has moved it.
+    QPoint centredAt_;
+    QSize centredFrame_;
 };
 
 }  // namespace tolmi

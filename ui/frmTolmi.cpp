@@ -14,10 +14,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
+#include "app/Settings.h"
 #include "app/WindowCommands.h"
 #include "monitor/MonitoringRun.h"
 #include "platform/Text.h"
+#include "platform/qt/QtWindowLook.h"
 #include "ui/PictureBox.h"
 #include "ui/Pictures.h"
 #include "ui/StatusListModel.h"
@@ -51,10 +54,32 @@ QFont ListFont() {
     return font;
 }
 
-QFont WindowFont() {
-    QFont font(QStringLiteral("IPAGothic"));
-    font.setPointSizeF(9);
-    return font;
+// Where a window whose outer frame would be `frame` goes: exactly there when any part of
+// it lies on a screen; otherwise whole onto the nearest screen (a position stored under
+// another monitor layout or scale), as close to where it was meant to be as fits.
+QPoint OntoAScreen(const QRect& frame) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* nearest = nullptr;
+    long long best = 0;
+    for (QScreen* screen : screens) {
+        const QRect area = screen->geometry();
+        if (area.intersects(frame)) return frame.topLeft();
+        const long long dx =
+            std::max({area.left() - frame.right(), frame.left() - area.right(), 0});
+        const long long dy =
+            std::max({area.top() - frame.bottom(), frame.top() - area.bottom(), 0});
+        if (nearest == nullptr || dx * dx + dy * dy < best) {
+            nearest = screen;
+            best = dx * dx + dy * dy;
+        }
+    }
+    if (nearest == nullptr) return frame.topLeft();
+    const QRect area = nearest->availableGeometry();
+    const int x =
+        std::max(area.left(), std::min(frame.left(), area.left() + area.width() - frame.width()));
+    const int y =
+        std::max(area.top(), std::min(frame.top(), area.top() + area.height() - frame.height()));
+    return {x, y};
 }
 
 }  // namespace
@@ -65,7 +90,7 @@ frmTolmi::frmTolmi(MainWindowModel& model, Services& services, QWidget* parent)
       model_(model),
       services_(services) {
     setObjectName(QStringLiteral("frmTolmi"));
-    setFont(WindowFont());
+    setFont(ProgramFont());
     BuildControls();
     BuildMenus();
 
@@ -190,10 +215,12 @@ void frmTolmi::BuildControls() {
             [this] { Run([&] { DeleteAddedFile(model_, services_); }); });
     connect(imgOnOff_, &PictureBox::clicked, this,
             [this] { Run([&] { TimeReport(model_, services_); }); });
-    connect(lstStatus_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                Run([&] { SelectRow(model_, current.isValid() ? current.row() : -1); });
-            });
+    // The selection, not the focus frame: Tab into the list puts the frame on a row without
+    // selecting it, and a click below the rows takes the selection away.
+    connect(lstStatus_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList selected = lstStatus_->selectionModel()->selectedRows();
+        Run([&] { SelectRow(model_, selected.isEmpty() ? -1 : selected.front().row()); });
+    });
 }
 
 QAction* frmTolmi::AddTick(QMenu* menu, const std::string& caption, const char* name,
@@ -253,15 +280,46 @@ void frmTolmi::Run(Command command) {
 }
 
 void frmTolmi::Load(const LoadInputs& inputs) {
+    // The window's outer size is what its default position is worked out from; the
+    // platform knows the frame once the native window exists, if it knows it before the
+    // window is shown at all (else FollowFrame places the window again).
+    winId();
+    model_.width = frameGeometry().width() * kTwipsPerPixel;
+    model_.height = frameGeometry().height() * kTwipsPerPixel;
     LoadStep(model_, services_, *this, inputs);
     Refresh();
 }
 
 void frmTolmi::ShowWindow() {
-    move(model_.left / kTwipsPerPixel, model_.top / kTwipsPerPixel);
+    const QRect wanted(QPoint(model_.left / kTwipsPerPixel, model_.top / kTwipsPerPixel),
+                       frameGeometry().size());
+    placedAt_ = OntoAScreen(wanted);
+    placedFrame_ = wanted.size();
+    move(placedAt_);
     Refresh();
     show();
     RecordFrame();
+}
+
+void frmTolmi::FollowFrame() {
+    if (!placedFrame_.isValid() || !isVisible() || isMinimized() || isMaximized()) return;
+    const QRect frame = frameGeometry();
+    if (frame.size() == placedFrame_) return;
+    // The frame came (or changed) after the window was placed. Where the user has not
+    // moved the window since, it is placed again by its real outer size; once moved, never.
+    if (frame.topLeft() != placedAt_) {
+        placedFrame_ = QSize();
+        return;
+    }
+    model_.left = frame.x() * kTwipsPerPixel;
+    model_.top = frame.y() * kTwipsPerPixel;
+    model_.width = frame.width() * kTwipsPerPixel;
+    model_.height = frame.height() * kTwipsPerPixel;
+    PlaceDefaultedEdges(model_);
+    placedFrame_ = frame.size();
+    placedAt_ = OntoAScreen(
+        QRect(QPoint(model_.left / kTwipsPerPixel, model_.top / kTwipsPerPixel), frame.size()));
+    if (placedAt_ != frame.topLeft()) move(placedAt_);
 }
 
 void frmTolmi::SetListTabStops(int first, int second) {
@@ -294,7 +352,8 @@ void frmTolmi::Refresh() {
     const bool wasRefreshing = refreshing_;
     refreshing_ = true;
 
-    if (windowTitle() != Q(model_.caption)) setWindowTitle(Q(model_.caption));
+    const QString title = WindowTitle(Q(model_.caption));
+    if (windowTitle() != title) setWindowTitle(title);
     if (!iconShown_ || shownIcon_ != model_.icon) {
         setWindowIcon(QIcon(PicturePixmap(model_.icon)));
         shownIcon_ = model_.icon;
@@ -371,6 +430,13 @@ void frmTolmi::changeEvent(QEvent* event) {
 
 void frmTolmi::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    FollowFrame();
+    RecordFrame();
+}
+
+void frmTolmi::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FollowFrame();
     RecordFrame();
 }
 

@@ -45,6 +45,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -53,6 +54,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     QAction* AddTick(QMenu* menu, const std::string& caption, const char* name,
                      MenuItemModel MainWindowModel::*item);
     void RecordFrame();
+    void FollowFrame();
     void SyncComboItems();
     // Runs a command unless a refresh is writing to the widgets, then refreshes.
     template <typename Command>
@@ -81,6 +83,11 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     };
     std::vector<Tick> ticks_;
     QAction* mnuClip_ = nullptr;
+
+    // Where ShowWindow put the outer frame, and the frame's size then; invalid once the
+    // user has moved the window.
+    QPoint placedAt_;
+    QSize placedFrame_;
 
     std::vector<std::string> shownItems_;
     Picture shownIcon_ = Picture::Monitoring;

@@ -23,6 +23,7 @@
 #include "platform/qt/QtHelpViewer.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtMousePointer.h"
+#include "platform/qt/QtWindowLook.h"
 #include "ui/Pictures.h"
 #include "ui/PlatformStartGuard.h"
 #include "ui/ScreenshotScript.h"
@@ -52,15 +53,22 @@ int Print(ProgramRequest request, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (ProgramRequest request = RequestOf(std::vector<std::string>(argv + 1, argv + argc));
-        request != ProgramRequest::OpenWindow) {
+    // Every argument after the program name is command-line text, "-reverse", "-style x" or
+    // "-platform y" included: Qt sees the program name alone, so it neither takes them out
+    // of the text nor acts on them.
+    const std::vector<std::string> args =
+        argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+    if (ProgramRequest request = RequestOf(args); request != ProgramRequest::OpenWindow) {
         return Print(request, argc, argv);
     }
+    int qtArgc = argc > 0 ? 1 : 0;
     PlatformStartGuard noDisplay;
-    QApplication app(argc, argv);
+    QApplication app(qtArgc, argv);
     noDisplay.Passed();
     QApplication::setWindowIcon(QIcon(PicturePixmap(Picture::Monitoring)));
     QGuiApplication::setDesktopFileName(QStringLiteral(TOLMI_APP_ID));
+    // Every window of the program in one font, whatever window Qt opens on its own.
+    QApplication::setFont(ProgramFont());
 
     MainWindowModel model;
     frmTolmi* window = nullptr;
@@ -107,7 +115,6 @@ int main(int argc, char** argv) {
 
     Services services{fs, profile, messageBox, clipboard, help, pointer, yield, launcher, clock};
 
-    std::vector<std::string> args(argv + 1, argv + argc);
     LoadInputs inputs{programDir, ProgramFacts::CommandLineText(args)};
 
     frmTolmi main(model, services);

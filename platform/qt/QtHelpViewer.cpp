@@ -14,6 +14,8 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/qt/QtWindowLook.h"
+
 namespace tolmi {
 
 namespace {
@@ -145,6 +147,7 @@ QTextBrowser* QtHelpViewer::EnsureWindow() {
     // A top-level window of its own: help stays open beside the program and its dialogs.
     window_ = new QTextBrowser();
     window_->setObjectName("helpWindow");
+    window_->setFont(ProgramFont());
     window_->setWindowTitle(QString::fromUtf8(kWindowTitle));
     window_->setOpenLinks(false);
     window_->resize(560, 480);
@@ -169,6 +172,7 @@ void QtHelpViewer::ReportMissingFile() {
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kWindowTitle), text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setObjectName("helpMissingBox");
+    box.setFont(ProgramFont());
     box.exec();
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/Text.h"
+#include "platform/qt/QtWindowLook.h"
 
 namespace tolmi {
 
@@ -92,7 +93,8 @@ int QtMessageBox::Show(std::string_view text, int style, std::optional<std::stri
     if (beforeShow_) beforeShow_();
 
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(FromCp932(shownTitle));
+    box.setFont(ProgramFont());
+    box.setWindowTitle(WindowTitle(FromCp932(shownTitle)));
     box.setText(FromCp932(text));
     box.setTextFormat(Qt::PlainText);
     switch (style & 0xF0) {

@@ -29,6 +29,8 @@ TEST(FormProgramDirectory, AddsOneBackslashAndNamesTheSettingsFile) {
         {"c:\\Mixed\\Case", "c:\\Mixed\\Case\\", "c:\\Mixed\\Case\\tolmi.ini"},
         // "ソ" ends in the byte 0x5C, which is not a backslash.
         {"C:\\\x83\x5C", "C:\\\x83\x5C\\", "C:\\\x83\x5C\\tolmi.ini"},
+        // A directory outside every drive, in its host form: one kind of separator only.
+        {"/opt/tolmi/", "/opt/tolmi/", "/opt/tolmi/tolmi.ini"},
     };
     for (const auto& c : cases) {
         MainWindowModel model;
@@ -204,6 +206,16 @@ TEST_F(ResolveSystemFilesTest, WindowsAndProgramInTheRoot) {
                    {"c:\\autoexec.bat", "C:\\autoexec.OLD"},
                    {"C:\\win.ini", "C:\\win.OLD"},
                    {"C:\\system.ini", "C:\\system.OLD"}});
+}
+
+TEST_F(ResolveSystemFilesTest, ProgramOutsideEveryDriveKeepsOneForm) {
+    Resolve("/opt/tolmi/", "C:\\WINDOWS", "BAK");
+    for (const auto& record : model.systemFiles)
+        EXPECT_EQ(record.backupPath.find('\\'), std::string::npos) << record.backupPath;
+    EXPECT_EQ(model.systemFiles[2].backupPath, "/opt/tolmi/win.BAK");
+    model.logFileName = "TOLMILOG.TXT";
+    FormLogFilePath(model);
+    EXPECT_EQ(model.logFilePath, "/opt/tolmi/TOLMILOG.TXT");
 }
 
 TEST_F(ResolveSystemFilesTest, EmptyExtensionLeavesABareDot) {

@@ -182,6 +182,36 @@ TEST_F(SettingsTest, LaterCopyWithoutStoredPositionIsOffsetFromTheDefault) {
     EXPECT_EQ(model.top, 2560 + 240);
 }
 
+// Only an edge without a stored value follows the window's outer size once its frame is
+// known; a stored edge, even one equal to the default, stays.
+TEST_F(SettingsTest, DefaultedEdgesArePlacedAgainByTheOuterSize) {
+    struct Case {
+        std::string ini;
+        bool leftDefaulted, topDefaulted;
+    };
+    const Case cases[] = {
+        {"", true, true},
+        {"[Window]\r\nPosX=300\r\n", false, true},
+        {"[Window]\r\nPosY=\r\n", true, true},  // present but empty: the default
+        {"[Window]\r\nPosX=5212\r\nPosY=2560\r\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        std::filesystem::remove(IniHost());
+        if (!c.ini.empty()) WriteIni(c.ini);
+        MainWindowModel model = Load(2);
+        EXPECT_EQ(model.leftDefaulted, c.leftDefaulted);
+        EXPECT_EQ(model.topDefaulted, c.topDefaulted);
+        const int left = model.left;
+        const int top = model.top;
+        model.width += 60;  // the frame, four pixels wide and twelve high
+        model.height += 180;
+        PlaceDefaultedEdges(model);
+        EXPECT_EQ(model.left, c.leftDefaulted ? (kScreenWidth - model.width) / 2 + 240 : left);
+        EXPECT_EQ(model.top, c.topDefaulted ? (kScreenHeight - model.height) / 3 + 240 : top);
+    }
+}
+
 TEST_F(SettingsTest, MinimisedOrMaximisedWindowKeepsStoredPosition) {
     for (WindowState state : {WindowState::Minimized, WindowState::Maximized}) {
         WriteIni("[Window]\r\nPosX=300\r\nPosY=200\r\n");
@@ -351,6 +381,24 @@ TEST_F(SettingsTest, EditorCommandWrittenOnlyWhenChanged) {
     SaveSettings(model, profile);
     EXPECT_EQ(Value("Tolmi", "EditProgCmd"), std::string(200, 'x'));
     EXPECT_EQ(Load().editorCommand, std::string(179, 'x'));
+}
+
+// A command in quotes (a path with blanks) is started the next time exactly as typed.
+TEST_F(SettingsTest, EditorCommandComesBackAsTyped) {
+    for (const std::string& typed : {"\"/opt/My Editor/ed\""s, "\"/opt/My Editor/ed\" -n#line"s,
+                                     "'c:\\my ed\\ed.exe'"s, "notepad.exe"s}) {
+        SCOPED_TRACE(typed);
+        MainWindowModel model = Load();
+        model.editorCommand = typed;
+        model.editorChanged = true;
+        SaveSettings(model, profile);
+        EXPECT_EQ(Load().editorCommand, typed);
+        // And the next close without a change leaves it so.
+        MainWindowModel again = Load();
+        again.editorChanged = true;
+        SaveSettings(again, profile);
+        EXPECT_EQ(Load().editorCommand, typed);
+    }
 }
 
 TEST_F(SettingsTest, LogFileNameAsStoredWithinTwelveBytes) {

@@ -266,5 +266,45 @@ TEST(ClosingStep, WhileIdleOnlyQuitsHelpAndWritesTheSettings) {
     EXPECT_NE(m.Settings().find("BreakIcon=1"), std::string::npos) << m.Settings();
 }
 
+// Settings that cannot be written at close (no directory to write them to, a directory
+// that refuses them) are named once with the reason; the closing still completes.
+TEST(ClosingStep, SettingsThatCannotBeSavedAreToldOnce) {
+    struct Case {
+        const char* name;
+        std::string programDir;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no directory at all", "C:\\TOLMI\\plain", "パスが見つかりません"},
+        {"a directory that is gone", "C:\\GONE", "ファイルまたはディレクトリが見つかりません"},
+        {"a directory that cannot be written", "C:\\LOCKED", "アクセスが拒否されました"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.tmp.File("c/TOLMI/plain", "not a directory");
+        if (!m.tmp.MakeUnwritable(m.tmp.Dir("c/LOCKED"))) {
+            ADD_FAILURE() << "this host cannot make a directory that cannot be written";
+            continue;
+        }
+        RecordingWindow window(m.model);
+        LoadStep(m.model, m.services, window, {c.programDir, ""});
+        m.model.mnuLog.checked = true;
+        ClosingStep(m.model, m.services);
+        ASSERT_EQ(m.box.shown.size(), 1u);
+        EXPECT_EQ(m.box.shown[0].text, text::FromUtf8("設定を保存できませんでした:\n") +
+                                           m.model.settingsPath + "\n" + text::FromUtf8(c.reason));
+        EXPECT_EQ(m.box.shown[0].style, mb::kOk + mb::kIconExclamation);
+        EXPECT_TRUE(m.model.closed);
+    }
+    // Saved settings are not mentioned.
+    Machine m;
+    RecordingWindow window(m.model);
+    LoadStep(m.model, m.services, window, {"C:\\TOLMI", ""});
+    ClosingStep(m.model, m.services);
+    EXPECT_TRUE(m.box.shown.empty());
+    EXPECT_NE(m.Settings().find("SaveLog=0"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tolmi

@@ -103,8 +103,11 @@ TEST(DriveTableTest, ReadsTheDriveFile) {
     EXPECT_EQ(t->GetWindowsDirectory(79), "D:\\WIN");
 }
 
+// Each line that cannot be used is named with its number and why, in Japanese; the rest of
+// the table is used.
 TEST(DriveTableTest, KeepsTheGoodLinesAndNamesTheBadOnes) {
     TempDir tmp;
+    using namespace std::string_literals;
     std::string file = tmp.File("drives.ini",
                                 "[Drives]\n"
                                 "C=fixed /c\n"
@@ -114,17 +117,32 @@ TEST(DriveTableTest, KeepsTheGoodLinesAndNamesTheBadOnes) {
                                 "G=fixed\n"
                                 "just words\n"
                                 "H=cdrom /h\n"
-                                "[Windows\n");
+                                "I=fixed /i\0/evil\n"
+                                "[Windows\n"
+                                "[Windows]\n"
+                                "Directory=\n"
+                                "Directory=C:\\W\0X\n"s);
     std::string problem;
     std::optional<DriveTable> t = DriveTable::FromFile(file, &problem);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->Find('C')->hostDir, "/c");
     EXPECT_EQ(t->Find('H')->hostDir, "/h");
-    for (char letter : {'D', 'E', 'F', 'G'}) EXPECT_EQ(t->Find(letter), nullptr) << letter;
-    for (const char* line : {":3:", ":4:", ":5:", ":6:", ":7:", ":9:"})
-        EXPECT_NE(problem.find(line), std::string::npos) << line << " in " << problem;
-    EXPECT_EQ(problem.find(":2:"), std::string::npos) << problem;
-    EXPECT_EQ(problem.find(":8:"), std::string::npos) << problem;
+    for (char letter : {'D', 'E', 'F', 'G', 'I'}) EXPECT_EQ(t->Find(letter), nullptr) << letter;
+    const std::string expected[] = {
+        file + " 3 行目: ドライブの種類が正しくありません: floppy",
+        file + " 4 行目: ドライブ名ではありません: EE",
+        file + " 5 行目: ホストのディレクトリは / で始まる絶対パスで指定してください",
+        file + " 6 行目: ホストのディレクトリは / で始まる絶対パスで指定してください",
+        file + " 7 行目: = のない行です",
+        file + " 9 行目: NUL 文字が含まれています",
+        file + " 10 行目: セクション名に ] がありません",
+        file + " 12 行目: Windows ディレクトリが空です",
+        file + " 13 行目: NUL 文字が含まれています",
+    };
+    std::string all;
+    for (const std::string& line : expected) all += (all.empty() ? "" : "\n") + line;
+    EXPECT_EQ(problem, all);
+    EXPECT_EQ(t->GetWindowsDirectory(79), "C:\\WINDOWS");
 }
 
 TEST(DriveTableTest, WindowsDirectoryFromUtf8ToCp932) {

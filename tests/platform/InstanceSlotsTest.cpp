@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -96,24 +98,96 @@ TEST(InstanceSlotsTest, CopiesAsProcesses) {
     EXPECT_EQ(InstanceSlots(dir.path()).Acquire(), 2) << "only this process's slot is held";
 }
 
-TEST(InstanceSlotsTest, DefaultDirectory) {
+TEST(InstanceSlotsTest, CandidateDirectories) {
+    ScopedEnv home("HOME", "/home/me");
     {
         ScopedEnv explicitDir("TOLMI_RUNTIME_DIR", "/somewhere/slots");
-        EXPECT_EQ(InstanceSlots::DefaultDirectory(), "/somewhere/slots");
+        ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1234");
+        ScopedEnv cache("XDG_CACHE_HOME", "/var/cache/me");
+        EXPECT_EQ(InstanceSlots::CandidateDirectories(),
+                  (std::vector<std::string>{"/somewhere/slots", "/run/user/1234/tolmi",
+                                            "/var/cache/me/tolmi/slots"}));
     }
     ScopedEnv noExplicit("TOLMI_RUNTIME_DIR", nullptr);
-    {
-        ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1234");
-        EXPECT_EQ(InstanceSlots::DefaultDirectory(), "/run/user/1234/tolmi");
-    }
-    ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr);
-    EXPECT_EQ(InstanceSlots::DefaultDirectory(), "/tmp/tolmi-" + std::to_string(::geteuid()));
+    // Relative bases count as unset; no directory that another user could create first.
+    ScopedEnv runtime("XDG_RUNTIME_DIR", "run/user");
+    ScopedEnv cache("XDG_CACHE_HOME", "cache");
+    EXPECT_EQ(InstanceSlots::CandidateDirectories(),
+              (std::vector<std::string>{"/home/me/.cache/tolmi/slots"}));
 }
 
-TEST(InstanceSlotsTest, UnusableDirectoryCountsAsAlone) {
+// A slot directory that cannot be trusted is passed over for the next one, so the copies
+// still count each other: were it taken for "nothing to count", every copy would be the
+// first and back up the system files.
+TEST(InstanceSlotsTest, UntrustedDirectoriesArePassedOver) {
+    struct Case {
+        const char* name;
+        std::function<std::string(TempDir&)> make;  // empty: the host cannot make it
+    };
+    const Case cases[] = {
+        {"a regular file", [](TempDir& t) { return t.File("plain"); }},
+        {"below a regular file", [](TempDir& t) { return t.File("plain") + "/slots"; }},
+        {"writable by everybody",
+         [](TempDir& t) {
+             std::string d = t.Dir("open");
+             ::chmod(d.c_str(), 0777);
+             return d;
+         }},
+        {"writable by the group",
+         [](TempDir& t) {
+             std::string d = t.Dir("group");
+             ::chmod(d.c_str(), 0770);
+             return d;
+         }},
+        {"a link to a private directory",
+         [](TempDir& t) {
+             std::string d = t.Dir("real");
+             ::chmod(d.c_str(), 0700);
+             std::filesystem::create_symlink(d, t / "link");
+             return t / "link";
+         }},
+        {"owned by another user",
+         [](TempDir& t) -> std::string {
+             std::string d = t.Dir("theirs");
+             ::chmod(d.c_str(), 0700);
+             if (::chown(d.c_str(), ::geteuid() + 1, ::getegid()) != 0) return {};
+             return d;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        std::string bad = c.make(tmp);
+        if (bad.empty()) continue;  // only root can give a directory away
+        const std::string good = tmp / "mine/slots";
+        InstanceSlots first(std::vector<std::string>{bad, good});
+        InstanceSlots second(std::vector<std::string>{bad, good});
+        EXPECT_EQ(first.Acquire(), 1);
+        EXPECT_EQ(second.Acquire(), 2);
+        EXPECT_EQ(first.Directory(), good);
+        struct stat st {};
+        ASSERT_EQ(::stat((tmp / "mine").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << "created private to the user";
+    }
+}
+
+TEST(InstanceSlotsTest, TheDefaultListCountsThroughTheFirstUsableDirectory) {
+    TempDir tmp;
+    ScopedEnv explicitDir("TOLMI_RUNTIME_DIR", tmp.File("plain"));
+    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.Dir("run"));
+    InstanceSlots first;
+    InstanceSlots second;
+    EXPECT_EQ(first.Acquire(), 1);
+    EXPECT_EQ(second.Acquire(), 2);
+    EXPECT_EQ(second.Directory(), tmp / "run/tolmi");
+}
+
+TEST(InstanceSlotsTest, NoUsableDirectoryAtAllCountsAsAlone) {
     TempDir dir;
     std::string plain = dir.File("plain", "x");
-    EXPECT_EQ(InstanceSlots(plain + "/slots").Acquire(), 1);
+    InstanceSlots slots(plain + "/slots");
+    EXPECT_EQ(slots.Acquire(), 1);
+    EXPECT_EQ(slots.Directory(), "");
 }
 
 }  // namespace

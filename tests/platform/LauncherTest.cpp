@@ -48,6 +48,10 @@ TEST(SplitCommandLineTest, WindowsRules) {
         {kSo + "\" y\"", {kSo + " y"}},
         {kHyo + "\\\"", {kHyo + "\""}},  // a real backslash after the character still counts
         {"\x81", {"\x81"}},              // a lead byte at the very end
+        // A stray lead byte before a blank or a quote is a character of its own.
+        {"ed\x81 -n#line", {"ed\x81", "-n#line"}},
+        {"\"ed\x81\" file", {"ed\x81", "file"}},
+        {"ed\x81\t\"a b\"", {"ed\x81", "a b"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SplitCommandLine(c.line), c.expected) << c.line;

@@ -89,9 +89,13 @@ TEST(ProfileFileTest, ReadsValuesAsWindowsDoes) {
         {"LF line ends", "[s]\nj=1\nk=2\n", "s", "k", "2"},
         {"mixed line ends", "[s]\r\nj=1\rk=2\n", "s", "k", "2"},
         {"no final line end", "[s]\r\nk=2", "s", "k", "2"},
-        {"section header without ]", "[s\r\nk=1\r\n", "s", "k", std::nullopt},
-        {"section name to the last ]", "[a]b]\r\nk=1\r\n", "a]b", "k", "1"},
+        {"a section header without ] opens its section", "[s \r\nk=1\r\n", "s", "k", "1"},
+        {"a section name ends at the first ]", "[a]b]\r\nk=1\r\n", "a", "k", "1"},
+        {"a section name never holds a ]", "[a]b]\r\nk=1\r\n", "a]b", "k", std::nullopt},
         {"a trail byte ] closes nothing", "[\x81]\r\nk=1\r\n", "\x81", "k", std::nullopt},
+        {"a trail byte ] is part of the name", "[" + kA + "\x83\x5D]x]\r\nk=1\r\n", kA + "\x83\x5D",
+         "k", "1"},
+        {"a vertical tab is a blank", "[\vs\v]\r\n\vk\v=\vv\v\r\n", "s", "k", "v"},
         {"trail byte backslash in a value", "[s]\r\nk=c:\\" + kHyo + "\r\n", "s", "k",
          "c:\\" + kHyo},
         {"garbage bytes and NUL",
@@ -154,8 +158,19 @@ TEST(ProfileFileTest, WritesChangeOnlyWhatTheyMust) {
     const std::vector<WriteCase> cases = {
         {"creates the file", std::nullopt, "s", "k", "v", "[s]\r\nk=v\r\n"},
         {"empty file", "", "s", "k", "v", "[s]\r\nk=v\r\n"},
-        {"replaces a value, keeps the layout", "; c\r\n[S]\r\n  Key = old  \r\nz=1\n", "s", "key",
-         "new", "; c\r\n[S]\r\n  Key = new  \r\nz=1\n"},
+        {"a replaced value leaves nothing of the old one", "; c\r\n[S]\r\n  Key = old  \r\nz=1\n",
+         "s", "key", "new", "; c\r\n[S]\r\nKey=new\r\nz=1\n"},
+        {"blanks after an old value go with it", "[Tolmi]\r\nSearchDir2=c:\\a\\*.ini   \r\n",
+         "Tolmi", "SearchDir2", "c:\\windows\\*.ini",
+         "[Tolmi]\r\nSearchDir2=c:\\windows\\*.ini\r\n"},
+        {"a value's own blanks are written once", "[Window]\r\nPosX=24 \r\n", "Window", "PosX",
+         "24 ", "[Window]\r\nPosX=24 \r\n"},
+        {"a replaced last line gets its line end", "[a]\r\nk=1", "a", "k", "2", "[a]\r\nk=2\r\n"},
+        {"a quoted value gets one pair more", "", "Tolmi", "EditProgCmd", "\"/opt/My Editor/ed\"",
+         "[Tolmi]\r\nEditProgCmd=\"\"/opt/My Editor/ed\"\"\r\n"},
+        {"single quotes too", "", "a", "k", "'x'", "[a]\r\nk=\"'x'\"\r\n"},
+        {"a quote at one end only is written as it is", "", "a", "k", "\"/opt/ed\" -n#line",
+         "[a]\r\nk=\"/opt/ed\" -n#line\r\n"},
         {"replaces an empty value", "[s]\r\nk=  \r\n", "s", "k", "v", "[s]\r\nk=v\r\n"},
         {"replaces with an empty value", "[s]\r\nk=v\r\n", "s", "k", "", "[s]\r\nk=\r\n"},
         {"replaces in the first section only", "[a]\r\n[A]\r\nk=1\r\n", "a", "k", "2",
@@ -179,7 +194,8 @@ TEST(ProfileFileTest, WritesChangeOnlyWhatTheyMust) {
          "[Tolmi]\r\nSearchDir1=c:\\" + kHyo + "\\*.ini\r\n"},
         {"garbage and comments stay", garbage + "[a]\r\n;c=1\r\nk=1\r\n", "a", "k", "2",
          garbage + "[a]\r\n;c=1\r\nk=2\r\n"},
-        {"a 100 KiB line stays", longLine + "[a]\r\nk=1", "a", "k", "2", longLine + "[a]\r\nk=2"},
+        {"a 100 KiB line stays", longLine + "[a]\r\nk=1", "a", "k", "2",
+         longLine + "[a]\r\nk=2\r\n"},
         {"same value leaves the bytes", "[a]\nk = 1 \n", "a", "k", "1", "[a]\nk = 1 \n"},
     };
     TempDir dir;
@@ -208,6 +224,26 @@ TEST(ProfileFileTest, WrittenValuesReadBack) {
               "[Window]\r\nPosX=-120\r\nposy=200\r\n\r\n[Tolmi]\r\nEditProgCmd=" + dbcs + "\r\n");
 }
 
+// What the program writes is what it reads at the next start, and writing the same again
+// leaves the file as it is.
+TEST(ProfileFileTest, ValuesRoundTripExactly) {
+    TempDir dir;
+    ProfileFile file(dir / "t.ini");
+    const std::string values[] = {
+        "\"/opt/My Editor/ed\"",   "\"/opt/My Editor/ed\" -n#line", "'quoted'", "\"\"", "\"", "24",
+        "c:\\" + kHyo + "\\*.ini",
+    };
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(file.Write("Tolmi", "EditProgCmd", value));
+        EXPECT_EQ(file.Read("Tolmi", "EditProgCmd"), value);
+        const std::string bytes = TempDir::Read(file.HostPath());
+        for (int again = 0; again < 3; ++again)
+            ASSERT_TRUE(file.Write("Tolmi", "EditProgCmd", value));
+        EXPECT_EQ(TempDir::Read(file.HostPath()), bytes);
+    }
+}
+
 TEST(ProfileFileTest, RefusesNamesThatCouldNotBeReadBack) {
     TempDir dir;
     std::string path = dir.File("t.ini", "[a]\r\nk=1\r\n");
@@ -218,7 +254,18 @@ TEST(ProfileFileTest, RefusesNamesThatCouldNotBeReadBack) {
     EXPECT_FALSE(file.Write("a", "[x]", "1"));
     EXPECT_FALSE(file.Write("", "k", "1"));
     EXPECT_FALSE(file.Write("a\nb", "k", "1"));
+    // A header ends at its first real "]", and a lone lead byte at the end of a name would
+    // swallow the "]": neither could be found again, and every write would add a section.
+    std::string error;
+    EXPECT_FALSE(file.Write("a]b", "k", "1", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(file.Write("ab\x81", "k", "1"));
+    EXPECT_FALSE(file.Write(kA + "\x81", "k", "1"));
     EXPECT_EQ(TempDir::Read(path), "[a]\r\nk=1\r\n");
+    // A "]" that is a trail byte is part of a name that reads back.
+    ASSERT_TRUE(file.Write(kA + "\x83\x5D", "k", "2"));
+    ASSERT_TRUE(file.Write(kA + "\x83\x5D", "k", "3"));
+    EXPECT_EQ(file.Read(kA + "\x83\x5D", "k"), "3");
 }
 
 TEST(ProfileFileTest, FailedWritesLeaveNothingBehind) {
@@ -414,18 +461,26 @@ TEST_F(ProfileTest, CutsToTheRoomWithoutHalfACharacter) {
 }
 
 TEST_F(ProfileTest, DefaultsWhenFileSectionOrKeyIsMissing) {
-    dir.File("c/tolmi.ini", "[Window]\r\nPosX=-120\r\nPosY=12abc\r\nBad=abc\r\nEmpty=\r\n");
+    dir.File("c/tolmi.ini",
+             "[Window]\r\nPosX=-120\r\nPosY=12abc\r\nBad=abc\r\nEmpty=\r\n"
+             "Blank=  \r\nQuotes=\"\"\r\n");
     const std::string path = "C:\\tolmi.ini";
     EXPECT_EQ(profile.GetPrivateProfileInt("Window", "PosX", 5, path), -120);
     EXPECT_EQ(profile.GetPrivateProfileInt("Window", "PosY", 5, path), 12);
     EXPECT_EQ(profile.GetPrivateProfileInt("Window", "Bad", 5, path), 0);
-    EXPECT_EQ(profile.GetPrivateProfileInt("Window", "Empty", 5, path), 0);
+    // Present but empty holds no number: the default, as Windows gives it.
+    EXPECT_EQ(profile.GetPrivateProfileInt("Window", "Empty", 5, path), 5);
+    EXPECT_EQ(profile.GetPrivateProfileInt("Window", "Blank", 5, path), 5);
+    EXPECT_EQ(profile.GetPrivateProfileInt("Window", "Quotes", 5, path), 5);
     EXPECT_EQ(profile.GetPrivateProfileInt("Window", "Missing", 5, path), 5);
     EXPECT_EQ(profile.GetPrivateProfileInt("Other", "PosX", 5, path), 5);
     EXPECT_EQ(profile.GetPrivateProfileInt("Window", "PosX", 5, "C:\\none.ini"), 5);
     EXPECT_EQ(profile.GetPrivateProfileInt("Window", "PosX", 5, "Q:\\tolmi.ini"), 5);
     EXPECT_EQ(profile.GetPrivateProfileString("Window", "Empty", "dflt", 10, path), "");
     EXPECT_EQ(profile.GetPrivateProfileString("Window", "Missing", "dflt", 10, path), "dflt");
+    // A default loses its trailing blanks, never its leading ones.
+    EXPECT_EQ(profile.GetPrivateProfileString("Window", "Missing", "  dflt  ", 10, path), "  dflt");
+    EXPECT_EQ(profile.GetPrivateProfileString("Window", "Empty", "dflt  ", 10, path), "");
     EXPECT_EQ(profile.GetPrivateProfileString("Window", "PosX", "", 10, "C:\\none\\x.ini"), "");
 }
 

@@ -129,7 +129,9 @@ TEST(ProgramFactsTest, ProgramDirectoryEndsInOneBackslash) {
     EXPECT_EQ(ProgramFacts::ProgramDirectory(t, "/dos/c"), "C:\\");
     // A directory whose last character ends in the byte 0x5C ("ソ") still gets its backslash.
     EXPECT_EQ(ProgramFacts::ProgramDirectory(t, "/dos/c/\xE3\x82\xBD"), "C:\\\x83\x5C\\");
-    EXPECT_EQ(ProgramFacts::ProgramDirectory(t, "/opt/tolmi"), "/opt/tolmi\\");
+    // Outside every drive the host form stays whole, with its own separator.
+    EXPECT_EQ(ProgramFacts::ProgramDirectory(t, "/opt/tolmi"), "/opt/tolmi/");
+    EXPECT_EQ(ProgramFacts::ProgramDirectory(t, "/opt/tolmi/"), "/opt/tolmi/");
 }
 
 // A host name with no CP932 form shows with a substitute; the files in that directory are

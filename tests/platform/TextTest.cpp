@@ -169,6 +169,9 @@ TEST(TextTest, JoinPathPutsExactlyOneBackslash) {
     EXPECT_EQ(JoinPath("", "win.ini"), "win.ini");
     // The 0x5C that ends "ソ" is no backslash.
     EXPECT_EQ(JoinPath("c:\\\x83\x5C", "a"), "c:\\\x83\x5C\\a");
+    // A directory in its host form ends in its own separator.
+    EXPECT_EQ(JoinPath("/opt/tolmi/", "win.BAK"), "/opt/tolmi/win.BAK");
+    EXPECT_EQ(JoinPath("/opt/tolmi/", "\\win.ini"), "/opt/tolmi/win.ini");
 }
 
 }  // namespace

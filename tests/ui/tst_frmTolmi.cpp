@@ -602,6 +602,43 @@ class TestFrmTolmi : public QObject {
         QVERIFY(!rig.Del()->isEnabled());
     }
 
+    // The delete button follows the selected row and nothing else: not the focus frame
+    // that Tab puts on the first row, not a selection that a click below the rows took away.
+    void deleteButtonFollowsTheSelectionOnly() {
+        Rig rig;
+        rig.dir.File("c/DATA/a.txt");
+        rig.Load();
+        rig.Type("c:\\data\\*.txt");
+        rig.Press();
+        const std::string added = rig.dir.File("c/DATA/b.txt");
+        rig.Press();
+        QCOMPARE(rig.Rows().size(), 1);
+        QVERIFY(rig.Rows()[0].startsWith(J("追加")));
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+
+        rig.OnOff()->setFocus();
+        QTest::keyClick(rig.OnOff(), Qt::Key_Tab);
+        QVERIFY(rig.List()->hasFocus());
+        QCOMPARE(rig.List()->currentIndex().row(), 0);
+        QVERIFY(!rig.List()->selectionModel()->hasSelection());
+        QVERIFY(!rig.Del()->isEnabled());
+
+        rig.ClickRow(0);
+        QVERIFY(rig.Del()->isEnabled());
+        const QRect last = rig.List()->visualRect(rig.List()->model()->index(0, 0));
+        QTest::mouseClick(rig.List()->viewport(), Qt::LeftButton, {},
+                          QPoint(last.center().x(), last.bottom() + 40));
+        QVERIFY(!rig.List()->selectionModel()->hasSelection());
+        QVERIFY(!rig.Del()->isEnabled());
+
+        BoxAnswerer answer({});
+        QTest::keyClick(rig.window.get(), Qt::Key_D, Qt::AltModifier);
+        QTest::qWait(50);
+        QCOMPARE(answer.seen.size(), 0);
+        QVERIFY(std::filesystem::exists(added));
+    }
+
     void deletionCancelOrEscapeChangesNothing() {
         for (auto button : {QMessageBox::Cancel, QMessageBox::Escape}) {
             Rig rig;
@@ -659,12 +696,9 @@ class TestFrmTolmi : public QObject {
         BoxAnswerer answer({QMessageBox::Ok, QMessageBox::Ok});
         QTest::mouseClick(rig.Del(), Qt::LeftButton);
         QCOMPARE(answer.seen.size(), 2);
-        const QString told = answer.seen[1];
-        QVERIFY2(
-            told.startsWith(J("トルミ|ファイルを削除できませんでした:\nc:\\data\\sub\\y.txt\n")),
-            qPrintable(told));
-        QVERIFY(told.size() >
-                J("トルミ|ファイルを削除できませんでした:\nc:\\data\\sub\\y.txt\n").size());
+        // The reason in Japanese, as the rest of the box.
+        QCOMPARE(answer.seen[1], J("トルミ|ファイルを削除できませんでした:\nc:\\data\\sub\\y."
+                                   "txt\nパスが見つかりません"));
         QCOMPARE(rig.Rows(), rows);
         QVERIFY(rig.Del()->isEnabled());
     }

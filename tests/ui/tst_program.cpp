@@ -57,9 +57,14 @@ class Installation {
     std::string ShotPrefix() const { return dir_ / "shot"; }
     const TempDir& dir() const { return dir_; }
 
-    std::unique_ptr<QProcess> Start(const QStringList& args) {
+    void SetEnv(const QString& name, const std::string& value) {
+        env_.insert(name, QString::fromStdString(value));
+    }
+
+    std::unique_ptr<QProcess> Start(const QStringList& args, const std::string& cwd = {}) {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env_);
+        if (!cwd.empty()) p->setWorkingDirectory(QString::fromStdString(cwd));
         p->setProgram(QString::fromStdString(Prog("tolmi")));
         p->setArguments(args);
         p->start();
@@ -306,6 +311,39 @@ class TestProgram : public QObject {
         QVERIFY2(keys.contains("SaveLog=1") && keys.contains("SearchDir1=c:\\a\\*.txt") &&
                      keys.filter(QRegularExpression("^PosX=-?\\d+$")).size() == 1,
                  qPrintable(keys.join('|')));
+    }
+
+    // Words that Qt would take for its own options are command-line text like any other:
+    // here they form the pattern of a run, a name in the current directory.
+    void qtOptionsAreCommandLineText() {
+        Installation inst;
+        const std::string name = "-reverse -style fusion -platform offscreen";
+        inst.dir().File("work/" + name, "x");
+        inst.dir().File("shot.go");
+        auto p = inst.Start({"/f", "-reverse", "-style", "fusion", "-platform", "offscreen"},
+                            inst.dir() / "work");
+        QVERIFY(Finished(*p));
+        QCOMPARE(p->exitCode(), 0);
+        const QStringList keys = CrLfLines(TempDir::Read(inst.UserData("tolmi.ini")));
+        QVERIFY2(keys.contains(QString::fromStdString("SearchDir1=" + name)),
+                 qPrintable(keys.join('|')));
+    }
+
+    // Nowhere to keep the settings: neither a portable copy nor a per-user directory that
+    // can be made. Closing says so once, naming the file and the reason, and ends cleanly.
+    void settingsThatCannotBeSavedAreToldOnce() {
+        Installation inst;
+        inst.dir().File("plain", "not a directory");
+        inst.SetEnv("XDG_DATA_HOME", inst.dir() / "plain/data");
+        inst.dir().File("shot.go");
+        auto p = inst.Start({});
+        QVERIFY(Finished(*p));
+        QCOMPARE(p->exitCode(), 0);
+        const QString said = QString::fromUtf8(p->readAllStandardError());
+        const QString box = QString::fromUtf8("[トルミ] 設定を保存できませんでした:\n") +
+                            QString::fromStdString(inst.dir() / "plain/data/tolmi/tolmi.ini") +
+                            QString::fromUtf8("\nパスが見つかりません\n");
+        QVERIFY2(said.count(box) == 1, qPrintable(said));
     }
 
     // The session logging out, kill, Ctrl+C or a closed terminal during a run: the window

@@ -1,0 +1,18 @@
+#include "platform/qt/QtWindowLook.h"
+
+namespace tolmi {
+
+QFont ProgramFont() {
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPointSizeF(9);
+    return font;
+}
+
+QString WindowTitle(const QString& caption) {
+    // Qt shows a doubled mark as one literal "[*]".
+    QString escaped = caption;
+    escaped.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return escaped;
+}
+
+}  // namespace tolmi
