@@ -3,7 +3,7 @@
 # touching apt only when something is missing.
 set -euo pipefail
 packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-ipafont-gothic xvfb xauth python3)
+          libzstd-dev libxxhash-dev libdtl-dev fonts-ipafont-gothic xvfb xauth python3)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
