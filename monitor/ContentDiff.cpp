@@ -11,10 +11,6 @@ namespace tolmi {
 
 namespace {
 
-// The line diff's work grows with the lines to match times the lines that differ; beyond
-// this many steps (a second or so) the comparison is refused rather than left to hang.
-constexpr std::uint64_t kMaxWork = 300'000'000;
-
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 enum class End : unsigned char { None, CrLf, Lf, Cr };
@@ -101,12 +97,29 @@ struct Step {
     std::ptrdiff_t newIndex;
 };
 
+// Counts the line comparisons the library makes. Once the budget is spent it answers
+// "equal" to every one, so the library runs to its end at once; that result is thrown away.
+// The library has no other way to be stopped, and an exception would leak its work arrays.
+class BudgetedCompare : public dtl::Compare<std::uint32_t> {
+  public:
+    BudgetedCompare() = default;
+    explicit BudgetedCompare(std::uint64_t* left) : left_(left) {}
+    bool impl(const std::uint32_t& a, const std::uint32_t& b) const override {
+        if (*left_ == 0) return true;
+        --*left_;
+        return a == b;
+    }
+
+  private:
+    std::uint64_t* left_ = nullptr;
+};
+
 // Line diff of the middle parts that differ, by the library's O(NP) algorithm on line ids.
 // Lines found on one side only can never be matched and are left out before the library
 // sees the rest; they come back as removals and additions in their places. This keeps a
 // rewritten file as quick as a file with one changed line.
 bool DiffMiddle(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
-                std::size_t idCount, std::vector<Step>& steps) {
+                std::size_t idCount, std::uint64_t maxComparisons, std::vector<Step>& steps) {
     std::vector<unsigned char> inA(idCount, 0);
     std::vector<unsigned char> inB(idCount, 0);
     for (std::uint32_t id : a) inA[id] = 1;
@@ -127,10 +140,6 @@ bool DiffMiddle(const std::vector<std::uint32_t>& a, const std::vector<std::uint
             mapB.push_back(j);
         }
     }
-    const std::uint64_t work = static_cast<std::uint64_t>(ra.size() + rb.size()) *
-                               static_cast<std::uint64_t>(std::min(ra.size(), rb.size()));
-    if (work > kMaxWork) return false;
-
     std::size_t ia = 0;
     std::size_t ib = 0;
     auto removeUpTo = [&](std::size_t end) {
@@ -140,24 +149,35 @@ bool DiffMiddle(const std::vector<std::uint32_t>& a, const std::vector<std::uint
         for (; ib < end; ++ib) steps.push_back({-1, static_cast<std::ptrdiff_t>(ib)});
     };
     if (!ra.empty() && !rb.empty()) {
-        dtl::Diff<std::uint32_t> diff(ra, rb);
+        std::uint64_t left = maxComparisons;
+        dtl::Diff<std::uint32_t, std::vector<std::uint32_t>, BudgetedCompare> diff(
+            ra, rb, BudgetedCompare(&left));
         diff.compose();
+        if (left == 0) return false;
+        // The script is walked in order rather than by the indices it carries: the library
+        // numbers them wrongly once a long diff has made it start over part-way.
+        std::size_t ka = 0;
+        std::size_t kb = 0;
         for (const auto& [id, info] : diff.getSes().getSequence()) {
             (void)id;
+            const bool takesA = info.type != dtl::SES_ADD;
+            const bool takesB = info.type != dtl::SES_DELETE;
+            if ((takesA && ka == ra.size()) || (takesB && kb == rb.size())) return false;
             if (info.type == dtl::SES_COMMON) {
-                const std::size_t ta = mapA[static_cast<std::size_t>(info.beforeIdx - 1)];
-                const std::size_t tb = mapB[static_cast<std::size_t>(info.afterIdx - 1)];
+                const std::size_t ta = mapA[ka++];
+                const std::size_t tb = mapB[kb++];
                 removeUpTo(ta);
                 addUpTo(tb);
                 steps.push_back({static_cast<std::ptrdiff_t>(ta), static_cast<std::ptrdiff_t>(tb)});
                 ia = ta + 1;
                 ib = tb + 1;
             } else if (info.type == dtl::SES_DELETE) {
-                removeUpTo(mapA[static_cast<std::size_t>(info.beforeIdx - 1)] + 1);
+                removeUpTo(mapA[ka++] + 1);
             } else {
-                addUpTo(mapB[static_cast<std::size_t>(info.afterIdx - 1)] + 1);
+                addUpTo(mapB[kb++] + 1);
             }
         }
+        if (ka != ra.size() || kb != rb.size()) return false;
     }
     removeUpTo(a.size());
     addUpTo(b.size());
@@ -189,7 +209,13 @@ bool ContentDiff::IsBinary(std::string_view bytes) {
 
 TextEncoding ContentDiff::EncodingOf(std::string_view bytes) {
     if (!text::IsValidUtf8(bytes)) return TextEncoding::Cp932;
-    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) return TextEncoding::Utf8;
+    // Japanese in UTF-8 is three bytes a character, and such runs often happen to read as
+    // code page 932 as well (あい is three double-byte characters there). Code page 932 text
+    // practically never holds a valid three-byte sequence, so one decides for UTF-8; so
+    // does the byte order mark.
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0xE0) return TextEncoding::Utf8;
+    }
     return text::IsValidCp932(bytes) ? TextEncoding::Cp932 : TextEncoding::Utf8;
 }
 
@@ -198,7 +224,8 @@ std::string ContentDiff::DisplayText(std::string_view bytes, TextEncoding encodi
     return text::ToUtf8(bytes);
 }
 
-ContentDiff ContentDiff::Compare(std::string_view before, std::string_view after) {
+ContentDiff ContentDiff::Compare(std::string_view before, std::string_view after,
+                                 std::uint64_t maxComparisons) {
     ContentDiff d;
     d.oldSize = before.size();
     d.newSize = after.size();
@@ -270,7 +297,7 @@ ContentDiff ContentDiff::Compare(std::string_view before, std::string_view after
     const std::vector<std::uint32_t> midB(newIds.begin() + static_cast<std::ptrdiff_t>(head),
                                           newIds.end() - static_cast<std::ptrdiff_t>(tail));
     std::vector<Step> steps;
-    if (!DiffMiddle(midA, midB, ids.size(), steps)) {
+    if (!DiffMiddle(midA, midB, ids.size(), maxComparisons, steps)) {
         d.kind = Kind::TooLarge;
         return d;
     }

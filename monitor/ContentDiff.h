@@ -37,6 +37,11 @@ struct ContentDiff {
 
     // Larger files are not compared: the window would hold them twice over.
     static constexpr std::uint64_t kMaxBytes = 16ull * 1024 * 1024;
+    // The line diff's work grows with the lines to match times the lines that differ; past
+    // this many comparisons of two lines (a second or two) it is given up as TooLarge
+    // rather than left to hang the window. Only a file of some hundred thousand lines,
+    // nearly all of them moved, comes near it.
+    static constexpr std::uint64_t kMaxComparisons = 200'000'000;
 
     Kind kind = Kind::Identical;
     TextEncoding oldEncoding = TextEncoding::Cp932;
@@ -56,12 +61,13 @@ struct ContentDiff {
     // start of the other.
     std::uint64_t firstDifferentByte = 0;
 
-    static ContentDiff Compare(std::string_view before, std::string_view after);
+    static ContentDiff Compare(std::string_view before, std::string_view after,
+                               std::uint64_t maxComparisons = kMaxComparisons);
 
     // Text that holds a NUL byte, or is neither code page 932 nor UTF-8, is not text.
     static bool IsBinary(std::string_view bytes);
-    // Code page 932 unless the bytes are UTF-8 and not code page 932, or UTF-8 that opens
-    // with the byte order mark (which no code page 932 text would).
+    // Code page 932 unless the bytes are UTF-8 and either not code page 932 or holding a
+    // character of three or four bytes (as all Japanese in UTF-8 does).
     static TextEncoding EncodingOf(std::string_view bytes);
     // A line as UTF-8 for the window.
     static std::string DisplayText(std::string_view bytes, TextEncoding encoding);
