@@ -8,3 +8,5 @@ echo "== main window: press to painted list against the bare snapshot and listin
 bash "$here/window.sh" "$build"
 echo "== snapshot and comparison"
 bash "$here/snapshot.sh" "$build"
+echo "== run store: copies and the line diff"
+bash "$here/store.sh" "$build"
