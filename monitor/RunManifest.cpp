@@ -296,8 +296,10 @@ std::optional<RunManifest> ParseBody(std::string_view body, bool& newer) {
         auto path = Unfield((*p)[0]);
         if (!path || !PlainAbsolute(*path)) return std::nullopt;
         if (!m.unreadable.empty() && !(m.unreadable.back() < *path)) return std::nullopt;
-        if (!m.entries.empty() && DirectoryOf(*path) != DirectoryOf(m.entries.front().hostPath))
-            return std::nullopt;
+        const std::string& first = m.entries.empty()
+                                       ? (m.unreadable.empty() ? *path : m.unreadable.front())
+                                       : m.entries.front().hostPath;
+        if (DirectoryOf(*path) != DirectoryOf(first)) return std::nullopt;
         m.unreadable.push_back(std::move(*path));
     }
     if (!r.AtEnd()) return std::nullopt;

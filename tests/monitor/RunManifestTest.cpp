@@ -135,6 +135,11 @@ TEST(RunManifestTest, EditedContentIsChecked) {
          with([](RunManifest& m) { m.entries[1].hostPath = "/etc/win.ini"; })},
         {"unreadable path in another directory",
          with([](RunManifest& m) { m.unreadable[1] = "/etc/passwd"; })},
+        {"unreadable paths in two directories", with([](RunManifest& m) {
+             m.entries.clear();
+             m.copies.clear();
+             m.unreadable = {"/a/x.ini", "/b/y.ini"};
+         })},
         {"entries out of order",
          with([](RunManifest& m) { std::swap(m.entries[1], m.entries[2]); })},
         {"empty name", with([](RunManifest& m) { m.entries[3].name.clear(); })},
