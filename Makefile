@@ -1,16 +1,20 @@
 # Two entry points: `make run` and `make test`. Both install what is missing first.
-BUILD      ?= build
-BUILD_ASAN ?= build-asan
-JOBS       ?= $(shell nproc)
-CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# `make package` builds the Debian package of the program alone.
+BUILD         ?= build
+BUILD_ASAN    ?= build-asan
+BUILD_PACKAGE ?= build-package
+JOBS          ?= $(shell nproc)
+CMAKE_ARGS    ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test deps build build-asan bench clean
+.PHONY: run test deps configure build build-asan package bench clean
 
 deps:
 	@bash tools/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
@@ -19,7 +23,9 @@ build-asan: deps
 
 # ARGS reaches the program as one argument, untouched by the shell (backslashes stay).
 export ARGS
-run: build
+# Builds the program alone: no test or benchmark has to be built to start it.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tolmi
 	./$(BUILD)/ui/tolmi $${ARGS:+"$$ARGS"}
 
 test: build build-asan
@@ -27,10 +33,17 @@ test: build build-asan
 	@echo "=== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer ==="
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
 
+# A Release tree without tests and benchmarks; the .deb lands in $(BUILD_PACKAGE)/.
+package: deps
+	cmake -S . -B $(BUILD_PACKAGE) -DCMAKE_BUILD_TYPE=Release -DTOLMI_BUILD_TESTS=OFF \
+	      -DTOLMI_BUILD_BENCHMARKS=OFF >/dev/null
+	cmake --build $(BUILD_PACKAGE) -j $(JOBS)
+	cd $(BUILD_PACKAGE) && cpack -G DEB
+
 bench: deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build build-release -j $(JOBS)
 	bash bench/run.sh build-release
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) build-release
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_PACKAGE) build-release build-install

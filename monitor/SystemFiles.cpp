@@ -107,8 +107,9 @@ void CompareSystemFile(const SystemFileBackup& record, const std::string& editor
     std::string command = EditorCommandForLine(editorCommand, number);
     LaunchResult launched = services.launcher.Launch(command, EditorArgument(fs, record.path));
     if (!launched.started) {
-        services.messageBox.Show(T().editorFailed + "\n" + command + "\n" + launched.error,
-                                 mb::kOk + mb::kIconExclamation);
+        services.messageBox.Show(
+            T().editorFailed + "\n" + command + "\n" + launched.error + "\n" + T().editorChooseHint,
+            mb::kOk + mb::kIconExclamation);
     }
 }
 

@@ -68,6 +68,37 @@ Texts Build() {
     t.skippedEntries = J("次の項目は読めなかったため、一覧に含まれていません:");
     t.skippedMore = J("ほか ");
     t.skippedMoreSuffix = J(" 件");
+    t.editorChooseHint = J("エディタは「エディタの設定」で選べます。");
+    t.imgOnOffName = J("監視の状態");
+    t.imgOnOffMonitoring = J("監視中です。クリックすると監視開始時刻を表示します。");
+    t.imgOnOffIdle = J("監視していません。クリックすると前回の監視中止時刻を表示します。");
+    t.imgOnName = J("監視中の絵");
+    t.imgOnDescription = J("青い帽子の下で目を見開いたオレンジ色の顔: 監視中");
+    t.imgOffName = J("待機中の絵");
+    t.imgOffDescription = J("帽子を目深にかぶったオレンジ色の顔: 監視していません");
+    t.lstStatusName = J("ファイルの一覧");
+    t.lstStatusDescription =
+        J("監視中は開始時にパターンに合ったファイル、中止後は削除・追加・更新されたファイル");
+    t.txtEditProgName = J("エディタのコマンドライン");
+    t.usage =
+        J("使い方: tolmi [/f パターン]\n"
+          "  /f パターン  ウィンドウが開くとすぐ、パターンに合うファイルの監視を始めます\n"
+          "               (例: tolmi /f 'c:\\windows\\*.ini'  tolmi /f '~/文書/*.txt')\n"
+          "  --help       この説明を表示して終了します\n"
+          "  --version    版を表示して終了します\n"
+          "\n"
+          "Usage: tolmi [/f PATTERN]\n"
+          "  /f PATTERN   watch the files that match PATTERN from the moment the window opens\n"
+          "               (e.g. tolmi /f 'c:\\windows\\*.ini'  tolmi /f '~/Documents/*.txt')\n"
+          "  --help       print this usage and exit\n"
+          "  --version    print the version and exit\n"
+          "\n"
+          "詳しくは man tolmi / See man tolmi.\n");
+    t.usageHelpFile = J("ヘルプ / Help: ");
+    t.noDisplay =
+        J("tolmi: ウィンドウを開けません。グラフィカルなセッションの中で起動してください"
+          " / cannot open a window: start it in a graphical session"
+          " (画面のないスクリプトでは / scripts without a display: QT_QPA_PLATFORM=offscreen)");
 
     t.mnuKeepCopies = J("変更内容を保存(&K)");
     t.mnuCompareContent = J("内容も比較(&T)");

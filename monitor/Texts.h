@@ -63,6 +63,22 @@ struct Texts {
     std::string skippedEntries;    // 次の項目は読めなかったため、一覧に含まれていません:
     std::string skippedMore;       // "ほか " (followed by a count and T().skippedMoreSuffix)
     std::string skippedMoreSuffix; // " 件"
+    std::string editorChooseHint;  // エディタは「エディタの設定」で選べます。
+    // Accessible names and descriptions of the controls that have no caption.
+    std::string imgOnOffName;      // 監視の状態
+    std::string imgOnOffMonitoring;  // the state the monitoring picture shows
+    std::string imgOnOffIdle;        // the state the idle picture shows
+    std::string imgOnName;         // 監視中の絵
+    std::string imgOnDescription;
+    std::string imgOffName;        // 待機中の絵
+    std::string imgOffDescription;
+    std::string lstStatusName;     // ファイルの一覧
+    std::string lstStatusDescription;
+    std::string txtEditProgName;   // エディタのコマンドライン
+    // The command line, in Japanese and English, before any window exists.
+    std::string usage;             // tolmi --help
+    std::string usageHelpFile;     // "ヘルプ / Help: " (followed by the help document's path)
+    std::string noDisplay;         // one line when no window can be opened
 
     // The run store: menus and questions.
     std::string mnuKeepCopies;       // 変更内容を保存(&K)

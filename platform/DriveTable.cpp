@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -46,9 +47,10 @@ std::string WithoutTrailingSlashes(std::string dir) {
     return dir;
 }
 
+// The home directory as Qt finds it; the root as "", so that "~/x" joins to "/x".
 std::string HomeDirectory() {
-    const char* home = std::getenv("HOME");
-    return home ? home : "";
+    const std::string home = QDir::homePath().toStdString();
+    return home == "/" ? std::string() : home;
 }
 
 std::optional<DriveType> TypeFromWord(std::string_view word) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -177,7 +178,22 @@ struct PathStart {
     std::string_view rest;
 };
 
-std::optional<PathStart> StartOf(const DriveTable& drives, std::string_view dos) {
+// The program directory as the program names it, and the host directory it stands for.
+struct Anchor {
+    std::string_view dos;
+    std::string_view host;
+};
+
+std::optional<PathStart> StartOf(const DriveTable& drives, const Anchor& anchor,
+                                 std::string_view dos) {
+    if (!anchor.dos.empty()) {
+        std::string_view bare = anchor.dos.substr(0, anchor.dos.size() - 1);
+        if (dos.substr(0, anchor.dos.size()) == anchor.dos || dos == bare) {
+            std::string host(anchor.host);
+            return PathStart{host, host, dos.substr(std::min(dos.size(), anchor.dos.size()))};
+        }
+    }
+
     auto driveHolding = [&](const std::string& hostPath) -> std::string {
         std::string found;
         for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -203,6 +219,10 @@ std::optional<PathStart> StartOf(const DriveTable& drives, std::string_view dos)
         return PathStart{base, d->hostDir, rest};
     }
     if (!dos.empty() && dos.front() == '/') return PathStart{"/", "/", dos.substr(1)};
+    // "~/" is the user's home, as a host path is: a pattern such as ~/docs/*.txt.
+    if (dos.size() >= 2 && dos[0] == '~' && dos[1] == '/') {
+        return PathStart{QDir::homePath().toStdString(), "/", dos.substr(2)};
+    }
 
     std::string cwd = CurrentDirectory();
     std::string root = driveHolding(cwd);
@@ -213,10 +233,11 @@ std::optional<PathStart> StartOf(const DriveTable& drives, std::string_view dos)
 
 enum class Last { MustExist, MayBeNew };
 
-std::optional<std::string> Resolve(const DriveTable& drives, std::string_view dos, Last last) {
+std::optional<std::string> Resolve(const DriveTable& drives, const Anchor& anchor,
+                                   std::string_view dos, Last last) {
     // The host would end the path at a NUL and so reach another file.
     if (dos.find('\0') != std::string_view::npos) return std::nullopt;
-    std::optional<PathStart> start = StartOf(drives, dos);
+    std::optional<PathStart> start = StartOf(drives, anchor, dos);
     if (!start) return std::nullopt;
     std::string host = start->base;
     std::vector<std::string_view> parts = Components(start->rest);
@@ -277,12 +298,24 @@ std::optional<std::string> ReadAll(int fd) {
 
 FileSystem::FileSystem(DriveTable drives) : drives_(std::move(drives)) {}
 
+void FileSystem::SetProgramDirectory(std::string dosDir, std::string hostDir) {
+    programDos_ = std::move(dosDir);
+    programHost_ = std::move(hostDir);
+    if (programHost_.empty() || programDos_.empty()) {
+        programDos_.clear();
+        return;
+    }
+    // "/" is never a trail byte; a final 0x5C may be one.
+    if (programDos_.back() != '/' && text::LastBackslash(programDos_) + 1 != programDos_.size())
+        programDos_ += '\\';
+}
+
 std::optional<std::string> FileSystem::ResolveExisting(std::string_view dosPath) const {
-    return Resolve(drives_, dosPath, Last::MustExist);
+    return Resolve(drives_, {programDos_, programHost_}, dosPath, Last::MustExist);
 }
 
 std::optional<std::string> FileSystem::ResolveForWrite(std::string_view dosPath) const {
-    return Resolve(drives_, dosPath, Last::MayBeNew);
+    return Resolve(drives_, {programDos_, programHost_}, dosPath, Last::MayBeNew);
 }
 
 SearchResult FileSystem::FindFiles(std::string_view pattern) const {

@@ -30,8 +30,8 @@ struct SearchResult {
 // Path resolution: a drive path resolves component by component under the drive's host
 // directory, each component matched case-insensitively (an exact match first); "\" and
 // "/" both separate; a path without a drive is relative to the current directory; an
-// absolute host path ("/...") is taken as it is. "." and ".." never climb above a drive's
-// host directory.
+// absolute host path ("/...") is taken as it is, and so is one in the home directory
+// ("~/..."). "." and ".." never climb above a drive's host directory.
 //
 // Ordinary files: regular files and links to regular files; never directories, devices,
 // sockets, FIFOs or dangling links; a name beginning with "." is hidden and never found.
@@ -40,6 +40,12 @@ class FileSystem {
     explicit FileSystem(DriveTable drives);
 
     const DriveTable& Drives() const { return drives_; }
+
+    // The program's own directory: a DOS path that begins with `dosDir` (its shown form,
+    // ending in its separator) lies in exactly the host directory `hostDir`. The shown form
+    // of a host name without a CP932 form holds a substitute that would name no directory,
+    // or another one.
+    void SetProgramDirectory(std::string dosDir, std::string hostDir);
     int GetDriveType(int driveNumber) const { return drives_.GetDriveType(driveNumber); }
     std::string GetWindowsDirectory(std::size_t room) const {
         return drives_.GetWindowsDirectory(room);
@@ -84,6 +90,8 @@ class FileSystem {
 
   private:
     DriveTable drives_;
+    std::string programDos_;
+    std::string programHost_;
 };
 
 }  // namespace tolmi

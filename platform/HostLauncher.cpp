@@ -1,5 +1,6 @@
 #include "platform/HostLauncher.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,6 +19,10 @@ struct LaunchTexts {
     std::string notFound = text::FromUtf8(": プログラムが見つかりません");
     std::string notExecutable = text::FromUtf8(": 実行できるファイルではありません");
     std::string failed = text::FromUtf8(": プログラムを起動できません");
+    std::string noWine = text::FromUtf8(
+        "Windows のプログラムは Wine で起動しますが、Wine がインストールされていません。");
+    std::string noWinePath =
+        text::FromUtf8(": Wine (winepath) がファイルの場所を Windows のパスにできません");
 };
 
 const LaunchTexts& Texts() {
@@ -57,6 +62,53 @@ LaunchResult Failure(std::string error) {
     return LaunchResult{false, std::move(error)};
 }
 
+bool EndsWithIgnoringCase(std::string_view s, std::string_view suffix) {
+    if (s.size() < suffix.size()) return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char c = s[s.size() - suffix.size() + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
+// A program written for Windows (notepad.exe, c:\hidemaru\hidemaru.exe): named by a DOS
+// path, or by a name with one of the extensions Windows starts.
+bool IsWindowsProgram(std::string_view program) {
+    return NamesDosPath(program) || EndsWithIgnoringCase(program, ".exe") ||
+           EndsWithIgnoringCase(program, ".com") || EndsWithIgnoringCase(program, ".bat");
+}
+
+// Whether exec can start the file itself: an ELF binary or a script. A DOS or Windows
+// executable ("MZ") or a batch file is Wine's to run.
+bool HostCanRun(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(4);
+    return head == QByteArray::fromHex("7f454c46") || head.startsWith("#!");
+}
+
+// How Wine names the host file, in its prefix's own drive mapping: "Z:\home\...", or
+// "C:\windows\win.ini" for a file inside the prefix's drive C.
+std::optional<QString> WinePath(const QString& winepath, const std::string& hostFile) {
+    QProcess convert;
+    convert.setStandardInputFile(QProcess::nullDevice());
+    convert.start(winepath, {QStringLiteral("-w"), QString::fromStdString(hostFile)});
+    // A fresh prefix is set up by the first Wine program, which takes a while.
+    constexpr int kPatienceMs = 30000;
+    if (!convert.waitForFinished(kPatienceMs)) {
+        convert.kill();
+        convert.waitForFinished();
+        return std::nullopt;
+    }
+    if (convert.exitStatus() != QProcess::NormalExit || convert.exitCode() != 0)
+        return std::nullopt;
+    const QString path =
+        QString::fromLocal8Bit(convert.readAllStandardOutput()).section('\n', 0, 0).trimmed();
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
 }  // namespace
 
 HostLauncher::HostLauncher(const FileSystem& fs) : fs_(fs) {}
@@ -65,18 +117,45 @@ LaunchResult HostLauncher::Launch(std::string_view commandLine, const std::strin
     std::vector<std::string> words = SplitCommandLine(commandLine);
     if (words.empty() || words.front().empty()) return Failure(Texts().noCommand);
     const std::string& program = words.front();
+    const bool windows = IsWindowsProgram(program);
 
     std::optional<QString> executable = FindProgram(fs_, program);
-    if (!executable) return Failure(program + Texts().notFound);
-    QFileInfo info(*executable);
-    if (!info.isFile() || !info.isExecutable()) return Failure(program + Texts().notExecutable);
+    const bool runnable =
+        executable && QFileInfo(*executable).isFile() && QFileInfo(*executable).isExecutable();
+    if (runnable && (!windows || HostCanRun(*executable))) {
+        QStringList arguments;
+        for (std::size_t i = 1; i < words.size(); ++i) arguments << FromCp932(words[i]);
+        arguments << QString::fromStdString(lastArgument);
+        // An argument vector handed to exec: no shell ever sees the command line or the path.
+        if (!QProcess::startDetached(*executable, arguments))
+            return Failure(program + Texts().failed);
+        return LaunchResult{true, {}};
+    }
+    const std::string& reason = executable ? Texts().notExecutable : Texts().notFound;
+    if (!windows || (executable && !QFileInfo(*executable).isFile())) {
+        return Failure(program + reason);
+    }
+    return LaunchThroughWine(words, executable, lastArgument, program + reason);
+}
 
-    QStringList arguments;
+LaunchResult HostLauncher::LaunchThroughWine(const std::vector<std::string>& words,
+                                             const std::optional<QString>& hostProgram,
+                                             const std::string& lastArgument,
+                                             const std::string& hostFailure) {
+    const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
+    const QString winepath = QStandardPaths::findExecutable(QStringLiteral("winepath"));
+    if (wine.isEmpty() || winepath.isEmpty()) return Failure(hostFailure + "\n" + Texts().noWine);
+    const std::string& program = words.front();
+    std::optional<QString> file = WinePath(winepath, lastArgument);
+    if (!file) return Failure(program + Texts().noWinePath + "\n" + text::FromUtf8(lastArgument));
+
+    // A program found through the drive table goes by its host path, which Wine accepts;
+    // one that is not (notepad.exe, a path on a drive of the prefix) as written, for Wine
+    // to find in its prefix.
+    QStringList arguments{hostProgram ? *hostProgram : FromCp932(program)};
     for (std::size_t i = 1; i < words.size(); ++i) arguments << FromCp932(words[i]);
-    arguments << QString::fromStdString(lastArgument);
-
-    // An argument vector handed to exec: no shell ever sees the command line or the path.
-    if (!QProcess::startDetached(*executable, arguments)) return Failure(program + Texts().failed);
+    arguments << *file;
+    if (!QProcess::startDetached(wine, arguments)) return Failure(program + Texts().failed);
     return LaunchResult{true, {}};
 }
 

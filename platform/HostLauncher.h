@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/Launcher.h"
@@ -10,7 +13,10 @@ namespace tolmi {
 
 // Starts programs on the host, detached and never through a shell. The program named by
 // the command line is found as a DOS path (with a drive or a backslash) through the file
-// system, as a host path (with "/") as it is, or else by name along $PATH.
+// system, as a host path (with "/") as it is, or else by name along $PATH. A Windows
+// program (a DOS path, or a name ending in .exe, .com or .bat) that the host cannot run
+// itself is started through Wine when wine and winepath are found along $PATH, with the
+// file as Wine's own Windows path for it.
 class HostLauncher final : public Launcher {
   public:
     explicit HostLauncher(const FileSystem& fs);
@@ -18,6 +24,10 @@ class HostLauncher final : public Launcher {
     LaunchResult Launch(std::string_view commandLine, const std::string& lastArgument) override;
 
   private:
+    LaunchResult LaunchThroughWine(const std::vector<std::string>& words,
+                                   const std::optional<QString>& hostProgram,
+                                   const std::string& lastArgument, const std::string& hostFailure);
+
     const FileSystem& fs_;
 };
 

@@ -1,11 +1,15 @@
 #include "platform/ProgramFacts.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 
 #include "platform/Text.h"
 
@@ -13,6 +17,11 @@ namespace tolmi {
 
 namespace {
 
+constexpr const char* kSettingsName = "tolmi.ini";
+
+// Written out rather than taken from QStandardPaths, which (in Qt 6.4) gives
+// "//.local/share" without $HOME and takes a relative $XDG_DATA_HOME as it stands; the
+// base directory rules want the account's home and only an absolute $XDG_DATA_HOME.
 std::string HomeDirectory() {
     const char* home = std::getenv("HOME");
     if (home && *home) return home;
@@ -20,26 +29,142 @@ std::string HomeDirectory() {
     return "/";
 }
 
-// mkdir -p; an existing directory is fine.
+std::string Child(const std::string& dir, const std::string& name) {
+    return dir.empty() || dir.back() != '/' ? dir + "/" + name : dir + name;
+}
+
+// mkdir -p; what it creates is private to the user, as the base directory rules ask.
+// QDir::mkpath and std::filesystem::create_directories cannot give a new directory its
+// mode as it is made.
 void MakeDirectories(const std::string& path) {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return;
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
         if (slash == std::string::npos) return;
     }
 }
 
+bool IsAsciiSettingsName(const char* name) {
+    const char* want = kSettingsName;
+    for (; *name && *want; ++name, ++want) {
+        char c = *name;
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != *want) return false;
+    }
+    return *name == '\0' && *want == '\0';
+}
+
+// The settings file of a directory: "tolmi.ini", or the same name in other letter case, as
+// the program finds it on a case-insensitive disk.
+std::optional<std::string> SettingsFileIn(const std::string& dir) {
+    struct stat st {};
+    std::string exact = Child(dir, kSettingsName);
+    if (::lstat(exact.c_str(), &st) == 0) return exact;
+    struct DirCloser {
+        void operator()(DIR* d) const { closedir(d); }
+    };
+    std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
+    if (!d) return std::nullopt;
+    std::optional<std::string> best;
+    while (dirent* e = readdir(d.get())) {
+        if (IsAsciiSettingsName(e->d_name) && (!best || std::string(e->d_name) < *best))
+            best = std::string(e->d_name);
+    }
+    if (!best) return std::nullopt;
+    return Child(dir, *best);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Copies `from` to `to` unless `to` exists by then: a copy of the program starting at the
+// same moment may seed it first, and a settings file once there is the user's own.
+void CopyUnlessPresent(const std::string& from, const std::string& to) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (in < 0) return;
+    struct stat st {};
+    std::string content;
+    bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
+    char buffer[65536];
+    while (ok) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(in);
+    if (!ok) return;
+
+    std::string dir = to.substr(0, to.rfind('/'));
+    std::string temp = Child(dir, ".tolmi.ini.XXXXXX");
+    int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0) return;
+    std::string_view rest = content;
+    while (ok && !rest.empty()) {
+        ssize_t n = ::write(out, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            ok = false;
+        else
+            rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    // The copy is there to be written, whatever the mode of the read-only original.
+    ok = ok && ::fchmod(out, (st.st_mode & 0666) | 0600) == 0 && ::fsync(out) == 0;
+    ok = ::close(out) == 0 && ok;
+    // A link never replaces a file that appeared meanwhile; a rename stands in on a file
+    // system without links.
+    if (ok && ::link(temp.c_str(), to.c_str()) != 0 && errno != EEXIST) {
+        struct stat there {};
+        if (::lstat(to.c_str(), &there) != 0) ::rename(temp.c_str(), to.c_str());
+    }
+    ::unlink(temp.c_str());
+}
+
 }  // namespace
 
-std::string ProgramFacts::HostProgramDirectory(const std::string& executableDir) {
-    if (!executableDir.empty() && access(executableDir.c_str(), W_OK) == 0) return executableDir;
+std::string ProgramFacts::ExecutableDirectory() {
+    // The link holds the exact bytes of the path, whatever their encoding.
+    std::string path(4096, '\0');
+    for (;;) {
+        ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (n < 0) return {};
+        if (static_cast<std::size_t>(n) < path.size()) {
+            path.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string ProgramFacts::UserDataDirectory() {
     // Only an absolute $XDG_DATA_HOME counts, as the base directory rules say.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     std::string base =
         (xdg && xdg[0] == '/') ? std::string(xdg) : HomeDirectory() + "/.local/share";
     while (base.size() > 1 && base.back() == '/') base.pop_back();
-    std::string dir = base == "/" ? "/tolmi" : base + "/tolmi";
+    return base == "/" ? "/tolmi" : base + "/tolmi";
+}
+
+std::string ProgramFacts::HostProgramDirectory(const std::string& executableDir) {
+    std::optional<std::string> portable;
+    if (!executableDir.empty()) portable = SettingsFileIn(executableDir);
+    if (portable && !IsRegularFile(*portable)) portable.reset();
+    if (portable && ::access(executableDir.c_str(), W_OK) == 0 &&
+        ::access(portable->c_str(), W_OK) == 0) {
+        return executableDir;
+    }
+
+    // A build tree or an installed program without a portable settings file never holds
+    // the user's data.
+    std::string dir = UserDataDirectory();
     MakeDirectories(dir);
+    if (portable && !SettingsFileIn(dir)) CopyUnlessPresent(*portable, Child(dir, kSettingsName));
     return dir;
 }
 

@@ -2,8 +2,12 @@
 # Installs the Debian packages the build, the tests and the benchmarks need,
 # touching apt only when something is missing.
 set -euo pipefail
-packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libzstd-dev libxxhash-dev libdtl-dev fonts-ipafont-gothic xvfb xauth python3)
+# qt6-svg-dev draws the scalable icon; desktop-file-utils, appstream, dpkg-dev (for
+# dpkg-shlibdeps), file and man-db check and package the installed tree; libzstd-dev,
+# libxxhash-dev and libdtl-dev serve the run store's copies and its line diff.
+packages=(cmake g++ make qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev
+          libzstd-dev libxxhash-dev libdtl-dev fonts-ipafont-gothic xvfb xauth python3
+          desktop-file-utils appstream dpkg-dev file man-db)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -19,6 +19,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/runtime" "$work/c/WINDOWS"
 cp "$build/ui/tolmi" "$work/bin/"
 [ -f "$build/ui/tolmi.hlp" ] && cp "$build/ui/tolmi.hlp" "$work/bin/"
+# A portable copy: its settings stay in the temporary directory, not in your data directory.
+: >"$work/bin/tolmi.ini"
 printf '[Drives]\nC=fixed %s/c\n\n[Windows]\nDirectory=C:\\WINDOWS\n' "$work" >"$work/drives.ini"
 
 win="$work/c/WINDOWS"

@@ -45,60 +45,142 @@ QColor C(Colour c) {
     return QColor::fromRgb(Palette()[c]);
 }
 
-void Face(QPainter& p) {
-    p.setPen(C(kBlack));
-    p.setBrush(C(kOrange));
-    p.drawEllipse(QRect(4, 7, 24, 23));
+// The design is laid out on the 32 x 32 grid of the icon. The 16-colour picture draws it
+// pixel for pixel; a smooth drawing paints the same shapes for any size, with rounded
+// small parts where the grid has only squares, so that no size is a blow-up of pixels.
+class Sketch {
+  public:
+    Sketch(QPainter& p, bool smooth, qreal outline) : p_(p), smooth_(smooth), outline_(outline) {}
+
+    void Outline(Colour c) {
+        if (!smooth_) {
+            p_.setPen(C(c));
+            return;
+        }
+        QPen pen(C(c), outline_);
+        pen.setJoinStyle(Qt::RoundJoin);
+        pen.setCapStyle(Qt::RoundCap);
+        p_.setPen(pen);
+    }
+    void NoOutline() { p_.setPen(Qt::NoPen); }
+    void Fill(Colour c) { p_.setBrush(C(c)); }
+    void NoFill() { p_.setBrush(Qt::NoBrush); }
+
+    // An outlined shape: a one-pixel pen on the grid covers the pixels from the left edge
+    // to the right edge inclusive, which a smooth pen does when centred half a pixel in.
+    void Ellipse(const QRect& r) {
+        if (smooth_) {
+            p_.drawEllipse(QRectF(r).translated(0.5, 0.5));
+        } else {
+            p_.drawEllipse(r);
+        }
+    }
+    void Path(const QPainterPath& path) { p_.drawPath(smooth_ ? path.translated(0.5, 0.5) : path); }
+    void Line(int x1, int y, int x2) {
+        if (smooth_) {
+            p_.drawLine(QPointF(x1 + 0.5, y + 0.5), QPointF(x2 + 0.5, y + 0.5));
+        } else {
+            p_.drawLine(x1, y, x2, y);
+        }
+    }
+    void Rect(const QRect& r) {
+        if (smooth_) {
+            p_.drawRect(QRectF(r).translated(0.5, 0.5));
+        } else {
+            p_.drawRect(r);
+        }
+    }
+    // A small filled part: a block of pixels on the grid, a rounded spot when smooth.
+    void Spot(const QRect& r) {
+        if (smooth_) {
+            p_.drawEllipse(QRectF(r));
+        } else {
+            p_.drawRect(r);
+        }
+    }
+    // A detail only a smooth drawing has room for.
+    void Glint(const QPointF& centre, qreal radius) {
+        if (!smooth_) return;
+        p_.setPen(Qt::NoPen);
+        p_.setBrush(C(kWhite));
+        p_.drawEllipse(centre, radius, radius);
+    }
+
+  private:
+    QPainter& p_;
+    bool smooth_;
+    qreal outline_;
+};
+
+void Face(Sketch& s) {
+    s.Outline(kBlack);
+    s.Fill(kOrange);
+    s.Ellipse(QRect(4, 7, 24, 23));
     // A little shade on the lower right and two cheeks.
-    p.setPen(Qt::NoPen);
-    p.setBrush(C(kDarkOrange));
-    p.drawRect(QRect(22, 25, 3, 2));
-    p.setBrush(C(kPink));
-    p.drawRect(QRect(7, 22, 3, 2));
-    p.drawRect(QRect(22, 22, 3, 2));
+    s.NoOutline();
+    s.Fill(kDarkOrange);
+    s.Spot(QRect(22, 25, 3, 2));
+    s.Fill(kPink);
+    s.Spot(QRect(7, 22, 3, 2));
+    s.Spot(QRect(22, 22, 3, 2));
 }
 
-void Mouth(QPainter& p, bool awake) {
-    p.setPen(C(kRed));
-    p.setBrush(Qt::NoBrush);
+void Mouth(Sketch& s, bool awake) {
     if (awake) {
         // Open in surprise.
-        p.setBrush(C(kRed));
-        p.setPen(C(kBlack));
-        p.drawEllipse(QRect(14, 23, 4, 3));
+        s.Fill(kRed);
+        s.Outline(kBlack);
+        s.Ellipse(QRect(14, 23, 4, 3));
     } else {
-        p.drawLine(13, 25, 18, 25);
+        s.Outline(kRed);
+        s.NoFill();
+        s.Line(13, 25, 18);
     }
 }
 
-void OpenEyes(QPainter& p) {
-    p.setPen(C(kBlack));
-    p.setBrush(C(kWhite));
-    p.drawEllipse(QRect(8, 13, 7, 7));
-    p.drawEllipse(QRect(17, 13, 7, 7));
-    p.setPen(Qt::NoPen);
-    p.setBrush(C(kBlack));
-    p.drawRect(QRect(11, 16, 2, 2));
-    p.drawRect(QRect(20, 16, 2, 2));
+void OpenEyes(Sketch& s) {
+    s.Outline(kBlack);
+    s.Fill(kWhite);
+    s.Ellipse(QRect(8, 13, 7, 7));
+    s.Ellipse(QRect(17, 13, 7, 7));
+    s.NoOutline();
+    s.Fill(kBlack);
+    s.Spot(QRect(11, 16, 2, 2));
+    s.Spot(QRect(20, 16, 2, 2));
+    s.Glint(QPointF(12.4, 16.5), 0.35);
+    s.Glint(QPointF(21.4, 16.5), 0.35);
 }
 
 // The cap: a dome whose lower edge (with the peak) lies at `brimY`.
-void Cap(QPainter& p, int brimY) {
-    p.setPen(C(kBlack));
-    p.setBrush(C(kBlue));
+void Cap(Sketch& s, int brimY) {
+    s.Outline(kBlack);
+    s.Fill(kBlue);
     QPainterPath dome;
     dome.moveTo(5, brimY);
     dome.cubicTo(5, brimY - 12, 27, brimY - 12, 27, brimY);
     dome.closeSubpath();
-    p.drawPath(dome);
+    s.Path(dome);
     // The peak, sticking out to the left, and a button on top.
-    p.setBrush(C(kDarkBlue));
-    p.drawRect(QRect(1, brimY - 1, 20, 3));
-    p.setPen(Qt::NoPen);
-    p.setBrush(C(kLightBlue));
-    p.drawRect(QRect(10, brimY - 7, 4, 2));
-    p.setBrush(C(kYellow));
-    p.drawRect(QRect(15, brimY - 10, 2, 2));
+    s.Fill(kDarkBlue);
+    s.Rect(QRect(1, brimY - 1, 20, 3));
+    s.NoOutline();
+    s.Fill(kLightBlue);
+    s.Spot(QRect(10, brimY - 7, 4, 2));
+    s.Fill(kYellow);
+    s.Spot(QRect(15, brimY - 10, 2, 2));
+}
+
+void Paint(QPainter& p, Picture picture, bool smooth, qreal outline) {
+    Sketch s(p, smooth, outline);
+    Face(s);
+    if (picture == Picture::Monitoring) {
+        OpenEyes(s);
+        Mouth(s, true);
+        Cap(s, 11);
+    } else {
+        Mouth(s, false);
+        Cap(s, 20);
+    }
 }
 
 QImage Draw(Picture picture) {
@@ -106,22 +188,22 @@ QImage Draw(Picture picture) {
     canvas.fill(Palette()[kBackground]);
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing, false);
-    Face(p);
-    if (picture == Picture::Monitoring) {
-        OpenEyes(p);
-        Mouth(p, true);
-        Cap(p, 11);
-    } else {
-        Mouth(p, false);
-        Cap(p, 20);
-    }
+    Paint(p, picture, false, 0);
     p.end();
     // Only palette colours were drawn without smoothing, so the conversion is exact.
     return canvas.convertToFormat(QImage::Format_Indexed8, Palette(),
                                   Qt::ThresholdDither | Qt::AvoidDither);
 }
 
-QPixmap Masked(const QImage& indexed) {
+// The outline's width in grid units for a drawing `size` pixels across: a pixel at the
+// small sizes, where a thinner line would fade, and relatively finer further up, as
+// icons drawn by hand for each size have it.
+qreal OutlineFor(int size) {
+    const qreal pixels = size <= 24 ? 1.0 : size <= 48 ? 1.5 : size <= 64 ? 2.0 : size / 40.0;
+    return pixels * 32.0 / size;
+}
+
+QImage WithoutGround(const QImage& indexed) {
     QImage argb = indexed.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < argb.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(argb.scanLine(y));
@@ -129,7 +211,7 @@ QPixmap Masked(const QImage& indexed) {
             if (indexed.pixelIndex(x, y) == kBackground) line[x] = qRgba(0, 0, 0, 0);
         }
     }
-    return QPixmap::fromImage(argb);
+    return argb;
 }
 
 }  // namespace
@@ -138,9 +220,26 @@ QImage PictureImage(Picture picture) {
     return Draw(picture);
 }
 
+QImage PictureAtSize(Picture picture, int size) {
+    if (size == 32) return WithoutGround(Draw(picture));
+    QImage canvas(size, size, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.scale(size / 32.0, size / 32.0);
+    Paint(p, picture, true, OutlineFor(size));
+    p.end();
+    return canvas;
+}
+
+void PaintScalablePicture(QPainter& painter, Picture picture) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    Paint(painter, picture, true, OutlineFor(256));
+}
+
 const QPixmap& PicturePixmap(Picture picture) {
-    static const QPixmap monitoring = Masked(Draw(Picture::Monitoring));
-    static const QPixmap idle = Masked(Draw(Picture::Idle));
+    static const QPixmap monitoring = QPixmap::fromImage(PictureAtSize(Picture::Monitoring, 32));
+    static const QPixmap idle = QPixmap::fromImage(PictureAtSize(Picture::Idle, 32));
     return picture == Picture::Monitoring ? monitoring : idle;
 }
 

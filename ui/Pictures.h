@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 
 #include "monitor/MainWindowModel.h"
@@ -14,7 +15,15 @@ namespace tolmi {
 // The picture as a 16-colour indexed image (colour 0 is the transparent background).
 QImage PictureImage(Picture picture);
 
-// The same as a pixmap with the background masked out, drawn once and kept.
+// The picture for a square of `size` pixels on a transparent ground: at 32 the 16-colour
+// picture itself; at any other size the same design drawn smoothly for that size, never
+// the 32 x 32 pixels enlarged or shrunk.
+QImage PictureAtSize(Picture picture, int size);
+
+// The smooth drawing on a 32 x 32 unit square of any paint device (a scalable icon).
+void PaintScalablePicture(QPainter& painter, Picture picture);
+
+// The 16-colour picture as a pixmap with the background masked out, drawn once and kept.
 const QPixmap& PicturePixmap(Picture picture);
 
 }  // namespace tolmi

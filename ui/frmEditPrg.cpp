@@ -67,6 +67,9 @@ frmEditPrg::frmEditPrg(MainWindowModel& model, HelpViewer& help, QWidget* parent
 
     txtEditProg_ = new QLineEdit(this);
     txtEditProg_->setObjectName("txtEditProg");
+    // The two instructions are what the field asks for; they are its description.
+    txtEditProg_->setAccessibleName(Q(T().txtEditProgName));
+    txtEditProg_->setAccessibleDescription(Q(T().editLabel1) + "\n" + Q(T().editLabel2));
     Place(txtEditProg_, 120, 1680, 5895, 405);
 
     cmdOk_ = MakeButton(this, "cmdOk", T().editOk);

@@ -121,6 +121,8 @@ void frmTolmi::BuildControls() {
     lstStatus_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstStatus_->setTextElideMode(Qt::ElideNone);
     lstStatus_->installEventFilter(this);
+    lstStatus_->setAccessibleName(Q(T().lstStatusName));
+    lstStatus_->setAccessibleDescription(Q(T().lstStatusDescription));
     rows_ = new StatusListModel(lstStatus_);
     rowDelegate_ = new StatusRowDelegate(lstStatus_);
     lstStatus_->setModel(rows_);
@@ -143,17 +145,23 @@ void frmTolmi::BuildControls() {
     imgOnOff_ = new PictureBox(client);
     imgOnOff_->setObjectName(QStringLiteral("imgOnOff"));
     imgOnOff_->setGeometry(Twips(2280, 3240, 495, 495));
+    // A screen reader hears the state the picture shows; Refresh() keeps it current.
+    imgOnOff_->setAccessibleName(Q(T().imgOnOffName));
 
     // The two picture holders of the design; never shown.
     imgOn_ = new QLabel(client);
     imgOn_->setObjectName(QStringLiteral("imgOn"));
     imgOn_->setGeometry(Twips(3720, 3120, 495, 495));
     imgOn_->setPixmap(PicturePixmap(Picture::Monitoring));
+    imgOn_->setAccessibleName(Q(T().imgOnName));
+    imgOn_->setAccessibleDescription(Q(T().imgOnDescription));
     imgOn_->hide();
     imgOff_ = new QLabel(client);
     imgOff_->setObjectName(QStringLiteral("imgOff"));
     imgOff_->setGeometry(Twips(4200, 3120, 480, 480));
     imgOff_->setPixmap(PicturePixmap(Picture::Idle));
+    imgOff_->setAccessibleName(Q(T().imgOffName));
+    imgOff_->setAccessibleDescription(Q(T().imgOffDescription));
     imgOff_->hide();
 
     setTabOrder(cboSchDir_, cmdOnOff_);
@@ -308,6 +316,9 @@ void frmTolmi::Refresh() {
     lblMessage_->setText(Q(model_.lblMessageCaption));
     lblMessage_->setVisible(model_.lblMessageVisible);
     imgOnOff_->setPixmap(PicturePixmap(model_.imgOnOff));
+    const QString state =
+        Q(model_.imgOnOff == Picture::Monitoring ? T().imgOnOffMonitoring : T().imgOnOffIdle);
+    if (imgOnOff_->accessibleDescription() != state) imgOnOff_->setAccessibleDescription(state);
 
     for (const Tick& tick : ticks_) {
         const MenuItemModel& item = model_.*tick.item;

@@ -1,9 +1,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <QString>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/ProgramRequest.h"
 #include "app/Startup.h"
 #include "monitor/MainWindowModel.h"
 #include "monitor/Services.h"
@@ -21,15 +24,43 @@
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtMousePointer.h"
 #include "ui/Pictures.h"
+#include "ui/PlatformStartGuard.h"
 #include "ui/ScreenshotScript.h"
 #include "ui/TerminationSignals.h"
 #include "ui/frmTolmi.h"
 
 using namespace tolmi;
 
+namespace {
+
+// --help and --version need no window, so they answer without a display too.
+int Print(ProgramRequest request, int argc, char** argv) {
+    std::string text = VersionText();
+    if (request == ProgramRequest::PrintUsage) {
+        std::string executableDir = ProgramFacts::ExecutableDirectory();
+        if (executableDir.empty()) {
+            QCoreApplication core(argc, argv);
+            executableDir = QCoreApplication::applicationDirPath().toStdString();
+        }
+        const std::string help = QtHelpViewer::FindHelpFile(executableDir);
+        text = UsageText(std::filesystem::is_regular_file(help) ? help : std::string());
+    }
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (ProgramRequest request = RequestOf(std::vector<std::string>(argv + 1, argv + argc));
+        request != ProgramRequest::OpenWindow) {
+        return Print(request, argc, argv);
+    }
+    PlatformStartGuard noDisplay;
     QApplication app(argc, argv);
+    noDisplay.Passed();
     QApplication::setWindowIcon(QIcon(PicturePixmap(Picture::Monitoring)));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TOLMI_APP_ID));
 
     MainWindowModel model;
     frmTolmi* window = nullptr;
@@ -66,15 +97,18 @@ int main(int argc, char** argv) {
     });
     SystemClock clock;
 
-    const std::string executableDir = QCoreApplication::applicationDirPath().toStdString();
+    std::string executableDir = ProgramFacts::ExecutableDirectory();
+    if (executableDir.empty()) executableDir = QCoreApplication::applicationDirPath().toStdString();
     const std::string hostProgramDir = ProgramFacts::HostProgramDirectory(executableDir);
-    QtHelpViewer help(QtHelpViewer::FindHelpFile(executableDir, hostProgramDir));
+    const std::string programDir = ProgramFacts::ProgramDirectory(fs.Drives(), hostProgramDir);
+    // The program's own files are reached in exactly this directory, whatever its DOS form.
+    fs.SetProgramDirectory(programDir, hostProgramDir);
+    QtHelpViewer help(QtHelpViewer::FindHelpFile(executableDir));
 
     Services services{fs, profile, messageBox, clipboard, help, pointer, yield, launcher, clock};
 
     std::vector<std::string> args(argv + 1, argv + argc);
-    LoadInputs inputs{ProgramFacts::ProgramDirectory(fs.Drives(), hostProgramDir),
-                      ProgramFacts::CommandLineText(args)};
+    LoadInputs inputs{programDir, ProgramFacts::CommandLineText(args)};
 
     frmTolmi main(model, services);
     window = &main;

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QUrl>
 #include <cstdio>
@@ -44,14 +46,19 @@ QtHelpViewer::~QtHelpViewer() {
     if (window_) delete window_.data();
 }
 
-std::string QtHelpViewer::FindHelpFile(const std::string& executableDir,
-                                       const std::string& programHostDir) {
+std::string QtHelpViewer::FindHelpFile(const std::string& executableDir) {
     std::string beside = Join(executableDir, kHelpFileName);
     if (IsRegularFile(beside)) return beside;
-    if (!programHostDir.empty()) {
-        std::string data = Join(programHostDir, kHelpFileName);
-        if (IsRegularFile(data)) return data;
-    }
+    // An installed tree: bin/tolmi and share/tolmi/tolmi.hlp under one prefix.
+    const std::string installed =
+        QDir::cleanPath(QString::fromStdString(Join(executableDir, "../share/tolmi/")) +
+                        QString::fromUtf8(kHelpFileName))
+            .toStdString();
+    if (IsRegularFile(installed)) return installed;
+    // $XDG_DATA_HOME, then $XDG_DATA_DIRS, each with a "tolmi" directory.
+    const QString data = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                QStringLiteral("tolmi/") + kHelpFileName);
+    if (!data.isEmpty() && IsRegularFile(data.toStdString())) return data.toStdString();
     return beside;
 }
 

@@ -46,10 +46,11 @@ class QtHelpViewer final : public HelpViewer {
 
     void WinHelp(int command, unsigned long data) override;
 
-    // tolmi.hlp beside the executable, else in the program's data directory; when it is in
-    // neither, the place beside the executable, so the viewer's message names that.
-    static std::string FindHelpFile(const std::string& executableDir,
-                                    const std::string& programHostDir);
+    // tolmi.hlp beside the executable, else in ../share/tolmi relative to it (an installed
+    // tree), else in the "tolmi" directory of the XDG data directories (the per-user one
+    // first); when it is in none, the place beside the executable, so the viewer's
+    // message names that.
+    static std::string FindHelpFile(const std::string& executableDir);
 
     static HelpDocument Parse(const std::string& utf8);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "monitor/MonitoringRun.h"
 #include "monitor/Texts.h"
 #include "platform/TimeText.h"
+#include "tests/ScopedEnv.h"
 #include "tests/TempDir.h"
 #include "tests/TestMachine.h"
 
@@ -119,6 +121,22 @@ TEST_F(MonitoringRunTest, ButtonReadsWatchUntilTheFirstCompletedStop) {
     Press();
     Press();
     ExpectIdleLook(T().cmdStart);
+}
+
+// A machine without a Windows directory: a pattern in the home directory, typed in any
+// case, watches the files there; the list and the report carry the names.
+TEST_F(MonitoringRunTest, PatternInTheHomeDirectoryWatchesItsFiles) {
+    testing::ScopedEnv home("HOME", tmp.Dir("home"));
+    TempDir::SetTime(tmp.File("home/Notes/Todo.TXT", "t"), kOld);
+    model.cboSchDirText = "~/Notes/*.TXT";
+
+    Press();
+    EXPECT_EQ(model.pattern, "~/notes/*.txt");
+    EXPECT_EQ(model.lstStatusRows, std::vector<std::string>{Row("001)", "todo.txt", kOldText)});
+    TempDir::SetTime(tmp.File("home/Notes/new.txt", "n"), kNew);
+    Press();
+    EXPECT_EQ(model.lstStatusRows,
+              std::vector<std::string>{Row(T().kindAdded, "new.txt", kNewText)});
 }
 
 TEST_F(MonitoringRunTest, StartWithoutMatchChangesNothingButTheMessage) {

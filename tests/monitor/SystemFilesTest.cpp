@@ -306,7 +306,8 @@ TEST_F(SystemFilesTest, EditorThatCannotStartIsNamedInAMessage) {
     CheckSystemFiles(model, services);
 
     ASSERT_EQ(box.shown.size(), 2u);
-    EXPECT_EQ(box.shown[1].text, T().editorFailed + "\nnoeditor /g1\nNo such file or directory");
+    EXPECT_EQ(box.shown[1].text, T().editorFailed + "\nnoeditor /g1\nNo such file or directory\n" +
+                                     T().editorChooseHint);
     EXPECT_EQ(box.shown[1].style, 48);
 }
 

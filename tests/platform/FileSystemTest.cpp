@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "tests/ScopedEnv.h"
 #include "tests/TempDir.h"
 
 namespace tolmi {
@@ -105,6 +106,26 @@ TEST_F(FileSystemTest, AbsoluteHostPathsAreTakenAsTheyAre) {
     EXPECT_EQ(fs.ResolveExisting(ini), ini);
     // A DOS directory of a host path, joined with a backslash.
     EXPECT_EQ(fs.ResolveExisting(t / "c/windows\\win.ini"), ini);
+}
+
+// "~/" is the home directory as a host path, as a pattern typed by the user would have
+// it (lower-cased: each component still finds its directory whatever its case).
+TEST_F(FileSystemTest, TildeSlashIsTheHomeDirectory) {
+    testing::ScopedEnv home("HOME", t.Dir("home/me"));
+    std::string note = t.File("home/me/Docs/Note.txt", "n");
+    t.File("home/me/Docs/other.ini", "o");
+    t.File("home/me/~/stray.txt");  // a directory named "~" is reached only without the "/"
+
+    EXPECT_EQ(fs.ResolveExisting("~/docs/note.txt"), note);
+    EXPECT_EQ(fs.ResolveExisting("~/Docs\\Note.txt"), note);
+    EXPECT_EQ(fs.ResolveForWrite("~/docs/new.txt"), t / "home/me/Docs/new.txt");
+    EXPECT_EQ(Found(fs.FindFiles("~/docs/*.txt")),
+              (std::map<std::string, std::string>{{"Note.txt", "Note.txt"}}));
+    {
+        InDirectory here(t / "home/me");
+        EXPECT_EQ(fs.ResolveExisting("~\\stray.txt"), t / "home/me/~/stray.txt");
+    }
+    EXPECT_EQ(fs.ResolveExisting("~docs/note.txt"), std::nullopt);
 }
 
 TEST_F(FileSystemTest, TrailByteBackslashIsNoSeparator) {

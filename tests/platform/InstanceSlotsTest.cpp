@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/InstanceSlots.h"
+#include "tests/ScopedEnv.h"
 #include "tests/TempDir.h"
 #include "tests/platform/ChildProcess.h"
 
@@ -16,31 +17,8 @@ namespace tolmi {
 namespace {
 
 using testing::ChildProcess;
+using testing::ScopedEnv;
 using testing::TempDir;
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(InstanceSlotsTest, CountsCopiesInOneProcess) {
     TempDir dir;

@@ -133,5 +133,100 @@ TEST_F(HostLauncherTest, ProgramsThatCannotStartAreNamed) {
     EXPECT_FALSE(r.error.empty());
 }
 
+// Windows programs go through Wine. A directory first on $PATH holds the stand-ins: "wine"
+// is the recording program, so the record is exactly the argument vector Wine would get,
+// and "winepath" names a host file as Wine's default drive Z: does.
+class WineLauncherTest : public HostLauncherTest {
+  protected:
+    void SetUp() override {
+        HostLauncherTest::SetUp();
+        oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        bin = dir.Dir("wine-bin");
+        ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    }
+    void TearDown() override {
+        ::setenv("PATH", oldPath.c_str(), 1);
+        HostLauncherTest::TearDown();
+    }
+    void InstallWine(const std::string& winepath = std::string(TOLMI_TOOLS_DIR) +
+                                                   "/fake_winepath") {
+        std::filesystem::create_symlink(tool, bin + "/wine");
+        std::filesystem::create_symlink(winepath, bin + "/winepath");
+    }
+    std::string Windows(const std::string& host) const {
+        std::string w = "Z:" + host;
+        std::replace(w.begin(), w.end(), '/', '\\');
+        return w;
+    }
+
+    std::string oldPath;
+    std::string bin;
+};
+
+TEST_F(WineLauncherTest, WindowsProgramsTheHostCannotRunStartThroughWine) {
+    InstallWine();
+    const std::string file = dir.File("c/WINDOWS/WIN.INI", "[windows]\r\n");
+    // A Windows executable inside the drive table, without the execute bit as Wine's own
+    // files often are.
+    const std::string hidemaru = dir.File("c/HIDEMARU/Hidemaru.exe", "MZ\x90");
+
+    struct Case {
+        std::string command;
+        std::string wineGets;  // before the file's Windows path
+    };
+    const std::vector<Case> cases = {
+        {"notepad.exe", "notepad.exe\n"},                                   // not on the host
+        {"c:\\hidemaru\\hidemaru.exe /b /j12", hidemaru + "\n/b\n/j12\n"},  // through the table
+        {"d:\\ed\\ed.exe -n3", "d:\\ed\\ed.exe\n-n3\n"},  // a drive only Wine knows
+        {"\"c:\\Program Files\\Ed\\ED.COM\" \"two words\"",
+         "c:\\Program Files\\Ed\\ED.COM\ntwo words\n"},
+        {"SETUP.BAT \"$(touch x)\"", "SETUP.BAT\n$(touch x)\n"},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        LaunchResult r = launcher.Launch(c.command, file);
+        ASSERT_TRUE(r.started) << c.command << ": " << text::ToUtf8(r.error);
+        expected += c.wineGets + Windows(file) + "\n";
+        ASSERT_TRUE(WaitForLines(record, std::count(expected.begin(), expected.end(), '\n')))
+            << c.command;
+    }
+    EXPECT_EQ(TempDir::Read(record), expected);
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "cwd")) << "a shell ran the argument";
+}
+
+TEST_F(WineLauncherTest, HostProgramsStayOffWine) {
+    InstallWine();
+    // A native program may carry a Windows name; the host runs it itself.
+    dir.Dir("c/Tools");
+    std::filesystem::copy_file(tool, dir / "c/Tools/Edit.exe");
+    LaunchResult r = launcher.Launch("c:\\tools\\edit.exe -n1", "/x/file");
+    ASSERT_TRUE(r.started) << text::ToUtf8(r.error);
+    std::optional<std::string> got = WaitForLines(record, 2);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, "-n1\n/x/file\n");
+    // A missing program that is no Windows program is not handed to Wine.
+    r = launcher.Launch("no-such-editor-zz", "/x/file");
+    EXPECT_FALSE(r.started);
+    EXPECT_EQ(r.error, "no-such-editor-zz" + text::FromUtf8(": プログラムが見つかりません"));
+}
+
+TEST_F(WineLauncherTest, WithoutWineTheBoxSaysWhy) {
+    // Nothing on $PATH at all: no wine, whatever the machine has.
+    ::setenv("PATH", bin.c_str(), 1);
+    LaunchResult r = launcher.Launch("notepad.exe", "/x/file");
+    EXPECT_FALSE(r.started);
+    EXPECT_EQ(r.error, "notepad.exe" + text::FromUtf8(": プログラムが見つかりません\n") +
+                           text::FromUtf8("Windows のプログラムは Wine で起動しますが、"
+                                          "Wine がインストールされていません。"));
+
+    // Wine without a usable winepath: the file could not be named for it.
+    InstallWine("/bin/false");
+    r = launcher.Launch("notepad.exe", "/x/file");
+    EXPECT_FALSE(r.started);
+    EXPECT_NE(r.error.find(text::FromUtf8("Windows のパスにできません")), std::string::npos)
+        << text::ToUtf8(r.error);
+    EXPECT_FALSE(std::filesystem::exists(record));
+}
+
 }  // namespace
 }  // namespace tolmi

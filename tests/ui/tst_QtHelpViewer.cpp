@@ -1,6 +1,7 @@
 // The help window over real help files.
 #include <QApplication>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -50,21 +51,46 @@ class TestQtHelpViewer : public QObject {
         HelpDocument doc = QtHelpViewer::Parse(bytes);
         QVERIFY(doc.count(0) && doc.count(1));
         QVERIFY(doc[1].body.find("#line") != std::string::npos);
-        for (const char* word : {"削除", "追加", "更新", "tolmi.ini", "TOLMI_DRIVES"}) {
+        // The contents page also says, in Japanese and English, what to do when the default
+        // pattern finds nothing; the editor topic how Windows editors start.
+        for (const char* word :
+             {"削除", "追加", "更新", "tolmi.ini", "TOLMI_DRIVES", "ファイルが見つからないとき",
+              "When the default pattern finds nothing", "~/Documents/*.txt", "/etc/*.conf",
+              "wineboot", "--help"}) {
             QVERIFY2(doc[0].body.find(word) != std::string::npos, word);
+        }
+        for (const char* word : {"Wine", "winepath -w", "Windows editors"}) {
+            QVERIFY2(doc[1].body.find(word) != std::string::npos, word);
         }
     }
 
-    void findHelpFilePrefersTheExecutableDirectory() {
+    // Beside the executable (a portable copy, the build tree), then the installed tree's
+    // share/tolmi, then the per-user and the system data directories, in that order.
+    void findHelpFileLooksBesideThenInstalledThenDataDirectories() {
         TempDir tmp;
-        std::string exe = tmp.Dir("bin"), data = tmp.Dir("data");
-        QCOMPARE(QtHelpViewer::FindHelpFile(exe, data), exe + "/tolmi.hlp");  // neither
-        tmp.File("data/tolmi.hlp", kSmallHelp);
-        QCOMPARE(QtHelpViewer::FindHelpFile(exe, data), data + "/tolmi.hlp");
-        tmp.File("bin/tolmi.hlp", kSmallHelp);
-        QCOMPARE(QtHelpViewer::FindHelpFile(exe, data), exe + "/tolmi.hlp");
-        tmp.Dir("bin2/tolmi.hlp");  // a directory of that name is no help file
-        QCOMPARE(QtHelpViewer::FindHelpFile(tmp / "bin2", data), data + "/tolmi.hlp");
+        const std::string exe = tmp.Dir("usr/bin");
+        const std::string home = tmp.Dir("home-data"), system = tmp.Dir("system-data");
+        const QByteArray oldHome = qgetenv("XDG_DATA_HOME"), oldDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home));
+        qputenv("XDG_DATA_DIRS", QByteArray::fromStdString(system));
+        auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", oldHome);
+            qputenv("XDG_DATA_DIRS", oldDirs);
+        });
+
+        QCOMPARE(QtHelpViewer::FindHelpFile(exe), exe + "/tolmi.hlp");  // none: named beside
+        tmp.Dir("home-data/tolmi/tolmi.hlp");  // a directory of that name is no help file
+        QCOMPARE(QtHelpViewer::FindHelpFile(exe), exe + "/tolmi.hlp");
+        tmp.File("system-data/tolmi/tolmi.hlp", kSmallHelp);
+        QCOMPARE(QtHelpViewer::FindHelpFile(exe), system + "/tolmi/tolmi.hlp");
+        std::filesystem::remove(home + "/tolmi/tolmi.hlp");
+        tmp.File("home-data/tolmi/tolmi.hlp", kSmallHelp);
+        QCOMPARE(QtHelpViewer::FindHelpFile(exe), home + "/tolmi/tolmi.hlp");
+        tmp.File("usr/share/tolmi/tolmi.hlp", kSmallHelp);
+        QCOMPARE(QtHelpViewer::FindHelpFile(exe), tmp / "usr/share/tolmi/tolmi.hlp");
+        QCOMPARE(QtHelpViewer::FindHelpFile(exe + "/"), tmp / "usr/share/tolmi/tolmi.hlp");
+        tmp.File("usr/bin/tolmi.hlp", kSmallHelp);
+        QCOMPARE(QtHelpViewer::FindHelpFile(exe), exe + "/tolmi.hlp");
     }
 
     void commandsShowTopicsAndQuitCloses() {

@@ -1,4 +1,5 @@
 // The editor-settings dialog, driven through its real widgets.
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,25 @@ class TestFrmEditPrg : public QObject {
     }
 
     void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    // Through Qt's accessibility interface: captions without the access-key marker, the
+    // edit field named and described by the instructions above it.
+    void accessibleNamesAreTheCaptions() {
+        frmEditPrg dlg(model, help);
+        auto said = [&](const char* name, QAccessible::Text what = QAccessible::Name) {
+            QAccessibleInterface* a =
+                QAccessible::queryAccessibleInterface(dlg.findChild<QWidget*>(name));
+            return a ? a->text(what) : QString("<none>");
+        };
+        QCOMPARE(said("cmdOk"), QString("OK"));
+        QCOMPARE(said("cmdCancel"), QString::fromUtf8("ｷｬﾝｾﾙ"));
+        QCOMPARE(said("cmdHelp"), QString::fromUtf8("ﾍﾙﾌﾟ(H)"));
+        QCOMPARE(said("Label2"), QString::fromUtf8("起動パラメタに変数 #line が指定できます。"));
+        QVERIFY(said("Label1").startsWith(QString::fromUtf8("行番号ジャンプ機能を持つエディタを")));
+        QCOMPARE(said("txtEditProg"), QString::fromUtf8("エディタのコマンドライン"));
+        QVERIFY(said("txtEditProg", QAccessible::Description).contains(QString::fromUtf8("#line")));
+        QCOMPARE(said("txtEditProg", QAccessible::Value), QString("notepad.exe"));
+    }
 
     void layoutFollowsTheDesign() {
         frmEditPrg dlg(model, help);

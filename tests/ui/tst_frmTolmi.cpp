@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
@@ -248,6 +250,66 @@ class TestFrmTolmi : public QObject {
             QCOMPARE(image.format(), QImage::Format_Indexed8);
             QCOMPARE(image.colorCount(), 16);
         }
+    }
+
+    // What a screen reader is told, read through Qt's accessibility interface: every
+    // control by its caption without the access-key marker, the list and the pictures by
+    // what they are and the state they show, following a run.
+    void accessibleNamesAreTheCaptionsAndTheState() {
+        Rig rig;
+        rig.dir.File("c/DATA/a.txt");
+        rig.Load();
+        auto said = [&](const char* name, QAccessible::Text what = QAccessible::Name) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(rig.Get<QWidget>(name));
+            return a ? a->text(what) : QString("<none>");
+        };
+        const struct {
+            const char* control;
+            QString name;
+        } controls[] = {
+            {"lblFile", J("ファイル(F):")},     {"cboSchDir", J("ファイル(F):")},
+            {"cmdOnOff", J("監視(W)")},         {"cmdDel", J("削除(D)")},
+            {"lstStatus", J("ファイルの一覧")}, {"imgOnOff", J("監視の状態")},
+            {"imgOn", J("監視中の絵")},         {"imgOff", J("待機中の絵")},
+        };
+        for (const auto& c : controls) QCOMPARE(said(c.control), c.name);
+        QCOMPARE(said("cmdOnOff", QAccessible::Accelerator), QString("Alt+W"));
+        QVERIFY(said("imgOnOff", QAccessible::Description).startsWith(J("監視していません")));
+        QVERIFY(said("imgOn", QAccessible::Description).contains(J("目を見開いた")));
+        QVERIFY(said("imgOff", QAccessible::Description).contains(J("目深")));
+        QVERIFY(!said("lstStatus", QAccessible::Description).isEmpty());
+
+        rig.Type("c:\\data\\*.txt");
+        rig.Press();
+        QCOMPARE(said("cmdOnOff"), J("中止(P)"));
+        QVERIFY(said("imgOnOff", QAccessible::Description).startsWith(J("監視中です")));
+        rig.dir.File("c/DATA/b.txt");
+        rig.Press();
+        QCOMPARE(said("cmdOnOff"), J("開始(S)"));
+        QVERIFY(said("imgOnOff", QAccessible::Description).startsWith(J("監視していません")));
+        std::filesystem::remove(rig.dir / "c/DATA/a.txt");
+        std::filesystem::remove(rig.dir / "c/DATA/b.txt");
+        rig.Press();
+        QCOMPARE(said("lblMessage"), J("ファイルが見つかりません"));
+
+        // Every menu and menu item, as the menu bar presents them.
+        QStringList names, expected;
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(rig.window->menuBar());
+        const QList<QAction*> menus = rig.window->menuBar()->actions();
+        for (int m = 0; m < menus.size(); ++m) {
+            names << bar->child(m)->text(QAccessible::Name);
+            expected << menus[m]->text().remove('&');
+            QMenu* menu = menus[m]->menu();
+            QAccessibleInterface* items = QAccessible::queryAccessibleInterface(menu);
+            for (int i = 0; i < items->childCount(); ++i) {
+                if (menu->actions().at(i)->isSeparator()) continue;
+                names << items->child(i)->text(QAccessible::Name);
+                expected << menu->actions().at(i)->text().remove('&');
+            }
+        }
+        QCOMPARE(names.size(), 12);  // two menus, ten items
+        QCOMPARE(names, expected);
+        QVERIFY(names.contains(J("監視中はアイコン(I)")) && names.contains(J("目次(C)")));
     }
 
     void startButtonFollowsThePatternText() {
@@ -697,6 +759,7 @@ class TestFrmTolmi : public QObject {
         env.insert("TOLMI_RUNTIME_DIR", QString::fromStdString(runtime));
         env.insert("TOLMI_DRIVES", QString::fromStdString(drives));
         env.insert("TOLMI_AUTO_ANSWER", "1");
+        env.insert("XDG_DATA_HOME", QString::fromStdString(dir / "data"));
 
         std::vector<std::unique_ptr<QProcess>> copies;
         auto start = [&] {
@@ -726,6 +789,7 @@ class TestFrmTolmi : public QObject {
         QTest::qWait(200);
         for (auto& p : copies) QCOMPARE(p->state(), QProcess::Running);
         QVERIFY(!std::filesystem::exists(bin + "/tolmi.ini"));
+        QVERIFY(!std::filesystem::exists(dir / "data/tolmi/tolmi.ini"));
         for (auto& p : copies) {
             p->kill();
             p->waitForFinished();

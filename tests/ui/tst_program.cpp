@@ -1,5 +1,6 @@
 // The program as put together: real processes of the tolmi executable, each with a copy
-// of its own so that the settings file, the log and the backups beside it are ours to read.
+// of its own and a per-user data directory of its own, so that the settings file, the log
+// and the backups are ours to read wherever the program keeps them.
 #include <signal.h>
 
 #include <QApplication>
@@ -24,11 +25,11 @@ using tolmi::testing::TempDir;
 namespace {
 
 // Everything the program sees of the world: its own directory, a drive C with a Windows
-// directory, a runtime directory for the instance slots.
+// directory, a runtime directory for the instance slots, a per-user data directory.
 class Installation {
   public:
-    Installation() {
-        prog_ = dir_.Dir("prog");
+    explicit Installation(const std::string& progDir = "prog") {
+        prog_ = dir_.Dir(progDir);
         std::filesystem::copy_file(TOLMI_UI_DIR "/tolmi", prog_ + "/tolmi");
         std::filesystem::copy_file(TOLMI_UI_DIR "/tolmi.hlp", prog_ + "/tolmi.hlp");
         windows_ = dir_.Dir("c/WINDOWS");
@@ -38,6 +39,7 @@ class Installation {
         env_.insert("QT_QPA_PLATFORM", "offscreen");
         env_.insert("TOLMI_DRIVES", QString::fromStdString(drives_));
         env_.insert("TOLMI_RUNTIME_DIR", QString::fromStdString(dir_.Dir("runtime")));
+        env_.insert("XDG_DATA_HOME", QString::fromStdString(dir_ / "data"));
         env_.insert("TOLMI_AUTO_ANSWER", "1");
         env_.insert("TOLMI_RECORD_FILE", QString::fromStdString(RecordFile()));
         // The screenshot script is the program's own "window is up" signal: the first
@@ -46,7 +48,10 @@ class Installation {
         env_.insert("TOLMI_SCREENSHOT", QString::fromStdString(ShotPrefix()));
     }
 
+    const std::string& ProgDir() const { return prog_; }
     std::string Prog(const std::string& name) const { return prog_ + "/" + name; }
+    // The per-user program directory, used unless the program is a portable copy.
+    std::string UserData(const std::string& name) const { return dir_ / ("data/tolmi/" + name); }
     std::string Windows(const std::string& name) const { return windows_ + "/" + name; }
     std::string RecordFile() const { return dir_ / "record.txt"; }
     std::string ShotPrefix() const { return dir_ / "shot"; }
@@ -105,8 +110,80 @@ bool Finished(QProcess& p) {
 class TestProgram : public QObject {
     Q_OBJECT
   private slots:
+    // Before any window: --help and --version answer on standard output and exit 0,
+    // display or not. Every other command line needs a window, and without a display the
+    // program says so in one line and exits 1 instead of Qt's abort.
+    void commandLineBeforeAnyWindow() {
+        TempDir dir;
+        QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            noDisplay.remove(name);
+        noDisplay.insert("TOLMI_RUNTIME_DIR", QString::fromStdString(dir.Dir("runtime")));
+        noDisplay.insert("XDG_DATA_HOME", QString::fromStdString(dir / "data"));
+        struct Outcome {
+            int code = -1;
+            QString out, err;
+        };
+        auto run = [](const QStringList& args, const QProcessEnvironment& env) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(TOLMI_UI_DIR "/tolmi", args);
+            Outcome o;
+            if (!Finished(p)) return o;
+            o.code = p.exitCode();
+            o.out = QString::fromUtf8(p.readAllStandardOutput());
+            o.err = QString::fromUtf8(p.readAllStandardError());
+            return o;
+        };
+
+        const Outcome version = run({"--version"}, noDisplay);
+        QCOMPARE(version.code, 0);
+        QCOMPARE(version.out, QString("tolmi 1.00\n"));
+        QCOMPARE(version.err, QString());
+
+        const Outcome help = run({"--help"}, noDisplay);
+        QCOMPARE(help.code, 0);
+        QCOMPARE(help.err, QString());
+        for (const char* said : {"使い方: tolmi [/f パターン]", "Usage: tolmi [/f PATTERN]",
+                                 "--version", "man tolmi"}) {
+            QVERIFY2(help.out.contains(QString::fromUtf8(said)), qPrintable(help.out));
+        }
+        QVERIFY2(
+            help.out.endsWith(QString::fromUtf8("ヘルプ / Help: " TOLMI_UI_DIR "/tolmi.hlp\n")),
+            qPrintable(help.out));
+
+        QProcessEnvironment unreachable = noDisplay;
+        unreachable.insert("DISPLAY", ":9999");
+        QProcessEnvironment unknownPlatform = noDisplay;
+        unknownPlatform.insert("QT_QPA_PLATFORM", "no-such-platform");
+        const struct {
+            QStringList args;
+            const QProcessEnvironment& env;
+        } windowed[] = {
+            {{}, noDisplay},
+            {{"/f", "c:\\temp\\*.txt"}, noDisplay},
+            {{"--help", "twice"}, noDisplay},
+            {{"--HELP"}, noDisplay},
+            {{}, unreachable},
+            {{}, unknownPlatform},
+        };
+        for (const auto& w : windowed) {
+            if (w.env.contains("DISPLAY") && std::filesystem::exists("/tmp/.X11-unix/X9999"))
+                continue;
+            const Outcome o = run(w.args, w.env);
+            const QString what = w.args.join(' ') + ": " + o.err;
+            QVERIFY2(o.code == 1, qPrintable(what));
+            QCOMPARE(o.out, QString());
+            QVERIFY2(o.err.count('\n') == 1 && o.err.endsWith('\n'), qPrintable(what));
+            QVERIFY2(o.err.contains("QT_QPA_PLATFORM=offscreen"), qPrintable(what));
+            QVERIFY2(o.err.contains(QString::fromUtf8("グラフィカルなセッション")),
+                     qPrintable(what));
+        }
+    }
+
     // First start without settings: closing writes the keys of a fresh file, and the next
-    // start brings the position and the pattern list back.
+    // start brings the position and the pattern list back. An installed program without a
+    // tolmi.ini of its own keeps them in the user's data directory, never beside itself.
     void settingsSurviveARestart() {
         Installation inst;
         // The go file exists from the start: the script closes the window right after
@@ -115,7 +192,8 @@ class TestProgram : public QObject {
         auto first = inst.Start({});
         QVERIFY(Finished(*first));
         QCOMPARE(first->exitCode(), 0);
-        QStringList keys = CrLfLines(TempDir::Read(inst.Prog("tolmi.ini")));
+        QVERIFY(!std::filesystem::exists(inst.Prog("tolmi.ini")));
+        QStringList keys = CrLfLines(TempDir::Read(inst.UserData("tolmi.ini")));
         QCOMPARE(keys.size(), 8);
         QCOMPARE(keys[0], "[Window]");
         QVERIFY2(keys[1].contains(QRegularExpression("^PosX=-?\\d+$")), qPrintable(keys[1]));
@@ -124,13 +202,13 @@ class TestProgram : public QObject {
                                            "BackupFlags=0000", "SearchDir1=c:\\windows\\*.ini"}));
 
         // Whole pixels, so that the position survives the trip through the screen.
-        inst.dir().File("prog/tolmi.ini",
+        inst.dir().File("data/tolmi/tolmi.ini",
                         "[Window]\r\nPosX=300\r\nPosY=150\r\n[Tolmi]\r\nSearchDir1=c:\\a\\*."
                         "txt\r\nSearchDir2=c:\\b\\*.txt\r\n");
         auto second = inst.Start({});
         QVERIFY(Finished(*second));
         QCOMPARE(second->exitCode(), 0);
-        keys = CrLfLines(TempDir::Read(inst.Prog("tolmi.ini")));
+        keys = CrLfLines(TempDir::Read(inst.UserData("tolmi.ini")));
         QVERIFY2(keys.contains("PosX=300") && keys.contains("PosY=150"),
                  qPrintable(keys.join('|')));
         // The list came back in its order, so it is written back turned round.
@@ -184,6 +262,49 @@ class TestProgram : public QObject {
         const QStringList keys = CrLfLines(TempDir::Read(inst.Prog("tolmi.ini")));
         QVERIFY2(keys.contains("SaveLog=1") && keys.contains("BackupFlags=0010") &&
                      keys.contains("SearchDir1=c:\\windows\\*.ini"),
+                 qPrintable(keys.join('|')));
+    }
+
+    // A portable copy (a tolmi.ini beside the program) keeps its settings, its log and its
+    // backups in its own directory, also when the directory's name has characters without
+    // a CP932 form: they are shown with a substitute but reached in exactly that directory.
+    void portableCopyKeepsItsFilesBesideItself() {
+        Installation inst("prog andr\xC3\xA9 \xED\x95\x9C\xEA\xB8\x80");  // andré 한글
+        inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\n");
+        const std::string before = "; mine\r\n[Tolmi]\r\nSaveLog=1\r\nBackupFlags=0010\r\n";
+        TempDir::Write(inst.Prog("tolmi.ini"), before);
+        inst.dir().File("shot.go");
+        auto p = inst.Start({"/f", "c:\\windows\\*.ini"});
+        QVERIFY(Finished(*p));
+        QCOMPARE(p->exitCode(), 0);
+        QCOMPARE(TempDir::Read(inst.Prog("win.BAK")), std::string("[windows]\r\n"));
+        const QStringList log = CrLfLines(TempDir::Read(inst.Prog("TOLMILOG.TXT")));
+        QVERIFY2(log.size() == 4 && log[2] == QString::fromUtf8("  変更なし"),
+                 qPrintable(log.join('|')));
+        const std::string settings = TempDir::Read(inst.Prog("tolmi.ini"));
+        QVERIFY2(settings.rfind(before, 0) == 0 &&
+                     settings.find("SearchDir1=c:\\windows\\*.ini\r\n") != std::string::npos,
+                 settings.c_str());
+        QVERIFY(!std::filesystem::exists(inst.dir() / "data"));
+    }
+
+    // A portable copy that cannot be written (a read-only medium, a system directory): the
+    // user's data directory takes over, starting from a copy of its settings, and the
+    // original stays as it was.
+    void readOnlyPortableCopySeedsTheUserDirectory() {
+        Installation inst;
+        const std::string portable = "[Tolmi]\r\nSaveLog=1\r\nSearchDir1=c:\\a\\*.txt\r\n";
+        TempDir::Write(inst.Prog("tolmi.ini"), portable);
+        if (!inst.dir().MakeUnwritable(inst.ProgDir()))
+            QSKIP("this host cannot make a directory that cannot be written");
+        inst.dir().File("shot.go");
+        auto p = inst.Start({});
+        QVERIFY(Finished(*p));
+        QCOMPARE(p->exitCode(), 0);
+        QCOMPARE(TempDir::Read(inst.Prog("tolmi.ini")), portable);
+        const QStringList keys = CrLfLines(TempDir::Read(inst.UserData("tolmi.ini")));
+        QVERIFY2(keys.contains("SaveLog=1") && keys.contains("SearchDir1=c:\\a\\*.txt") &&
+                     keys.filter(QRegularExpression("^PosX=-?\\d+$")).size() == 1,
                  qPrintable(keys.join('|')));
     }
 
