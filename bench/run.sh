@@ -8,3 +8,5 @@ echo "== main window: start and stop, press to painted, against the same work wi
 bash "$here/window.sh" "$build"
 echo "== snapshot and comparison"
 bash "$here/snapshot.sh" "$build"
+echo "== run store: copies and the line diff"
+bash "$here/store.sh" "$build"

@@ -104,6 +104,73 @@ Texts Build() {
     t.backupFailed = J("次のファイルを退避できませんでした。前回の退避ファイルはそのまま残し、"
                        "監視中止時にはこのファイルを比較しません:");
     t.settingsFailed = J("設定を保存できませんでした:");
+
+    t.mnuKeepCopies = J("変更内容を保存(&K)");
+    t.mnuCompareContent = J("内容も比較(&T)");
+    t.mnuUndoAll = J("すべて元に戻す(&R)...");
+    t.mnuSuspend = J("監視を保留して終了(&Q)");
+    t.ctxShowDiff = J("変更内容の表示(&V)...");
+    t.ctxUndo = J("元に戻す(&U)...");
+    t.ctxDelete = J("削除(&D)...");
+    t.resumeAsk = J("前回の監視が終了していません。");
+    t.resumePattern = J("対象ファイル: ");
+    t.resumeStarted = J("監視開始時刻: ");
+    t.resumeContinue = J("監視を続けますか ?");
+    t.storeDamaged = J("前回の監視の記録が壊れているため、使用できません:");
+    t.storeCopiesDamaged = J("次のファイルの開始時の内容が壊れているため、使用できません:");
+    t.storeNotSaved = J("変更内容を保存できませんでした:");
+    t.storeTruncated = J("記録が途中で切れています");
+    t.storeChecksumWrong = J("記録の内容がチェックサムと一致しません");
+    t.storeMalformed = J("記録の形式が正しくありません");
+    t.storeNewerVersion = J("新しい版のトルミが書いた記録です");
+    t.storeKeptChanging = J("読み込む間にも書き換えられていました");
+
+    t.fileMissing = J("ファイルがありません");
+    t.fileNotOrdinary = J("通常のファイルではありません");
+    t.fileTooLarge = J("ファイルが大きすぎます");
+    t.fileChanged = J("読み込み中に書き換えられました");
+    t.fileReadFailed = J("読み込めません");
+    t.fileWriteFailed = J("書き込めません");
+    t.fileDamaged = J("内容が壊れています");
+
+    t.diffTitle = J("変更内容 - ");
+    t.diffOpenEditor = J("エディタで開く");
+    t.diffUndo = J("元に戻す");
+    t.diffClose = J("閉じる");
+    t.diffColumnOld = J("開始時");
+    t.diffColumnNew = J("現在");
+    t.diffColumnText = J("内容");
+    t.diffIdentical = J("内容は開始時と同じです。変わったのは日時だけです。");
+    t.diffLineEndsOnly = J("変わったのは改行コードだけです。");
+    t.diffLineEndsAlso = J("改行コードも変わりました。");
+    t.diffLineEndsWere = J("改行コード: ");
+    t.diffArrow = J(" → ");
+    t.diffFinalLineEndAdded = J("最後の行に改行が付きました。");
+    t.diffFinalLineEndRemoved = J("最後の行の改行がなくなりました。");
+    t.lineEndsNone = J("なし");
+    t.lineEndsMixed = J("混在");
+    t.diffEncodingWas = J("文字コード: ");
+    t.encodingCp932 = J("シフトJIS");
+    t.encodingUtf8 = J("UTF-8");
+    t.diffBinary = J("テキストではないため、行ごとには比較できません。");
+    t.diffSizeOld = J("開始時のサイズ: ");
+    t.diffSizeNew = J("現在のサイズ: ");
+    t.diffBytes = J(" バイト");
+    t.diffFirstByte = J("最初に違うバイトの位置: ");
+    t.diffTooLarge = J("ファイルが大きすぎるため、行ごとには比較できません。");
+    t.diffTimeMoved = J("開始時の一覧を作った後、内容を保存するまでの間にファイルの日時が変わりました。"
+                        "保存した内容は一覧の時点のものと違うことがあります。");
+    t.noCopy = J("開始時の内容は保存されていません。");
+    t.noCopyTooLarge = J("ファイルが 1 つあたりの上限 (");
+    t.noCopyTooLargeEnd = J(" バイト) より大きかったためです。");
+    t.noCopyRunLimit = J("監視 1 回あたりの上限 (");
+    t.noCopyRunLimitEnd = J(" バイト) に達していたためです。");
+    t.noCopySwitchedOff = J("開始時に「変更内容を保存」が切られていたためです。");
+    t.noCopyUnreadable = J("開始時にファイルを読めなかったためです: ");
+    t.noCopyNotSaved = J("開始時に保存先へ書き込めなかったためです: ");
+    t.copyDamaged = J("保存した開始時の内容が壊れているため、表示できません:");
+    t.currentMissing = J("ファイルは現在ありません。");
+    t.currentUnreadable = J("現在のファイルを読めません:");
     return t;
 }
 

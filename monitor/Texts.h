@@ -82,6 +82,75 @@ struct Texts {
     std::string cannotStop;        // ディレクトリを読めないため、監視を中止できません。...:
     std::string backupFailed;      // 次のファイルを退避できませんでした。...:
     std::string settingsFailed;    // 設定を保存できませんでした:
+
+    // The run store: menus and questions.
+    std::string mnuKeepCopies;       // 変更内容を保存(&K)
+    std::string mnuCompareContent;   // 内容も比較(&T)
+    std::string mnuUndoAll;          // すべて元に戻す(&R)...
+    std::string mnuSuspend;          // 監視を保留して終了(&Q)
+    std::string ctxShowDiff;         // 変更内容の表示(&V)...
+    std::string ctxUndo;             // 元に戻す(&U)...
+    std::string ctxDelete;           // 削除(&D)...
+    std::string resumeAsk;           // 前回の監視が終了していません。
+    std::string resumePattern;       // "対象ファイル: " (followed by the pattern)
+    std::string resumeStarted;       // "監視開始時刻: " (followed by the start time)
+    std::string resumeContinue;      // 監視を続けますか ?
+    std::string storeDamaged;        // 前回の監視の記録が壊れているため、使用できません:
+    std::string storeCopiesDamaged;  // 次のファイルの開始時の内容が壊れているため、使用できません:
+    std::string storeNotSaved;       // 変更内容を保存できませんでした:
+    std::string storeTruncated;      // 記録が途中で切れています
+    std::string storeChecksumWrong;  // 記録の内容がチェックサムと一致しません
+    std::string storeMalformed;      // 記録の形式が正しくありません
+    std::string storeNewerVersion;   // 新しい版のトルミが書いた記録です
+    std::string storeKeptChanging;   // 読み込む間にも書き換えられていました
+
+    // Why a file operation failed, by kind.
+    std::string fileMissing;         // ファイルがありません
+    std::string fileNotOrdinary;     // 通常のファイルではありません
+    std::string fileTooLarge;        // ファイルが大きすぎます
+    std::string fileChanged;         // 読み込み中に書き換えられました
+    std::string fileReadFailed;      // 読み込めません
+    std::string fileWriteFailed;     // 書き込めません
+    std::string fileDamaged;         // 内容が壊れています
+
+    // The diff window.
+    std::string diffTitle;           // "変更内容 - " (followed by the name)
+    std::string diffOpenEditor;      // エディタで開く
+    std::string diffUndo;            // 元に戻す
+    std::string diffClose;           // 閉じる
+    std::string diffColumnOld;       // 開始時
+    std::string diffColumnNew;       // 現在
+    std::string diffColumnText;      // 内容
+    std::string diffIdentical;       // 内容は開始時と同じです。変わったのは日時だけです。
+    std::string diffLineEndsOnly;    // 変わったのは改行コードだけです。
+    std::string diffLineEndsAlso;    // 改行コードも変わりました。
+    std::string diffLineEndsWere;    // "改行コード: " (followed by old → new)
+    std::string diffArrow;           // " → "
+    std::string diffFinalLineEndAdded;    // 最後の行に改行が付きました。
+    std::string diffFinalLineEndRemoved;  // 最後の行の改行がなくなりました。
+    std::string lineEndsNone;        // なし
+    std::string lineEndsMixed;       // 混在
+    std::string diffEncodingWas;     // "文字コード: " (followed by old → new)
+    std::string encodingCp932;       // シフトJIS
+    std::string encodingUtf8;        // UTF-8
+    std::string diffBinary;          // テキストではないため、行ごとには比較できません。
+    std::string diffSizeOld;         // "開始時のサイズ: "
+    std::string diffSizeNew;         // "現在のサイズ: "
+    std::string diffBytes;           // " バイト"
+    std::string diffFirstByte;       // "最初に違うバイトの位置: "
+    std::string diffTooLarge;        // ファイルが大きすぎるため、行ごとには比較できません。
+    std::string diffTimeMoved;       // 開始時の一覧の後、内容を保存するまでの間に...
+    std::string noCopy;              // 開始時の内容は保存されていません。
+    std::string noCopyTooLarge;      // "ファイルが 1 つあたりの上限 (" ... " バイト) より大きかったためです。"
+    std::string noCopyTooLargeEnd;
+    std::string noCopyRunLimit;      // "監視 1 回あたりの上限 (" ... " バイト) に達していたためです。"
+    std::string noCopyRunLimitEnd;
+    std::string noCopySwitchedOff;   // 開始時に「変更内容を保存」が切られていたためです。
+    std::string noCopyUnreadable;    // "開始時にファイルを読めなかったためです: "
+    std::string noCopyNotSaved;      // "開始時に保存先へ書き込めなかったためです: "
+    std::string copyDamaged;         // 保存した開始時の内容が壊れているため、表示できません:
+    std::string currentMissing;      // ファイルは現在ありません。
+    std::string currentUnreadable;   // 現在のファイルを読めません:
 };
 
 const Texts& T();

@@ -3,10 +3,11 @@
 # touching apt only when something is missing.
 set -euo pipefail
 # qt6-svg-dev draws the scalable icon; desktop-file-utils, appstream, dpkg-dev (for
-# dpkg-shlibdeps), file and man-db check and package the installed tree; liburing-dev
+# dpkg-shlibdeps), file and man-db check and package the installed tree; libzstd-dev,
+# libxxhash-dev and libdtl-dev serve the run store's copies and its line diff; liburing-dev
 # builds the io_uring stat prototype among the benchmarks.
 packages=(cmake g++ make qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-ipafont-gothic xvfb xauth python3
+          libzstd-dev libxxhash-dev libdtl-dev fonts-ipafont-gothic xvfb xauth python3
           desktop-file-utils appstream dpkg-dev file man-db liburing-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,140 @@
+// The run store's costs: the memory a compressed copy takes whatever the file's size, the
+// time to keep the copies of a directory of ini files, and the time of the line diff on
+// ordinary and on worst-case files. Prints one line per figure.
+//   store_bench WORK_DIR
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "monitor/ContentDiff.h"
+#include "monitor/RunStore.h"
+#include "platform/FileSystem.h"
+#include "platform/HostCompressedFiles.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+long PeakKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Peak memory added by compressing and reading back a file of `bytes` bytes (sparse, so it
+// costs no disk), measured in a child process of its own.
+long CompressPeakKiB(const std::string& dir, std::uint64_t bytes) {
+    const std::string source = dir + "/big.bin";
+    {
+        std::ofstream(source, std::ios::binary).close();
+        std::filesystem::resize_file(source, bytes);
+    }
+    int pipeFd[2];
+    if (pipe(pipeFd) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        tolmi::HostCompressedFiles files;
+        const long before = PeakKiB();
+        tolmi::CompressOutcome kept = files.Compress(source, dir + "/big.zst", bytes);
+        tolmi::FileOutcome checked = files.CheckCopy(dir + "/big.zst", kept.content);
+        long grown = kept.ok() && checked.ok() ? PeakKiB() - before : -1;
+        if (write(pipeFd[1], &grown, sizeof grown) != sizeof grown) _exit(1);
+        _exit(0);
+    }
+    long grown = -1;
+    if (read(pipeFd[0], &grown, sizeof grown) != sizeof grown) grown = -1;
+    waitpid(pid, nullptr, 0);
+    close(pipeFd[0]);
+    close(pipeFd[1]);
+    std::filesystem::remove(source);
+    std::filesystem::remove(dir + "/big.zst");
+    return grown;
+}
+
+void KeepCopies(const std::string& dir, int count) {
+    const std::string windows = dir + "/windows";
+    std::filesystem::create_directories(windows);
+    tolmi::RunManifest run;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%05d.ini", count - i);
+        std::string host = windows + "/" + name;
+        std::ofstream out(host, std::ios::binary);
+        for (int k = 0; k < 60; ++k) out << "key" << k << "=value " << i * k << "\r\n";
+        out.close();
+        run.entries.push_back({name, host, *tolmi::FileSystem::HostFileTime(host), 0});
+    }
+    // An installer's files are on the disk long before a run starts.
+    sync();
+    tolmi::HostCompressedFiles files;
+    tolmi::RunStore store(files, dir);
+    auto start = Clock::now();
+    tolmi::StoreBegin begun = store.Begin(run);
+    double took = Seconds(start);
+    start = Clock::now();
+    tolmi::StoreLoad load = store.Load();
+    double loaded = Seconds(start);
+    std::printf("keep_copies files=%d saved=%d seconds=%.3f load_and_check_seconds=%.3f\n", count,
+                begun.saved ? 1 : 0, took, loaded);
+    (void)load;
+    store.Remove();
+    std::filesystem::remove_all(windows);
+}
+
+void Diff(const char* what, const std::string& a, const std::string& b) {
+    auto start = Clock::now();
+    tolmi::ContentDiff d = tolmi::ContentDiff::Compare(a, b);
+    std::printf("diff case=%s bytes=%zu kind=%d rows=%zu seconds=%.3f\n", what, a.size(),
+                static_cast<int>(d.kind), d.lines.size(), Seconds(start));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s WORK_DIR\n", argv[0]);
+        return 2;
+    }
+    const std::string dir = argv[1];
+    for (std::uint64_t mib : {16, 256, 1024}) {
+        std::printf("compress_peak file_mib=%llu extra_kib=%ld\n",
+                    static_cast<unsigned long long>(mib), CompressPeakKiB(dir, mib << 20));
+    }
+    KeepCopies(dir, 1000);
+
+    std::vector<std::string> lines;
+    for (int i = 0; i < 30'000; ++i)
+        lines.push_back("key" + std::to_string(i) + "=" + std::to_string(i % 7));
+    auto join = [](const std::vector<std::string>& v) {
+        std::string s;
+        for (const std::string& l : v) s += l + "\r\n";
+        return s;
+    };
+    const std::string base = join(lines);
+    std::vector<std::string> edited = lines;
+    edited[100] = "changed";
+    edited.insert(edited.begin() + 20'000, "added");
+    Diff("two_changes", base, join(edited));
+    std::vector<std::string> rewritten;
+    for (int i = 0; i < 30'000; ++i) rewritten.push_back("new" + std::to_string(i));
+    Diff("rewritten", base, join(rewritten));
+    std::vector<std::string> shuffled = lines;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(1));
+    Diff("shuffled", base, join(shuffled));
+    std::vector<std::string> reversed(lines.rbegin(), lines.rend());
+    Diff("reversed", base, join(reversed));
+    return 0;
+}

@@ -1,0 +1,154 @@
+#include "monitor/ContentChange.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "monitor/StoreMessages.h"
+#include "monitor/Texts.h"
+
+namespace tolmi {
+
+namespace {
+
+const std::string& LineEndsName(LineEnds ends) {
+    static const std::string kCrLf = "CR LF", kLf = "LF", kCr = "CR";
+    switch (ends) {
+        case LineEnds::CrLf:
+            return kCrLf;
+        case LineEnds::Lf:
+            return kLf;
+        case LineEnds::Cr:
+            return kCr;
+        case LineEnds::Mixed:
+            return T().lineEndsMixed;
+        case LineEnds::None:
+            break;
+    }
+    return T().lineEndsNone;
+}
+
+const std::string& EncodingName(TextEncoding e) {
+    return e == TextEncoding::Utf8 ? T().encodingUtf8 : T().encodingCp932;
+}
+
+std::string Bytes(std::uint64_t n) {
+    return std::to_string(n) + T().diffBytes;
+}
+
+}  // namespace
+
+ContentChange ContentChange::Of(const RunStore& store, std::size_t entry, CompressedFiles& files) {
+    ContentChange change;
+    const RunManifest& run = store.Manifest();
+    change.limits = run.limits;
+    if (!store.HasRun() || entry >= run.entries.size() || entry >= run.copies.size()) {
+        change.status = Status::NoCopy;
+        change.copy.missing = NoCopyReason::NotSaved;
+        return change;
+    }
+    change.copy = run.copies[entry];
+    if (!change.copy.has()) {
+        change.status = Status::NoCopy;
+        return change;
+    }
+
+    ReadOutcome before = store.ReadCopy(entry, ContentDiff::kMaxBytes);
+    if (before.status == FileStatus::TooLarge) {
+        change.diff.kind = ContentDiff::Kind::TooLarge;
+        change.diff.oldSize = change.copy.content.size;
+        return change;
+    }
+    if (!before.ok()) {
+        change.status = Status::CopyDamaged;
+        change.failure = before;
+        return change;
+    }
+    ReadOutcome after =
+        files.ReadFile(run.entries[entry].hostPath, ContentDiff::kMaxBytes, Links::Follow);
+    if (after.status == FileStatus::TooLarge) {
+        change.diff.kind = ContentDiff::Kind::TooLarge;
+        change.diff.oldSize = before.bytes.size();
+        return change;
+    }
+    if (after.status == FileStatus::Missing) {
+        change.status = Status::FileMissing;
+        return change;
+    }
+    if (!after.ok()) {
+        change.status = Status::FileUnreadable;
+        change.failure = after;
+        return change;
+    }
+    change.diff = ContentDiff::Compare(before.bytes, after.bytes);
+    return change;
+}
+
+ContentChange ContentChange::FromBytes(const StoredCopy& copy, std::string_view before,
+                                       std::string_view after) {
+    ContentChange change;
+    change.copy = copy;
+    change.diff = ContentDiff::Compare(before, after);
+    return change;
+}
+
+std::vector<std::string> ContentChange::Notes() const {
+    const Texts& t = T();
+    std::vector<std::string> notes;
+    switch (status) {
+        case Status::NoCopy:
+            return store_messages::NoCopy(copy, limits);
+        case Status::CopyDamaged:
+            return {t.copyDamaged + " " + store_messages::Outcome(failure)};
+        case Status::FileMissing:
+            return {t.currentMissing};
+        case Status::FileUnreadable:
+            return {t.currentUnreadable + " " + store_messages::Outcome(failure)};
+        case Status::Compared:
+            break;
+    }
+
+    const ContentDiff& d = diff;
+    switch (d.kind) {
+        case ContentDiff::Kind::Identical:
+            notes.push_back(t.diffIdentical);
+            break;
+        case ContentDiff::Kind::TooLarge:
+            notes.push_back(t.diffTooLarge);
+            break;
+        case ContentDiff::Kind::Binary: {
+            notes.push_back(t.diffBinary);
+            notes.push_back(t.diffSizeOld + Bytes(d.oldSize));
+            notes.push_back(t.diffSizeNew + Bytes(d.newSize));
+            char offset[64];
+            std::snprintf(offset, sizeof offset, "%" PRIu64 " (0x%" PRIX64 ")",
+                          d.firstDifferentByte, d.firstDifferentByte);
+            notes.push_back(t.diffFirstByte + offset);
+            break;
+        }
+        case ContentDiff::Kind::LineEndsOnly:
+        case ContentDiff::Kind::Lines: {
+            const bool endsOnly = d.kind == ContentDiff::Kind::LineEndsOnly;
+            if (endsOnly) notes.push_back(t.diffLineEndsOnly);
+            if (d.oldLineEnds != d.newLineEnds) {
+                if (!endsOnly) notes.push_back(t.diffLineEndsAlso);
+                notes.push_back(t.diffLineEndsWere + LineEndsName(d.oldLineEnds) + t.diffArrow +
+                                LineEndsName(d.newLineEnds));
+            }
+            if (endsOnly && d.oldEndsWithLineEnd != d.newEndsWithLineEnd) {
+                notes.push_back(d.newEndsWithLineEnd ? t.diffFinalLineEndAdded
+                                                     : t.diffFinalLineEndRemoved);
+            }
+            if (d.oldEncoding != TextEncoding::Cp932 || d.newEncoding != TextEncoding::Cp932) {
+                std::string line = t.diffEncodingWas + EncodingName(d.oldEncoding);
+                if (d.newEncoding != d.oldEncoding)
+                    line += t.diffArrow + EncodingName(d.newEncoding);
+                notes.push_back(line);
+            }
+            break;
+        }
+    }
+    if (copy.timeChanged) notes.push_back(t.diffTimeMoved);
+    return notes;
+}
+
+}  // namespace tolmi

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "monitor/ContentDiff.h"
+#include "monitor/RunManifest.h"
+#include "monitor/RunStore.h"
+#include "platform/CompressedFiles.h"
+
+namespace tolmi {
+
+// What the diff window shows for one file of the run: its before-copy compared with the
+// file as it is now, or why that cannot be shown.
+struct ContentChange {
+    enum class Status {
+        Compared,        // `diff` holds the comparison
+        NoCopy,          // the run kept no copy of the file; `copy.missing` says why
+        CopyDamaged,     // the copy does not check out; never shown in part
+        FileMissing,     // the file is gone
+        FileUnreadable,  // the file is there but cannot be read
+    };
+
+    Status status = Status::Compared;
+    StoredCopy copy;
+    StoreLimits limits;
+    FileOutcome failure;  // for CopyDamaged and FileUnreadable
+    ContentDiff diff;
+
+    // The change of entry `entry` of the store's run; the current file is read from the
+    // entry's host path.
+    static ContentChange Of(const RunStore& store, std::size_t entry, CompressedFiles& files);
+    // The same from bytes already read, for a file whose copy is at hand.
+    static ContentChange FromBytes(const StoredCopy& copy, std::string_view before,
+                                   std::string_view after);
+
+    // Whether there are lines to show.
+    bool HasLines() const { return status == Status::Compared && !diff.lines.empty(); }
+    // The sentences shown above the lines, or in their place (CP932).
+    std::vector<std::string> Notes() const;
+};
+
+}  // namespace tolmi

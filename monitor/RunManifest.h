@@ -1,0 +1,96 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "monitor/StoredEntry.h"
+#include "platform/CompressedFiles.h"
+
+namespace tolmi {
+
+// Why a file of the start snapshot has no before-copy.
+enum class NoCopyReason {
+    None,         // it has one
+    TooLarge,     // larger than the per-file limit
+    RunLimit,     // the run's limit was reached before it
+    SwitchedOff,  // keeping copies was switched off for the run
+    Unreadable,   // it could not be read, or kept changing while it was read
+    NotSaved,     // the store could not be written (a full disk)
+};
+
+// The limits and the switch in force when a run started.
+struct StoreLimits {
+    static constexpr std::uint64_t kDefaultPerFile = 1024 * 1024;
+    static constexpr std::uint64_t kDefaultPerRun = 64 * 1024 * 1024;
+    bool enabled = true;
+    std::uint64_t perFile = kDefaultPerFile;
+    std::uint64_t perRun = kDefaultPerRun;
+    bool operator==(const StoreLimits&) const = default;
+};
+
+// The before-copy of one file of the start snapshot, or why there is none.
+struct StoredCopy {
+    NoCopyReason missing = NoCopyReason::None;
+    std::uint32_t index = 0;  // the copy is the file "<index>.zst" of the store; 0 without one
+    ContentFacts content;     // the content kept; for TooLarge, the size that was too large
+    std::int64_t mtime = 0;   // the modification time the copy was made from
+    std::int32_t mtimeNs = 0;
+    bool timeChanged = false;  // that time is not the one the start snapshot listed
+    std::string problem;       // CP932: the host's reason, for Unreadable and NotSaved
+
+    bool has() const { return missing == NoCopyReason::None; }
+    bool operator==(const StoredCopy&) const = default;
+};
+
+enum class RunState { Open, Stopped };
+
+// What went wrong reading a manifest back.
+enum class ManifestProblem {
+    None,
+    Truncated,      // it ends before its checksum: a write cut short
+    ChecksumWrong,  // its bytes are not the ones written
+    Malformed,      // the checksum holds but the content does not make sense
+    NewerVersion,   // written by a later version of the program
+};
+
+struct ManifestRead;
+
+// Everything the run store knows about one run: enough to bring it back after a restart as
+// if its start had just ended, and to show and undo what changed. Serialised as lines of
+// text, one record a line, fields separated by one blank; a field is its CP932 or UTF-8
+// bytes with every byte up to 0x20, 0x7F and "%" written as "%" and two hexadecimal digits,
+// and the empty field as a lone "%". The last line is the checksum of all the lines before.
+struct RunManifest {
+    RunState state = RunState::Open;
+    std::string pattern;                      // CP932, as the run used it
+    std::string startTime;                    // CP932, "mm/dd(ddd) hh:nn"
+    std::int64_t startSeconds = 0;            // the same moment, seconds since the epoch
+    std::string stopTime;                     // CP932, empty while the run is open
+    std::array<std::string, 4> backupStamps;  // the system-file stamps, as the run holds them
+    StoreLimits limits;
+    // The start snapshot: in its order (strictly descending), and the host paths of the
+    // matching entries its search could not read, sorted.
+    std::vector<StoredEntry> entries;
+    std::vector<std::string> unreadable;
+    std::vector<StoredCopy> copies;  // in step with `entries`
+
+    bool operator==(const RunManifest&) const = default;
+
+    std::string ToText() const;
+    // Checks the checksum first and then every record: numbers in range, copies numbered
+    // 1, 2, ... in order, entries in snapshot order, and every host path absolute, without
+    // "." or ".." and in one directory with the others, so that nothing read back can name
+    // a file the run never listed.
+    static ManifestRead Parse(std::string_view text);
+};
+
+struct ManifestRead {
+    ManifestProblem problem = ManifestProblem::None;
+    RunManifest manifest;
+    bool ok() const { return problem == ManifestProblem::None; }
+};
+
+}  // namespace tolmi

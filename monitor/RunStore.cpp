@@ -1,0 +1,248 @@
+#include "monitor/RunStore.h"
+
+#include <algorithm>
+
+#include "monitor/Texts.h"
+
+namespace tolmi {
+
+namespace {
+
+// A manifest names every file of a snapshot; even a directory of a hundred thousand
+// entries stays far below this.
+constexpr std::uint64_t kMaxManifestBytes = 256ull * 1024 * 1024;
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "<digits>.zst" with no leading zero: the only copy names the store writes.
+bool IsCopyName(std::string_view name) {
+    constexpr std::string_view kSuffix = ".zst";
+    if (name.size() <= kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix)
+        return false;
+    std::string_view number = name.substr(0, name.size() - kSuffix.size());
+    return AllDigits(number) && number.front() != '0';
+}
+
+}  // namespace
+
+RunStore::RunStore(CompressedFiles& files, const std::string& programDirectory) : files_(files) {
+    dir_ = programDirectory;
+    while (dir_.size() > 1 && dir_.back() == '/') dir_.pop_back();
+    if (dir_ != "/") dir_ += '/';
+    dir_ += kDirectoryName;
+}
+
+std::string RunStore::CopyPath(std::uint32_t index) const {
+    return dir_ + "/" + std::to_string(index) + ".zst";
+}
+
+std::string RunStore::ManifestPath() const {
+    return dir_ + "/" + std::string(kManifestName);
+}
+
+bool RunStore::IsOwnedName(std::string_view name) const {
+    if (name == kManifestName || IsCopyName(name)) return true;
+    // A temporary file of a write that did not finish: "." + the name + "." + six characters.
+    constexpr std::size_t kTempTail = 7;
+    if (name.size() < 1 + kTempTail + 1 || name.front() != '.' ||
+        name[name.size() - kTempTail] != '.') {
+        return false;
+    }
+    std::string_view inner = name.substr(1, name.size() - 1 - kTempTail);
+    return inner == kManifestName || IsCopyName(inner);
+}
+
+StoreBegin RunStore::Begin(RunManifest run) {
+    StoreBegin result;
+    // What the last run left must be gone before anything of this one is written, or its
+    // manifest could end up naming this run's copies.
+    FileOutcome made = Remove();
+    run.state = RunState::Open;
+    run.stopTime.clear();
+    run.copies.assign(run.entries.size(), StoredCopy{});
+
+    if (made.ok()) made = files_.MakeDirectory(dir_);
+    if (!made.ok()) {
+        for (StoredCopy& c : run.copies) {
+            c.missing = NoCopyReason::NotSaved;
+            c.problem = made.detail;
+        }
+        result.failure = made;
+        manifest_ = std::move(run);
+        hasRun_ = true;
+        return result;
+    }
+
+    KeepCopies(run, result);
+    FileOutcome written = files_.WriteFile(ManifestPath(), run.ToText());
+    result.saved = written.ok();
+    if (!written.ok()) result.failure = written;
+    manifest_ = std::move(run);
+    hasRun_ = true;
+    return result;
+}
+
+void RunStore::KeepCopies(RunManifest& run, StoreBegin& result) {
+    const StoreLimits& limits = run.limits;
+    std::uint64_t used = 0;
+    bool limitReached = false;
+    std::uint32_t next = 1;
+    for (std::size_t i = 0; i < run.entries.size(); ++i) {
+        const StoredEntry& entry = run.entries[i];
+        StoredCopy& copy = run.copies[i];
+        if (!limits.enabled) {
+            copy.missing = NoCopyReason::SwitchedOff;
+            continue;
+        }
+        if (limitReached) {
+            copy.missing = NoCopyReason::RunLimit;
+            continue;
+        }
+        const std::uint64_t room = limits.perRun - std::min(used, limits.perRun);
+        const std::uint64_t most = std::min(limits.perFile, room);
+        CompressOutcome out = files_.Compress(entry.hostPath, CopyPath(next), most);
+        // A file being written while it is read is tried once more before it is given up.
+        if (out.status == FileStatus::Changed)
+            out = files_.Compress(entry.hostPath, CopyPath(next), most);
+
+        switch (out.status) {
+            case FileStatus::Ok:
+                copy.index = next++;
+                copy.content = out.content;
+                copy.mtime = out.mtime;
+                copy.mtimeNs = out.mtimeNs;
+                copy.timeChanged = out.mtime != entry.mtime ||
+                                   (entry.mtimeNs != 0 && out.mtimeNs != entry.mtimeNs);
+                used += out.content.size;
+                break;
+            case FileStatus::TooLarge:
+                copy.content.size = out.content.size;
+                if (out.content.size > limits.perFile) {
+                    copy.missing = NoCopyReason::TooLarge;
+                } else {
+                    // Past the run's limit every remaining file goes without, so what is kept
+                    // does not depend on which later file happens to be small.
+                    copy.missing = NoCopyReason::RunLimit;
+                    limitReached = true;
+                }
+                break;
+            case FileStatus::WriteFailed:
+                copy.missing = NoCopyReason::NotSaved;
+                copy.problem = out.detail;
+                result.notCopied.push_back(i);
+                break;
+            case FileStatus::Changed:
+                copy.missing = NoCopyReason::Unreadable;
+                copy.problem = T().storeKeptChanging;
+                result.notCopied.push_back(i);
+                break;
+            default:
+                copy.missing = NoCopyReason::Unreadable;
+                copy.problem = out.detail;
+                result.notCopied.push_back(i);
+                break;
+        }
+    }
+}
+
+StoreLoad RunStore::Load() {
+    StoreLoad result;
+    manifest_ = RunManifest{};
+    hasRun_ = false;
+
+    ListOutcome list = files_.ListDirectory(dir_);
+    if (list.status == FileStatus::Missing) return result;
+    if (!list.ok()) {
+        result.state = StoreState::Damaged;
+        result.failure = list;
+        return result;
+    }
+    bool hasManifest = false;
+    bool hasOwned = false;
+    for (const std::string& name : list.names) {
+        if (name == kManifestName) hasManifest = true;
+        if (IsOwnedName(name)) hasOwned = true;
+    }
+    if (!hasManifest) {
+        result.state = hasOwned ? StoreState::Incomplete : StoreState::Empty;
+        return result;
+    }
+
+    ReadOutcome text = files_.ReadFile(ManifestPath(), kMaxManifestBytes, Links::Refuse);
+    if (!text.ok()) {
+        result.state = StoreState::Damaged;
+        result.failure = text;
+        return result;
+    }
+    ManifestRead read = RunManifest::Parse(text.bytes);
+    if (!read.ok()) {
+        result.state = StoreState::Damaged;
+        result.problem = read.problem;
+        return result;
+    }
+    manifest_ = std::move(read.manifest);
+    hasRun_ = true;
+    result.state = manifest_.state == RunState::Open ? StoreState::Open : StoreState::Stopped;
+    for (std::size_t i = 0; i < manifest_.copies.size(); ++i) {
+        const StoredCopy& c = manifest_.copies[i];
+        if (!c.has()) continue;
+        if (!files_.CheckCopy(CopyPath(c.index), c.content).ok()) result.damagedCopies.push_back(i);
+    }
+    return result;
+}
+
+FileOutcome RunStore::MarkStopped(const std::string& stopTime) {
+    if (!hasRun_) return FileOutcome{FileStatus::Missing, {}};
+    manifest_.state = RunState::Stopped;
+    manifest_.stopTime = stopTime;
+    return files_.WriteFile(ManifestPath(), manifest_.ToText());
+}
+
+FileOutcome RunStore::Remove() {
+    manifest_ = RunManifest{};
+    hasRun_ = false;
+    ListOutcome list = files_.ListDirectory(dir_);
+    if (list.status == FileStatus::Missing) return {};
+    // A link or a file in the directory's place: only that entry goes, never what it names.
+    if (list.status == FileStatus::NotOrdinary) return files_.RemoveFile(dir_);
+    if (!list.ok()) return list;
+
+    FileOutcome first;
+    auto remove = [&](const std::string& name) {
+        FileOutcome out = files_.RemoveFile(dir_ + "/" + name);
+        if (!out.ok() && out.status != FileStatus::Missing && first.ok()) first = out;
+    };
+    // The manifest goes first: a store cut short from here on has nothing to resume.
+    if (std::find(list.names.begin(), list.names.end(), kManifestName) != list.names.end())
+        remove(std::string(kManifestName));
+    if (!first.ok()) return first;
+    for (const std::string& name : list.names) {
+        if (name != kManifestName && IsOwnedName(name)) remove(name);
+    }
+    // Anything the store did not write keeps the directory, and stays.
+    files_.RemoveDirectory(dir_);
+    return first;
+}
+
+ReadOutcome RunStore::ReadCopy(std::size_t entry, std::uint64_t maxBytes) const {
+    if (!hasRun_ || entry >= manifest_.copies.size() || !manifest_.copies[entry].has()) {
+        ReadOutcome none;
+        none.status = FileStatus::Missing;
+        return none;
+    }
+    const StoredCopy& c = manifest_.copies[entry];
+    return files_.Decompress(CopyPath(c.index), c.content, maxBytes);
+}
+
+FileOutcome RunStore::Restore(std::size_t entry) const {
+    if (!hasRun_ || entry >= manifest_.copies.size() || !manifest_.copies[entry].has())
+        return FileOutcome{FileStatus::Missing, {}};
+    const StoredCopy& c = manifest_.copies[entry];
+    return files_.DecompressTo(CopyPath(c.index), c.content, manifest_.entries[entry].hostPath,
+                               c.mtime, c.mtimeNs);
+}
+
+}  // namespace tolmi

@@ -1,0 +1,16 @@
+#include "monitor/StoredEntry.h"
+
+#include "platform/TimeText.h"
+
+namespace tolmi {
+
+StoredEntry StoredEntry::From(const SnapshotEntry& entry, std::int64_t mtime,
+                              std::int32_t mtimeNs) {
+    return {entry.name, entry.hostPath, mtime, mtimeNs};
+}
+
+SnapshotEntry StoredEntry::ToSnapshotEntry() const {
+    return {name, SnapshotTimeText(mtime), hostPath};
+}
+
+}  // namespace tolmi

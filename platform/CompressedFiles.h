@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolmi {
+
+// How a file operation of the run store ended.
+enum class FileStatus {
+    Ok,
+    Missing,      // no such file or directory
+    NotOrdinary,  // a directory, device, FIFO, or a link where none may be
+    TooLarge,     // more bytes than the caller allows
+    Changed,      // the file changed while it was being read
+    ReadFailed,
+    WriteFailed,
+    Damaged,  // a compressed copy that does not check out: truncated, altered, not a copy
+};
+
+struct FileOutcome {
+    FileStatus status = FileStatus::Ok;
+    std::string detail;  // CP932: the host's reason, when it gave one
+    bool ok() const { return status == FileStatus::Ok; }
+};
+
+// What the content of a file was: its length and checksum (ContentHash).
+struct ContentFacts {
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0;
+    bool operator==(const ContentFacts&) const = default;
+};
+
+// A compressed copy written: the content it holds and the modification time of the file
+// it was made from, read before the first byte and checked again after the last.
+struct CompressOutcome : FileOutcome {
+    ContentFacts content;
+    std::int64_t mtime = 0;    // seconds since the epoch
+    std::int32_t mtimeNs = 0;  // and nanoseconds
+};
+
+struct ReadOutcome : FileOutcome {
+    std::string bytes;
+};
+
+struct FactsOutcome : FileOutcome {
+    ContentFacts content;
+};
+
+struct ListOutcome : FileOutcome {
+    std::vector<std::string> names;  // host names, "." and ".." left out, in no order
+};
+
+// Whether a link in the place of a file is followed or refused. The run store's own files
+// are never links, so that nothing read from the store can lead outside it; the user's
+// files may be links to ordinary files.
+enum class Links { Follow, Refuse };
+
+// Files of the run store on the host: compressed copies (zstd frames carrying their own
+// checksum), the small plain files beside them, and the store's directory. Paths are host
+// paths (UTF-8). Every write goes to a temporary name beginning with "." in the target's
+// directory and is renamed into place once complete and on the disk, so a kill or a full
+// disk leaves the previous file or none, never half of one. Compression reads and writes
+// in pieces: memory stays small whatever the file's size.
+class CompressedFiles {
+  public:
+    virtual ~CompressedFiles() = default;
+
+    // Compresses the ordinary file `source` (links followed) into `copy`. A file of more
+    // than `maxBytes` bytes gives TooLarge (with its size in `content.size`) and leaves no
+    // copy; so does one that changes while it is read (Changed).
+    virtual CompressOutcome Compress(const std::string& source, const std::string& copy,
+                                     std::uint64_t maxBytes) = 0;
+
+    // The content of a compressed copy, checked against the frame's own checksum and, when
+    // given, against the facts recorded when it was made. Damaged when anything is off;
+    // never a part of the content. TooLarge when it would exceed `maxBytes`.
+    virtual ReadOutcome Decompress(const std::string& copy,
+                                   const std::optional<ContentFacts>& expected,
+                                   std::uint64_t maxBytes) = 0;
+
+    // Reads a compressed copy through to its end, checking it as Decompress does, without
+    // holding its content.
+    virtual FileOutcome CheckCopy(const std::string& copy,
+                                  const std::optional<ContentFacts>& expected) = 0;
+
+    // Writes the content of a compressed copy to `target` with the given modification time,
+    // replacing the file only once the whole content has checked out. A link at `target`
+    // is written where it points. The file keeps its permissions when it exists.
+    virtual FileOutcome DecompressTo(const std::string& copy,
+                                     const std::optional<ContentFacts>& expected,
+                                     const std::string& target, std::int64_t mtime,
+                                     std::int32_t mtimeNs) = 0;
+
+    // Replaces `path` with exactly `bytes`; the directory is synchronised afterwards, so
+    // that every rename made in it before is on the disk as well.
+    virtual FileOutcome WriteFile(const std::string& path, std::string_view bytes) = 0;
+
+    // The bytes of an ordinary file; TooLarge beyond `maxBytes`.
+    virtual ReadOutcome ReadFile(const std::string& path, std::uint64_t maxBytes, Links links) = 0;
+
+    // The size and checksum of an ordinary file, read in pieces.
+    virtual FactsOutcome Fingerprint(const std::string& path, Links links) = 0;
+
+    // Creates the directory when it is missing; NotOrdinary when something else (a link
+    // included) is in its place.
+    virtual FileOutcome MakeDirectory(const std::string& path) = 0;
+    // The names in a directory that is no link; Missing when there is none.
+    virtual ListOutcome ListDirectory(const std::string& path) = 0;
+    // Removes one file or link (never what a link points to), or an empty directory.
+    virtual FileOutcome RemoveFile(const std::string& path) = 0;
+    virtual FileOutcome RemoveDirectory(const std::string& path) = 0;
+};
+
+}  // namespace tolmi

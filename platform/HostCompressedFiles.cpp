@@ -1,0 +1,519 @@
+#include "platform/HostCompressedFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zstd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "platform/ContentHash.h"
+#include "platform/Text.h"
+
+namespace tolmi {
+
+namespace {
+
+// Reads and writes go in pieces of this size, whatever the file's.
+constexpr std::size_t kChunk = 128 * 1024;
+
+// A frame asking for a larger window than this is refused rather than given the memory:
+// the copies this program writes never need one (zstd's default level uses 2^21 bytes).
+constexpr int kWindowLogMax = 24;
+
+// Closes a descriptor on every way out.
+class Fd {
+  public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    void Reset(int fd) {
+        Close();
+        fd_ = fd;
+    }
+    // Closes now and reports whether the close succeeded (a write error may show only here).
+    bool Close() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+struct CCtxFree {
+    void operator()(ZSTD_CCtx* c) const { ZSTD_freeCCtx(c); }
+};
+struct DCtxFree {
+    void operator()(ZSTD_DCtx* d) const { ZSTD_freeDCtx(d); }
+};
+
+std::string ErrorText(int err) {
+    char buffer[256];
+    // The GNU form returns the text, which need not be in the buffer.
+    const char* message = strerror_r(err, buffer, sizeof buffer);
+    return text::FromUtf8(message ? message : "unknown error");
+}
+
+template <typename Outcome = FileOutcome>
+Outcome Failed(FileStatus status, std::string detail = {}) {
+    Outcome o;
+    o.status = status;
+    o.detail = std::move(detail);
+    return o;
+}
+
+// The status an errno stands for, with the host's words for it.
+template <typename Outcome = FileOutcome>
+Outcome FromErrno(int err, FileStatus otherwise) {
+    FileStatus status = otherwise;
+    if (err == ENOENT) {
+        status = FileStatus::Missing;
+    } else if (err == ELOOP || err == ENOTDIR || err == EISDIR || err == ENXIO) {
+        status = FileStatus::NotOrdinary;
+    }
+    return Failed<Outcome>(status, ErrorText(err));
+}
+
+std::string ParentOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// read() that retries an interrupted call.
+ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t n = read(fd, buffer, size);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+// Opens an ordinary file for reading. Non-blocking, so that a FIFO in its place is refused
+// rather than waited on.
+template <typename Outcome>
+bool OpenOrdinary(const std::string& path, Links links, Fd& fd, struct stat& st, Outcome& failure) {
+    if (path.find('\0') != std::string::npos) {
+        failure = Failed<Outcome>(FileStatus::Missing, ErrorText(ENOENT));
+        return false;
+    }
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (links == Links::Refuse) flags |= O_NOFOLLOW;
+    fd.Reset(open(path.c_str(), flags));
+    if (fd.get() < 0 || fstat(fd.get(), &st) != 0) {
+        failure = FromErrno<Outcome>(errno, FileStatus::ReadFailed);
+        fd.Close();
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        failure = Failed<Outcome>(FileStatus::NotOrdinary);
+        fd.Close();
+        return false;
+    }
+    return true;
+}
+
+// A file written under a temporary name beside its target and renamed into place only
+// once it is complete and on the disk; removed on every other way out.
+class TempFile {
+  public:
+    explicit TempFile(const std::string& target) : target_(target) {
+        // The name begins with a dot, so a directory search never lists it.
+        temp_ = ParentOf(target) + "/." + BaseName(target) + ".XXXXXX";
+        fd_.Reset(mkostemp(temp_.data(), O_CLOEXEC));
+        if (fd_.get() < 0) {
+            error_ = errno;
+            temp_.clear();
+        }
+    }
+    ~TempFile() {
+        fd_.Close();
+        if (!temp_.empty()) unlink(temp_.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    bool opened() const { return fd_.get() >= 0; }
+    int error() const { return error_; }
+    int fd() const { return fd_.get(); }
+
+    // Flushes, closes and renames; errno is left for the caller when it fails.
+    bool Commit(bool dataOnly) {
+        bool ok = (dataOnly ? fdatasync(fd_.get()) : fsync(fd_.get())) == 0;
+        int err = errno;
+        ok = fd_.Close() && ok;
+        if (!ok) {
+            errno = err ? err : EIO;
+            return false;
+        }
+        if (rename(temp_.c_str(), target_.c_str()) != 0) return false;
+        temp_.clear();
+        return true;
+    }
+
+  private:
+    std::string target_;
+    std::string temp_;
+    Fd fd_;
+    int error_ = 0;
+};
+
+// Makes the renames done in a directory durable.
+void SyncDirectory(const std::string& dir) {
+    Fd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) fsync(fd.get());
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Decompresses one copy into `sink`, checking everything a damaged file could get wrong:
+// the magic number, the frame's checksum and declared size, a frame cut short, bytes after
+// the frame, and then the facts recorded when the copy was made.
+FileOutcome DecodeCopy(const std::string& copy, const std::optional<ContentFacts>& expected,
+                       std::uint64_t maxBytes,
+                       const std::function<bool(const char*, std::size_t)>& sink,
+                       std::uint64_t* declaredSize = nullptr) {
+    Fd fd;
+    struct stat st;
+    FileOutcome failure;
+    if (!OpenOrdinary(copy, Links::Refuse, fd, st, failure)) return failure;
+
+    std::unique_ptr<ZSTD_DCtx, DCtxFree> dctx(ZSTD_createDCtx());
+    if (!dctx) return Failed(FileStatus::ReadFailed, ErrorText(ENOMEM));
+    ZSTD_DCtx_setParameter(dctx.get(), ZSTD_d_windowLogMax, kWindowLogMax);
+
+    std::unique_ptr<char[]> in(new char[kChunk]);
+    std::unique_ptr<char[]> out(new char[kChunk]);
+    ContentHash hash;
+    std::uint64_t produced = 0;
+    bool frameDone = false;
+    bool outputFull = false;  // the decoder may hold more output than the last call took
+    std::optional<FileOutcome> failed;
+    auto pump = [&](ZSTD_inBuffer& input) {
+        while (!frameDone && (input.pos < input.size || outputFull)) {
+            ZSTD_outBuffer output{out.get(), kChunk, 0};
+            std::size_t rc = ZSTD_decompressStream(dctx.get(), &output, &input);
+            if (ZSTD_isError(rc)) {
+                failed = Failed(FileStatus::Damaged, ZSTD_getErrorName(rc));
+                return;
+            }
+            produced += output.pos;
+            if (produced > maxBytes) {
+                failed = Failed(FileStatus::TooLarge);
+                return;
+            }
+            hash.Add(std::string_view(out.get(), output.pos));
+            if (output.pos > 0 && !sink(out.get(), output.pos)) {
+                failed = FromErrno(errno, FileStatus::WriteFailed);
+                return;
+            }
+            outputFull = output.pos == output.size;
+            if (rc == 0) frameDone = true;
+        }
+        // Bytes after the frame: not a copy this program wrote.
+        if (frameDone && input.pos < input.size) failed = Failed(FileStatus::Damaged);
+    };
+    bool first = true;
+    for (;;) {
+        ssize_t n = ReadSome(fd.get(), in.get(), kChunk);
+        if (n < 0) return FromErrno(errno, FileStatus::ReadFailed);
+        if (n == 0) break;
+        if (frameDone) return Failed(FileStatus::Damaged);
+        if (first && declaredSize) {
+            unsigned long long size =
+                ZSTD_getFrameContentSize(in.get(), static_cast<std::size_t>(n));
+            if (size != ZSTD_CONTENTSIZE_UNKNOWN && size != ZSTD_CONTENTSIZE_ERROR)
+                *declaredSize = size;
+        }
+        first = false;
+        ZSTD_inBuffer input{in.get(), static_cast<std::size_t>(n), 0};
+        pump(input);
+        if (failed) return *failed;
+    }
+    ZSTD_inBuffer rest{nullptr, 0, 0};
+    pump(rest);
+    if (failed) return *failed;
+    if (!frameDone) return Failed(FileStatus::Damaged);  // empty, or cut short
+    if (expected && (expected->size != produced || expected->hash != hash.Value()))
+        return Failed(FileStatus::Damaged);
+    return {};
+}
+
+}  // namespace
+
+CompressOutcome HostCompressedFiles::Compress(const std::string& source, const std::string& copy,
+                                              std::uint64_t maxBytes) {
+    Fd in;
+    struct stat before;
+    CompressOutcome failure;
+    if (!OpenOrdinary(source, Links::Follow, in, before, failure)) return failure;
+    const auto size = static_cast<std::uint64_t>(before.st_size);
+    if (size > maxBytes) {
+        CompressOutcome tooLarge = Failed<CompressOutcome>(FileStatus::TooLarge);
+        tooLarge.content.size = size;
+        return tooLarge;
+    }
+
+    TempFile out(copy);
+    if (!out.opened()) return FromErrno<CompressOutcome>(out.error(), FileStatus::WriteFailed);
+
+    std::unique_ptr<ZSTD_CCtx, CCtxFree> cctx(ZSTD_createCCtx());
+    if (!cctx) return Failed<CompressOutcome>(FileStatus::WriteFailed, ErrorText(ENOMEM));
+    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, ZSTD_CLEVEL_DEFAULT);
+    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_checksumFlag, 1);
+    // The size goes into the frame, so a copy cut short or grown is told by its header too.
+    ZSTD_CCtx_setPledgedSrcSize(cctx.get(), size);
+
+    std::unique_ptr<char[]> inBuffer(new char[kChunk]);
+    std::unique_ptr<char[]> outBuffer(new char[kChunk]);
+    ContentHash hash;
+    std::uint64_t total = 0;
+    auto writeOut = [&](ZSTD_outBuffer& o) { return WriteAll(out.fd(), outBuffer.get(), o.pos); };
+    for (;;) {
+        ssize_t n = ReadSome(in.get(), inBuffer.get(), kChunk);
+        if (n < 0) return FromErrno<CompressOutcome>(errno, FileStatus::ReadFailed);
+        total += static_cast<std::uint64_t>(n);
+        // More than fstat said: it is being written to; the size pledged would not hold.
+        if (total > size) return Failed<CompressOutcome>(FileStatus::Changed);
+        std::string_view piece(inBuffer.get(), static_cast<std::size_t>(n));
+        hash.Add(piece);
+        const ZSTD_EndDirective mode = n == 0 ? ZSTD_e_end : ZSTD_e_continue;
+        ZSTD_inBuffer input{piece.data(), piece.size(), 0};
+        bool finished = false;
+        while (!finished) {
+            ZSTD_outBuffer output{outBuffer.get(), kChunk, 0};
+            std::size_t rc = ZSTD_compressStream2(cctx.get(), &output, &input, mode);
+            if (ZSTD_isError(rc)) {
+                // A file shorter than it was when opened cannot end the pledged frame.
+                if (n == 0 && total < size) return Failed<CompressOutcome>(FileStatus::Changed);
+                return Failed<CompressOutcome>(FileStatus::WriteFailed, ZSTD_getErrorName(rc));
+            }
+            if (!writeOut(output))
+                return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
+            finished = mode == ZSTD_e_end ? rc == 0 : input.pos == input.size;
+        }
+        if (n == 0) break;
+    }
+
+    struct stat after;
+    if (fstat(in.get(), &after) != 0)
+        return FromErrno<CompressOutcome>(errno, FileStatus::ReadFailed);
+    if (total != size || static_cast<std::uint64_t>(after.st_size) != size ||
+        !SameTime(before.st_mtim, after.st_mtim)) {
+        return Failed<CompressOutcome>(FileStatus::Changed);
+    }
+    if (!out.Commit(true)) return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
+
+    CompressOutcome done;
+    done.content = {size, hash.Value()};
+    done.mtime = static_cast<std::int64_t>(before.st_mtim.tv_sec);
+    done.mtimeNs = static_cast<std::int32_t>(before.st_mtim.tv_nsec);
+    return done;
+}
+
+ReadOutcome HostCompressedFiles::Decompress(const std::string& copy,
+                                            const std::optional<ContentFacts>& expected,
+                                            std::uint64_t maxBytes) {
+    ReadOutcome result;
+    std::uint64_t declared = 0;
+    bool reserved = false;
+    FileOutcome decoded = DecodeCopy(
+        copy, expected, maxBytes,
+        [&](const char* data, std::size_t size) {
+            if (!reserved && declared > 0 && declared <= maxBytes) {
+                result.bytes.reserve(static_cast<std::size_t>(declared));
+            }
+            reserved = true;
+            result.bytes.append(data, size);
+            return true;
+        },
+        &declared);
+    if (!decoded.ok()) return Failed<ReadOutcome>(decoded.status, decoded.detail);
+    return result;
+}
+
+FileOutcome HostCompressedFiles::CheckCopy(const std::string& copy,
+                                           const std::optional<ContentFacts>& expected) {
+    return DecodeCopy(copy, expected, UINT64_MAX, [](const char*, std::size_t) { return true; });
+}
+
+FileOutcome HostCompressedFiles::DecompressTo(const std::string& copy,
+                                              const std::optional<ContentFacts>& expected,
+                                              const std::string& target, std::int64_t mtime,
+                                              std::int32_t mtimeNs) {
+    if (target.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
+    std::string where = target;
+    mode_t mode = 0;
+    bool exists = false;
+    struct stat st;
+    if (lstat(where.c_str(), &st) == 0) {
+        // A link is written where it points, as a copy over a link would be on Windows.
+        if (S_ISLNK(st.st_mode)) {
+            std::unique_ptr<char, decltype(&std::free)> real(realpath(where.c_str(), nullptr),
+                                                             &std::free);
+            if (real) where = real.get();
+        }
+        if (stat(where.c_str(), &st) == 0) {
+            if (!S_ISREG(st.st_mode)) return Failed(FileStatus::NotOrdinary);
+            exists = true;
+            mode = st.st_mode & 07777;
+        }
+    }
+    if (!exists) {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+
+    TempFile out(where);
+    if (!out.opened()) return FromErrno(out.error(), FileStatus::WriteFailed);
+    FileOutcome decoded = DecodeCopy(
+        copy, expected, UINT64_MAX,
+        [&](const char* data, std::size_t size) { return WriteAll(out.fd(), data, size); });
+    if (!decoded.ok()) return decoded;
+    fchmod(out.fd(), mode);
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_NOW;
+    times[1].tv_sec = static_cast<time_t>(mtime);
+    times[1].tv_nsec = mtimeNs;
+    if (futimens(out.fd(), times) != 0) return FromErrno(errno, FileStatus::WriteFailed);
+    if (!out.Commit(false)) return FromErrno(errno, FileStatus::WriteFailed);
+    SyncDirectory(ParentOf(where));
+    return {};
+}
+
+FileOutcome HostCompressedFiles::WriteFile(const std::string& path, std::string_view bytes) {
+    if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
+    TempFile out(path);
+    if (!out.opened()) return FromErrno(out.error(), FileStatus::WriteFailed);
+    if (!WriteAll(out.fd(), bytes.data(), bytes.size()))
+        return FromErrno(errno, FileStatus::WriteFailed);
+    if (!out.Commit(false)) return FromErrno(errno, FileStatus::WriteFailed);
+    SyncDirectory(ParentOf(path));
+    return {};
+}
+
+ReadOutcome HostCompressedFiles::ReadFile(const std::string& path, std::uint64_t maxBytes,
+                                          Links links) {
+    Fd fd;
+    struct stat st;
+    ReadOutcome result;
+    if (!OpenOrdinary(path, links, fd, st, result)) return result;
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes)
+        return Failed<ReadOutcome>(FileStatus::TooLarge);
+    result.bytes.reserve(static_cast<std::size_t>(st.st_size));
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    for (;;) {
+        ssize_t n = ReadSome(fd.get(), buffer.get(), kChunk);
+        if (n < 0) return FromErrno<ReadOutcome>(errno, FileStatus::ReadFailed);
+        if (n == 0) break;
+        if (result.bytes.size() + static_cast<std::size_t>(n) > maxBytes)
+            return Failed<ReadOutcome>(FileStatus::TooLarge);
+        result.bytes.append(buffer.get(), static_cast<std::size_t>(n));
+    }
+    return result;
+}
+
+FactsOutcome HostCompressedFiles::Fingerprint(const std::string& path, Links links) {
+    Fd fd;
+    struct stat st;
+    FactsOutcome result;
+    if (!OpenOrdinary(path, links, fd, st, result)) return result;
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    ContentHash hash;
+    for (;;) {
+        ssize_t n = ReadSome(fd.get(), buffer.get(), kChunk);
+        if (n < 0) return FromErrno<FactsOutcome>(errno, FileStatus::ReadFailed);
+        if (n == 0) break;
+        hash.Add(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+        result.content.size += static_cast<std::uint64_t>(n);
+    }
+    result.content.hash = hash.Value();
+    return result;
+}
+
+FileOutcome HostCompressedFiles::MakeDirectory(const std::string& path) {
+    if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
+    // Copies of the user's files: for the user alone.
+    if (mkdir(path.c_str(), 0700) == 0) return {};
+    int err = errno;
+    struct stat st;
+    if (err == EEXIST && lstat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return {};
+        return Failed(FileStatus::NotOrdinary);
+    }
+    return FromErrno(err, FileStatus::WriteFailed);
+}
+
+ListOutcome HostCompressedFiles::ListDirectory(const std::string& path) {
+    if (path.find('\0') != std::string::npos) return Failed<ListOutcome>(FileStatus::Missing);
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return FromErrno<ListOutcome>(errno, FileStatus::ReadFailed);
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        int err = errno;
+        close(fd);
+        return FromErrno<ListOutcome>(err, FileStatus::ReadFailed);
+    }
+    std::unique_ptr<DIR, int (*)(DIR*)> owned(dir, &closedir);
+    ListOutcome result;
+    for (;;) {
+        errno = 0;
+        dirent* e = readdir(dir);
+        if (!e) {
+            if (errno != 0) return FromErrno<ListOutcome>(errno, FileStatus::ReadFailed);
+            break;
+        }
+        std::string_view name(e->d_name);
+        if (name == "." || name == "..") continue;
+        result.names.emplace_back(name);
+    }
+    return result;
+}
+
+FileOutcome HostCompressedFiles::RemoveFile(const std::string& path) {
+    if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
+    if (unlink(path.c_str()) != 0) return FromErrno(errno, FileStatus::WriteFailed);
+    return {};
+}
+
+FileOutcome HostCompressedFiles::RemoveDirectory(const std::string& path) {
+    if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
+    if (rmdir(path.c_str()) != 0) return FromErrno(errno, FileStatus::WriteFailed);
+    SyncDirectory(ParentOf(path));
+    return {};
+}
+
+}  // namespace tolmi

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "monitor/ContentChange.h"
+#include "monitor/StoreMessages.h"
+#include "platform/FileSystem.h"
+#include "platform/HostCompressedFiles.h"
+#include "platform/Text.h"
+#include "tests/TempDir.h"
+
+namespace tolmi {
+namespace {
+
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+std::string J(const char* utf8) {
+    return text::FromUtf8(utf8);
+}
+
+bool Has(const std::vector<std::string>& notes, const std::string& part) {
+    return std::any_of(notes.begin(), notes.end(),
+                       [&](const std::string& n) { return n.find(part) != std::string::npos; });
+}
+
+class ContentChangeTest : public ::testing::Test {
+  protected:
+    TempDir t;
+    HostCompressedFiles files;
+    RunStore store{files, t.Dir("program")};
+
+    // Starts a run over the files given (names already in snapshot order).
+    void Start(const std::vector<std::pair<std::string, std::string>>& contents,
+               StoreLimits limits = {}) {
+        RunManifest run;
+        run.limits = limits;
+        for (const auto& [name, bytes] : contents) {
+            std::string host = t.File("windows/" + name, bytes);
+            run.entries.push_back({name, host, *FileSystem::HostFileTime(host), 0});
+        }
+        ASSERT_TRUE(store.Begin(run).saved);
+    }
+    std::string Host(const std::string& name) const { return t / ("windows/" + name); }
+};
+
+TEST_F(ContentChangeTest, ChangedFileIsComparedWithItsCopy) {
+    Start({{"win.ini", "[windows]\r\nload=\r\nrun=\r\n"}});
+    t.File("windows/win.ini", "[windows]\r\nload=setup.exe\r\nrun=\r\n");
+    ContentChange c = ContentChange::Of(store, 0, files);
+    ASSERT_EQ(c.status, ContentChange::Status::Compared);
+    ASSERT_EQ(c.diff.kind, ContentDiff::Kind::Lines);
+    EXPECT_TRUE(c.HasLines());
+    EXPECT_EQ(c.diff.firstChangeLine, 2u);
+    EXPECT_TRUE(c.Notes().empty());
+}
+
+TEST_F(ContentChangeTest, NotesSayWhatKindOfChangeItIs) {
+    struct Case {
+        const char* what;
+        std::string before, after;
+        std::vector<std::string> parts;  // each in some note
+    } cases[] = {
+        {"only the time", "a\r\n", "a\r\n", {J("変わったのは日時だけです")}},
+        {"line ends", "a\r\nb\r\n", "a\nb\n", {J("改行コードだけ"), J("CR LF → LF")}},
+        {"final line end", "a\nb", "a\nb\n", {J("最後の行に改行が付きました")}},
+        {"text and line ends", "a\r\n", "b\n", {J("改行コードも変わりました"), J("CR LF → LF")}},
+        {"binary",
+         std::string("MZ\0\1", 4),
+         std::string("MZ\0\2\3", 5),
+         {J("開始時のサイズ: 4 バイト"), J("現在のサイズ: 5 バイト"), J("位置: 3 (0x3)")}},
+        {"UTF-8 now", "\x95\x5c\r\n", "\xe3\x81\x82\r\n", {J("文字コード: シフトJIS → UTF-8")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContentChange change = ContentChange::FromBytes(StoredCopy{}, c.before, c.after);
+        std::vector<std::string> notes = change.Notes();
+        for (const std::string& part : c.parts) EXPECT_TRUE(Has(notes, part)) << text::ToUtf8(part);
+    }
+
+    StoredCopy moved;
+    moved.timeChanged = true;
+    EXPECT_TRUE(Has(ContentChange::FromBytes(moved, "a", "b").Notes(),
+                    J("内容を保存するまでの間にファイルの日時が変わりました")));
+}
+
+TEST_F(ContentChangeTest, AFileWithoutACopySaysWhy) {
+    // Snapshot order: huge.ini, big.ini, b.ini, a.ini; the run holds 150 bytes.
+    Start({{"huge.ini", std::string(200, 'h')},
+           {"big.ini", std::string(90, 'g')},
+           {"b.ini", std::string(90, 'b')},
+           {"a.ini", "a"}},
+          {true, 100, 150});
+    ContentChange tooLarge = ContentChange::Of(store, 0, files);
+    EXPECT_EQ(tooLarge.status, ContentChange::Status::NoCopy);
+    EXPECT_EQ(tooLarge.copy.missing, NoCopyReason::TooLarge);
+    EXPECT_TRUE(Has(tooLarge.Notes(), J("開始時の内容は保存されていません")));
+    EXPECT_TRUE(Has(tooLarge.Notes(), J("1 つあたりの上限 (100 バイト)")));
+    EXPECT_EQ(ContentChange::Of(store, 1, files).status, ContentChange::Status::Compared);
+    ContentChange runLimit = ContentChange::Of(store, 2, files);
+    EXPECT_EQ(runLimit.copy.missing, NoCopyReason::RunLimit);
+    EXPECT_TRUE(Has(runLimit.Notes(), J("1 回あたりの上限 (150 バイト)")));
+    EXPECT_FALSE(runLimit.HasLines());
+
+    Start({{"win.ini", "a"}}, {false, 100, 100});
+    EXPECT_TRUE(
+        Has(ContentChange::Of(store, 0, files).Notes(), J("「変更内容を保存」が切られていた")));
+}
+
+TEST_F(ContentChangeTest, DamagedCopyOrUnreadableFileShowsNoLines) {
+    Start({{"win.ini", "[windows]\r\n"}, {"system.ini", "[boot]\r\n"}});
+    t.File("program/run/1.zst", "not a copy");
+    ContentChange damaged = ContentChange::Of(store, 0, files);
+    EXPECT_EQ(damaged.status, ContentChange::Status::CopyDamaged);
+    EXPECT_FALSE(damaged.HasLines());
+    EXPECT_TRUE(Has(damaged.Notes(), J("壊れているため、表示できません")));
+
+    fs::remove(Host("system.ini"));
+    EXPECT_EQ(ContentChange::Of(store, 1, files).status, ContentChange::Status::FileMissing);
+    fs::create_directory(Host("system.ini"));
+    ContentChange unreadable = ContentChange::Of(store, 1, files);
+    EXPECT_EQ(unreadable.status, ContentChange::Status::FileUnreadable);
+    EXPECT_TRUE(
+        Has(unreadable.Notes(), J("現在のファイルを読めません: 通常のファイルではありません")));
+}
+
+TEST_F(ContentChangeTest, StoreMessagesNameTheProblem) {
+    StoreLoad load;
+    load.state = StoreState::Damaged;
+    load.problem = ManifestProblem::ChecksumWrong;
+    std::string box = store_messages::Damaged(load, "C:\\TOLMI\\RUN");
+    EXPECT_EQ(box, J("前回の監視の記録が壊れているため、使用できません:\nC:\\TOLMI\\RUN\n"
+                     "記録の内容がチェックサムと一致しません"));
+
+    load.problem = ManifestProblem::None;
+    load.failure = {FileStatus::ReadFailed, "Input/output error"};
+    EXPECT_TRUE(
+        store_messages::Damaged(load, "x").ends_with(J("読み込めません (Input/output error)")));
+
+    RunManifest run;
+    for (int i = 0; i < 30; ++i)
+        run.entries.push_back({"f" + std::to_string(i) + ".ini", "/w/f", 0, 0});
+    load.damagedCopies = {0, 1, 2};
+    EXPECT_EQ(
+        store_messages::CopiesDamaged(load, run),
+        J("次のファイルの開始時の内容が壊れているため、使用できません:\nf0.ini\nf1.ini\nf2.ini"));
+    load.damagedCopies.clear();
+    for (std::size_t i = 0; i < 30; ++i) load.damagedCopies.push_back(i);
+    EXPECT_TRUE(
+        store_messages::CopiesDamaged(load, run, 20).ends_with("f19.ini\n" + J("ほか 10 件")));
+}
+
+}  // namespace
+}  // namespace tolmi

@@ -1,0 +1,334 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/ContentHash.h"
+#include "platform/HostCompressedFiles.h"
+#include "tests/RandomBytes.h"
+#include "tests/TempDir.h"
+
+namespace tolmi {
+namespace {
+
+using testing::RandomBytes;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+// Text that compresses well, with random bytes in the middle so it is not trivial.
+std::string Content() {
+    std::string s;
+    for (int i = 0; i < 4000; ++i) s += "[Section" + std::to_string(i % 37) + "]\r\nkey=value\r\n";
+    return s + RandomBytes(7, 50'000) + s;
+}
+
+int InChild(const std::function<int()>& body) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(20);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Names in a directory that a store write left behind under a temporary name.
+std::vector<std::string> Leftovers(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        if (name.front() == '.') names.push_back(name);
+    }
+    return names;
+}
+
+struct timespec MtimeOf(const std::string& path) {
+    struct stat st;
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_mtim;
+}
+
+class CompressedFilesTest : public ::testing::Test {
+  protected:
+    TempDir t;
+    HostCompressedFiles files;
+    std::string store = t.Dir("run");
+};
+
+TEST_F(CompressedFilesTest, CopyComesBackWhole) {
+    const std::string content = Content();
+    std::string source = t.File("win.ini", content);
+    struct timespec when {
+        1'000'000'000, 123'456'789
+    };
+    struct timespec times[2] = {when, when};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+
+    CompressOutcome kept = files.Compress(source, store + "/1.zst", 1 << 20);
+    ASSERT_TRUE(kept.ok()) << kept.detail;
+    EXPECT_EQ(kept.content.size, content.size());
+    EXPECT_EQ(kept.content.hash, ContentHash::Of(content));
+    EXPECT_EQ(kept.mtime, 1'000'000'000);
+    EXPECT_EQ(kept.mtimeNs, 123'456'789);
+
+    // A zstd frame, and a small one for text.
+    std::string frame = TempDir::Read(store + "/1.zst");
+    EXPECT_EQ(frame.substr(0, 4), "\x28\xB5\x2F\xFD");
+    EXPECT_LT(frame.size(), content.size() / 2);
+    EXPECT_TRUE(Leftovers(store).empty());
+
+    ReadOutcome back = files.Decompress(store + "/1.zst", kept.content, 1 << 20);
+    ASSERT_TRUE(back.ok()) << back.detail;
+    EXPECT_EQ(back.bytes, content);
+    EXPECT_TRUE(files.CheckCopy(store + "/1.zst", kept.content).ok());
+    // The frame checks itself when no facts are at hand.
+    EXPECT_EQ(files.Decompress(store + "/1.zst", std::nullopt, 1 << 20).bytes, content);
+
+    FactsOutcome facts = files.Fingerprint(source, Links::Follow);
+    ASSERT_TRUE(facts.ok());
+    EXPECT_EQ(facts.content, kept.content);
+}
+
+TEST_F(CompressedFilesTest, EmptyFileIsACopyToo) {
+    std::string source = t.File("empty.ini", "");
+    CompressOutcome kept = files.Compress(source, store + "/1.zst", 10);
+    ASSERT_TRUE(kept.ok());
+    EXPECT_EQ(kept.content.size, 0u);
+    ReadOutcome back = files.Decompress(store + "/1.zst", kept.content, 10);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.bytes, "");
+}
+
+TEST_F(CompressedFilesTest, FileOverTheLimitLeavesNoCopy) {
+    std::string source = t.File("big.ini", std::string(1001, 'x'));
+    std::string old = t.File("run/1.zst", "previous");
+    CompressOutcome kept = files.Compress(source, old, 1000);
+    EXPECT_EQ(kept.status, FileStatus::TooLarge);
+    EXPECT_EQ(kept.content.size, 1001u);
+    EXPECT_EQ(TempDir::Read(old), "previous");
+    EXPECT_TRUE(Leftovers(store).empty());
+    // Exactly at the limit is within it.
+    EXPECT_TRUE(files.Compress(source, store + "/2.zst", 1001).ok());
+}
+
+TEST_F(CompressedFilesTest, WhatIsNoOrdinaryFileIsRefused) {
+    t.Dir("dir");
+    ASSERT_EQ(::mkfifo((t / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(files.Compress(t / "missing", store + "/1.zst", 100).status, FileStatus::Missing);
+    EXPECT_EQ(files.Compress(t / "dir", store + "/1.zst", 100).status, FileStatus::NotOrdinary);
+    // A FIFO is refused at once instead of waited on.
+    EXPECT_EQ(InChild([&] {
+                  return files.Compress(t / "fifo", store + "/1.zst", 100).status ==
+                                 FileStatus::NotOrdinary
+                             ? 0
+                             : 1;
+              }),
+              0);
+    EXPECT_FALSE(fs::exists(store + "/1.zst"));
+}
+
+// Every way a copy can be damaged is reported as such, and no byte of it is handed out.
+TEST_F(CompressedFilesTest, DamagedCopyIsNeverRead) {
+    const std::string content = Content();
+    std::string source = t.File("win.ini", content);
+    CompressOutcome kept = files.Compress(source, store + "/1.zst", 1 << 20);
+    ASSERT_TRUE(kept.ok());
+    const std::string frame = TempDir::Read(store + "/1.zst");
+
+    std::string other = t.File("other.ini", "other content");
+    ASSERT_TRUE(files.Compress(other, store + "/other.zst", 100).ok());
+    const std::string otherFrame = TempDir::Read(store + "/other.zst");
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::vector<Case> cases = {
+        {"empty", ""},
+        {"not a frame", "plain text, no zstd here"},
+        {"header only", frame.substr(0, 6)},
+        {"cut in the middle", frame.substr(0, frame.size() / 2)},
+        {"last byte missing", frame.substr(0, frame.size() - 1)},
+        {"bytes after the frame", frame + "x"},
+        {"two frames", frame + frame},
+        {"another file's copy", otherFrame},
+    };
+    for (std::size_t at : {std::size_t{5}, frame.size() / 3, frame.size() - 2}) {
+        std::string flipped = frame;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x10);
+        cases.push_back({"one byte changed", flipped});
+    }
+
+    std::string target = t.File("target.ini", "now");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.File("run/1.zst", c.bytes);
+        ReadOutcome back = files.Decompress(store + "/1.zst", kept.content, 1 << 20);
+        EXPECT_EQ(back.status, FileStatus::Damaged);
+        EXPECT_TRUE(back.bytes.empty());
+        EXPECT_EQ(files.CheckCopy(store + "/1.zst", kept.content).status, FileStatus::Damaged);
+        EXPECT_EQ(files.DecompressTo(store + "/1.zst", kept.content, target, 5, 0).status,
+                  FileStatus::Damaged);
+        EXPECT_EQ(TempDir::Read(target), "now");
+        EXPECT_TRUE(Leftovers(t.path()).empty());
+    }
+}
+
+TEST_F(CompressedFilesTest, ReadingStopsAtTheLimit) {
+    std::string source = t.File("win.ini", std::string(5000, 'a'));
+    CompressOutcome kept = files.Compress(source, store + "/1.zst", 10'000);
+    ASSERT_TRUE(kept.ok());
+    EXPECT_EQ(files.Decompress(store + "/1.zst", kept.content, 4999).status, FileStatus::TooLarge);
+    EXPECT_EQ(files.ReadFile(source, 4999, Links::Follow).status, FileStatus::TooLarge);
+    EXPECT_EQ(files.ReadFile(source, 5000, Links::Follow).bytes.size(), 5000u);
+}
+
+// The store's own files are never links, so nothing read from the store leads outside it.
+TEST_F(CompressedFilesTest, LinksInTheStoreAreRefused) {
+    std::string outside = t.File("outside.ini", "secret");
+    ASSERT_TRUE(files.Compress(outside, t / "outside.zst", 100).ok());
+    fs::create_symlink(t / "outside.zst", store + "/1.zst");
+    fs::create_symlink(outside, store + "/manifest");
+
+    EXPECT_EQ(files.Decompress(store + "/1.zst", std::nullopt, 100).status,
+              FileStatus::NotOrdinary);
+    EXPECT_EQ(files.CheckCopy(store + "/1.zst", std::nullopt).status, FileStatus::NotOrdinary);
+    EXPECT_EQ(files.ReadFile(store + "/manifest", 100, Links::Refuse).status,
+              FileStatus::NotOrdinary);
+    // The user's files may be links to ordinary files.
+    EXPECT_EQ(files.ReadFile(store + "/manifest", 100, Links::Follow).bytes, "secret");
+
+    // Removing a link removes the link alone.
+    EXPECT_TRUE(files.RemoveFile(store + "/manifest").ok());
+    EXPECT_EQ(TempDir::Read(outside), "secret");
+}
+
+TEST_F(CompressedFilesTest, DirectoryOperations) {
+    std::string dir = t / "new";
+    EXPECT_EQ(files.ListDirectory(dir).status, FileStatus::Missing);
+    EXPECT_TRUE(files.MakeDirectory(dir).ok());
+    EXPECT_TRUE(files.MakeDirectory(dir).ok());
+    t.File("new/a", "");
+    t.File("new/.b", "");
+    ListOutcome list = files.ListDirectory(dir);
+    ASSERT_TRUE(list.ok());
+    std::sort(list.names.begin(), list.names.end());
+    EXPECT_EQ(list.names, (std::vector<std::string>{".b", "a"}));
+    EXPECT_FALSE(files.RemoveDirectory(dir).ok());  // not empty
+
+    // Something else in the directory's place is never taken for it.
+    std::string elsewhere = t.Dir("elsewhere");
+    fs::create_symlink(elsewhere, t / "link");
+    t.File("file", "");
+    EXPECT_EQ(files.MakeDirectory(t / "link").status, FileStatus::NotOrdinary);
+    EXPECT_EQ(files.MakeDirectory(t / "file").status, FileStatus::NotOrdinary);
+    EXPECT_EQ(files.ListDirectory(t / "link").status, FileStatus::NotOrdinary);
+    EXPECT_EQ(files.ListDirectory(t / "file").status, FileStatus::NotOrdinary);
+}
+
+TEST_F(CompressedFilesTest, RestoreGivesBackContentAndTime) {
+    const std::string content = Content();
+    std::string file = t.File("win.ini", content);
+    CompressOutcome kept = files.Compress(file, store + "/1.zst", 1 << 20);
+    ASSERT_TRUE(kept.ok());
+
+    // An installer rewrote it and made it read-only; the restore keeps the permissions.
+    t.File("win.ini", "rewritten");
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    FileOutcome restored = files.DecompressTo(store + "/1.zst", kept.content, file, 1'000, 42);
+    ASSERT_TRUE(restored.ok()) << restored.detail;
+    EXPECT_EQ(TempDir::Read(file), content);
+    EXPECT_EQ(MtimeOf(file).tv_sec, 1'000);
+    EXPECT_EQ(MtimeOf(file).tv_nsec, 42);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0444));
+
+    // A deleted file comes back.
+    fs::remove(file);
+    ASSERT_TRUE(files.DecompressTo(store + "/1.zst", kept.content, file, 2'000, 0).ok());
+    EXPECT_EQ(TempDir::Read(file), content);
+    EXPECT_EQ(MtimeOf(file).tv_sec, 2'000);
+
+    // A link is written where it points and stays a link.
+    std::string real = t.File("real.ini", "other");
+    fs::remove(file);
+    fs::create_symlink(real, file);
+    ASSERT_TRUE(files.DecompressTo(store + "/1.zst", kept.content, file, 3'000, 0).ok());
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(TempDir::Read(real), content);
+    EXPECT_TRUE(Leftovers(t.path()).empty());
+
+    // A directory in the file's place is not replaced.
+    fs::remove(file);
+    t.Dir("win.ini");
+    EXPECT_EQ(files.DecompressTo(store + "/1.zst", kept.content, file, 3'000, 0).status,
+              FileStatus::NotOrdinary);
+}
+
+// A disk that fills up while a file is written (a file size limit in a child process):
+// the file keeps its previous content and no temporary file is left.
+TEST_F(CompressedFilesTest, FullDiskLeavesThePreviousFile) {
+    const std::string content = RandomBytes(3, 200'000);  // does not compress
+    std::string source = t.File("win.ini", content);
+    std::string copy = t.File("run/1.zst", "previous copy");
+    std::string manifest = t.File("run/manifest", "previous manifest");
+    std::string target = t.File("target.ini", "current");
+    ASSERT_TRUE(files.Compress(source, store + "/2.zst", 1 << 20).ok());
+
+    int rc = InChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        HostCompressedFiles child;
+        if (child.Compress(source, copy, 1 << 20).status != FileStatus::WriteFailed) return 1;
+        if (child.WriteFile(manifest, std::string(10'000, 'm')).status != FileStatus::WriteFailed)
+            return 2;
+        if (child.DecompressTo(store + "/2.zst", std::nullopt, target, 0, 0).status !=
+            FileStatus::WriteFailed)
+            return 3;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(TempDir::Read(copy), "previous copy");
+    EXPECT_EQ(TempDir::Read(manifest), "previous manifest");
+    EXPECT_EQ(TempDir::Read(target), "current");
+    EXPECT_TRUE(Leftovers(store).empty());
+    EXPECT_TRUE(Leftovers(t.path()).empty());
+}
+
+TEST_F(CompressedFilesTest, WriteFileReplacesWhole) {
+    std::string path = store + "/manifest";
+    ASSERT_TRUE(files.WriteFile(path, "first").ok());
+    ASSERT_TRUE(files.WriteFile(path, "second").ok());
+    EXPECT_EQ(files.ReadFile(path, 100, Links::Refuse).bytes, "second");
+    EXPECT_TRUE(Leftovers(store).empty());
+    EXPECT_EQ(files.WriteFile(t / "no/such/dir/file", "x").status, FileStatus::Missing);
+}
+
+TEST(ContentHashTest, PiecesGiveTheWholeAndHexRoundTrips) {
+    const std::string bytes = RandomBytes(11, 10'000);
+    ContentHash h;
+    h.Add(bytes.substr(0, 1));
+    h.Add(bytes.substr(1, 4000));
+    h.Add("");
+    h.Add(bytes.substr(4001));
+    EXPECT_EQ(h.Value(), ContentHash::Of(bytes));
+    EXPECT_NE(ContentHash::Of(bytes), ContentHash::Of(bytes.substr(1)));
+
+    std::uint64_t back = 0;
+    EXPECT_TRUE(ContentHash::FromHex(ContentHash::ToHex(0x0123456789abcdefull), back));
+    EXPECT_EQ(back, 0x0123456789abcdefull);
+    EXPECT_EQ(ContentHash::ToHex(1), "0000000000000001");
+    for (const char* bad : {"", "123", "0123456789ABCDEF", "0123456789abcdeg", "0123456789abcdef0"})
+        EXPECT_FALSE(ContentHash::FromHex(bad, back)) << bad;
+}
+
+}  // namespace
+}  // namespace tolmi

@@ -1,0 +1,172 @@
+#include "ui/frmDiff.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "monitor/Texts.h"
+#include "platform/Text.h"
+#include "ui/DiffLineModel.h"
+#include "ui/ProgramFonts.h"
+
+namespace tolmi {
+
+namespace {
+
+QString Q(const std::string& cp932) {
+    return QString::fromStdString(text::ToUtf8(cp932));
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& caption) {
+    auto* button = new QPushButton(Q(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    // Enter acts on the button that has the focus, and on 閉じる elsewhere.
+    button->setAutoDefault(true);
+    return button;
+}
+
+}  // namespace
+
+frmDiff::frmDiff(const std::string& name, const ContentChange& change, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("frmDiff"));
+    setWindowTitle(Q(T().diffTitle + name));
+    setFont(ProgramFonts::Window());
+    setSizeGripEnabled(true);
+    // The window belongs to the main window but leaves it usable, so that the file can be
+    // looked at in the editor while its diff stays open.
+    setWindowModality(Qt::NonModal);
+
+    auto* layout = new QVBoxLayout(this);
+
+    lblNotes_ = new QLabel(this);
+    lblNotes_->setObjectName(QStringLiteral("lblNotes"));
+    lblNotes_->setWordWrap(true);
+    lblNotes_->setTextFormat(Qt::PlainText);
+    lblNotes_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QStringList notes;
+    for (const std::string& note : change.Notes()) notes << Q(note);
+    lblNotes_->setText(notes.join(u'\n'));
+    lblNotes_->setVisible(!notes.isEmpty());
+    layout->addWidget(lblNotes_);
+
+    lstDiff_ = new QTreeView(this);
+    lstDiff_->setObjectName(QStringLiteral("lstDiff"));
+    lstDiff_->setFont(ProgramFonts::List());
+    lstDiff_->setRootIsDecorated(false);
+    lstDiff_->setItemsExpandable(false);
+    lstDiff_->setUniformRowHeights(true);
+    lstDiff_->setAllColumnsShowFocus(true);
+    lstDiff_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstDiff_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstDiff_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstDiff_->setTextElideMode(Qt::ElideNone);
+    lstDiff_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    layout->addWidget(lstDiff_, 1);
+
+    const bool hasLines = change.HasLines();
+    if (hasLines) {
+        lines_ = new DiffLineModel(change.diff, this);
+        lstDiff_->setModel(lines_);
+        firstChangeRow_ = static_cast<int>(change.diff.firstChangeRow);
+
+        // Column widths from the font, never from measuring every row of a long file.
+        const QFontMetrics metrics(lstDiff_->font());
+        std::size_t lastLine = 0;
+        std::size_t longest = 0;
+        for (const DiffLine& line : change.diff.lines) {
+            lastLine = std::max({lastLine, line.oldLine, line.newLine});
+            longest = std::max(longest, line.bytes.size());
+        }
+        const int digit = metrics.horizontalAdvance(u'0');
+        const int numbers = std::max<int>(3, QString::number(lastLine).size());
+        QHeaderView* header = lstDiff_->header();
+        header->setStretchLastSection(true);
+        header->setSectionsMovable(false);
+        header->resizeSection(
+            DiffLineModel::OldLine,
+            std::max(digit * (numbers + 2),
+                     metrics.horizontalAdvance(Q(T().diffColumnOld)) + digit * 2));
+        header->resizeSection(
+            DiffLineModel::NewLine,
+            std::max(digit * (numbers + 2),
+                     metrics.horizontalAdvance(Q(T().diffColumnNew)) + digit * 2));
+        header->resizeSection(DiffLineModel::Mark, digit * 3);
+        // A CP932 line is as many half-width columns wide as it has bytes.
+        header->resizeSection(DiffLineModel::Text,
+                              std::min<int>(32'000, digit * static_cast<int>(longest + 2)));
+    } else {
+        lstDiff_->hide();
+    }
+
+    cmdEditor_ = MakeButton(this, "cmdEditor", T().diffOpenEditor);
+    cmdUndo_ = MakeButton(this, "cmdUndo", T().diffUndo);
+    cmdClose_ = MakeButton(this, "cmdClose", T().diffClose);
+    cmdClose_->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdEditor_);
+    buttons->addWidget(cmdUndo_);
+    buttons->addWidget(cmdClose_);
+    layout->addLayout(buttons);
+
+    const bool fileThere = change.status != ContentChange::Status::FileMissing;
+    const bool copyGood = change.copy.has() && change.status != ContentChange::Status::CopyDamaged;
+    cmdEditor_->setEnabled(fileThere);
+    cmdUndo_->setEnabled(copyGood);
+    editorLine_ = change.status == ContentChange::Status::Compared
+                      ? std::max<int>(1, static_cast<int>(change.diff.firstChangeLine))
+                      : 1;
+
+    setTabOrder(lstDiff_, cmdEditor_);
+    setTabOrder(cmdEditor_, cmdUndo_);
+    setTabOrder(cmdUndo_, cmdClose_);
+
+    connect(cmdEditor_, &QPushButton::clicked, this,
+            [this] { emit openEditorRequested(editorLine_); });
+    connect(cmdUndo_, &QPushButton::clicked, this, [this] { emit undoRequested(); });
+    // Esc and the frame's close button end in reject, as 閉じる does.
+    connect(cmdClose_, &QPushButton::clicked, this, &QDialog::reject);
+
+    resize(720, hasLines ? 480 : 200);
+    if (hasLines) {
+        lstDiff_->setFocus(Qt::OtherFocusReason);
+    } else {
+        cmdClose_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+frmDiff::~frmDiff() = default;
+
+void frmDiff::SetEditorEnabled(bool enabled) {
+    cmdEditor_->setEnabled(enabled);
+}
+
+void frmDiff::SetUndoEnabled(bool enabled) {
+    cmdUndo_->setEnabled(enabled);
+}
+
+void frmDiff::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!scrolled_) {
+        scrolled_ = true;
+        ScrollToFirstChange();
+    }
+}
+
+void frmDiff::ScrollToFirstChange() {
+    if (!lines_ || firstChangeRow_ < 0 || firstChangeRow_ >= lines_->rowCount()) return;
+    const QModelIndex first = lines_->index(firstChangeRow_, 0);
+    // Current but not selected, so the line keeps its colour; the arrow keys go on from it.
+    lstDiff_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    // A few lines of what comes before stay in view above it.
+    lstDiff_->scrollTo(first, QAbstractItemView::PositionAtCenter);
+}
+
+}  // namespace tolmi

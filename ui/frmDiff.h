@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+#include "monitor/ContentChange.h"
+
+class QLabel;
+class QPushButton;
+class QTreeView;
+
+namespace tolmi {
+
+class DiffLineModel;
+
+// The diff window of one file: what changed in it since the start of the run, opened at
+// the first difference. It shows a ContentChange and asks for the rest through its
+// signals: the editor and the undo are the main window's to carry out.
+class frmDiff : public QDialog {
+    Q_OBJECT
+
+  public:
+    // `name` is the file's name as the report shows it (CP932).
+    frmDiff(const std::string& name, const ContentChange& change, QWidget* parent = nullptr);
+    ~frmDiff() override;
+
+    // Both buttons start enabled when what they would act on is there: the file for the
+    // editor, a copy that checks out for the undo.
+    void SetEditorEnabled(bool enabled);
+    void SetUndoEnabled(bool enabled);
+
+    // The line of the current file the editor is opened at (1-based).
+    int EditorLine() const { return editorLine_; }
+
+  signals:
+    void openEditorRequested(int line);
+    void undoRequested();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void ScrollToFirstChange();
+
+    QLabel* lblNotes_;
+    QTreeView* lstDiff_;
+    DiffLineModel* lines_ = nullptr;
+    QPushButton* cmdEditor_;
+    QPushButton* cmdUndo_;
+    QPushButton* cmdClose_;
+    int firstChangeRow_ = -1;
+    int editorLine_ = 1;
+    bool scrolled_ = false;
+};
+
+}  // namespace tolmi
