@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace tolmi {
@@ -67,22 +68,13 @@ std::optional<DriveType> TypeFromWord(std::string_view word) {
 
 // The table's complaints, in UTF-8 like the rest of the problem text; the user reads them
 // in a Japanese box.
-constexpr const char* kCannotRead = ": 読み込めません";
-constexpr const char* kNoCloseBracket = "セクション名に ] がありません";
-constexpr const char* kNoEquals = "= のない行です";
-constexpr const char* kEmptyWindowsDirectory = "Windows ディレクトリが空です";
-constexpr const char* kWindowsDirectoryNotCp932 =
-    "Windows ディレクトリにシフト JIS で表せない文字があります";
-constexpr const char* kNotADriveLetter = "ドライブ名ではありません: ";
-constexpr const char* kUnknownType = "ドライブの種類が正しくありません: ";
-constexpr const char* kNotAbsolute = "ホストのディレクトリは / で始まる絶対パスで指定してください";
-constexpr const char* kNulByte = "NUL 文字が含まれています";
+std::string Said(const std::string& cp932) { return text::ToUtf8(cp932); }
 
 void Note(std::string* problem, const std::string& file, std::size_t line,
           const std::string& what) {
     if (!problem) return;
     if (!problem->empty()) *problem += '\n';
-    *problem += file + " " + std::to_string(line) + " 行目: " + what;
+    *problem += file + " " + std::to_string(line) + Said(PT().drivesLine) + what;
 }
 
 // Whether `path` lies in `dir` (equal, or below it at a component boundary).
@@ -148,7 +140,7 @@ std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std:
     if (!readable) {
         if (problem) {
             if (!problem->empty()) *problem += '\n';
-            *problem += hostFile + kCannotRead;
+            *problem += hostFile + Said(PT().drivesCannotRead);
         }
         return std::nullopt;
     }
@@ -169,7 +161,7 @@ std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std:
         if (line.front() == '[') {
             std::size_t close = line.find(']');
             if (close == std::string_view::npos) {
-                Note(problem, hostFile, lineNumber, kNoCloseBracket);
+                Note(problem, hostFile, lineNumber, Said(PT().drivesNoCloseBracket));
                 section = Section::Other;
                 continue;
             }
@@ -183,7 +175,7 @@ std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std:
         std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
             if (section == Section::Drives || section == Section::Windows)
-                Note(problem, hostFile, lineNumber, kNoEquals);
+                Note(problem, hostFile, lineNumber, Said(PT().drivesNoEquals));
             continue;
         }
         std::string_view key = Trim(line.substr(0, eq));
@@ -192,7 +184,7 @@ std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std:
         // somewhere else.
         if ((section == Section::Drives || section == Section::Windows) &&
             line.find('\0') != std::string_view::npos) {
-            Note(problem, hostFile, lineNumber, kNulByte);
+            Note(problem, hostFile, lineNumber, Said(PT().drivesNulByte));
             continue;
         }
 
@@ -201,11 +193,11 @@ std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std:
                 // The file is UTF-8 text like every host file; the program holds the
                 // Windows directory as CP932, as any DOS path.
                 if (value.empty()) {
-                    Note(problem, hostFile, lineNumber, kEmptyWindowsDirectory);
+                    Note(problem, hostFile, lineNumber, Said(PT().drivesEmptyWindowsDirectory));
                 } else {
                     bool exact = true;
                     t.windowsDirectory_ = text::FromUtf8(value, &exact);
-                    if (!exact) Note(problem, hostFile, lineNumber, kWindowsDirectoryNotCp932);
+                    if (!exact) Note(problem, hostFile, lineNumber, Said(PT().drivesWindowsDirectoryNotCp932));
                 }
             }
             continue;
@@ -216,7 +208,7 @@ std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std:
         if (key.size() == 2 && key[1] == ':') key.remove_suffix(1);
         int index = key.size() == 1 ? LetterIndex(key.front()) : -1;
         if (index < 0) {
-            Note(problem, hostFile, lineNumber, kNotADriveLetter + std::string(key));
+            Note(problem, hostFile, lineNumber, Said(PT().drivesNotADriveLetter) + std::string(key));
             continue;
         }
         std::size_t blank = value.find_first_of(" \t");
@@ -227,14 +219,14 @@ std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std:
             dir = dir.substr(1, dir.size() - 2);
         std::optional<DriveType> type = TypeFromWord(typeWord);
         if (!type) {
-            Note(problem, hostFile, lineNumber, kUnknownType + std::string(typeWord));
+            Note(problem, hostFile, lineNumber, Said(PT().drivesUnknownType) + std::string(typeWord));
             continue;
         }
         std::string hostDir(dir);
         if (hostDir == "~" || hostDir.compare(0, 2, "~/") == 0)
             hostDir = HomeDirectory() + hostDir.substr(1);
         if (hostDir.empty() || hostDir.front() != '/') {
-            Note(problem, hostFile, lineNumber, kNotAbsolute);
+            Note(problem, hostFile, lineNumber, Said(PT().drivesNotAbsolute));
             continue;
         }
         t.Set(static_cast<char>('A' + index), *type, hostDir);

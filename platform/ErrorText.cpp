@@ -3,50 +3,33 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace tolmi {
 
-namespace {
 
-// The host's own words for these are English unless a Japanese locale happens to be set;
-// the program's boxes are Japanese whatever the locale. UTF-8 here, CP932 once.
-struct Reasons {
-    std::string missing = text::FromUtf8("ファイルまたはディレクトリが見つかりません");
-    std::string noPath = text::FromUtf8("パスが見つかりません");
-    std::string denied = text::FromUtf8("アクセスが拒否されました");
-    std::string busy = text::FromUtf8("ほかのプログラムが使用中です");
-    std::string readOnly = text::FromUtf8("書き込み禁止のディスクです");
-    std::string full = text::FromUtf8("ディスクの空き容量が足りません");
-    std::string notFile = text::FromUtf8("通常のファイルではありません");
-};
-
-const Reasons& R() {
-    static const Reasons reasons;
-    return reasons;
-}
-
-}  // namespace
-
+// The host's own words for the common causes are English unless a Japanese locale happens
+// to be set; the program's boxes are Japanese whatever the locale.
 std::string ErrorText(int err) {
     switch (err) {
         case ENOENT:
-            return R().missing;
+            return PT().errMissing;
         case ENOTDIR:
-            return R().noPath;
+            return PT().errNoPath;
         case EACCES:
         case EPERM:
-            return R().denied;
+            return PT().errDenied;
         case EBUSY:
         case ETXTBSY:
-            return R().busy;
+            return PT().errBusy;
         case EROFS:
-            return R().readOnly;
+            return PT().errReadOnly;
         case ENOSPC:
         case EDQUOT:
-            return R().full;
+            return PT().errFull;
         case EISDIR:
-            return R().notFile;
+            return PT().errNotFile;
         default:
             break;
     }
@@ -57,7 +40,7 @@ std::string ErrorText(int err) {
 }
 
 std::string NotOrdinaryFileText() {
-    return R().notFile;
+    return PT().errNotFile;
 }
 
 }  // namespace tolmi

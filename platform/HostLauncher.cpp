@@ -8,27 +8,12 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
 namespace tolmi {
 
 namespace {
-
-struct LaunchTexts {
-    std::string noCommand = text::FromUtf8("起動するプログラムが指定されていません");
-    std::string notFound = text::FromUtf8(": プログラムが見つかりません");
-    std::string notExecutable = text::FromUtf8(": 実行できるファイルではありません");
-    std::string failed = text::FromUtf8(": プログラムを起動できません");
-    std::string noWine = text::FromUtf8(
-        "Windows のプログラムは Wine で起動しますが、Wine がインストールされていません。");
-    std::string noWinePath =
-        text::FromUtf8(": Wine (winepath) がファイルの場所を Windows のパスにできません");
-};
-
-const LaunchTexts& Texts() {
-    static const LaunchTexts texts;
-    return texts;
-}
 
 QString FromCp932(std::string_view cp932) {
     return QString::fromStdString(text::ToUtf8(cp932));
@@ -115,7 +100,7 @@ HostLauncher::HostLauncher(const FileSystem& fs) : fs_(fs) {}
 
 LaunchResult HostLauncher::Launch(std::string_view commandLine, const std::string& lastArgument) {
     std::vector<std::string> words = SplitCommandLine(commandLine);
-    if (words.empty() || words.front().empty()) return Failure(Texts().noCommand);
+    if (words.empty() || words.front().empty()) return Failure(PT().launchNoCommand);
     const std::string& program = words.front();
     const bool windows = IsWindowsProgram(program);
 
@@ -128,10 +113,10 @@ LaunchResult HostLauncher::Launch(std::string_view commandLine, const std::strin
         arguments << QString::fromStdString(lastArgument);
         // An argument vector handed to exec: no shell ever sees the command line or the path.
         if (!QProcess::startDetached(*executable, arguments))
-            return Failure(program + Texts().failed);
+            return Failure(program + PT().launchFailed);
         return LaunchResult{true, {}};
     }
-    const std::string& reason = executable ? Texts().notExecutable : Texts().notFound;
+    const std::string& reason = executable ? PT().launchNotExecutable : PT().launchNotFound;
     if (!windows || (executable && !QFileInfo(*executable).isFile())) {
         return Failure(program + reason);
     }
@@ -144,10 +129,10 @@ LaunchResult HostLauncher::LaunchThroughWine(const std::vector<std::string>& wor
                                              const std::string& hostFailure) {
     const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
     const QString winepath = QStandardPaths::findExecutable(QStringLiteral("winepath"));
-    if (wine.isEmpty() || winepath.isEmpty()) return Failure(hostFailure + "\n" + Texts().noWine);
+    if (wine.isEmpty() || winepath.isEmpty()) return Failure(hostFailure + "\n" + PT().launchNoWine);
     const std::string& program = words.front();
     std::optional<QString> file = WinePath(winepath, lastArgument);
-    if (!file) return Failure(program + Texts().noWinePath + "\n" + text::FromUtf8(lastArgument));
+    if (!file) return Failure(program + PT().launchNoWinePath + "\n" + text::FromUtf8(lastArgument));
 
     // A program found through the drive table goes by its host path, which Wine accepts;
     // one that is not (notepad.exe, a path on a drive of the prefix) as written, for Wine
@@ -155,7 +140,7 @@ LaunchResult HostLauncher::LaunchThroughWine(const std::vector<std::string>& wor
     QStringList arguments{hostProgram ? *hostProgram : FromCp932(program)};
     for (std::size_t i = 1; i < words.size(); ++i) arguments << FromCp932(words[i]);
     arguments << *file;
-    if (!QProcess::startDetached(wine, arguments)) return Failure(program + Texts().failed);
+    if (!QProcess::startDetached(wine, arguments)) return Failure(program + PT().launchFailed);
     return LaunchResult{true, {}};
 }
 

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/PlatformTexts.h"
+#include "platform/Text.h"
 #include "platform/qt/QtWindowLook.h"
 
 namespace tolmi {
@@ -23,8 +25,9 @@ namespace {
 constexpr const char* kHelpFileName = "tolmi.hlp";
 constexpr std::string_view kMarker = "#topic ";
 
-// The viewer's own words go straight to Qt widgets, so they are kept as UTF-8 here.
-const char* const kWindowTitle = "トルミ ヘルプ";
+QString FromCp932(const std::string& cp932) {
+    return QString::fromStdString(text::ToUtf8(cp932));
+}
 
 bool IsRegularFile(const std::string& hostPath) {
     struct stat st {};
@@ -148,7 +151,7 @@ QTextBrowser* QtHelpViewer::EnsureWindow() {
     window_ = new QTextBrowser();
     window_->setObjectName("helpWindow");
     window_->setFont(ProgramFont());
-    window_->setWindowTitle(QString::fromUtf8(kWindowTitle));
+    window_->setWindowTitle(FromCp932(PT().helpTitle));
     window_->setOpenLinks(false);
     window_->resize(560, 480);
     QObject::connect(window_, &QTextBrowser::anchorClicked, window_, [this](const QUrl& url) {
@@ -161,15 +164,15 @@ QTextBrowser* QtHelpViewer::EnsureWindow() {
 }
 
 void QtHelpViewer::ReportMissingFile() {
-    QString text = QString::fromUtf8("ヘルプファイル %1 が見つからないか、読み込めません。\n%2")
-                       .arg(QString::fromUtf8(kHelpFileName), QString::fromUtf8(path_));
+    QString text = FromCp932(PT().helpMissing) + QString::fromUtf8(kHelpFileName) +
+                   FromCp932(PT().helpMissingRest) + "\n" + QString::fromUtf8(path_);
     // A headless run (TOLMI_AUTO_ANSWER=1, as for every other box) must not wait on it.
     if (const char* v = std::getenv("TOLMI_AUTO_ANSWER"); v && std::string_view(v) == "1") {
-        std::fprintf(stderr, "[%s] %s\n", kWindowTitle, text.toUtf8().constData());
+        std::fprintf(stderr, "[%s] %s\n", text::ToUtf8(PT().helpTitle).c_str(), text.toUtf8().constData());
         std::fflush(stderr);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kWindowTitle), text, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Warning, FromCp932(PT().helpTitle), text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setObjectName("helpMissingBox");
     box.setFont(ProgramFont());

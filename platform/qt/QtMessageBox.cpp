@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 #include "platform/qt/QtWindowLook.h"
 
@@ -54,15 +55,15 @@ QMessageBox::StandardButton StandardOf(int result) {
 }
 
 // The captions of the system's Japanese boxes. Qt's own are English unless a translation
-// happens to be loaded; these are the box's words, not the program's, so they stay here.
+// happens to be loaded.
 QString CaptionOf(int result) {
     switch (result) {
         case mb::kIdCancel:
-            return QString::fromUtf8("ｷｬﾝｾﾙ");
+            return QString::fromStdString(text::ToUtf8(PT().buttonCancel));
         case mb::kIdYes:
-            return QString::fromUtf8("はい(&Y)");
+            return QString::fromStdString(text::ToUtf8(PT().buttonYes));
         case mb::kIdNo:
-            return QString::fromUtf8("いいえ(&N)");
+            return QString::fromStdString(text::ToUtf8(PT().buttonNo));
         default:
             return QStringLiteral("OK");
     }
