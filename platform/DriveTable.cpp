@@ -68,7 +68,9 @@ std::optional<DriveType> TypeFromWord(std::string_view word) {
 
 // The table's complaints, in UTF-8 like the rest of the problem text; the user reads them
 // in a Japanese box.
-std::string Said(const std::string& cp932) { return text::ToUtf8(cp932); }
+std::string Said(const std::string& cp932) {
+    return text::ToUtf8(cp932);
+}
 
 void Note(std::string* problem, const std::string& file, std::size_t line,
           const std::string& what) {
@@ -197,7 +199,9 @@ std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std:
                 } else {
                     bool exact = true;
                     t.windowsDirectory_ = text::FromUtf8(value, &exact);
-                    if (!exact) Note(problem, hostFile, lineNumber, Said(PT().drivesWindowsDirectoryNotCp932));
+                    if (!exact)
+                        Note(problem, hostFile, lineNumber,
+                             Said(PT().drivesWindowsDirectoryNotCp932));
                 }
             }
             continue;
@@ -208,7 +212,8 @@ std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std:
         if (key.size() == 2 && key[1] == ':') key.remove_suffix(1);
         int index = key.size() == 1 ? LetterIndex(key.front()) : -1;
         if (index < 0) {
-            Note(problem, hostFile, lineNumber, Said(PT().drivesNotADriveLetter) + std::string(key));
+            Note(problem, hostFile, lineNumber,
+                 Said(PT().drivesNotADriveLetter) + std::string(key));
             continue;
         }
         std::size_t blank = value.find_first_of(" \t");
@@ -219,7 +224,8 @@ std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std:
             dir = dir.substr(1, dir.size() - 2);
         std::optional<DriveType> type = TypeFromWord(typeWord);
         if (!type) {
-            Note(problem, hostFile, lineNumber, Said(PT().drivesUnknownType) + std::string(typeWord));
+            Note(problem, hostFile, lineNumber,
+                 Said(PT().drivesUnknownType) + std::string(typeWord));
             continue;
         }
         std::string hostDir(dir);

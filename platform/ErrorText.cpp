@@ -8,7 +8,6 @@
 
 namespace tolmi {
 
-
 // The host's own words for the common causes are English unless a Japanese locale happens
 // to be set; the program's boxes are Japanese whatever the locale.
 std::string ErrorText(int err) {

@@ -129,10 +129,12 @@ LaunchResult HostLauncher::LaunchThroughWine(const std::vector<std::string>& wor
                                              const std::string& hostFailure) {
     const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
     const QString winepath = QStandardPaths::findExecutable(QStringLiteral("winepath"));
-    if (wine.isEmpty() || winepath.isEmpty()) return Failure(hostFailure + "\n" + PT().launchNoWine);
+    if (wine.isEmpty() || winepath.isEmpty())
+        return Failure(hostFailure + "\n" + PT().launchNoWine);
     const std::string& program = words.front();
     std::optional<QString> file = WinePath(winepath, lastArgument);
-    if (!file) return Failure(program + PT().launchNoWinePath + "\n" + text::FromUtf8(lastArgument));
+    if (!file)
+        return Failure(program + PT().launchNoWinePath + "\n" + text::FromUtf8(lastArgument));
 
     // A program found through the drive table goes by its host path, which Wine accepts;
     // one that is not (notepad.exe, a path on a drive of the prefix) as written, for Wine

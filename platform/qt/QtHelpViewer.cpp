@@ -168,7 +168,8 @@ void QtHelpViewer::ReportMissingFile() {
                    FromCp932(PT().helpMissingRest) + "\n" + QString::fromUtf8(path_);
     // A headless run (TOLMI_AUTO_ANSWER=1, as for every other box) must not wait on it.
     if (const char* v = std::getenv("TOLMI_AUTO_ANSWER"); v && std::string_view(v) == "1") {
-        std::fprintf(stderr, "[%s] %s\n", text::ToUtf8(PT().helpTitle).c_str(), text.toUtf8().constData());
+        std::fprintf(stderr, "[%s] %s\n", text::ToUtf8(PT().helpTitle).c_str(),
+                     text.toUtf8().constData());
         std::fflush(stderr);
         return;
     }
