@@ -45,15 +45,6 @@ QRect Twips(int left, int top, int width, int height) {
     return QRect(left / k, top / k, width / k, height / k);
 }
 
-// The design's list font, "System" at 13.5 points, does not exist here; a Japanese Gothic
-// at 10 points gives rows of a similar weight with every character of code page 932.
-QFont ListFont() {
-    QFont font(QStringLiteral("IPAGothic"));
-    font.setPointSizeF(10);
-    font.setStyleHint(QFont::TypeWriter);
-    return font;
-}
-
 // Where a window whose outer frame would be `frame` goes: exactly there when any part of
 // it lies on a screen; otherwise whole onto the nearest screen (a position stored under
 // another monitor layout or scale), as close to where it was meant to be as fits.
@@ -139,7 +130,7 @@ void frmTolmi::BuildControls() {
     lstStatus_ = new QListView(client);
     lstStatus_->setObjectName(QStringLiteral("lstStatus"));
     lstStatus_->setGeometry(Twips(120, 600, 4695, 2460));
-    lstStatus_->setFont(ListFont());
+    lstStatus_->setFont(ProgramListFont());
     lstStatus_->setSelectionMode(QAbstractItemView::SingleSelection);
     lstStatus_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstStatus_->setUniformItemSizes(true);
