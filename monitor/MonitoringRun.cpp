@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "monitor/MonitorLog.h"
+#include "monitor/RunStoreSteps.h"
 #include "monitor/Snapshot.h"
 #include "monitor/SystemFiles.h"
 #include "monitor/Texts.h"
@@ -53,6 +54,7 @@ void StartSteps(MainWindowModel& model, Services& services) {
     AddSearchPattern(model);
     model.startTime = RunTimeText(services.clock.Now());
     BackupSystemFiles(model, services);
+    KeepRunInStore(model, services);
     // Every change of the start is complete before pending events run.
     services.yield.DoEvents();
 }
@@ -71,6 +73,7 @@ void StopSteps(MainWindowModel& model, Services& services) {
     model.lblFileEnabled = true;
     model.cboSchDirEnabled = true;
     model.stopTime = RunTimeText(services.clock.Now());
+    MarkRunStopped(model, services);
     if (!model.closing) CheckSystemFiles(model, services);
     if (model.mnuLog.checked) AppendLogEntry(model, services);
 }
@@ -81,6 +84,7 @@ void ToggleMonitoring(MainWindowModel& model, Services& services) {
     model.lstStatusVisible = true;
     model.lblMessageVisible = false;
     model.mnuClip.enabled = false;
+    model.mnuUndoAll.enabled = false;
     model.cmdDelEnabled = false;
     services.pointer.SetHourglass(true);
 

@@ -124,6 +124,10 @@ Texts Build() {
     t.storeMalformed = J("記録の形式が正しくありません");
     t.storeNewerVersion = J("新しい版のトルミが書いた記録です");
     t.storeKeptChanging = J("読み込む間にも書き換えられていました");
+    t.storeRunNotKept = J("この監視は、プログラムを終了すると続けられません。");
+    t.storeNotRemoved = J("前回の監視の記録を削除できませんでした:");
+    t.storeStopNotSaved = J("監視の中止を記録できませんでした。次に起動したときに、"
+                            "この監視を続けるかどうかを尋ねます:");
 
     t.fileMissing = J("ファイルがありません");
     t.fileNotOrdinary = J("通常のファイルではありません");

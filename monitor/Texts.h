@@ -103,6 +103,9 @@ struct Texts {
     std::string storeMalformed;      // 記録の形式が正しくありません
     std::string storeNewerVersion;   // 新しい版のトルミが書いた記録です
     std::string storeKeptChanging;   // 読み込む間にも書き換えられていました
+    std::string storeRunNotKept;     // この監視はプログラムを終了すると続けられません。
+    std::string storeNotRemoved;     // 前回の監視の記録を削除できませんでした:
+    std::string storeStopNotSaved;   // 監視の中止を記録できませんでした:...
 
     // Why a file operation failed, by kind.
     std::string fileMissing;         // ファイルがありません

@@ -19,6 +19,7 @@
 #include "app/Settings.h"
 #include "app/WindowCommands.h"
 #include "monitor/MonitoringRun.h"
+#include "monitor/RunStoreSteps.h"
 #include "platform/Text.h"
 #include "platform/qt/QtWindowLook.h"
 #include "ui/PictureBox.h"
@@ -251,6 +252,19 @@ void frmTolmi::BuildMenus() {
             dialog.exec();
         });
     });
+    option->addSeparator()->setObjectName(QStringLiteral("mnuSB4"));
+    AddTick(option, T().mnuKeepCopies, "mnuKeepCopies", &MainWindowModel::mnuKeepCopies);
+    AddTick(option, T().mnuCompareContent, "mnuCompareContent",
+            &MainWindowModel::mnuCompareContent);
+    mnuUndoAll_ = option->addAction(Q(T().mnuUndoAll));
+    mnuUndoAll_->setObjectName(QStringLiteral("mnuUndoAll"));
+    option->addSeparator()->setObjectName(QStringLiteral("mnuSB5"));
+    mnuSuspend_ = option->addAction(Q(T().mnuSuspend));
+    mnuSuspend_->setObjectName(QStringLiteral("mnuSuspend"));
+    connect(mnuSuspend_, &QAction::triggered, this, [this] {
+        Run([&] { SuspendRun(model_); });
+        if (model_.suspending) close();
+    });
 
     QMenu* help = menuBar()->addMenu(Q(T().mnuHelp));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -380,6 +394,8 @@ void frmTolmi::Refresh() {
         tick.action->setEnabled(item.enabled);
     }
     mnuClip_->setEnabled(model_.mnuClip.enabled);
+    mnuUndoAll_->setEnabled(model_.mnuUndoAll.enabled);
+    mnuSuspend_->setEnabled(model_.mnuSuspend.enabled);
 
     if (isVisible()) {
         if (model_.windowState == WindowState::Minimized && !isMinimized()) {

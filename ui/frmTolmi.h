@@ -83,6 +83,8 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     };
     std::vector<Tick> ticks_;
     QAction* mnuClip_ = nullptr;
+    QAction* mnuUndoAll_ = nullptr;
+    QAction* mnuSuspend_ = nullptr;
 
     // Where ShowWindow put the outer frame, and the frame's size then; invalid once the
     // user has moved the window.

@@ -244,13 +244,41 @@ class TestFrmTolmi : public QObject {
             for (QAction* item : a->menu()->actions())
                 names << (item->isSeparator() ? QString("-") : item->objectName());
         }
-        QCOMPARE(names, (QStringList{"mnuIcon", "mnuLog", "-", "mnuClip", "-", "mnuBkupConfig",
-                                     "mnuBkupAutoexec", "mnuBkupWinIni", "mnuBkupSystemIni", "-",
-                                     "mnuEditor", "mnuContents", "-", "mnuVerInfo"}));
+        QCOMPARE(names, (QStringList{"mnuIcon",
+                                     "mnuLog",
+                                     "-",
+                                     "mnuClip",
+                                     "-",
+                                     "mnuBkupConfig",
+                                     "mnuBkupAutoexec",
+                                     "mnuBkupWinIni",
+                                     "mnuBkupSystemIni",
+                                     "-",
+                                     "mnuEditor",
+                                     "-",
+                                     "mnuKeepCopies",
+                                     "mnuCompareContent",
+                                     "mnuUndoAll",
+                                     "-",
+                                     "mnuSuspend",
+                                     "mnuContents",
+                                     "-",
+                                     "mnuVerInfo"}));
         QCOMPARE(rig.Action("mnuClip")->shortcut(), QKeySequence("Ctrl+C"));
         QVERIFY(!rig.Action("mnuClip")->isEnabled());
         QCOMPARE(rig.Action("mnuBkupConfig")->text(), J("config.sys の退避(&C)"));
         QCOMPARE(rig.Action("mnuEditor")->text(), J("エディタの設定(&E)..."));
+        // The run store's items: copies kept unless switched off, the rest off or greyed.
+        QCOMPARE(rig.Action("mnuKeepCopies")->text(), J("変更内容を保存(&K)"));
+        QVERIFY(rig.Action("mnuKeepCopies")->isCheckable() &&
+                rig.Action("mnuKeepCopies")->isChecked());
+        QCOMPARE(rig.Action("mnuCompareContent")->text(), J("内容も比較(&T)"));
+        QVERIFY(rig.Action("mnuCompareContent")->isCheckable() &&
+                !rig.Action("mnuCompareContent")->isChecked());
+        QCOMPARE(rig.Action("mnuUndoAll")->text(), J("すべて元に戻す(&R)..."));
+        QVERIFY(!rig.Action("mnuUndoAll")->isEnabled());
+        QCOMPARE(rig.Action("mnuSuspend")->text(), J("監視を保留して終了(&Q)"));
+        QVERIFY(!rig.Action("mnuSuspend")->isEnabled());
 
         // The idle picture in the window and as its icon.
         QImage shownPicture = rig.Get<QLabel>("imgOnOff")->pixmap().toImage();
@@ -323,7 +351,7 @@ class TestFrmTolmi : public QObject {
                 expected << menu->actions().at(i)->text().remove('&');
             }
         }
-        QCOMPARE(names.size(), 12);  // two menus, ten items
+        QCOMPARE(names.size(), 16);  // two menus, fourteen items
         QCOMPARE(names, expected);
         QVERIFY(names.contains(J("監視中はアイコン(I)")) && names.contains(J("目次(C)")));
     }
