@@ -6,6 +6,7 @@
 
 #include "monitor/RunManifest.h"
 #include "monitor/Snapshot.h"
+#include "monitor/StatusRows.h"
 #include "monitor/SystemFileBackup.h"
 #include "monitor/Texts.h"
 
@@ -44,10 +45,7 @@ struct MainWindowModel {
     std::string cboSchDirText;
     std::vector<std::string> cboSchDirItems;
     bool lstStatusVisible = true;
-    std::vector<std::string> lstStatusRows;
-    // The host file each row of lstStatusRows refers to, in step with it: two rows may show
-    // the same name (Setup.ini and setup.ini on a case-sensitive disk).
-    std::vector<std::string> lstStatusHostPaths;
+    StatusRows lstStatusRows;
     bool lblMessageVisible = false;
     std::string lblMessageCaption;
     Picture imgOnOff = Picture::Idle;

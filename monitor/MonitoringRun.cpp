@@ -44,7 +44,7 @@ void FinalSteps(MainWindowModel& model, Services& services) {
 
 void StartSteps(MainWindowModel& model, Services& services) {
     if (model.mnuIcon.checked) model.windowState = WindowState::Minimized;
-    KeepSnapshot(model.working, model.start, model.lstStatusRows, &model.lstStatusHostPaths);
+    KeepSnapshot(model.working, model.start, model.lstStatusRows);
     model.idle = false;
     model.caption = T().titleRunning + model.pattern;
     model.imgOnOff = Picture::Monitoring;
@@ -60,7 +60,7 @@ void StartSteps(MainWindowModel& model, Services& services) {
 }
 
 void StopSteps(MainWindowModel& model, Services& services) {
-    CompareSnapshots(model.working, model.start, model.lstStatusRows, &model.lstStatusHostPaths);
+    CompareSnapshots(model.working, model.start, model.lstStatusRows);
     if (!model.lstStatusRows.empty()) {
         model.mnuClip.enabled = true;
     } else {
@@ -115,7 +115,6 @@ void ToggleMonitoring(MainWindowModel& model, Services& services) {
     if (!found.complete) model.skipped.push_back(ReadFailure(model.pattern, found.failure));
 
     model.lstStatusRows.clear();
-    model.lstStatusHostPaths.clear();
     model.selectedRowIndex = -1;
     model.selectedRowText.clear();
 

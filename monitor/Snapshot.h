@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "monitor/StatusRows.h"
 #include "platform/FileSystem.h"
 
 namespace tolmi {
@@ -16,6 +18,7 @@ struct SnapshotEntry {
     std::string hostPath;   // the exact host file it came from (never shown)
     bool exactName = true;  // false: `name` holds substitutes for what the host name has
     FileId id{};            // which host file it is, for case twins renamed in between
+    std::int64_t mtime = 0;  // the modification time `time` shows, seconds since the epoch
 };
 
 // Entries in strictly descending order of (name, hostPath) under the byte-wise ordering
@@ -51,10 +54,8 @@ Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::strin
 Snapshot SnapshotOf(SearchResult found);
 
 // Moves the working snapshot into the start snapshot (emptying the working one) and, in the
-// same pass, appends the numbered listing row of every entry to `rows`. When given,
-// `rowHostPaths` receives the host path of each appended row's file, in step with `rows`.
-void KeepSnapshot(Snapshot& working, Snapshot& start, std::vector<std::string>& rows,
-                  std::vector<std::string>* rowHostPaths = nullptr);
+// same pass, appends the numbered listing row of every entry to `rows`.
+void KeepSnapshot(Snapshot& working, Snapshot& start, StatusRows& rows);
 
 // "001)" TAB name TAB time for position 1; four or more digits are shown whole.
 std::string ListingRow(std::size_t position, const SnapshotEntry& entry);
@@ -67,8 +68,6 @@ std::string ListingRow(std::size_t position, const SnapshotEntry& entry);
 // names, then by host file, so that an added row never stands for a file that was there at
 // the start. A name that holds substitutes pairs by its host name or host file only. Nothing
 // is reported deleted that the stop could not read, nor added that the start could not.
-// When given, `rowHostPaths` receives the host path of each row's file.
-void CompareSnapshots(const Snapshot& stop, const Snapshot& start, std::vector<std::string>& rows,
-                      std::vector<std::string>* rowHostPaths = nullptr);
+void CompareSnapshots(const Snapshot& stop, const Snapshot& start, StatusRows& rows);
 
 }  // namespace tolmi

@@ -143,7 +143,7 @@ void frmTolmi::BuildControls() {
     lstStatus_->installEventFilter(this);
     lstStatus_->setAccessibleName(Q(T().lstStatusName));
     lstStatus_->setAccessibleDescription(Q(T().lstStatusDescription));
-    rows_ = new StatusListModel(lstStatus_);
+    rows_ = new StatusListModel(model_.lstStatusRows, lstStatus_);
     rowDelegate_ = new StatusRowDelegate(lstStatus_);
     lstStatus_->setModel(rows_);
     lstStatus_->setItemDelegate(rowDelegate_);
@@ -376,7 +376,7 @@ void frmTolmi::Refresh() {
     cmdOnOff_->setEnabled(model_.cmdOnOffEnabled);
     cmdDel_->setEnabled(model_.cmdDelEnabled);
 
-    rows_->Sync(model_.lstStatusRows);
+    rows_->Sync();
     if (model_.selectedRowIndex < 0 && lstStatus_->currentIndex().isValid()) {
         lstStatus_->selectionModel()->clear();
     }

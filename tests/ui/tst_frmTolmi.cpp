@@ -524,15 +524,16 @@ class TestFrmTolmi : public QObject {
     void wideRowsMetWhileScrollingAreReachable() {
         Rig rig;
         rig.Load();
-        std::vector<std::string> rows;
+        const std::int64_t t = testing::LocalTime(1995, 7, 14, 9, 5, 7);
         for (int n = 99701; n <= 100000; ++n) {
-            char row[64];
-            std::snprintf(row, sizeof row, "%03d)\tdata%07d.txt\t95/07/14 09:05:07", n, n);
-            rows.push_back(row);
+            char name[64];
+            std::snprintf(name, sizeof name, "data%07d.txt", n);
+            if (n == 99851)
+                std::snprintf(name, sizeof name,
+                              "a-rather-long-name-of-a-setup-information-file.inf");
+            rig.model.lstStatusRows.Append(RowKind::Listing, static_cast<std::size_t>(n), name, t,
+                                           rig.dir / (std::string("c/DATA/") + name));
         }
-        rows[150] =
-            "099851)\ta-rather-long-name-of-a-setup-information-file.inf\t95/07/14 09:05:07";
-        rig.model.lstStatusRows = rows;
         rig.window->Refresh();
         QTRY_VERIFY(rig.List()->horizontalScrollBar()->isVisible());
         QVERIFY(rig.WholeRowReachable(299));
