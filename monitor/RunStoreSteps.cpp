@@ -56,10 +56,9 @@ void BringBackRun(MainWindowModel& model, const RunManifest& run) {
     model.mnuClip.enabled = false;
     model.cmdDelEnabled = false;
     model.lstStatusRows.clear();
-    model.lstStatusHostPaths.clear();
     model.selectedRowIndex = -1;
     model.selectedRowText.clear();
-    KeepSnapshot(kept, model.start, model.lstStatusRows, &model.lstStatusHostPaths);
+    KeepSnapshot(kept, model.start, model.lstStatusRows);
 
     model.idle = false;
     model.caption = T().titleRunning + model.pattern;
@@ -173,14 +172,10 @@ void SuspendRun(MainWindowModel& model) {
 
 void UpdateStoreMenus(MainWindowModel& model) {
     model.mnuSuspend.enabled = !model.idle && model.storeHoldsRun && model.runSaved;
+    const StatusRows& rows = model.lstStatusRows;
     bool anyRow = false;
-    for (const std::string& row : model.lstStatusRows) {
-        const std::string_view kind = std::string_view(row).substr(0, row.find('\t'));
-        if (kind == T().kindAdded || kind == T().kindUpdated || kind == T().kindDeleted) {
-            anyRow = true;
-            break;
-        }
-    }
+    for (std::size_t i = 0; i < rows.size() && !anyRow; ++i)
+        anyRow = rows.Kind(i) != RowKind::Listing && !rows.Marked(i);
     model.mnuUndoAll.enabled = model.idle && model.storeHoldsRun && anyRow;
 }
 

@@ -140,7 +140,7 @@ TEST_F(RunStoreLifeTest, AStartKeepsTheRunAndAStopClosesIt) {
 TEST_F(RunStoreLifeTest, ARunKilledIsResumedAsItsStartLeftIt) {
     model.mnuBkupWinIni.checked = true;
     Start();
-    const std::vector<std::string> listing = model.lstStatusRows;
+    const std::vector<std::string> listing = model.lstStatusRows.Texts();
     const std::string startTime = model.startTime;
     const std::string stamp = model.systemFiles[2].savedStamp;
 
@@ -158,7 +158,7 @@ TEST_F(RunStoreLifeTest, ARunKilledIsResumedAsItsStartLeftIt) {
                   startTime + J("\n監視を続けますか ?"));
     EXPECT_EQ(box.shown[0].style, mb::kYesNo + mb::kIconQuestion);
     EXPECT_FALSE(model.idle);
-    EXPECT_EQ(model.lstStatusRows, listing);
+    EXPECT_EQ(model.lstStatusRows.Texts(), listing);
     EXPECT_EQ(model.startTime, startTime);
     EXPECT_EQ(model.systemFiles[2].savedStamp, stamp);
     EXPECT_EQ(model.caption, T().titleRunning + "c:\\windows\\*.ini");
@@ -173,7 +173,7 @@ TEST_F(RunStoreLifeTest, ARunKilledIsResumedAsItsStartLeftIt) {
     box.shown.clear();
     Press();
     ASSERT_TRUE(model.idle);
-    EXPECT_EQ(model.lstStatusRows,
+    EXPECT_EQ(model.lstStatusRows.Texts(),
               (std::vector<std::string>{T().kindUpdated + "\twin.ini\t95/07/15 18:30:00",
                                         T().kindAdded + "\tsetup.ini\t95/07/15 18:30:00",
                                         T().kindDeleted + "\tcontrol.ini\t95/07/14 09:05:07"}));
