@@ -77,7 +77,9 @@ ContentChange ContentChange::Of(const RunStore& store, std::size_t entry, Compre
         return change;
     }
     if (after.status == FileStatus::Missing) {
+        // What the file held at the start, every line of it gone.
         change.status = Status::FileMissing;
+        change.diff = ContentDiff::Compare(before.bytes, {});
         return change;
     }
     if (!after.ok()) {

@@ -39,8 +39,11 @@ struct ContentChange {
     static ContentChange FromBytes(const StoredCopy& copy, std::string_view before,
                                    std::string_view after);
 
-    // Whether there are lines to show.
-    bool HasLines() const { return status == Status::Compared && !diff.lines.empty(); }
+    // Whether there are lines to show: the comparison's, or the start content of a file
+    // that is gone.
+    bool HasLines() const {
+        return (status == Status::Compared || status == Status::FileMissing) && !diff.lines.empty();
+    }
     // The sentences shown above the lines, or in their place (CP932).
     std::vector<std::string> Notes() const;
 };

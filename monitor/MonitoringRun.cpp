@@ -60,7 +60,8 @@ void StartSteps(MainWindowModel& model, Services& services) {
 }
 
 void StopSteps(MainWindowModel& model, Services& services) {
-    CompareSnapshots(model.working, model.start, model.lstStatusRows);
+    CompareSnapshots(model.working, model.start, model.lstStatusRows,
+                     StoredContentCheck(model, services));
     if (!model.lstStatusRows.empty()) {
         model.mnuClip.enabled = true;
     } else {

@@ -113,6 +113,19 @@ void KeepRunInStore(MainWindowModel& model, Services& services) {
     }
 }
 
+ContentCheck StoredContentCheck(const MainWindowModel& model, Services& services) {
+    const RunStore* store = FirstCopyStore(model, services);
+    if (store == nullptr || !model.storeHoldsRun || !model.mnuCompareContent.checked) return {};
+    const RunManifest& run = store->Manifest();
+    if (!store->HasRun() || run.entries.size() != model.start.entries.size()) return {};
+    return [store, &run, &start = model.start](const SnapshotEntry& atStop, std::size_t index) {
+        if (index >= run.copies.size() || !run.copies[index].has()) return false;
+        if (run.entries[index].hostPath != start.entries[index].hostPath) return false;
+        FactsOutcome now = store->Files().Fingerprint(atStop.hostPath, Links::Follow);
+        return now.ok() && now.content != run.copies[index].content;
+    };
+}
+
 void MarkRunStopped(MainWindowModel& model, Services& services) {
     RunStore* store = FirstCopyStore(model, services);
     if (store != nullptr && model.storeHoldsRun && model.runSaved) {

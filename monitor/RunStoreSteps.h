@@ -16,6 +16,12 @@ namespace tolmi {
 // of its files within the limits. Says so once when the run could not be saved.
 void KeepRunInStore(MainWindowModel& model, Services& services);
 
+// 内容も比較: at a stop, whether a file whose time did not change differs from the copy
+// kept at the start. Empty (time alone decides) when the option is off or the store holds
+// no copies of this run; a file without a copy, or that cannot be read now, is judged by
+// its time alone.
+ContentCheck StoredContentCheck(const MainWindowModel& model, Services& services);
+
 // At a stop: records it in the store, so that the next start asks nothing about this run.
 void MarkRunStopped(MainWindowModel& model, Services& services);
 

@@ -152,8 +152,9 @@ std::string_view HostNameOf(const SnapshotEntry& entry) {
 // Writes the rows of one merge.
 class ReportWriter {
   public:
-    ReportWriter(const Snapshot& stop, const Snapshot& start, StatusRows& rows)
-        : stop_(stop), start_(start), rows_(rows) {}
+    ReportWriter(const Snapshot& stop, const Snapshot& start, StatusRows& rows,
+                 const ContentCheck& contentDiffers)
+        : stop_(stop), start_(start), rows_(rows), contentDiffers_(contentDiffers) {}
 
     void Deleted(const SnapshotEntry& entry) {
         // A stop that could not read the whole directory, or this file, does not know that
@@ -167,7 +168,11 @@ class ReportWriter {
         rows_.AppendReport(RowKind::Added, entry);
     }
     void Same(const SnapshotEntry& atStop, const SnapshotEntry& atStart) {
-        if (atStop.time != atStart.time) rows_.AppendReport(RowKind::Updated, atStop);
+        if (atStop.time != atStart.time ||
+            (contentDiffers_ &&
+             contentDiffers_(atStop, static_cast<std::size_t>(&atStart - start_.entries.data())))) {
+            rows_.AppendReport(RowKind::Updated, atStop);
+        }
     }
 
   private:
@@ -178,6 +183,7 @@ class ReportWriter {
     const Snapshot& stop_;
     const Snapshot& start_;
     StatusRows& rows_;
+    const ContentCheck& contentDiffers_;
 };
 
 // The host files of one name at the stop (a) and at the start (b), both in descending
@@ -236,10 +242,11 @@ void CompareTwins(const SnapshotEntry* a, std::size_t countA, const SnapshotEntr
 
 }  // namespace
 
-void CompareSnapshots(const Snapshot& stop, const Snapshot& start, StatusRows& rows) {
+void CompareSnapshots(const Snapshot& stop, const Snapshot& start, StatusRows& rows,
+                      const ContentCheck& contentDiffers) {
     const std::vector<SnapshotEntry>& a = stop.entries;
     const std::vector<SnapshotEntry>& b = start.entries;
-    ReportWriter report(stop, start, rows);
+    ReportWriter report(stop, start, rows, contentDiffers);
     std::size_t i = 0, j = 0;
     while (i < a.size() || j < b.size()) {
         // A list that has run out stands for the empty text, below every name.

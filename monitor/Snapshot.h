@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,12 @@ std::string ListingRow(std::size_t position, const SnapshotEntry& entry);
 // names, then by host file, so that an added row never stands for a file that was there at
 // the start. A name that holds substitutes pairs by its host name or host file only. Nothing
 // is reported deleted that the stop could not read, nor added that the start could not.
-void CompareSnapshots(const Snapshot& stop, const Snapshot& start, StatusRows& rows);
+//
+// `contentDiffers`, when given, is asked about every file whose time text is the same at
+// both ends (with the stop entry and the position of its start entry in `start`); a file
+// whose content it finds changed is reported updated too, with its unchanged time.
+using ContentCheck = std::function<bool(const SnapshotEntry& atStop, std::size_t startIndex)>;
+void CompareSnapshots(const Snapshot& stop, const Snapshot& start, StatusRows& rows,
+                      const ContentCheck& contentDiffers = {});
 
 }  // namespace tolmi
