@@ -533,25 +533,32 @@ void frmTolmi::ShowRowMenu(const QPoint& globalPos) {
     }
 }
 
-// The list's own keys and menu: Enter opens the diff window of the current row, the menu
-// key and a right click the row's context menu.
+// The list's own keys and menu: Enter opens the diff window of the current row; the menu
+// key (which the platform delivers as a keyboard context menu), Shift+F10 and a right
+// click open the row's context menu.
 bool frmTolmi::ListEvent(QEvent* event) {
+    bool byKeyboard = false;
+    QModelIndex index;
+    QPoint at;
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             key->modifiers() == Qt::NoModifier && lstStatus_->currentIndex().isValid()) {
             return ShowRowChange(lstStatus_->currentIndex().row()) != nullptr;
         }
+        if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier) return false;
+        byKeyboard = true;
+    } else if (event->type() == QEvent::ContextMenu) {
+        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        byKeyboard = menuEvent->reason() != QContextMenuEvent::Mouse;
+        if (!byKeyboard) {
+            at = menuEvent->globalPos();
+            index = lstStatus_->indexAt(lstStatus_->viewport()->mapFromGlobal(at));
+        }
+    } else {
         return false;
     }
-    if (event->type() != QEvent::ContextMenu) return false;
-    auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-    QModelIndex index;
-    QPoint at;
-    if (menuEvent->reason() == QContextMenuEvent::Mouse) {
-        index = lstStatus_->indexAt(lstStatus_->viewport()->mapFromGlobal(menuEvent->globalPos()));
-        at = menuEvent->globalPos();
-    } else {
+    if (byKeyboard) {
         index = lstStatus_->currentIndex();
         if (index.isValid()) {
             const QRect rect = lstStatus_->visualRect(index);
