@@ -185,11 +185,14 @@ void SuspendRun(MainWindowModel& model) {
 
 void UpdateStoreMenus(MainWindowModel& model) {
     model.mnuSuspend.enabled = !model.idle && model.storeHoldsRun && model.runSaved;
+    // Only a report offers undo; a listing, however long, is never walked for it.
     const StatusRows& rows = model.lstStatusRows;
     bool anyRow = false;
-    for (std::size_t i = 0; i < rows.size() && !anyRow; ++i)
-        anyRow = rows.Kind(i) != RowKind::Listing && !rows.Marked(i);
-    model.mnuUndoAll.enabled = model.idle && model.storeHoldsRun && anyRow;
+    if (model.idle && model.storeHoldsRun) {
+        for (std::size_t i = 0; i < rows.size() && !anyRow; ++i)
+            anyRow = rows.Kind(i) != RowKind::Listing && !rows.Marked(i);
+    }
+    model.mnuUndoAll.enabled = anyRow;
 }
 
 }  // namespace tolmi

@@ -428,6 +428,9 @@ void frmTolmi::RecordFrame() {
 }
 
 void frmTolmi::closeEvent(QCloseEvent* event) {
+    for (OpenDiff& d : diffs_) {
+        if (d.window) d.window->close();
+    }
     if (!closed_) {
         ClosingStep(model_, services_);
         closed_ = true;
