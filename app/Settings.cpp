@@ -1,7 +1,9 @@
 #include "app/Settings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "app/Environment.h"
@@ -13,6 +15,8 @@ namespace {
 
 constexpr const char* kWindowSection = "Window";
 constexpr const char* kTolmiSection = "Tolmi";
+constexpr const char* kStoreSection = "Store";
+constexpr std::size_t kLimitRoom = 20;  // the digits of any 64-bit number
 
 constexpr std::size_t kBackupFlagsRoom = 4;
 constexpr std::size_t kBackupExtensionRoom = 3;
@@ -69,6 +73,18 @@ int ReadEdge(const Profile& profile, const MainWindowModel& model, const char* k
     return ClampTo16Bit(value);
 }
 
+// A limit in bytes: the whole value a decimal number, else the default.
+std::uint64_t ReadLimit(const Profile& profile, const MainWindowModel& model, const char* key,
+                        std::uint64_t defaultValue) {
+    const std::string value = text::TrimRight(text::TrimLeft(
+        profile.GetPrivateProfileString(kStoreSection, key, "", kLimitRoom, model.settingsPath)));
+    std::uint64_t limit = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), limit);
+    if (value.empty() || ec != std::errc() || end != value.data() + value.size())
+        return defaultValue;
+    return limit;
+}
+
 }  // namespace
 
 void ReadWindowPosition(MainWindowModel& model, const Profile& profile) {
@@ -114,6 +130,25 @@ void ReadBackupSettings(MainWindowModel& model, const Profile& profile) {
 
     model.backupExtension = profile.GetPrivateProfileString(
         kTolmiSection, "BackupExtensions", "BAK", kBackupExtensionRoom, model.settingsPath);
+}
+
+void ReadStoreSettings(MainWindowModel& model, const Profile& profile) {
+    if (model.instanceCount > 1) {
+        // Only the first copy keeps a run's copies; what it would keep is not ours to set.
+        model.mnuKeepCopies = {false, false};
+        model.mnuCompareContent = {false, false};
+        return;
+    }
+    const std::string& path = model.settingsPath;
+    model.mnuKeepCopies.checked =
+        IsTicked(profile.GetPrivateProfileInt(kStoreSection, "KeepCopies", 1, path));
+    model.mnuCompareContent.checked =
+        IsTicked(profile.GetPrivateProfileInt(kStoreSection, "CompareContent", 0, path));
+    model.keepCopiesAtLoad = model.mnuKeepCopies.checked;
+    model.compareContentAtLoad = model.mnuCompareContent.checked;
+    model.storeLimits.perFile =
+        ReadLimit(profile, model, "FileLimit", StoreLimits::kDefaultPerFile);
+    model.storeLimits.perRun = ReadLimit(profile, model, "RunLimit", StoreLimits::kDefaultPerRun);
 }
 
 void ReadEditorCommand(MainWindowModel& model, const Profile& profile) {
@@ -181,6 +216,16 @@ SaveResult SaveSettings(const MainWindowModel& model, const Profile& profile) {
     for (int k = 1; n != 0 && k <= kPatternKeys; --n, ++k) {
         const std::string& item = model.cboSchDirItems[n - 1];
         if (!item.empty()) write(kTolmiSection, SearchDirKey(k), item);
+    }
+
+    // The run store's switches come last and only once the user changed them, so that a
+    // file that never had them stays exactly as it always was. The limits are the user's
+    // to edit in the file; the program never writes them.
+    if (firstCopy) {
+        if (model.mnuKeepCopies.checked != model.keepCopiesAtLoad)
+            write(kStoreSection, "KeepCopies", Digit(model.mnuKeepCopies.checked));
+        if (model.mnuCompareContent.checked != model.compareContentAtLoad)
+            write(kStoreSection, "CompareContent", Digit(model.mnuCompareContent.checked));
     }
     return result;
 }

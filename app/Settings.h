@@ -18,6 +18,9 @@ void ReadOptionSettings(MainWindowModel& model, const Profile& profile);
 // Reads the backup switches and extension; with instance count above 1 disables the four
 // items instead. The caller runs ResolveSystemFiles after it for instance count 1.
 void ReadBackupSettings(MainWindowModel& model, const Profile& profile);
+// The run store's switches and limits, section Store; the first copy only (a later one
+// keeps no copies and disables the two items).
+void ReadStoreSettings(MainWindowModel& model, const Profile& profile);
 void ReadEditorCommand(MainWindowModel& model, const Profile& profile);
 // Also forms the log file path.
 void ReadLogFileName(MainWindowModel& model, const Profile& profile);

@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "app/WindowCommands.h"
 #include "monitor/MonitoringRun.h"
+#include "monitor/RunStoreSteps.h"
 #include "platform/Text.h"
 
 namespace tolmi {
@@ -32,6 +33,7 @@ void LoadStep(MainWindowModel& model, Services& services, WindowHost& window,
     FindWindowsDirectory(model, services.fs);
     ReadBackupSettings(model, services.profile);
     if (model.instanceCount == 1) ResolveSystemFiles(model, services.fs);
+    ReadStoreSettings(model, services.profile);
     ReadEditorCommand(model, services.profile);
     ReadLogFileName(model, services.profile);
     // A copy killed while it appended to the log may have left half an entry there.
@@ -39,7 +41,9 @@ void LoadStep(MainWindowModel& model, Services& services, WindowHost& window,
     LoadPatternList(model, services.profile);
     window.SetListTabStops(kTabStop1, kTabStop2);
 
-    HandleCommandLine(model, services, inputs.commandLine);
+    // A run left open by the last session comes first; once it is resumed, a start asked
+    // for on the command line would stop it at once, so the command line waits.
+    if (!OfferToResume(model, services)) HandleCommandLine(model, services, inputs.commandLine);
 
     services.pointer.SetHourglass(false);
 }
@@ -69,7 +73,8 @@ void ClosingStep(MainWindowModel& model, Services& services) {
     if (model.closed) return;
     model.closed = true;
     services.help.WinHelp(HelpViewer::HELP_QUIT, 0);
-    if (!model.idle) {
+    // A run suspended on purpose stays open in the store for the next start.
+    if (!model.idle && !model.suspending) {
         model.closing = true;
         ToggleMonitoring(model, services);
     }

@@ -9,18 +9,16 @@ namespace tolmi {
 
 namespace {
 
-constexpr char kTab = '\t';
-
-bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
-}
-
-// The field of a report row between its first and its second tab.
-std::string_view NameField(std::string_view row) {
-    std::size_t first = row.find(kTab);
-    if (first == std::string_view::npos) return {};
-    std::string_view rest = row.substr(first + 1);
-    return rest.substr(0, rest.find(kTab));
+// The selected row, when it is an added row whose file is still there to delete.
+std::optional<std::size_t> SelectedAddedRow(const MainWindowModel& model) {
+    const StatusRows& rows = model.lstStatusRows;
+    if (model.selectedRowIndex < 0 ||
+        static_cast<std::size_t>(model.selectedRowIndex) >= rows.size()) {
+        return std::nullopt;
+    }
+    const auto i = static_cast<std::size_t>(model.selectedRowIndex);
+    if (rows.Kind(i) != RowKind::Added || rows.Marked(i)) return std::nullopt;
+    return i;
 }
 
 }  // namespace
@@ -37,25 +35,25 @@ void SelectRow(MainWindowModel& model, int index) {
         return;
     }
     model.selectedRowIndex = index;
-    model.selectedRowText = model.lstStatusRows[static_cast<std::size_t>(index)];
-    model.cmdDelEnabled = StartsWith(model.selectedRowText, T().kindAdded);
+    model.selectedRowText = model.lstStatusRows.Text(static_cast<std::size_t>(index));
+    model.cmdDelEnabled = SelectedAddedRow(model).has_value();
 }
 
 std::optional<std::string> AddedRowHostPath(const MainWindowModel& model) {
-    // The report keeps, in step with its rows, the host file each row was built from; two
-    // rows may show one name (Setup.ini and setup.ini), so the name alone never decides.
-    const auto& rows = model.lstStatusRows;
-    const auto& hostPaths = model.lstStatusHostPaths;
-    if (model.selectedRowIndex < 0 || hostPaths.size() != rows.size() ||
+    // Each row keeps the host file it was built from; two rows may show one name
+    // (Setup.ini and setup.ini), so the name alone never decides.
+    const StatusRows& rows = model.lstStatusRows;
+    if (model.selectedRowIndex < 0 ||
         static_cast<std::size_t>(model.selectedRowIndex) >= rows.size()) {
         return std::nullopt;
     }
-    return hostPaths[static_cast<std::size_t>(model.selectedRowIndex)];
+    return rows.HostPath(static_cast<std::size_t>(model.selectedRowIndex));
 }
 
 void DeleteAddedFile(MainWindowModel& model, Services& services) {
-    if (!StartsWith(model.selectedRowText, T().kindAdded)) return;
-    const std::string path = model.dirPart + text::Lower(NameField(model.selectedRowText));
+    const std::optional<std::size_t> row = SelectedAddedRow(model);
+    if (!row) return;
+    const std::string path = model.dirPart + model.lstStatusRows.Name(*row);
     int answer = services.messageBox.Show(
         T().confirmDelete + "\n" + path, mb::kOkCancel | mb::kIconExclamation | mb::kDefaultButton2,
         T().confirmDeleteTitle);
@@ -77,9 +75,8 @@ void DeleteAddedFile(MainWindowModel& model, Services& services) {
         return;
     }
 
-    std::string marked = T().deletedMark + model.selectedRowText.substr(T().kindAdded.size());
-    model.selectedRowText = marked;
-    model.lstStatusRows[static_cast<std::size_t>(model.selectedRowIndex)] = marked;
+    model.lstStatusRows.Mark(*row);
+    model.selectedRowText = model.lstStatusRows.Text(*row);
     model.cmdDelEnabled = false;
 }
 
@@ -99,12 +96,10 @@ void ToggleTick(MenuItemModel& item) {
 }
 
 void CopyToClipboard(const MainWindowModel& model, Services& services) {
-    std::size_t size = 0;
-    for (const std::string& row : model.lstStatusRows) size += row.size() + 2;
+    const StatusRows& rows = model.lstStatusRows;
     std::string all;
-    all.reserve(size);
-    for (const std::string& row : model.lstStatusRows) {
-        all += row;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        all += rows.Text(i);
         all += "\r\n";
     }
     services.clipboard.SetText(all);

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     double best = 1e30;
     std::size_t rows = 0;
     for (int r = 0; r < reps; ++r) {
-        std::vector<std::string> out;
+        tolmi::StatusRows out;
         auto begin = std::chrono::steady_clock::now();
         tolmi::CompareSnapshots(stop, start, out);
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;

@@ -147,16 +147,16 @@ int main(int argc, char** argv) {
             auto t0 = Timer::now();
             Snapshot working = TakeSnapshot(fs, pattern, dirPart);
             Snapshot start;
-            std::vector<std::string> rows, hostPaths;
-            KeepSnapshot(working, start, rows, &hostPaths);
+            StatusRows rows;
+            KeepSnapshot(working, start, rows);
             figures.start.push_back(Seconds(Timer::now() - t0));
             if (rows.size() != files) status = 1;
 
             ChangeOnePercent(data, r);
             t0 = Timer::now();
             Snapshot stop = TakeSnapshot(fs, pattern, dirPart);
-            std::vector<std::string> report, reportPaths;
-            CompareSnapshots(stop, start, report, &reportPaths);
+            StatusRows report;
+            CompareSnapshots(stop, start, report);
             figures.stop.push_back(Seconds(Timer::now() - t0));
             if (report.empty()) status = 1;
         }

@@ -38,6 +38,13 @@ std::string Bytes(std::uint64_t n) {
 }  // namespace
 
 ContentChange ContentChange::Of(const RunStore& store, std::size_t entry, CompressedFiles& files) {
+    const RunManifest& run = store.Manifest();
+    const bool known = store.HasRun() && entry < run.entries.size();
+    return Of(store, entry, files, known ? run.entries[entry].hostPath : std::string());
+}
+
+ContentChange ContentChange::Of(const RunStore& store, std::size_t entry, CompressedFiles& files,
+                                const std::string& currentPath) {
     ContentChange change;
     const RunManifest& run = store.Manifest();
     change.limits = run.limits;
@@ -63,15 +70,16 @@ ContentChange ContentChange::Of(const RunStore& store, std::size_t entry, Compre
         change.failure = before;
         return change;
     }
-    ReadOutcome after =
-        files.ReadFile(run.entries[entry].hostPath, ContentDiff::kMaxBytes, Links::Follow);
+    ReadOutcome after = files.ReadFile(currentPath, ContentDiff::kMaxBytes, Links::Follow);
     if (after.status == FileStatus::TooLarge) {
         change.diff.kind = ContentDiff::Kind::TooLarge;
         change.diff.oldSize = before.bytes.size();
         return change;
     }
     if (after.status == FileStatus::Missing) {
+        // What the file held at the start, every line of it gone.
         change.status = Status::FileMissing;
+        change.diff = ContentDiff::Compare(before.bytes, {});
         return change;
     }
     if (!after.ok()) {

@@ -31,12 +31,19 @@ struct ContentChange {
     // The change of entry `entry` of the store's run; the current file is read from the
     // entry's host path.
     static ContentChange Of(const RunStore& store, std::size_t entry, CompressedFiles& files);
+    // The same with the current file read from `currentPath`, the host file the report
+    // names (its spelling may have changed in letter case since the start).
+    static ContentChange Of(const RunStore& store, std::size_t entry, CompressedFiles& files,
+                            const std::string& currentPath);
     // The same from bytes already read, for a file whose copy is at hand.
     static ContentChange FromBytes(const StoredCopy& copy, std::string_view before,
                                    std::string_view after);
 
-    // Whether there are lines to show.
-    bool HasLines() const { return status == Status::Compared && !diff.lines.empty(); }
+    // Whether there are lines to show: the comparison's, or the start content of a file
+    // that is gone.
+    bool HasLines() const {
+        return (status == Status::Compared || status == Status::FileMissing) && !diff.lines.empty();
+    }
     // The sentences shown above the lines, or in their place (CP932).
     std::vector<std::string> Notes() const;
 };

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "monitor/RunManifest.h"
 #include "monitor/Snapshot.h"
+#include "monitor/StatusRows.h"
 #include "monitor/SystemFileBackup.h"
 #include "monitor/Texts.h"
 
@@ -43,10 +45,7 @@ struct MainWindowModel {
     std::string cboSchDirText;
     std::vector<std::string> cboSchDirItems;
     bool lstStatusVisible = true;
-    std::vector<std::string> lstStatusRows;
-    // The host file each row of lstStatusRows refers to, in step with it: two rows may show
-    // the same name (Setup.ini and setup.ini on a case-sensitive disk).
-    std::vector<std::string> lstStatusHostPaths;
+    StatusRows lstStatusRows;
     bool lblMessageVisible = false;
     std::string lblMessageCaption;
     Picture imgOnOff = Picture::Idle;
@@ -55,6 +54,12 @@ struct MainWindowModel {
     MenuItemModel mnuIcon, mnuLog;
     MenuItemModel mnuClip{false, false};
     MenuItemModel mnuBkupConfig, mnuBkupAutoexec, mnuBkupWinIni, mnuBkupSystemIni;
+    // The run store's items: whether a start keeps the before-copies, whether a stop also
+    // compares content, undoing the whole report, leaving the program with the run open.
+    MenuItemModel mnuKeepCopies{true, true};
+    MenuItemModel mnuCompareContent;
+    MenuItemModel mnuUndoAll{false, false};
+    MenuItemModel mnuSuspend{false, false};
 
     // Row selection.
     int selectedRowIndex = -1;
@@ -71,6 +76,13 @@ struct MainWindowModel {
     std::string startTime;
     std::string stopTime;
     std::vector<std::string> skipped;  // what the last snapshot could not read
+    // The run store holds the run of `start` (from its start or its resume on); false
+    // before the first start, in later copies, and once the store was given up.
+    bool storeHoldsRun = false;
+    // That run's manifest reached the disk, so the run survives the end of the program.
+    bool runSaved = false;
+    // The program ends with the run left open (監視を保留して終了).
+    bool suspending = false;
 
     // Discovered paths and settings held by the window.
     int instanceCount = 1;
@@ -84,6 +96,11 @@ struct MainWindowModel {
     std::string editorCommand;
     bool editorChanged = false;
     std::array<SystemFileBackup, 4> systemFiles;
+    // The run store's limits (its switch is mnuKeepCopies), and the ticks as the settings
+    // gave them, so that only what the user changed is written back.
+    StoreLimits storeLimits;
+    bool keepCopiesAtLoad = true;
+    bool compareContentAtLoad = false;
 
     // The four backup switches in record order.
     std::array<MenuItemModel*, 4> BackupSwitches() {

@@ -16,7 +16,8 @@ std::vector<std::string> LogEntryLines(const MainWindowModel& model) {
     if (model.lstStatusRows.empty()) {
         lines.push_back(T().logNoChange);
     } else {
-        for (const std::string& row : model.lstStatusRows) lines.push_back("  " + row);
+        const StatusRows& rows = model.lstStatusRows;
+        for (std::size_t i = 0; i < rows.size(); ++i) lines.push_back("  " + rows.Text(i));
     }
     lines.push_back(std::string(kRuleWidth, '-'));
     return lines;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "monitor/MonitorLog.h"
+#include "monitor/RunStoreSteps.h"
 #include "monitor/Snapshot.h"
 #include "monitor/SystemFiles.h"
 #include "monitor/Texts.h"
@@ -43,7 +44,7 @@ void FinalSteps(MainWindowModel& model, Services& services) {
 
 void StartSteps(MainWindowModel& model, Services& services) {
     if (model.mnuIcon.checked) model.windowState = WindowState::Minimized;
-    KeepSnapshot(model.working, model.start, model.lstStatusRows, &model.lstStatusHostPaths);
+    KeepSnapshot(model.working, model.start, model.lstStatusRows);
     model.idle = false;
     model.caption = T().titleRunning + model.pattern;
     model.imgOnOff = Picture::Monitoring;
@@ -53,12 +54,14 @@ void StartSteps(MainWindowModel& model, Services& services) {
     AddSearchPattern(model);
     model.startTime = RunTimeText(services.clock.Now());
     BackupSystemFiles(model, services);
+    KeepRunInStore(model, services);
     // Every change of the start is complete before pending events run.
     services.yield.DoEvents();
 }
 
 void StopSteps(MainWindowModel& model, Services& services) {
-    CompareSnapshots(model.working, model.start, model.lstStatusRows, &model.lstStatusHostPaths);
+    CompareSnapshots(model.working, model.start, model.lstStatusRows,
+                     StoredContentCheck(model, services));
     if (!model.lstStatusRows.empty()) {
         model.mnuClip.enabled = true;
     } else {
@@ -71,6 +74,7 @@ void StopSteps(MainWindowModel& model, Services& services) {
     model.lblFileEnabled = true;
     model.cboSchDirEnabled = true;
     model.stopTime = RunTimeText(services.clock.Now());
+    MarkRunStopped(model, services);
     if (!model.closing) CheckSystemFiles(model, services);
     if (model.mnuLog.checked) AppendLogEntry(model, services);
 }
@@ -81,6 +85,7 @@ void ToggleMonitoring(MainWindowModel& model, Services& services) {
     model.lstStatusVisible = true;
     model.lblMessageVisible = false;
     model.mnuClip.enabled = false;
+    model.mnuUndoAll.enabled = false;
     model.cmdDelEnabled = false;
     services.pointer.SetHourglass(true);
 
@@ -111,7 +116,6 @@ void ToggleMonitoring(MainWindowModel& model, Services& services) {
     if (!found.complete) model.skipped.push_back(ReadFailure(model.pattern, found.failure));
 
     model.lstStatusRows.clear();
-    model.lstStatusHostPaths.clear();
     model.selectedRowIndex = -1;
     model.selectedRowText.clear();
 

@@ -9,6 +9,8 @@ namespace tolmi {
 
 namespace {
 
+using namespace std::string_literals;
+
 constexpr std::string_view kHeader = "TOLMI-RUN";
 constexpr int kVersion = 1;
 constexpr std::string_view kChecksum = "checksum ";
@@ -197,7 +199,8 @@ std::optional<RunManifest> ParseBody(std::string_view body, bool& newer) {
     auto stop = start ? r.Next("stop", 1) : std::nullopt;
     auto stamps = stop ? r.Next("stamps", 4) : std::nullopt;
     auto limits = stamps ? r.Next("limits", 3) : std::nullopt;
-    if (!limits) return std::nullopt;
+    auto complete = limits ? r.Next("complete", 1) : std::nullopt;
+    if (!complete) return std::nullopt;
     auto patternText = Unfield((*pattern)[0]);
     auto startSeconds = Number<std::int64_t>((*start)[0]);
     auto startText = Unfield((*start)[1]);
@@ -205,10 +208,12 @@ std::optional<RunManifest> ParseBody(std::string_view body, bool& newer) {
     auto enabled = Number<int>((*limits)[0]);
     auto perFile = Number<std::uint64_t>((*limits)[1]);
     auto perRun = Number<std::uint64_t>((*limits)[2]);
+    auto whole = Number<int>((*complete)[0]);
     if (!patternText || !startSeconds || !startText || !stopText || !enabled || !perFile ||
-        !perRun || (*enabled != 0 && *enabled != 1)) {
+        !perRun || (*enabled != 0 && *enabled != 1) || !whole || (*whole != 0 && *whole != 1)) {
         return std::nullopt;
     }
+    m.complete = *whole == 1;
     m.pattern = *patternText;
     m.startSeconds = *startSeconds;
     m.startTime = *startText;
@@ -230,17 +235,21 @@ std::optional<RunManifest> ParseBody(std::string_view body, bool& newer) {
     m.copies.reserve(*count);
     std::uint32_t nextCopy = 1;
     for (std::size_t i = 0; i < *count; ++i) {
-        auto e = r.Next("entry", 4);
+        auto e = r.Next("entry", 7);
         if (!e) return std::nullopt;
         auto mtime = Number<std::int64_t>((*e)[0]);
         auto ns = Number<std::int32_t>((*e)[1]);
-        auto name = Unfield((*e)[2]);
-        auto host = Unfield((*e)[3]);
-        if (!mtime || !ns || *ns < 0 || *ns > kMaxNs || !name || name->empty() ||
-            name->find('\0') != std::string::npos || !host || !PlainAbsolute(*host)) {
+        auto exact = Number<int>((*e)[2]);
+        auto device = Number<std::uint64_t>((*e)[3]);
+        auto inode = Number<std::uint64_t>((*e)[4]);
+        auto name = Unfield((*e)[5]);
+        auto host = Unfield((*e)[6]);
+        if (!mtime || !ns || *ns < 0 || *ns > kMaxNs || !exact || (*exact != 0 && *exact != 1) ||
+            !device || !inode || !name || name->empty() || name->find('\0') != std::string::npos ||
+            !host || !PlainAbsolute(*host)) {
             return std::nullopt;
         }
-        StoredEntry entry{*name, *host, *mtime, *ns};
+        StoredEntry entry{*name, *host, *mtime, *ns, *exact == 1, *device, *inode};
         if (!m.entries.empty()) {
             const StoredEntry& prev = m.entries.back();
             if (DirectoryOf(prev.hostPath) != DirectoryOf(entry.hostPath)) return std::nullopt;
@@ -291,16 +300,14 @@ std::optional<RunManifest> ParseBody(std::string_view body, bool& newer) {
     auto unreadableCount = Number<std::size_t>((*unreadable)[0]);
     if (!unreadableCount || *unreadableCount > body.size() / 8) return std::nullopt;
     for (std::size_t i = 0; i < *unreadableCount; ++i) {
-        auto p = r.Next("path", 1);
-        if (!p) return std::nullopt;
-        auto path = Unfield((*p)[0]);
-        if (!path || !PlainAbsolute(*path)) return std::nullopt;
-        if (!m.unreadable.empty() && !(m.unreadable.back() < *path)) return std::nullopt;
-        const std::string& first = m.entries.empty()
-                                       ? (m.unreadable.empty() ? *path : m.unreadable.front())
-                                       : m.entries.front().hostPath;
-        if (DirectoryOf(*path) != DirectoryOf(first)) return std::nullopt;
-        m.unreadable.push_back(std::move(*path));
+        auto n = r.Next("name", 1);
+        if (!n) return std::nullopt;
+        auto name = Unfield((*n)[0]);
+        // A name of the directory, as the search gave it: never a path of its own.
+        if (!name || name->empty() || name->find_first_of("/\0"s) != std::string::npos)
+            return std::nullopt;
+        if (!m.unreadable.empty() && !(m.unreadable.back() < *name)) return std::nullopt;
+        m.unreadable.push_back(std::move(*name));
     }
     if (!r.AtEnd()) return std::nullopt;
     return m;
@@ -328,11 +335,12 @@ std::string RunManifest::ToText() const {
           Field(backupStamps[3])});
     line({"limits", limits.enabled ? "1" : "0", std::to_string(limits.perFile),
           std::to_string(limits.perRun)});
+    line({"complete", complete ? "1" : "0"});
     line({"entries", std::to_string(entries.size())});
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const StoredEntry& e = entries[i];
-        line({"entry", std::to_string(e.mtime), std::to_string(e.mtimeNs), Field(e.name),
-              Field(e.hostPath)});
+        line({"entry", std::to_string(e.mtime), std::to_string(e.mtimeNs), e.exactName ? "1" : "0",
+              std::to_string(e.device), std::to_string(e.inode), Field(e.name), Field(e.hostPath)});
         static const StoredCopy kNone = [] {
             StoredCopy none;
             none.missing = NoCopyReason::NotSaved;
@@ -349,7 +357,7 @@ std::string RunManifest::ToText() const {
         }
     }
     line({"unreadable", std::to_string(unreadable.size())});
-    for (const std::string& p : unreadable) line({"path", Field(p)});
+    for (const std::string& n : unreadable) line({"name", Field(n)});
     line({kChecksum.substr(0, kChecksum.size() - 1), ContentHash::ToHex(ContentHash::Of(out))});
     return out;
 }

@@ -71,10 +71,12 @@ struct RunManifest {
     std::string stopTime;                     // CP932, empty while the run is open
     std::array<std::string, 4> backupStamps;  // the system-file stamps, as the run holds them
     StoreLimits limits;
-    // The start snapshot: in its order (strictly descending), and the host paths of the
-    // matching entries its search could not read, sorted.
+    // The start snapshot: in its order (strictly descending); the names (as the snapshot
+    // holds them) of the matching entries its search could not read, sorted; and whether
+    // its search read the whole directory, without which no file may be reported added.
     std::vector<StoredEntry> entries;
     std::vector<std::string> unreadable;
+    bool complete = true;
     std::vector<StoredCopy> copies;  // in step with `entries`
 
     bool operator==(const RunManifest&) const = default;
@@ -83,7 +85,7 @@ struct RunManifest {
     // Checks the checksum first and then every record: numbers in range, copies numbered
     // 1, 2, ... in order, entries in snapshot order, and every host path absolute, without
     // "." or ".." and in one directory with the others, so that nothing read back can name
-    // a file the run never listed.
+    // a file the run never listed; the unreadable names sorted, without a separator.
     static ManifestRead Parse(std::string_view text);
 };
 

@@ -238,11 +238,15 @@ ReadOutcome RunStore::ReadCopy(std::size_t entry, std::uint64_t maxBytes) const 
 }
 
 FileOutcome RunStore::Restore(std::size_t entry) const {
+    if (!hasRun_ || entry >= manifest_.entries.size()) return FileOutcome{FileStatus::Missing, {}};
+    return Restore(entry, manifest_.entries[entry].hostPath);
+}
+
+FileOutcome RunStore::Restore(std::size_t entry, const std::string& target) const {
     if (!hasRun_ || entry >= manifest_.copies.size() || !manifest_.copies[entry].has())
         return FileOutcome{FileStatus::Missing, {}};
     const StoredCopy& c = manifest_.copies[entry];
-    return files_.DecompressTo(CopyPath(c.index), c.content, manifest_.entries[entry].hostPath,
-                               c.mtime, c.mtimeNs);
+    return files_.DecompressTo(CopyPath(c.index), c.content, target, c.mtime, c.mtimeNs);
 }
 
 }  // namespace tolmi

@@ -50,6 +50,7 @@ class RunStore {
     RunStore(CompressedFiles& files, const std::string& programDirectory);
 
     const std::string& Directory() const { return dir_; }
+    CompressedFiles& Files() const { return files_; }
     bool HasRun() const { return hasRun_; }
     // The run in hand, after Begin or a Load that found one.
     const RunManifest& Manifest() const { return manifest_; }
@@ -74,6 +75,9 @@ class RunStore {
     ReadOutcome ReadCopy(std::size_t entry, std::uint64_t maxBytes) const;
     // Puts the copy back in the entry's host file with the time it was copied from.
     FileOutcome Restore(std::size_t entry) const;
+    // The same into `target`, the exact host file the report names for that entry (its
+    // host spelling may have changed in letter case since the start).
+    FileOutcome Restore(std::size_t entry, const std::string& target) const;
 
     std::string CopyPath(std::uint32_t index) const;
     std::string ManifestPath() const;

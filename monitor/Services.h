@@ -12,6 +12,8 @@
 
 namespace tolmi {
 
+class RunStore;
+
 // The platform services an operation may use, chosen where the program is put together
 // (host ones in the program, scripted ones in tests).
 struct Services {
@@ -24,6 +26,8 @@ struct Services {
     EventYield& yield;
     Launcher& launcher;
     const Clock& clock;
+    // The run store: only the first copy of the program has one, and tests that need it.
+    RunStore* store = nullptr;
 };
 
 }  // namespace tolmi

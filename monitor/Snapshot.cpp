@@ -112,7 +112,7 @@ Snapshot SnapshotOf(SearchResult found) {
             continue;
         }
         snapshot.entries.push_back({std::move(f.name), SnapshotTimeText(f.mtime),
-                                    std::move(f.hostPath), f.exactName, f.id});
+                                    std::move(f.hostPath), f.exactName, f.id, f.mtime});
     }
     return snapshot;
 }
@@ -123,8 +123,7 @@ std::string ListingRow(std::size_t position, const SnapshotEntry& entry) {
     return Row(std::string_view(number, static_cast<std::size_t>(length)), entry.name, entry.time);
 }
 
-void KeepSnapshot(Snapshot& working, Snapshot& start, std::vector<std::string>& rows,
-                  std::vector<std::string>* rowHostPaths) {
+void KeepSnapshot(Snapshot& working, Snapshot& start, StatusRows& rows) {
     start.entries.clear();
     start.entries.reserve(working.entries.size());
     start.skipped = std::move(working.skipped);
@@ -132,13 +131,10 @@ void KeepSnapshot(Snapshot& working, Snapshot& start, std::vector<std::string>& 
     start.started = working.started;
     start.complete = working.complete;
     start.failure = std::move(working.failure);
-    rows.reserve(rows.size() + working.entries.size());
-    if (rowHostPaths) rowHostPaths->reserve(rowHostPaths->size() + working.entries.size());
+    rows.Reserve(working.entries.size());
     for (SnapshotEntry& entry : working.entries) {
         start.entries.push_back(std::move(entry));
-        const SnapshotEntry& kept = start.entries.back();
-        rows.push_back(ListingRow(start.entries.size(), kept));
-        if (rowHostPaths) rowHostPaths->push_back(kept.hostPath);
+        rows.AppendListing(start.entries.size(), start.entries.back());
     }
     working.entries.clear();
     working.skipped.clear();
@@ -156,23 +152,27 @@ std::string_view HostNameOf(const SnapshotEntry& entry) {
 // Writes the rows of one merge.
 class ReportWriter {
   public:
-    ReportWriter(const Snapshot& stop, const Snapshot& start, std::vector<std::string>& rows,
-                 std::vector<std::string>* rowHostPaths)
-        : stop_(stop), start_(start), rows_(rows), rowHostPaths_(rowHostPaths), texts_(T()) {}
+    ReportWriter(const Snapshot& stop, const Snapshot& start, StatusRows& rows,
+                 const ContentCheck& contentDiffers)
+        : stop_(stop), start_(start), rows_(rows), contentDiffers_(contentDiffers) {}
 
     void Deleted(const SnapshotEntry& entry) {
         // A stop that could not read the whole directory, or this file, does not know that
         // it has gone.
         if (!stop_.complete || Unreadable(stop_, entry.name)) return;
-        Append(texts_.kindDeleted, entry, entry.time);
+        rows_.AppendReport(RowKind::Deleted, entry);
     }
     void Added(const SnapshotEntry& entry) {
         // Equally, the start may have missed a file that was there all along.
         if (!start_.complete || Unreadable(start_, entry.name)) return;
-        Append(texts_.kindAdded, entry, entry.time);
+        rows_.AppendReport(RowKind::Added, entry);
     }
     void Same(const SnapshotEntry& atStop, const SnapshotEntry& atStart) {
-        if (atStop.time != atStart.time) Append(texts_.kindUpdated, atStop, atStop.time);
+        if (atStop.time != atStart.time ||
+            (contentDiffers_ &&
+             contentDiffers_(atStop, static_cast<std::size_t>(&atStart - start_.entries.data())))) {
+            rows_.AppendReport(RowKind::Updated, atStop);
+        }
     }
 
   private:
@@ -180,16 +180,10 @@ class ReportWriter {
         return !s.unreadable.empty() &&
                std::binary_search(s.unreadable.begin(), s.unreadable.end(), name);
     }
-    void Append(const std::string& kind, const SnapshotEntry& entry, const std::string& time) {
-        rows_.push_back(Row(kind, entry.name, time));
-        if (rowHostPaths_) rowHostPaths_->push_back(entry.hostPath);
-    }
-
     const Snapshot& stop_;
     const Snapshot& start_;
-    std::vector<std::string>& rows_;
-    std::vector<std::string>* rowHostPaths_;
-    const Texts& texts_;
+    StatusRows& rows_;
+    const ContentCheck& contentDiffers_;
 };
 
 // The host files of one name at the stop (a) and at the start (b), both in descending
@@ -248,11 +242,11 @@ void CompareTwins(const SnapshotEntry* a, std::size_t countA, const SnapshotEntr
 
 }  // namespace
 
-void CompareSnapshots(const Snapshot& stop, const Snapshot& start, std::vector<std::string>& rows,
-                      std::vector<std::string>* rowHostPaths) {
+void CompareSnapshots(const Snapshot& stop, const Snapshot& start, StatusRows& rows,
+                      const ContentCheck& contentDiffers) {
     const std::vector<SnapshotEntry>& a = stop.entries;
     const std::vector<SnapshotEntry>& b = start.entries;
-    ReportWriter report(stop, start, rows, rowHostPaths);
+    ReportWriter report(stop, start, rows, contentDiffers);
     std::size_t i = 0, j = 0;
     while (i < a.size() || j < b.size()) {
         // A list that has run out stands for the empty text, below every name.

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "monitor/StatusRows.h"
 #include "platform/FileSystem.h"
 
 namespace tolmi {
@@ -16,6 +19,7 @@ struct SnapshotEntry {
     std::string hostPath;   // the exact host file it came from (never shown)
     bool exactName = true;  // false: `name` holds substitutes for what the host name has
     FileId id{};            // which host file it is, for case twins renamed in between
+    std::int64_t mtime = 0;  // the modification time `time` shows, seconds since the epoch
 };
 
 // Entries in strictly descending order of (name, hostPath) under the byte-wise ordering
@@ -51,10 +55,8 @@ Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::strin
 Snapshot SnapshotOf(SearchResult found);
 
 // Moves the working snapshot into the start snapshot (emptying the working one) and, in the
-// same pass, appends the numbered listing row of every entry to `rows`. When given,
-// `rowHostPaths` receives the host path of each appended row's file, in step with `rows`.
-void KeepSnapshot(Snapshot& working, Snapshot& start, std::vector<std::string>& rows,
-                  std::vector<std::string>* rowHostPaths = nullptr);
+// same pass, appends the numbered listing row of every entry to `rows`.
+void KeepSnapshot(Snapshot& working, Snapshot& start, StatusRows& rows);
 
 // "001)" TAB name TAB time for position 1; four or more digits are shown whole.
 std::string ListingRow(std::size_t position, const SnapshotEntry& entry);
@@ -67,8 +69,12 @@ std::string ListingRow(std::size_t position, const SnapshotEntry& entry);
 // names, then by host file, so that an added row never stands for a file that was there at
 // the start. A name that holds substitutes pairs by its host name or host file only. Nothing
 // is reported deleted that the stop could not read, nor added that the start could not.
-// When given, `rowHostPaths` receives the host path of each row's file.
-void CompareSnapshots(const Snapshot& stop, const Snapshot& start, std::vector<std::string>& rows,
-                      std::vector<std::string>* rowHostPaths = nullptr);
+//
+// `contentDiffers`, when given, is asked about every file whose time text is the same at
+// both ends (with the stop entry and the position of its start entry in `start`); a file
+// whose content it finds changed is reported updated too, with its unchanged time.
+using ContentCheck = std::function<bool(const SnapshotEntry& atStop, std::size_t startIndex)>;
+void CompareSnapshots(const Snapshot& stop, const Snapshot& start, StatusRows& rows,
+                      const ContentCheck& contentDiffers = {});
 
 }  // namespace tolmi

@@ -14,13 +14,18 @@ struct StoredEntry {
     std::string hostPath;      // the exact host file (UTF-8)
     std::int64_t mtime = 0;    // seconds since the epoch
     std::int32_t mtimeNs = 0;  // nanoseconds, 0 when not known
+    bool exactName = true;     // false: `name` holds substitutes for the host name
+    std::uint64_t device = 0;  // which host file it was (0 and 0: not known)
+    std::uint64_t inode = 0;
 
     bool operator==(const StoredEntry&) const = default;
 
-    // The two places where the snapshot's own entry is turned into this record and back;
+    // The places where the snapshot's own entry is turned into this record and back;
     // nothing else in the store depends on how a snapshot holds its times.
     static StoredEntry From(const SnapshotEntry& entry, std::int64_t mtime,
                             std::int32_t mtimeNs = 0);
+    // The time taken from the entry itself.
+    static StoredEntry From(const SnapshotEntry& entry);
     SnapshotEntry ToSnapshotEntry() const;
 };
 

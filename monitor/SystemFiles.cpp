@@ -6,22 +6,12 @@
 #include <optional>
 #include <string_view>
 
+#include "monitor/EditorLaunch.h"
 #include "platform/Text.h"
 
 namespace tolmi {
 
 namespace {
-
-constexpr std::string_view kLineToken = "#line";
-
-// The command with its first "#line" replaced by the line number; later ones stay.
-std::string EditorCommandForLine(const std::string& command, const std::string& lineNumber) {
-    std::string result = command;
-    // '#' is below every trail byte, so a byte search cannot hit half a character.
-    std::size_t at = result.find(kLineToken);
-    if (at != std::string::npos) result.replace(at, kLineToken.size(), lineNumber);
-    return result;
-}
 
 // The host file the editor should open. The file was there a moment ago; should it have
 // vanished since, the editor still gets the place where it belongs.
@@ -137,13 +127,7 @@ void CompareSystemFile(const SystemFileBackup& record, const std::string& editor
         record.path + T().changedAt + " " + number + T().changedAtSuffix + "\n" + T().openEditor;
     if (services.messageBox.Show(message, mb::kYesNo + mb::kIconQuestion) != mb::kIdYes) return;
 
-    std::string command = EditorCommandForLine(editorCommand, number);
-    LaunchResult launched = services.launcher.Launch(command, EditorArgument(fs, record.path));
-    if (!launched.started) {
-        services.messageBox.Show(
-            T().editorFailed + "\n" + command + "\n" + launched.error + "\n" + T().editorChooseHint,
-            mb::kOk + mb::kIconExclamation);
-    }
+    LaunchEditor(editorCommand, *line, EditorArgument(fs, record.path), services);
 }
 
 }  // namespace tolmi

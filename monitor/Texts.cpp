@@ -124,6 +124,32 @@ Texts Build() {
     t.storeMalformed = J("記録の形式が正しくありません");
     t.storeNewerVersion = J("新しい版のトルミが書いた記録です");
     t.storeKeptChanging = J("読み込む間にも書き換えられていました");
+    t.storeRunNotKept = J("この監視は、プログラムを終了すると続けられません。");
+    t.storeNotRemoved = J("前回の監視の記録を削除できませんでした:");
+    t.storeStopNotSaved = J("監視の中止を記録できませんでした。次に起動したときに、"
+                            "この監視を続けるかどうかを尋ねます:");
+
+    t.confirmUndo = J("元に戻すファイル:");
+    t.confirmUndoTitle = J("ファイルを元に戻す確認");
+    t.undoChangedSinceStop = J("このファイルは監視の中止後にも変更されています。"
+                               "元に戻すと、中止後の変更は失われます:");
+    t.undoStillAsk = J("それでも元に戻しますか ?");
+    t.undoFailed = J("ファイルを元に戻せませんでした:");
+    t.undoAllTitle = J("すべて元に戻す");
+    t.undoAllAsk = J("監視の開始時の状態に戻します。");
+    t.undoAllDelete = J("追加されたファイルの削除: ");
+    t.undoAllRestore = J("開始時の内容に戻すファイル: ");
+    t.undoAllNoCopy = J("開始時の内容がないため戻せないファイル: ");
+    t.countSuffix = J(" 件");
+    t.undoAllSure = J("よろしいですか ?");
+    t.undoAllChanged = J("次のファイルは監視の中止後にも変更されています。"
+                         "元に戻すと、中止後の変更は失われます:");
+    t.undoAllChangedAsk = J("これらのファイルも元に戻しますか ?\n"
+                            "(いいえ: これらのファイルはそのままにして、ほかを元に戻します)");
+    t.undoAllDone = J("すべて元に戻しました。");
+    t.undoAllDoneCount = J("元に戻したファイル: ");
+    t.undoAllNotDone = J("次のファイルは元に戻せませんでした:");
+    t.undoLeftAsIs = J("監視の中止後に変更されたため、そのままにしました");
 
     t.fileMissing = J("ファイルがありません");
     t.fileNotOrdinary = J("通常のファイルではありません");

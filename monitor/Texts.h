@@ -103,6 +103,29 @@ struct Texts {
     std::string storeMalformed;      // 記録の形式が正しくありません
     std::string storeNewerVersion;   // 新しい版のトルミが書いた記録です
     std::string storeKeptChanging;   // 読み込む間にも書き換えられていました
+    std::string storeRunNotKept;     // この監視はプログラムを終了すると続けられません。
+    std::string storeNotRemoved;     // 前回の監視の記録を削除できませんでした:
+    std::string storeStopNotSaved;   // 監視の中止を記録できませんでした:...
+
+    // Undo.
+    std::string confirmUndo;           // 元に戻すファイル:
+    std::string confirmUndoTitle;      // ファイルを元に戻す確認
+    std::string undoChangedSinceStop;  // このファイルは監視の中止後にも変更されています。...:
+    std::string undoStillAsk;          // それでも元に戻しますか ?
+    std::string undoFailed;            // ファイルを元に戻せませんでした:
+    std::string undoAllTitle;          // すべて元に戻す
+    std::string undoAllAsk;            // 監視の開始時の状態に戻します。
+    std::string undoAllDelete;         // "追加されたファイルの削除: " (a count follows)
+    std::string undoAllRestore;        // "開始時の内容に戻すファイル: "
+    std::string undoAllNoCopy;         // "開始時の内容がないため戻せないファイル: "
+    std::string countSuffix;           // " 件"
+    std::string undoAllSure;           // よろしいですか ?
+    std::string undoAllChanged;        // 次のファイルは監視の中止後にも変更されています。...:
+    std::string undoAllChangedAsk;     // これらのファイルも元に戻しますか ? ...
+    std::string undoAllDone;           // すべて元に戻しました。
+    std::string undoAllDoneCount;      // "元に戻したファイル: "
+    std::string undoAllNotDone;        // 次のファイルは元に戻せませんでした:
+    std::string undoLeftAsIs;          // 監視の中止後に変更されたため、そのままにしました
 
     // Why a file operation failed, by kind.
     std::string fileMissing;         // ファイルがありません

@@ -20,6 +20,7 @@ inline void ReadAsLoadStepDoes(MainWindowModel& model, const FileSystem& fs, con
     FindWindowsDirectory(model, fs);
     ReadBackupSettings(model, profile);
     if (model.instanceCount == 1) ResolveSystemFiles(model, fs);
+    ReadStoreSettings(model, profile);
     ReadEditorCommand(model, profile);
     ReadLogFileName(model, profile);
     LoadPatternList(model, profile);

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Takes the README's two screenshots from the real program under a virtual X server:
-# docs/screenshot-running.png during a run started by "/f", and docs/screenshot-stopped.png
-# after a stop that found an added, a deleted and an updated file.
+# Takes the README's screenshots from the real program under a virtual X server:
+# docs/screenshot-running.png during a run started by "/f", docs/screenshot-stopped.png
+# after a stop that found an added, a deleted and an updated file, and
+# docs/screenshot-diff.png, the diff window of the updated WIN.INI.
 #   tools/screenshot.sh [BUILD_DIR]   (default: build)
 # The program runs from a copy in a temporary directory, on a temporary drive C:, so no
 # settings, log or slot of yours is touched. TOLMI_SCREENSHOT (see ui/ScreenshotScript.h)
 # makes it save its window one second after start, wait for "<prefix>.go", press the
-# start/stop button, save again and close.
+# start/stop button, save again, open the diff window of an updated row, save it and close.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,6 +32,10 @@ for f in WIN.INI SYSTEM.INI CONTROL.INI PROGMAN.INI WINFILE.INI MSMAIL.INI \
     touch -t "$stamp" "$win/$f"
 done
 
+# WIN.INI as a Japanese Windows 3.1 had it, before the installer touches it.
+printf '[windows]\r\nload=\r\nrun=\r\nBeep=yes\r\nNullPort=None\r\ndevice=\r\n\r\n[Desktop]\r\nWallpaper=(None)\r\nTileWallpaper=0\r\n\r\n[intl]\r\nsCountry=Japan\r\niCountry=81\r\n' >"$win/WIN.INI"
+touch -t "$stamp" "$win/WIN.INI"
+
 shot="$work/shot"
 # What the "installer" does while the program watches.
 (
@@ -38,7 +43,7 @@ shot="$work/shot"
     rm "$win/MSMAIL.INI"
     printf '[setup]\r\n' >"$win/SETUP.INI"
     touch -t 202405011130 "$win/SETUP.INI"
-    printf '[x]\r\nload=setup.exe\r\n' >"$win/WIN.INI"
+    printf '[windows]\r\nload=setup.exe\r\nrun=\r\nBeep=yes\r\nNullPort=None\r\ndevice=\r\n\r\n[Desktop]\r\nWallpaper=(None)\r\nTileWallpaper=1\r\n\r\n[intl]\r\nsCountry=Japan\r\niCountry=81\r\n\r\n[Setup]\r\nInstalled=1\r\n' >"$win/WIN.INI"
     touch -t 202405011131 "$win/WIN.INI"
     touch "$shot.go"
 ) &
@@ -50,4 +55,5 @@ wait
 mkdir -p "$root/docs"
 cp "$shot-running.png" "$root/docs/screenshot-running.png"
 cp "$shot-stopped.png" "$root/docs/screenshot-stopped.png"
-echo "docs/screenshot-running.png docs/screenshot-stopped.png"
+cp "$shot-diff.png" "$root/docs/screenshot-diff.png"
+echo "docs/screenshot-running.png docs/screenshot-stopped.png docs/screenshot-diff.png"

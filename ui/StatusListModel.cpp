@@ -7,39 +7,37 @@
 
 namespace tolmi {
 
-void StatusListModel::Sync(const std::vector<std::string>& rows) {
-    if (rows.size() == rows_.size()) {
-        // A deletion rewrites one row; tell the view about that row alone.
-        std::vector<std::size_t> changed;
-        for (std::size_t i = 0; i < rows.size() && changed.size() <= 16; ++i) {
-            if (rows[i] != rows_[i]) changed.push_back(i);
-        }
-        if (changed.empty()) return;
-        if (changed.size() <= 16) {
-            for (std::size_t i : changed) {
-                rows_[i] = rows[i];
-                QModelIndex at = index(static_cast<int>(i));
-                emit dataChanged(at, at, {Qt::DisplayRole});
-            }
-            return;
-        }
+StatusListModel::StatusListModel(const StatusRows& rows, QObject* parent)
+    : QAbstractListModel(parent), rows_(rows) {
+    Sync();
+}
+
+void StatusListModel::Sync() {
+    if (rows_.Generation() == generation_) return;
+    if (rows_.RowsGeneration() == rowsGeneration_) {
+        // Only marks changed: a deletion rewrites the row it marked.
+        generation_ = rows_.Generation();
+        if (shown_ > 0)
+            emit dataChanged(index(0), index(static_cast<int>(shown_ - 1)), {Qt::DisplayRole});
+        return;
     }
     beginResetModel();
-    rows_ = rows;
+    shown_ = rows_.size();
+    generation_ = rows_.Generation();
+    rowsGeneration_ = rows_.RowsGeneration();
     endResetModel();
 }
 
 int StatusListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(shown_);
 }
 
 QVariant StatusListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() < 0 ||
-        static_cast<std::size_t>(index.row()) >= rows_.size()) {
-        return {};
-    }
+    if (!index.isValid() || index.row() < 0) return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    if (row >= shown_ || row >= rows_.size()) return {};
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-    return QString::fromStdString(text::ToUtf8(rows_[static_cast<std::size_t>(index.row())]));
+    return QString::fromStdString(text::ToUtf8(rows_.Text(row)));
 }
 
 }  // namespace tolmi

@@ -1,30 +1,34 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <string>
-#include <vector>
+#include <cstdint>
+
+#include "monitor/StatusRows.h"
 
 namespace tolmi {
 
-// The rows of lstStatus as the list view sees them: a copy of the window model's rows
-// (CP932), decoded to Unicode only when a row is drawn, so that a list of 100,000 rows
-// costs one copy and no conversion of rows never shown.
+// The rows of lstStatus as the list view sees them: the window model's rows themselves,
+// each formed and decoded to Unicode only when it is drawn, so that a list of a million
+// rows costs no copy and no conversion of rows never shown.
 class StatusListModel final : public QAbstractListModel {
     Q_OBJECT
   public:
-    using QAbstractListModel::QAbstractListModel;
+    StatusListModel(const StatusRows& rows, QObject* parent);
 
-    // Brings the shown rows in line with `rows`: nothing when they are equal, a change of
-    // the rows that differ when only a few differ, else a reset.
-    void Sync(const std::vector<std::string>& rows);
-
-    const std::vector<std::string>& Rows() const { return rows_; }
+    // Tells the view what changed in the rows since the last call: nothing, the marks
+    // (rows redrawn) or the rows themselves (a reset).
+    void Sync();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
   private:
-    std::vector<std::string> rows_;
+    const StatusRows& rows_;
+    // What the view was last told; the rows may change before the next Sync, and until
+    // then the view must go on seeing the count it knows.
+    std::size_t shown_ = 0;
+    std::uint64_t generation_ = 0;
+    std::uint64_t rowsGeneration_ = 0;
 };
 
 }  // namespace tolmi

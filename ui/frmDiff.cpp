@@ -12,8 +12,8 @@
 
 #include "monitor/Texts.h"
 #include "platform/Text.h"
+#include "platform/qt/QtWindowLook.h"
 #include "ui/DiffLineModel.h"
-#include "ui/ProgramFonts.h"
 
 namespace tolmi {
 
@@ -37,7 +37,7 @@ frmDiff::frmDiff(const std::string& name, const ContentChange& change, QWidget* 
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmDiff"));
     setWindowTitle(Q(T().diffTitle + name));
-    setFont(ProgramFonts::Window());
+    setFont(ProgramFont());
     setSizeGripEnabled(true);
     // The window belongs to the main window but leaves it usable, so that the file can be
     // looked at in the editor while its diff stays open.
@@ -58,7 +58,7 @@ frmDiff::frmDiff(const std::string& name, const ContentChange& change, QWidget* 
 
     lstDiff_ = new QTreeView(this);
     lstDiff_->setObjectName(QStringLiteral("lstDiff"));
-    lstDiff_->setFont(ProgramFonts::List());
+    lstDiff_->setFont(ProgramListFont());
     lstDiff_->setRootIsDecorated(false);
     lstDiff_->setItemsExpandable(false);
     lstDiff_->setUniformRowHeights(true);

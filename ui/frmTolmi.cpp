@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -19,12 +20,15 @@
 #include "app/Settings.h"
 #include "app/WindowCommands.h"
 #include "monitor/MonitoringRun.h"
+#include "monitor/RunStoreSteps.h"
+#include "monitor/RunUndo.h"
 #include "platform/Text.h"
 #include "platform/qt/QtWindowLook.h"
 #include "ui/PictureBox.h"
 #include "ui/Pictures.h"
 #include "ui/StatusListModel.h"
 #include "ui/StatusRowDelegate.h"
+#include "ui/frmDiff.h"
 #include "ui/frmEditPrg.h"
 
 namespace tolmi {
@@ -43,15 +47,6 @@ std::string Cp932(const QString& s) {
 QRect Twips(int left, int top, int width, int height) {
     constexpr int k = frmTolmi::kTwipsPerPixel;
     return QRect(left / k, top / k, width / k, height / k);
-}
-
-// The design's list font, "System" at 13.5 points, does not exist here; a Japanese Gothic
-// at 10 points gives rows of a similar weight with every character of code page 932.
-QFont ListFont() {
-    QFont font(QStringLiteral("IPAGothic"));
-    font.setPointSizeF(10);
-    font.setStyleHint(QFont::TypeWriter);
-    return font;
 }
 
 // Where a window whose outer frame would be `frame` goes: exactly there when any part of
@@ -139,7 +134,7 @@ void frmTolmi::BuildControls() {
     lstStatus_ = new QListView(client);
     lstStatus_->setObjectName(QStringLiteral("lstStatus"));
     lstStatus_->setGeometry(Twips(120, 600, 4695, 2460));
-    lstStatus_->setFont(ListFont());
+    lstStatus_->setFont(ProgramListFont());
     lstStatus_->setSelectionMode(QAbstractItemView::SingleSelection);
     lstStatus_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstStatus_->setUniformItemSizes(true);
@@ -149,9 +144,11 @@ void frmTolmi::BuildControls() {
     lstStatus_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     lstStatus_->setTextElideMode(Qt::ElideNone);
     lstStatus_->installEventFilter(this);
+    // A right click reaches the rows' area, the menu key the list itself.
+    lstStatus_->viewport()->installEventFilter(this);
     lstStatus_->setAccessibleName(Q(T().lstStatusName));
     lstStatus_->setAccessibleDescription(Q(T().lstStatusDescription));
-    rows_ = new StatusListModel(lstStatus_);
+    rows_ = new StatusListModel(model_.lstStatusRows, lstStatus_);
     rowDelegate_ = new StatusRowDelegate(lstStatus_);
     lstStatus_->setModel(rows_);
     lstStatus_->setItemDelegate(rowDelegate_);
@@ -215,6 +212,8 @@ void frmTolmi::BuildControls() {
             [this] { Run([&] { DeleteAddedFile(model_, services_); }); });
     connect(imgOnOff_, &PictureBox::clicked, this,
             [this] { Run([&] { TimeReport(model_, services_); }); });
+    connect(lstStatus_, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { ShowRowChange(index.row()); });
     // The selection, not the focus frame: Tab into the list puts the frame on a row without
     // selecting it, and a click below the rows takes the selection away.
     connect(lstStatus_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -259,6 +258,21 @@ void frmTolmi::BuildMenus() {
             frmEditPrg dialog(model_, services_.help, this);
             dialog.exec();
         });
+    });
+    option->addSeparator()->setObjectName(QStringLiteral("mnuSB4"));
+    AddTick(option, T().mnuKeepCopies, "mnuKeepCopies", &MainWindowModel::mnuKeepCopies);
+    AddTick(option, T().mnuCompareContent, "mnuCompareContent",
+            &MainWindowModel::mnuCompareContent);
+    mnuUndoAll_ = option->addAction(Q(T().mnuUndoAll));
+    mnuUndoAll_->setObjectName(QStringLiteral("mnuUndoAll"));
+    connect(mnuUndoAll_, &QAction::triggered, this,
+            [this] { Run([&] { UndoRun(model_, services_); }); });
+    option->addSeparator()->setObjectName(QStringLiteral("mnuSB5"));
+    mnuSuspend_ = option->addAction(Q(T().mnuSuspend));
+    mnuSuspend_->setObjectName(QStringLiteral("mnuSuspend"));
+    connect(mnuSuspend_, &QAction::triggered, this, [this] {
+        Run([&] { SuspendRun(model_); });
+        if (model_.suspending) close();
     });
 
     QMenu* help = menuBar()->addMenu(Q(T().mnuHelp));
@@ -371,7 +385,7 @@ void frmTolmi::Refresh() {
     cmdOnOff_->setEnabled(model_.cmdOnOffEnabled);
     cmdDel_->setEnabled(model_.cmdDelEnabled);
 
-    rows_->Sync(model_.lstStatusRows);
+    rows_->Sync();
     if (model_.selectedRowIndex < 0 && lstStatus_->currentIndex().isValid()) {
         lstStatus_->selectionModel()->clear();
     }
@@ -389,6 +403,9 @@ void frmTolmi::Refresh() {
         tick.action->setEnabled(item.enabled);
     }
     mnuClip_->setEnabled(model_.mnuClip.enabled);
+    mnuUndoAll_->setEnabled(model_.mnuUndoAll.enabled);
+    mnuSuspend_->setEnabled(model_.mnuSuspend.enabled);
+    SyncDiffWindows();
 
     if (isVisible()) {
         if (model_.windowState == WindowState::Minimized && !isMinimized()) {
@@ -411,6 +428,9 @@ void frmTolmi::RecordFrame() {
 }
 
 void frmTolmi::closeEvent(QCloseEvent* event) {
+    for (OpenDiff& d : diffs_) {
+        if (d.window) d.window->close();
+    }
     if (!closed_) {
         ClosingStep(model_, services_);
         closed_ = true;
@@ -440,7 +460,129 @@ void frmTolmi::resizeEvent(QResizeEvent* event) {
     RecordFrame();
 }
 
+frmDiff* frmTolmi::ShowRowChange(int row) {
+    if (closed_ || refreshing_ || row < 0) return nullptr;
+    const auto index = static_cast<std::size_t>(row);
+    const RowActions can = ActionsOf(model_, services_, index);
+    if (!can.showChange) return nullptr;
+    const std::uint64_t generation = model_.lstStatusRows.RowsGeneration();
+    for (const OpenDiff& open : diffs_) {
+        if (open.window && open.row == index && open.rowsGeneration == generation) {
+            open.window->raise();
+            open.window->activateWindow();
+            return open.window;
+        }
+    }
+
+    services_.pointer.SetHourglass(true);
+    const ContentChange change = ChangeOf(model_, services_, index);
+    services_.pointer.SetHourglass(false);
+    auto* diff = new frmDiff(model_.lstStatusRows.Name(index), change, this);
+    diff->setAttribute(Qt::WA_DeleteOnClose);
+    if (!can.undo) diff->SetUndoEnabled(false);
+    connect(diff, &frmDiff::openEditorRequested, this, [this, index](int line) {
+        Run([&] { OpenRowInEditor(model_, services_, index, static_cast<std::uint64_t>(line)); });
+    });
+    QPointer<frmDiff> guard(diff);
+    connect(diff, &frmDiff::undoRequested, this, [this, index, guard] {
+        bool undone = false;
+        Run([&] { undone = UndoRow(model_, services_, index); });
+        // The file now holds what the window showed as its start: nothing is left to show.
+        if (undone && guard) guard->close();
+    });
+    diffs_.push_back({diff, index, generation});
+    diff->show();
+    return diff;
+}
+
+void frmTolmi::SyncDiffWindows() {
+    const StatusRows& rows = model_.lstStatusRows;
+    std::vector<OpenDiff> open;
+    for (OpenDiff& d : diffs_) {
+        if (!d.window) continue;
+        // A window belongs to the report it was opened on; a new start or stop replaces it.
+        if (d.rowsGeneration != rows.RowsGeneration()) {
+            d.window->close();
+            continue;
+        }
+        if (d.row < rows.size() && rows.Marked(d.row)) d.window->SetUndoEnabled(false);
+        open.push_back(d);
+    }
+    diffs_ = std::move(open);
+}
+
+void frmTolmi::ShowRowMenu(const QPoint& globalPos) {
+    if (model_.selectedRowIndex < 0) return;
+    const auto row = static_cast<std::size_t>(model_.selectedRowIndex);
+    const RowActions can = ActionsOf(model_, services_, row);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("mnuRow"));
+    QAction* show = menu.addAction(Q(T().ctxShowDiff));
+    show->setObjectName(QStringLiteral("mnuRowShowDiff"));
+    show->setEnabled(can.showChange);
+    QAction* undo = menu.addAction(Q(T().ctxUndo));
+    undo->setObjectName(QStringLiteral("mnuRowUndo"));
+    undo->setEnabled(can.undo);
+    QAction* remove = menu.addAction(Q(T().ctxDelete));
+    remove->setObjectName(QStringLiteral("mnuRowDelete"));
+    remove->setEnabled(can.remove);
+    QAction* chosen = menu.exec(globalPos);
+    if (chosen == show) {
+        ShowRowChange(static_cast<int>(row));
+    } else if (chosen == undo) {
+        Run([&] { UndoRow(model_, services_, row); });
+    } else if (chosen == remove) {
+        Run([&] { DeleteAddedFile(model_, services_); });
+    }
+}
+
+// The list's own keys and menu: Enter opens the diff window of the current row; the menu
+// key (which the platform delivers as a keyboard context menu), Shift+F10 and a right
+// click open the row's context menu.
+bool frmTolmi::ListEvent(QEvent* event) {
+    bool byKeyboard = false;
+    QModelIndex index;
+    QPoint at;
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier && lstStatus_->currentIndex().isValid()) {
+            return ShowRowChange(lstStatus_->currentIndex().row()) != nullptr;
+        }
+        if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier) return false;
+        byKeyboard = true;
+    } else if (event->type() == QEvent::ContextMenu) {
+        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        byKeyboard = menuEvent->reason() != QContextMenuEvent::Mouse;
+        if (!byKeyboard) {
+            at = menuEvent->globalPos();
+            index = lstStatus_->indexAt(lstStatus_->viewport()->mapFromGlobal(at));
+        }
+    } else {
+        return false;
+    }
+    if (byKeyboard) {
+        index = lstStatus_->currentIndex();
+        if (index.isValid()) {
+            const QRect rect = lstStatus_->visualRect(index);
+            at = lstStatus_->viewport()->mapToGlobal(rect.bottomLeft());
+        }
+    }
+    if (!index.isValid()) return true;
+    // The menu acts on the selected row, as the delete button does: the row it was opened on
+    // is selected first (the focus frame alone selects nothing).
+    if (!lstStatus_->selectionModel()->isSelected(index)) {
+        lstStatus_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    }
+    ShowRowMenu(at);
+    return true;
+}
+
 bool frmTolmi::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == lstStatus_ || (lstStatus_ && watched == lstStatus_->viewport())) &&
+        ListEvent(event)) {
+        return true;
+    }
     if (watched == lstStatus_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
         // The list has no copy of its own: the report goes to the clipboard only through

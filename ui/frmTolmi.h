@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ class QPushButton;
 
 namespace tolmi {
 
+class frmDiff;
 class PictureBox;
 class StatusListModel;
 class StatusRowDelegate;
@@ -41,6 +44,10 @@ class frmTolmi final : public QMainWindow, public WindowHost {
 
     QListView* StatusList() const { return lstStatus_; }
 
+    // The diff window of report row `row`, when that row offers one; opened, or brought
+    // to the front when it is open already. nullptr otherwise.
+    frmDiff* ShowRowChange(int row);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -56,6 +63,10 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     void RecordFrame();
     void FollowFrame();
     void SyncComboItems();
+    // The list's context menu at `globalPos`, for the selected row.
+    void ShowRowMenu(const QPoint& globalPos);
+    bool ListEvent(QEvent* event);
+    void SyncDiffWindows();
     // Runs a command unless a refresh is writing to the widgets, then refreshes.
     template <typename Command>
     void Run(Command command);
@@ -83,6 +94,16 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     };
     std::vector<Tick> ticks_;
     QAction* mnuClip_ = nullptr;
+    QAction* mnuUndoAll_ = nullptr;
+    QAction* mnuSuspend_ = nullptr;
+
+    // The open diff windows, each for one row of the rows it was opened on.
+    struct OpenDiff {
+        QPointer<frmDiff> window;
+        std::size_t row;
+        std::uint64_t rowsGeneration;
+    };
+    std::vector<OpenDiff> diffs_;
 
     // Where ShowWindow put the outer frame, and the frame's size then; invalid once the
     // user has moved the window.

@@ -9,9 +9,11 @@
 #include "app/ProgramRequest.h"
 #include "app/Startup.h"
 #include "monitor/MainWindowModel.h"
+#include "monitor/RunStore.h"
 #include "monitor/Services.h"
 #include "platform/DriveTable.h"
 #include "platform/FileSystem.h"
+#include "platform/HostCompressedFiles.h"
 #include "platform/HostLauncher.h"
 #include "platform/InstanceSlots.h"
 #include "platform/Profile.h"
@@ -114,6 +116,10 @@ int main(int argc, char** argv) {
     QtHelpViewer help(QtHelpViewer::FindHelpFile(executableDir));
 
     Services services{fs, profile, messageBox, clipboard, help, pointer, yield, launcher, clock};
+    // The run store beside the settings and the backups; it belongs to the first copy.
+    HostCompressedFiles compressed;
+    RunStore store(compressed, hostProgramDir);
+    if (model.instanceCount == 1) services.store = &store;
 
     LoadInputs inputs{programDir, ProgramFacts::CommandLineText(args)};
 

@@ -8,6 +8,13 @@ QFont ProgramFont() {
     return font;
 }
 
+QFont ProgramListFont() {
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPointSizeF(10);
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
 QString WindowTitle(const QString& caption) {
     // Qt shows a doubled mark as one literal "[*]".
     QString escaped = caption;

@@ -17,6 +17,7 @@
 #include "monitor/MainWindowModel.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "platform/Text.h"
 #include "tests/RandomBytes.h"
 #include "tests/SettingsLoad.h"
 #include "tests/TempDir.h"
@@ -126,6 +127,75 @@ TEST_F(SettingsTest, FirstStartWithoutFile) {
         {"Tolmi/BackupFlags", "0000"}, {"Tolmi/SearchDir1", "c:\\windows\\*.ini"},
     };
     EXPECT_EQ(Lines(), expected);
+    // Byte for byte: the run store's section is not there until the user changes it.
+    EXPECT_EQ(TempDir::Read(IniHost()),
+              "[Window]\r\nPosX=5212\r\nPosY=2560\r\n\r\n[Tolmi]\r\nSaveLog=0\r\nBreakIcon=0\r\n"
+              "BackupFlags=0000\r\nSearchDir1=c:\\windows\\*.ini\r\n");
+}
+
+// The run store's switches come from [Store] and go back only once the user changed them;
+// its limits are read (a value that is no whole number gives the default) and never
+// written.
+TEST_F(SettingsTest, StoreSettingsWrittenOnlyOnceChanged) {
+    MainWindowModel model = Load();
+    EXPECT_TRUE(model.mnuKeepCopies.checked && model.mnuKeepCopies.enabled);
+    EXPECT_TRUE(!model.mnuCompareContent.checked && model.mnuCompareContent.enabled);
+    EXPECT_EQ(model.storeLimits.perFile, 1024u * 1024);
+    EXPECT_EQ(model.storeLimits.perRun, 64u * 1024 * 1024);
+
+    // Changed and changed back: nothing to write.
+    model.mnuKeepCopies.checked = false;
+    model.mnuKeepCopies.checked = true;
+    model.mnuCompareContent.checked = true;
+    SaveSettings(model, profile);
+    EXPECT_EQ(Value("Store", "CompareContent"), "1");
+    EXPECT_EQ(Value("Store", "KeepCopies"), kMissing);
+    EXPECT_EQ(Value("Store", "FileLimit"), kMissing);
+
+    model = Load();
+    EXPECT_TRUE(model.mnuCompareContent.checked);
+    model.mnuKeepCopies.checked = false;
+    SaveSettings(model, profile);
+    EXPECT_EQ(Value("Store", "KeepCopies"), "0");
+    EXPECT_EQ(Value("Store", "CompareContent"), "1");
+    EXPECT_FALSE(Load().mnuKeepCopies.checked);
+
+    const struct {
+        const char* value;
+        std::uint64_t read;
+    } limits[] = {
+        {"4096", 4096},
+        {" 100 ", 100},
+        {"0", 0},
+        {"abc", 1024 * 1024},
+        {"-1", 1024 * 1024},
+        {"12kb", 1024 * 1024},
+        {"99999999999999999999", 1024 * 1024},
+        {"", 1024 * 1024},
+    };
+    for (const auto& l : limits) {
+        WriteIni("[Store]\r\nFileLimit="s + l.value + "\r\nRunLimit=" + l.value + "\r\n");
+        model = Load();
+        EXPECT_EQ(model.storeLimits.perFile, l.read) << l.value;
+        EXPECT_EQ(model.storeLimits.perRun, l.read == 1024 * 1024 ? 64u * 1024 * 1024 : l.read)
+            << l.value;
+        SaveSettings(model, profile);
+        EXPECT_EQ(Value("Store", "FileLimit"), text::TrimRight(text::TrimLeft(l.value)));
+    }
+}
+
+// A later copy keeps no copies: the two switches are greyed and unticked, [Store] is
+// neither read nor written.
+TEST_F(SettingsTest, LaterCopiesLeaveTheStoreSettings) {
+    WriteIni("[Store]\r\nKeepCopies=1\r\nCompareContent=1\r\n");
+    MainWindowModel model = Load(2);
+    for (MenuItemModel* item : {&model.mnuKeepCopies, &model.mnuCompareContent}) {
+        EXPECT_FALSE(item->checked);
+        EXPECT_FALSE(item->enabled);
+    }
+    SaveSettings(model, profile);
+    EXPECT_EQ(Value("Store", "KeepCopies"), "1");
+    EXPECT_EQ(Value("Store", "CompareContent"), "1");
 }
 
 TEST_F(SettingsTest, ReadIsUnaffectedByWinIniWhenEditorStored) {

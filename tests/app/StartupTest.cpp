@@ -193,7 +193,7 @@ TEST(ClosingStep, StopsARunWithReportAndLogButNoSystemFilePrompt) {
     EXPECT_TRUE(m.model.idle);
     EXPECT_TRUE(m.model.closing);
     ASSERT_EQ(m.model.lstStatusRows.size(), 1u);
-    EXPECT_EQ(m.model.lstStatusRows[0].substr(0, 4), T().kindAdded);
+    EXPECT_EQ(m.model.lstStatusRows.Text(0).substr(0, 4), T().kindAdded);
     EXPECT_TRUE(m.box.shown.empty()) << "no system-file comparison while closing";
     EXPECT_TRUE(m.launcher.launches.empty());
     const std::string log = TempDir::Read(m.tmp / "c/TOLMI/TOLMILOG.TXT");

@@ -24,7 +24,7 @@ struct Machine : testing::TestMachine {
     }
     int RowOf(const std::string& start) const {
         for (std::size_t i = 0; i < model.lstStatusRows.size(); ++i) {
-            if (model.lstStatusRows[i].rfind(start, 0) == 0) return static_cast<int>(i);
+            if (model.lstStatusRows.Text(i).rfind(start, 0) == 0) return static_cast<int>(i);
         }
         return -1;
     }
@@ -48,13 +48,23 @@ TEST(UpdateStartButton, FollowsWhetherThePatternHoldsMoreThanBlanks) {
 
 TEST(SelectRow, OnlyAnAddedRowEnablesTheDeleteButton) {
     MainWindowModel model;
-    model.lstStatusRows = {"001)\ta.ini\t99/01/01 00:00:00", J("削除\tb.ini\t99/01/01 00:00:00"),
-                           J("追加\tc.ini\t99/01/01 00:00:00"), J("更新\td.ini\t99/01/01 00:00:00"),
-                           "*** \te.ini\t99/01/01 00:00:00"};
+    const std::int64_t t = testing::LocalTime(1999, 1, 1, 0, 0, 0);
+    StatusRows& rows = model.lstStatusRows;
+    rows.Append(RowKind::Listing, 1, "a.ini", t, "/w/a.ini");
+    rows.Append(RowKind::Deleted, 0, "b.ini", t, "/w/b.ini");
+    rows.Append(RowKind::Added, 0, "c.ini", t, "/w/c.ini");
+    rows.Append(RowKind::Updated, 0, "d.ini", t, "/w/d.ini");
+    rows.Append(RowKind::Added, 0, "e.ini", t, "/w/e.ini");
+    rows.Mark(4);
+    EXPECT_EQ(rows.Texts(),
+              (std::vector<std::string>{
+                  "001)\ta.ini\t99/01/01 00:00:00", J("削除\tb.ini\t99/01/01 00:00:00"),
+                  J("追加\tc.ini\t99/01/01 00:00:00"), J("更新\td.ini\t99/01/01 00:00:00"),
+                  "*** \te.ini\t99/01/01 00:00:00"}));
     for (int i = 0; i < 5; ++i) {
         SelectRow(model, i);
         EXPECT_EQ(model.selectedRowIndex, i);
-        EXPECT_EQ(model.selectedRowText, model.lstStatusRows[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(model.selectedRowText, rows.Text(static_cast<std::size_t>(i)));
         EXPECT_EQ(model.cmdDelEnabled, i == 2) << i;
     }
     SelectRow(model, 2);
@@ -83,7 +93,7 @@ TEST(DeleteAddedFile, OkDeletesExactlyTheListedFileAndMarksTheRow) {
     ASSERT_GE(m.row, 0);
     SelectRow(m.model, m.row);
     ASSERT_TRUE(m.model.cmdDelEnabled);
-    const std::string before = m.model.lstStatusRows[static_cast<std::size_t>(m.row)];
+    const std::string before = m.model.lstStatusRows.Text(static_cast<std::size_t>(m.row));
     m.box.answers = {mb::kIdOk};
 
     DeleteAddedFile(m.model, m.services);
@@ -94,8 +104,10 @@ TEST(DeleteAddedFile, OkDeletesExactlyTheListedFileAndMarksTheRow) {
     EXPECT_EQ(m.box.shown[0].title, T().confirmDeleteTitle);
     EXPECT_FALSE(std::filesystem::exists(m.added));
     EXPECT_EQ(TempDir::Read(m.older), "old") << "the case twin is never touched";
-    EXPECT_EQ(m.model.lstStatusRows[static_cast<std::size_t>(m.row)],
+    EXPECT_EQ(m.model.lstStatusRows.Text(static_cast<std::size_t>(m.row)),
               "*** " + before.substr(T().kindAdded.size()));
+    EXPECT_TRUE(m.model.lstStatusRows.Marked(static_cast<std::size_t>(m.row)));
+    EXPECT_EQ(m.model.selectedRowText, "*** " + before.substr(T().kindAdded.size()));
     EXPECT_FALSE(m.model.cmdDelEnabled);
 
     // The marked row never enables the button again.
@@ -106,19 +118,19 @@ TEST(DeleteAddedFile, OkDeletesExactlyTheListedFileAndMarksTheRow) {
 TEST(DeleteAddedFile, CancelLeavesFileRowAndButton) {
     CaseTwinRun m;
     SelectRow(m.model, m.row);
-    const auto rows = m.model.lstStatusRows;
+    const auto rows = m.model.lstStatusRows.Texts();
     m.box.answers = {mb::kIdCancel};
     DeleteAddedFile(m.model, m.services);
     EXPECT_TRUE(std::filesystem::exists(m.added));
     EXPECT_TRUE(std::filesystem::exists(m.older));
-    EXPECT_EQ(m.model.lstStatusRows, rows);
+    EXPECT_EQ(m.model.lstStatusRows.Texts(), rows);
     EXPECT_TRUE(m.model.cmdDelEnabled);
 }
 
 TEST(DeleteAddedFile, AFailureKeepsRowAndButtonAndSaysWhy) {
     CaseTwinRun m;
     SelectRow(m.model, m.row);
-    const auto rows = m.model.lstStatusRows;
+    const auto rows = m.model.lstStatusRows.Texts();
     // Gone behind the program's back; the case twin must not be taken in its place.
     std::filesystem::remove(m.added);
     m.box.answers = {mb::kIdOk};
@@ -131,7 +143,7 @@ TEST(DeleteAddedFile, AFailureKeepsRowAndButtonAndSaysWhy) {
     EXPECT_EQ(told.substr(0, expectedStart.size()), expectedStart);
     EXPECT_GT(told.size(), expectedStart.size()) << "the reason follows";
     EXPECT_EQ(m.box.shown[1].style, 48);
-    EXPECT_EQ(m.model.lstStatusRows, rows);
+    EXPECT_EQ(m.model.lstStatusRows.Texts(), rows);
     EXPECT_TRUE(m.model.cmdDelEnabled);
     EXPECT_EQ(TempDir::Read(m.older), "old");
 }
@@ -198,18 +210,18 @@ TEST(DeleteAddedFile, RawCp932NamesAreListedReportedLoggedAndDeletedExactly) {
 
     m.Press("c:\\data\\*.ini");
     ASSERT_EQ(m.model.lstStatusRows.size(), 2u);
-    EXPECT_EQ(m.model.lstStatusRows[0].substr(0, 5 + hyo.size()), "001)\t" + hyo);
-    EXPECT_EQ(m.model.lstStatusRows[1].substr(0, 5 + minus.size()), "002)\t" + minus);
+    EXPECT_EQ(m.model.lstStatusRows.Text(0).substr(0, 5 + hyo.size()), "001)\t" + hyo);
+    EXPECT_EQ(m.model.lstStatusRows.Text(1).substr(0, 5 + minus.size()), "002)\t" + minus);
     std::filesystem::remove(gone);
     const std::string added = m.tmp.File("c/DATA/" + so, "3");
     m.Press("c:\\data\\*.ini");
 
     ASSERT_EQ(m.model.lstStatusRows.size(), 2u);
-    EXPECT_EQ(m.model.lstStatusRows[0].rfind(T().kindAdded + "\t" + so + "\t", 0), 0u);
-    EXPECT_EQ(m.model.lstStatusRows[1].rfind(T().kindDeleted + "\t" + minus + "\t", 0), 0u);
+    EXPECT_EQ(m.model.lstStatusRows.Text(0).rfind(T().kindAdded + "\t" + so + "\t", 0), 0u);
+    EXPECT_EQ(m.model.lstStatusRows.Text(1).rfind(T().kindDeleted + "\t" + minus + "\t", 0), 0u);
     const std::string log = TempDir::Read(m.tmp / "c/TOLMI/TOLMILOG.TXT");
-    EXPECT_NE(log.find("  " + m.model.lstStatusRows[0] + "\r\n"), std::string::npos);
-    EXPECT_NE(log.find("  " + m.model.lstStatusRows[1] + "\r\n"), std::string::npos);
+    EXPECT_NE(log.find("  " + m.model.lstStatusRows.Text(0) + "\r\n"), std::string::npos);
+    EXPECT_NE(log.find("  " + m.model.lstStatusRows.Text(1) + "\r\n"), std::string::npos);
 
     SelectRow(m.model, 0);
     m.box.answers = {mb::kIdOk};
@@ -222,7 +234,7 @@ TEST(DeleteAddedFile, RawCp932NamesAreListedReportedLoggedAndDeletedExactly) {
     // A typed double-byte pattern matches the raw name.
     m.Press("c:\\data\\\x95\x5C*.ini");
     ASSERT_EQ(m.model.lstStatusRows.size(), 1u);
-    EXPECT_EQ(m.model.lstStatusRows[0].rfind("001)\t" + hyo + "\t", 0), 0u);
+    EXPECT_EQ(m.model.lstStatusRows.Text(0).rfind("001)\t" + hyo + "\t", 0), 0u);
 }
 
 TEST(TimeReport, ShowsTheStartDuringARunAndTheLastStopWhileIdle) {
@@ -263,11 +275,16 @@ TEST(ToggleTick, ReversesAnEnabledTickAndNeverAGreyedOne) {
 
 TEST(CopyToClipboard, EveryRowEndsWithCarriageReturnAndLineFeed) {
     Machine m;
-    m.model.lstStatusRows = {J("追加\ta\tt1"), "*** \tb\tt2", J("更新\tc\tt3")};
+    StatusRows& rows = m.model.lstStatusRows;
+    rows.Append(RowKind::Added, 0, "a", testing::LocalTime(1995, 7, 14, 9, 5, 7), "/w/a");
+    rows.Append(RowKind::Added, 0, "b", testing::LocalTime(1996, 1, 2, 3, 4, 5), "/w/b");
+    rows.Append(RowKind::Updated, 0, "c", testing::LocalTime(2001, 12, 31, 23, 59, 59), "/w/c");
+    rows.Mark(1);
     CopyToClipboard(m.model, m.services);
     ASSERT_TRUE(m.clipboard.text);
-    EXPECT_EQ(*m.clipboard.text,
-              J("追加\ta\tt1") + "\r\n*** \tb\tt2\r\n" + J("更新\tc\tt3") + "\r\n");
+    EXPECT_EQ(*m.clipboard.text, J("追加\ta\t95/07/14 09:05:07") +
+                                     "\r\n*** \tb\t96/01/02 03:04:05\r\n" +
+                                     J("更新\tc\t01/12/31 23:59:59") + "\r\n");
 }
 
 TEST(HelpAndAbout, CallTheViewerAndShowTheNotice) {

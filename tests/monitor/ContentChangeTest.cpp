@@ -117,8 +117,14 @@ TEST_F(ContentChangeTest, DamagedCopyOrUnreadableFileShowsNoLines) {
     EXPECT_FALSE(damaged.HasLines());
     EXPECT_TRUE(Has(damaged.Notes(), J("壊れているため、表示できません")));
 
+    // A file that is gone shows what it held at the start, every line removed.
     fs::remove(Host("system.ini"));
-    EXPECT_EQ(ContentChange::Of(store, 1, files).status, ContentChange::Status::FileMissing);
+    ContentChange gone = ContentChange::Of(store, 1, files);
+    EXPECT_EQ(gone.status, ContentChange::Status::FileMissing);
+    ASSERT_TRUE(gone.HasLines());
+    ASSERT_EQ(gone.diff.lines.size(), 1u);
+    EXPECT_EQ(gone.diff.lines[0].kind, DiffLineKind::Removed);
+    EXPECT_TRUE(Has(gone.Notes(), J("ファイルは現在ありません。")));
     fs::create_directory(Host("system.ini"));
     ContentChange unreadable = ContentChange::Of(store, 1, files);
     EXPECT_EQ(unreadable.status, ContentChange::Status::FileUnreadable);

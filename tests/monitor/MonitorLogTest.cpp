@@ -35,9 +35,12 @@ class MonitorLogTest : public ::testing::Test, protected testing::TestMachine {
 };
 
 TEST_F(MonitorLogTest, ThreeRowsMakeSixLinesAndCreateTheLog) {
-    model.lstStatusRows = {kDeleted + "\told.ini\t95/07/14 09:00:00",
-                           kAdded + "\tnew.ini\t95/07/14 10:00:01",
-                           kUpdated + "\twin.ini\t95/07/14 10:12:13"};
+    model.lstStatusRows.Append(RowKind::Deleted, 0, "old.ini",
+                               testing::LocalTime(1995, 7, 14, 9, 0, 0), "/w/old.ini");
+    model.lstStatusRows.Append(RowKind::Added, 0, "new.ini",
+                               testing::LocalTime(1995, 7, 14, 10, 0, 1), "/w/new.ini");
+    model.lstStatusRows.Append(RowKind::Updated, 0, "win.ini",
+                               testing::LocalTime(1995, 7, 14, 10, 12, 13), "/w/WIN.INI");
     ASSERT_FALSE(std::filesystem::exists(tmp / "c/tolmi/TOLMILOG.TXT"));
 
     AppendLogEntry(model, services);
@@ -66,7 +69,8 @@ TEST_F(MonitorLogTest, EntriesFollowEarlierLinesOfTheLog) {
     AppendLogEntry(model, services);
     model.startTime = "07/14(Fri) 11:00";
     model.stopTime = "07/14(Fri) 11:01";
-    model.lstStatusRows = {kAdded + "\ta.ini\t95/07/14 11:00:30"};
+    model.lstStatusRows.Append(RowKind::Added, 0, "a.ini",
+                               testing::LocalTime(1995, 7, 14, 11, 0, 30), "/w/a.ini");
     AppendLogEntry(model, services);
 
     std::string first = "07/14(Fri) 09:05" + kWave + "07/14(Fri) 10:30\r\n" + kTarget +
@@ -80,7 +84,8 @@ TEST_F(MonitorLogTest, EntriesFollowEarlierLinesOfTheLog) {
 TEST_F(MonitorLogTest, UnwritableLogIsReportedAndChangesNothingElse) {
     tmp.File("c/tolmi/blocker", "not a directory");
     model.logFilePath = "C:\\TOLMI\\blocker\\TOLMILOG.TXT";
-    model.lstStatusRows = {kAdded + "\ta.ini\t95/07/14 11:00:30"};
+    model.lstStatusRows.Append(RowKind::Added, 0, "a.ini",
+                               testing::LocalTime(1995, 7, 14, 11, 0, 30), "/w/a.ini");
 
     AppendLogEntry(model, services);
 

@@ -84,11 +84,11 @@ TEST_F(MonitoringRunTest, StartListsTheFilesAndStopReportsWhatChangedOnDisk) {
     ExpectMonitoringLook();
     EXPECT_EQ(model.pattern, "c:\\windows\\*.ini");
     EXPECT_EQ(model.dirPart, "c:\\windows\\");
-    EXPECT_EQ(model.lstStatusRows,
+    EXPECT_EQ(model.lstStatusRows.Texts(),
               (std::vector<std::string>{Row("001)", "win.ini", kOldText),
                                         Row("002)", "system.ini", kOldText),
                                         Row("003)", "control.ini", kOldText)}));
-    EXPECT_EQ(model.lstStatusHostPaths.size(), 3u);
+    EXPECT_EQ(model.lstStatusRows.HostPath(0), tmp / "c/WINDOWS/WIN.INI");
     EXPECT_TRUE(model.lstStatusVisible);
     EXPECT_FALSE(model.lblMessageVisible);
     EXPECT_EQ(model.cboSchDirItems, std::vector<std::string>{"c:\\windows\\*.ini"});
@@ -106,12 +106,11 @@ TEST_F(MonitoringRunTest, StartListsTheFilesAndStopReportsWhatChangedOnDisk) {
     Press();
 
     ExpectIdleLook(T().cmdStart);
-    EXPECT_EQ(model.lstStatusRows,
+    EXPECT_EQ(model.lstStatusRows.Texts(),
               (std::vector<std::string>{Row(T().kindUpdated, "win.ini", kNewText),
                                         Row(T().kindAdded, "setup.ini", kNewText),
                                         Row(T().kindDeleted, "control.ini", kOldText)}));
-    ASSERT_EQ(model.lstStatusHostPaths.size(), 3u);
-    EXPECT_EQ(model.lstStatusHostPaths[1], added);
+    EXPECT_EQ(model.lstStatusRows.HostPath(1), added);
     EXPECT_TRUE(model.mnuClip.enabled);
     EXPECT_TRUE(model.lstStatusVisible);
     EXPECT_FALSE(model.lblMessageVisible);
@@ -140,16 +139,18 @@ TEST_F(MonitoringRunTest, PatternInTheHomeDirectoryWatchesItsFiles) {
 
     Press();
     EXPECT_EQ(model.pattern, "~/notes/*.txt");
-    EXPECT_EQ(model.lstStatusRows, std::vector<std::string>{Row("001)", "todo.txt", kOldText)});
+    EXPECT_EQ(model.lstStatusRows.Texts(),
+              std::vector<std::string>{Row("001)", "todo.txt", kOldText)});
     TempDir::SetTime(tmp.File("home/Notes/new.txt", "n"), kNew);
     Press();
-    EXPECT_EQ(model.lstStatusRows,
+    EXPECT_EQ(model.lstStatusRows.Texts(),
               std::vector<std::string>{Row(T().kindAdded, "new.txt", kNewText)});
 }
 
 TEST_F(MonitoringRunTest, StartWithoutMatchChangesNothingButTheMessage) {
     model.cboSchDirText = "c:\\windows\\*.xyz";
-    model.lstStatusRows = {"earlier row"};
+    model.lstStatusRows.Append(RowKind::Added, 0, "earlier.ini", kOld, "/earlier.ini");
+    const std::vector<std::string> earlier = model.lstStatusRows.Texts();
     model.mnuClip.enabled = true;
     model.cmdDelEnabled = true;
 
@@ -158,7 +159,7 @@ TEST_F(MonitoringRunTest, StartWithoutMatchChangesNothingButTheMessage) {
     EXPECT_FALSE(model.lstStatusVisible);
     EXPECT_TRUE(model.lblMessageVisible);
     EXPECT_EQ(model.lblMessageCaption, T().noFiles);
-    EXPECT_EQ(model.lstStatusRows, std::vector<std::string>{"earlier row"});
+    EXPECT_EQ(model.lstStatusRows.Texts(), earlier);
     ExpectIdleLook(T().cmdWatch);
     EXPECT_FALSE(model.mnuClip.enabled);
     EXPECT_TRUE(model.cboSchDirItems.empty());
@@ -184,7 +185,7 @@ TEST_F(MonitoringRunTest, StopAfterEveryFileWasDeletedReportsThemAll) {
     const std::vector<std::string> rows = {Row(T().kindDeleted, "win.ini", kOldText),
                                            Row(T().kindDeleted, "system.ini", kOldText),
                                            Row(T().kindDeleted, "control.ini", kOldText)};
-    EXPECT_EQ(model.lstStatusRows, rows);
+    EXPECT_EQ(model.lstStatusRows.Texts(), rows);
     EXPECT_TRUE(model.lstStatusVisible);
     EXPECT_FALSE(model.lblMessageVisible);
     EXPECT_TRUE(model.mnuClip.enabled);
@@ -220,7 +221,7 @@ TEST_F(MonitoringRunTest, StopThatCannotReadTheDirectoryKeepsTheRunAndSaysWhy) {
         box.shown.clear();
         Press();
         ASSERT_FALSE(model.idle) << c.what;
-        const auto listing = model.lstStatusRows;
+        const auto listing = model.lstStatusRows.Texts();
 
         c.breakIt();
         {
@@ -235,7 +236,7 @@ TEST_F(MonitoringRunTest, StopThatCannotReadTheDirectoryKeepsTheRunAndSaysWhy) {
         ExpectMonitoringLook();
         EXPECT_EQ(model.lblMessageCaption, T().noFiles) << c.what;
         EXPECT_TRUE(model.lblMessageVisible) << c.what;
-        EXPECT_EQ(model.lstStatusRows, listing) << c.what;
+        EXPECT_EQ(model.lstStatusRows.Texts(), listing) << c.what;
         ASSERT_EQ(box.shown.size(), 1u) << c.what;
         const std::string prefix = T().cannotStop + "\nc:\\windows\\*.ini\n";
         EXPECT_EQ(box.shown[0].text.substr(0, prefix.size()), prefix) << c.what;
@@ -262,7 +263,7 @@ TEST_F(MonitoringRunTest, ReadErrorPartWayNeverTurnsUnreadFilesIntoDeletions) {
     }
 
     EXPECT_TRUE(model.idle);
-    for (const std::string& row : model.lstStatusRows) {
+    for (const std::string& row : model.lstStatusRows.Texts()) {
         EXPECT_NE(row.rfind(T().kindDeleted, 0), 0u) << row;
     }
     ASSERT_FALSE(model.skipped.empty());
@@ -406,7 +407,8 @@ TEST_F(MonitoringRunTest, RenamesOnlyInLetterCaseInventNoChange) {
         Press();
         ASSERT_FALSE(model.idle) << c.what;
         std::vector<std::pair<dev_t, ino_t>> existed;
-        for (const std::string& host : model.lstStatusHostPaths) {
+        for (std::size_t i = 0; i < model.lstStatusRows.size(); ++i) {
+            const std::string host = model.lstStatusRows.HostPath(i);
             struct stat st;
             ASSERT_EQ(::stat(host.c_str(), &st), 0);
             existed.emplace_back(st.st_dev, st.st_ino);
@@ -418,13 +420,12 @@ TEST_F(MonitoringRunTest, RenamesOnlyInLetterCaseInventNoChange) {
 
         EXPECT_TRUE(model.idle) << c.what;
         std::vector<std::string> got;
-        ASSERT_EQ(model.lstStatusRows.size(), model.lstStatusHostPaths.size());
         for (std::size_t i = 0; i < model.lstStatusRows.size(); ++i) {
-            const std::string& row = model.lstStatusRows[i];
-            const std::string& host = model.lstStatusHostPaths[i];
-            const std::string kind = row.rfind(T().kindAdded, 0) == 0     ? "A"
-                                     : row.rfind(T().kindDeleted, 0) == 0 ? "D"
-                                                                          : "U";
+            const RowKind rowKind = model.lstStatusRows.Kind(i);
+            const std::string host = model.lstStatusRows.HostPath(i);
+            const std::string kind = rowKind == RowKind::Added     ? "A"
+                                     : rowKind == RowKind::Deleted ? "D"
+                                                                   : "U";
             got.push_back(kind + " " + host.substr(host.rfind('/') + 1));
             if (kind == "A") {
                 struct stat st;
@@ -447,13 +448,14 @@ TEST_F(MonitoringRunTest, ASubstituteNeverPassesForAnotherName) {
     const std::string pound = tmp.File("c/money/\xC2\xA3.ini", "pound");
     TempDir::SetTime(pound, kOld);
     Press();
-    ASSERT_EQ(model.lstStatusRows, std::vector<std::string>{Row("001)", "?.ini", kOldText)});
+    ASSERT_EQ(model.lstStatusRows.Texts(),
+              std::vector<std::string>{Row("001)", "?.ini", kOldText)});
 
     std::filesystem::remove(pound);
     TempDir::SetTime(tmp.File("c/money/\xEF\xBF\xA1.ini", "full width"), kOld);
     Press();
 
-    EXPECT_EQ(model.lstStatusRows,
+    EXPECT_EQ(model.lstStatusRows.Texts(),
               (std::vector<std::string>{Row(T().kindAdded, "\x81\x92.ini", kOldText),
                                         Row(T().kindDeleted, "?.ini", kOldText)}));
 }
@@ -478,7 +480,7 @@ TEST_F(MonitoringRunTest, PressDuringTheStartYieldStopsTheRunInside) {
 
     EXPECT_EQ(nested, 1);
     ExpectIdleLook(T().cmdStart);
-    EXPECT_EQ(model.lstStatusRows,
+    EXPECT_EQ(model.lstStatusRows.Texts(),
               std::vector<std::string>{Row(T().kindUpdated, "win.ini", kNewText)});
     EXPECT_TRUE(model.mnuClip.enabled);
     EXPECT_EQ(pointer.changes, (std::vector<bool>{true, true, false, false}));

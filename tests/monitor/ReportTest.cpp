@@ -24,6 +24,12 @@ std::string RowText(const Expected& e) {
     return kind + "\t" + e.name + "\t" + e.time;
 }
 
+std::vector<std::string> HostPaths(const StatusRows& rows) {
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < rows.size(); ++i) paths.push_back(rows.HostPath(i));
+    return paths;
+}
+
 // Entries given in descending order, each name's host file in one directory.
 Snapshot Make(std::vector<std::pair<std::string, std::string>> nameAndTime) {
     Snapshot s;
@@ -45,19 +51,20 @@ class MergeTest : public ::testing::TestWithParam<MergeCase> {};
 
 TEST_P(MergeTest, RowsComeOutInOneDescendingOrder) {
     const MergeCase& c = GetParam();
-    std::vector<std::string> rows{"before"};
-    std::vector<std::string> hostPaths{"/before"};
+    StatusRows rows;
+    rows.Append(RowKind::Listing, 1, "before", 0, "/before");
+    const std::string before = rows.Text(0);
 
-    CompareSnapshots(c.stop, c.start, rows, &hostPaths);
+    CompareSnapshots(c.stop, c.start, rows);
 
-    std::vector<std::string> expected{"before"};
+    std::vector<std::string> expected{before};
     std::vector<std::string> expectedPaths{"/before"};
     for (const Expected& e : c.rows) {
         expected.push_back(RowText(e));
         expectedPaths.push_back("/w/" + e.name);
     }
-    EXPECT_EQ(rows, expected);
-    EXPECT_EQ(hostPaths, expectedPaths);
+    EXPECT_EQ(rows.Texts(), expected);
+    EXPECT_EQ(HostPaths(rows), expectedPaths);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,15 +137,15 @@ TEST(CaseTwinsTest, MatchedByHostFile) {
          {{RowText({Kind::Updated, "setup.ini", t2}), "/w/setup.ini"}}},
     };
     for (std::size_t k = 0; k < std::size(cases); ++k) {
-        std::vector<std::string> rows, paths;
-        CompareSnapshots(cases[k].stop, cases[k].start, rows, &paths);
+        StatusRows rows;
+        CompareSnapshots(cases[k].stop, cases[k].start, rows);
         std::vector<std::string> expectedRows, expectedPaths;
         for (auto& [row, path] : cases[k].rowsAndPaths) {
             expectedRows.push_back(row);
             expectedPaths.push_back(path);
         }
-        EXPECT_EQ(rows, expectedRows) << "case " << k;
-        EXPECT_EQ(paths, expectedPaths) << "case " << k;
+        EXPECT_EQ(rows.Texts(), expectedRows) << "case " << k;
+        EXPECT_EQ(HostPaths(rows), expectedPaths) << "case " << k;
     }
 }
 
@@ -146,7 +153,7 @@ TEST(CompareSnapshotsTest, LeavesBothSnapshotsAlone) {
     Snapshot start = Make({{"win.ini", t1}, {"control.ini", t1}});
     Snapshot stop = Make({{"win.ini", t2}, {"setup.ini", t1}});
     Snapshot startCopy = start, stopCopy = stop;
-    std::vector<std::string> rows;
+    StatusRows rows;
 
     CompareSnapshots(stop, start, rows);
 
@@ -176,9 +183,9 @@ TEST(UnreadableEntries, AFileOneSearchCouldNotReadIsNeitherDeletedNorAdded) {
     Snapshot stop = Make({{"win.ini", t}, {"setup.ini", t}, {"fresh.ini", t}});
     stop.unreadable = {"new.ini"};
     // fresh.ini appears at stop only and was readable at start: a real addition.
-    std::vector<std::string> rows;
+    StatusRows rows;
     CompareSnapshots(stop, start, rows);
-    EXPECT_EQ(rows, (std::vector<std::string>{T().kindAdded + "\tfresh.ini\t" + t}));
+    EXPECT_EQ(rows.Texts(), (std::vector<std::string>{T().kindAdded + "\tfresh.ini\t" + t}));
 }
 
 }  // namespace
@@ -245,14 +252,14 @@ TEST(PairingTest, ANameIsOneFileUnlessItHasSeveralHostFilesOnOneSide) {
          {"U \xC2\xA3.ini"}},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> rows, paths, got;
-        CompareSnapshots(c.stop, c.start, rows, &paths);
-        ASSERT_EQ(rows.size(), paths.size());
+        StatusRows rows;
+        std::vector<std::string> got;
+        CompareSnapshots(c.stop, c.start, rows);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const std::string kind = rows[i].rfind(T().kindAdded, 0) == 0     ? "A"
-                                     : rows[i].rfind(T().kindDeleted, 0) == 0 ? "D"
-                                                                              : "U";
-            got.push_back(kind + " " + paths[i].substr(3));
+            const std::string kind = rows.Kind(i) == RowKind::Added     ? "A"
+                                     : rows.Kind(i) == RowKind::Deleted ? "D"
+                                                                        : "U";
+            got.push_back(kind + " " + rows.HostPath(i).substr(3));
         }
         EXPECT_EQ(got, c.rowsAndPaths) << c.what;
     }
@@ -264,17 +271,17 @@ TEST(PairingTest, AnIncompleteSnapshotReportsNothingItCouldNotSee) {
     const std::string t = "95/07/14 09:05:07";
     Snapshot start = Make({{"win.ini", t}, {"old.ini", t}});
     Snapshot stop = Make({{"win.ini", t}, {"new.ini", t}});
-    std::vector<std::string> rows;
+    StatusRows rows;
 
     stop.complete = false;
     CompareSnapshots(stop, start, rows);
-    EXPECT_EQ(rows, (std::vector<std::string>{T().kindAdded + "\tnew.ini\t" + t}));
+    EXPECT_EQ(rows.Texts(), (std::vector<std::string>{T().kindAdded + "\tnew.ini\t" + t}));
 
     rows.clear();
     stop.complete = true;
     start.complete = false;
     CompareSnapshots(stop, start, rows);
-    EXPECT_EQ(rows, (std::vector<std::string>{T().kindDeleted + "\told.ini\t" + t}));
+    EXPECT_EQ(rows.Texts(), (std::vector<std::string>{T().kindDeleted + "\told.ini\t" + t}));
 }
 
 }  // namespace

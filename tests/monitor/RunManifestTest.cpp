@@ -22,10 +22,10 @@ RunManifest Sample() {
     m.limits = {true, 1000, 5000};
     const std::string dir = "/home/user/.wine/drive_c/windows/";
     m.entries = {
-        {"\x95\x5c.ini", dir + "\xe8\xa1\xa8.ini", 805'680'000, 0},  // 表.ini
-        {"win.ini", dir + "win.ini", -5, 999'999'999},
+        {"\x95\x5c.ini", dir + "\xe8\xa1\xa8.ini", 805'680'000, 0, true, 2049, 131'075},  // 表.ini
+        {"win.ini", dir + "win.ini", -5, 999'999'999, true, 18'446'744'073'709'551'615ull, 1},
         {"sp ace.ini", dir + "sp ace.ini", 0, 1},
-        {"line?feed.ini", dir + "line\nfeed.ini", 1, 0},
+        {"line?feed.ini", dir + "line\nfeed.ini", 1, 0, false, 0, 0},
     };
     StoredCopy kept;
     kept.index = 1;
@@ -43,7 +43,8 @@ RunManifest Sample() {
     unreadable.missing = NoCopyReason::Unreadable;
     unreadable.problem = "Permission denied\n%";
     m.copies = {kept, big, second, unreadable};
-    m.unreadable = {dir + "a.ini", dir + "b.ini"};
+    m.unreadable = {"a b.ini", "\x95\x5c\x8e\xa6.ini"};  // 表示.ini
+    m.complete = false;
     return m;
 }
 
@@ -68,6 +69,7 @@ TEST(RunManifestTest, EveryFieldComesBack) {
         c.missing = NoCopyReason::SwitchedOff;
     }
     m.unreadable.clear();
+    m.complete = true;
     back = RunManifest::Parse(m.ToText());
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back.manifest, m);
@@ -77,9 +79,9 @@ TEST(RunManifestTest, FieldsNeverSplitALine) {
     std::string text = Sample().ToText();
     std::size_t lines = 0;
     for (char c : text) lines += c == '\n';
-    // Header, state, pattern, start, stop, stamps, limits, entries, two per entry, the
-    // unreadable count and its paths, the checksum.
-    EXPECT_EQ(lines, 8u + 2 * 4 + 1 + 2 + 1);
+    // Header, state, pattern, start, stop, stamps, limits, complete, entries, two per
+    // entry, the unreadable count and its names, the checksum.
+    EXPECT_EQ(lines, 9u + 2 * 4 + 1 + 2 + 1);
     EXPECT_EQ(text.find('\t'), std::string::npos);
     EXPECT_EQ(text.find('\r'), std::string::npos);
 }
@@ -133,13 +135,15 @@ TEST(RunManifestTest, EditedContentIsChecked) {
          with([&](RunManifest& m) { m.entries[1].hostPath = dir + "a\0b"s; })},
         {"entry in another directory",
          with([](RunManifest& m) { m.entries[1].hostPath = "/etc/win.ini"; })},
-        {"unreadable path in another directory",
-         with([](RunManifest& m) { m.unreadable[1] = "/etc/passwd"; })},
-        {"unreadable paths in two directories", with([](RunManifest& m) {
-             m.entries.clear();
-             m.copies.clear();
-             m.unreadable = {"/a/x.ini", "/b/y.ini"};
-         })},
+        {"unreadable name with a directory",
+         with([](RunManifest& m) { m.unreadable[1] = "../passwd"; })},
+        {"unreadable names out of order",
+         with([](RunManifest& m) { std::swap(m.unreadable[0], m.unreadable[1]); })},
+        {"unreadable name twice", with([](RunManifest& m) { m.unreadable[1] = m.unreadable[0]; })},
+        {"empty unreadable name", with([](RunManifest& m) { m.unreadable[0].clear(); })},
+        {"exact name flag not 0 or 1", replaced(text, " -5 999999999 1 ", " -5 999999999 2 ")},
+        {"negative inode", replaced(text, " 18446744073709551615 1 ", " 18446744073709551615 -1 ")},
+        {"complete not 0 or 1", replaced(text, "complete 0", "complete 2")},
         {"entries out of order",
          with([](RunManifest& m) { std::swap(m.entries[1], m.entries[2]); })},
         {"empty name", with([](RunManifest& m) { m.entries[3].name.clear(); })},

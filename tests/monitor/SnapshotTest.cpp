@@ -191,21 +191,25 @@ TEST(KeepSnapshotTest, MovesEntriesAndListsEachWithItsPosition) {
     }
     Snapshot start;
     start.entries.push_back({"old", "x", "/h/old"});
-    std::vector<std::string> rows{"stays"};
-    std::vector<std::string> hostPaths{"/stays"};
+    StatusRows rows;
+    rows.Append(RowKind::Added, 0, "stays", 0, "/stays");
+    const std::string stays = rows.Text(0);
 
-    KeepSnapshot(working, start, rows, &hostPaths);
+    KeepSnapshot(working, start, rows);
 
     EXPECT_TRUE(working.empty());
     ASSERT_EQ(start.count(), 1001u);
     EXPECT_EQ(start.entries[0].name, "f11001");
     ASSERT_EQ(rows.size(), 1002u);
-    ASSERT_EQ(hostPaths.size(), rows.size());
-    EXPECT_EQ(rows[1], "001)\tf11001\t95/07/14 09:05:07");
-    EXPECT_EQ(hostPaths[1], "/h/F1001");
-    EXPECT_EQ(rows[999], "999)\tf10003\t95/07/14 09:05:07");
-    EXPECT_EQ(rows[1000], "1000)\tf10002\t95/07/14 09:05:07");
-    EXPECT_EQ(rows[1001], "1001)\tf10001\t95/07/14 09:05:07");
+    EXPECT_EQ(rows.Text(0), stays);
+    EXPECT_EQ(rows.HostPath(0), "/stays");
+    EXPECT_EQ(rows.Text(1), "001)\tf11001\t95/07/14 09:05:07");
+    EXPECT_EQ(rows.HostPath(1), "/h/F1001");
+    EXPECT_EQ(rows.Kind(1), RowKind::Listing);
+    EXPECT_EQ(rows.Name(1), "f11001");
+    EXPECT_EQ(rows.Text(999), "999)\tf10003\t95/07/14 09:05:07");
+    EXPECT_EQ(rows.Text(1000), "1000)\tf10002\t95/07/14 09:05:07");
+    EXPECT_EQ(rows.Text(1001), "1001)\tf10001\t95/07/14 09:05:07");
 }
 
 }  // namespace

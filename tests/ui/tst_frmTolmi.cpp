@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -24,11 +25,14 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "monitor/MainWindowModel.h"
+#include "monitor/RunStore.h"
 #include "monitor/Services.h"
 #include "platform/FileSystem.h"
+#include "platform/HostCompressedFiles.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "platform/TimeText.h"
@@ -41,6 +45,7 @@
 #include "ui/PictureBox.h"
 #include "ui/Pictures.h"
 #include "ui/StatusRowDelegate.h"
+#include "ui/frmDiff.h"
 #include "ui/frmTolmi.h"
 
 using namespace tolmi;
@@ -107,12 +112,15 @@ struct Rig {
     scripted::Launcher launcher;
     scripted::Clock clock;
     Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
+    HostCompressedFiles compressed;
+    RunStore store{compressed, dir.Dir("c/TOLMI")};
     std::unique_ptr<frmTolmi> window;
 
     explicit Rig(int instanceCount = 1, const std::string& settings = "") {
-        dir.Dir("c/TOLMI");
         if (!settings.empty()) dir.File("c/TOLMI/tolmi.ini", settings);
         model.instanceCount = instanceCount;
+        // The run store belongs to the first copy, as in the program.
+        if (instanceCount == 1) services.store = &store;
         clock.now = 1'700'000'000;
     }
     ~Rig() {
@@ -164,6 +172,24 @@ struct Rig {
                           List()->visualRect(index).center());
     }
     std::string Settings() const { return TempDir::Read(dir / "c/TOLMI/tolmi.ini"); }
+
+    // The diff windows that are open.
+    static QList<frmDiff*> DiffWindows() {
+        QList<frmDiff*> open;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<frmDiff*>(w); d && d->isVisible()) open << d;
+        }
+        return open;
+    }
+    // The popup menu that is open, after the events that open it have run.
+    static QMenu* OpenMenu() {
+        QMenu* menu = nullptr;
+        for (int i = 0; i < 200 && menu == nullptr; ++i) {
+            QTest::qWait(5);
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        }
+        return menu;
+    }
 
     // Whether the whole of a row can be brought into view: its item is as wide as its
     // fields (the last one is not cut), and the list scrolls far enough sideways.
@@ -244,13 +270,41 @@ class TestFrmTolmi : public QObject {
             for (QAction* item : a->menu()->actions())
                 names << (item->isSeparator() ? QString("-") : item->objectName());
         }
-        QCOMPARE(names, (QStringList{"mnuIcon", "mnuLog", "-", "mnuClip", "-", "mnuBkupConfig",
-                                     "mnuBkupAutoexec", "mnuBkupWinIni", "mnuBkupSystemIni", "-",
-                                     "mnuEditor", "mnuContents", "-", "mnuVerInfo"}));
+        QCOMPARE(names, (QStringList{"mnuIcon",
+                                     "mnuLog",
+                                     "-",
+                                     "mnuClip",
+                                     "-",
+                                     "mnuBkupConfig",
+                                     "mnuBkupAutoexec",
+                                     "mnuBkupWinIni",
+                                     "mnuBkupSystemIni",
+                                     "-",
+                                     "mnuEditor",
+                                     "-",
+                                     "mnuKeepCopies",
+                                     "mnuCompareContent",
+                                     "mnuUndoAll",
+                                     "-",
+                                     "mnuSuspend",
+                                     "mnuContents",
+                                     "-",
+                                     "mnuVerInfo"}));
         QCOMPARE(rig.Action("mnuClip")->shortcut(), QKeySequence("Ctrl+C"));
         QVERIFY(!rig.Action("mnuClip")->isEnabled());
         QCOMPARE(rig.Action("mnuBkupConfig")->text(), J("config.sys の退避(&C)"));
         QCOMPARE(rig.Action("mnuEditor")->text(), J("エディタの設定(&E)..."));
+        // The run store's items: copies kept unless switched off, the rest off or greyed.
+        QCOMPARE(rig.Action("mnuKeepCopies")->text(), J("変更内容を保存(&K)"));
+        QVERIFY(rig.Action("mnuKeepCopies")->isCheckable() &&
+                rig.Action("mnuKeepCopies")->isChecked());
+        QCOMPARE(rig.Action("mnuCompareContent")->text(), J("内容も比較(&T)"));
+        QVERIFY(rig.Action("mnuCompareContent")->isCheckable() &&
+                !rig.Action("mnuCompareContent")->isChecked());
+        QCOMPARE(rig.Action("mnuUndoAll")->text(), J("すべて元に戻す(&R)..."));
+        QVERIFY(!rig.Action("mnuUndoAll")->isEnabled());
+        QCOMPARE(rig.Action("mnuSuspend")->text(), J("監視を保留して終了(&Q)"));
+        QVERIFY(!rig.Action("mnuSuspend")->isEnabled());
 
         // The idle picture in the window and as its icon.
         QImage shownPicture = rig.Get<QLabel>("imgOnOff")->pixmap().toImage();
@@ -323,7 +377,7 @@ class TestFrmTolmi : public QObject {
                 expected << menu->actions().at(i)->text().remove('&');
             }
         }
-        QCOMPARE(names.size(), 12);  // two menus, ten items
+        QCOMPARE(names.size(), 16);  // two menus, fourteen items
         QCOMPARE(names, expected);
         QVERIFY(names.contains(J("監視中はアイコン(I)")) && names.contains(J("目次(C)")));
     }
@@ -496,15 +550,16 @@ class TestFrmTolmi : public QObject {
     void wideRowsMetWhileScrollingAreReachable() {
         Rig rig;
         rig.Load();
-        std::vector<std::string> rows;
+        const std::int64_t t = testing::LocalTime(1995, 7, 14, 9, 5, 7);
         for (int n = 99701; n <= 100000; ++n) {
-            char row[64];
-            std::snprintf(row, sizeof row, "%03d)\tdata%07d.txt\t95/07/14 09:05:07", n, n);
-            rows.push_back(row);
+            char name[64];
+            std::snprintf(name, sizeof name, "data%07d.txt", n);
+            if (n == 99851)
+                std::snprintf(name, sizeof name,
+                              "a-rather-long-name-of-a-setup-information-file.inf");
+            rig.model.lstStatusRows.Append(RowKind::Listing, static_cast<std::size_t>(n), name, t,
+                                           rig.dir / (std::string("c/DATA/") + name));
         }
-        rows[150] =
-            "099851)\ta-rather-long-name-of-a-setup-information-file.inf\t95/07/14 09:05:07";
-        rig.model.lstStatusRows = rows;
         rig.window->Refresh();
         QTRY_VERIFY(rig.List()->horizontalScrollBar()->isVisible());
         QVERIFY(rig.WholeRowReachable(299));
@@ -868,6 +923,212 @@ class TestFrmTolmi : public QObject {
 
     // Twenty copies run at once; the twenty-first shows the error box and ends. Real
     // processes of the real program, each holding a slot in a shared runtime directory.
+    // A report whose win.ini was changed, system.ini deleted and new.ini added, in c:\data.
+    static void ReportWithEveryKind(Rig& rig) {
+        const std::string win = rig.dir.File("c/DATA/win.ini", "[windows]\r\nload=\r\n");
+        TempDir::SetTime(win, 1'600'000'000);
+        TempDir::SetTime(rig.dir.File("c/DATA/system.ini", "[boot]\r\n"), 1'600'000'000);
+        rig.Load();
+        rig.model.editorCommand = "ed -n#line";
+        rig.Type("c:\\data\\*.ini");
+        rig.Press();
+        rig.dir.File("c/DATA/win.ini", "[windows]\r\nload=setup.exe\r\n");
+        TempDir::SetTime(win, 1'600'000'100);
+        std::filesystem::remove(rig.dir / "c/DATA/system.ini");
+        TempDir::SetTime(rig.dir.File("c/DATA/new.ini", "n"), 1'600'000'100);
+        rig.Press();
+        QCOMPARE(rig.Rows().size(), 3);
+    }
+    static QPoint RowCentre(Rig& rig, int row) {
+        return rig.List()->visualRect(rig.List()->model()->index(row, 0)).center();
+    }
+    // A double click as the platform delivers it: press, release, double click, release.
+    // (QTest's own double click is not taken for one after an earlier click.)
+    static void DoubleClickRow(Rig& rig, int row) {
+        QWidget* area = rig.List()->viewport();
+        const QPoint at = RowCentre(rig, row);
+        QTest::mousePress(area, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, area->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &twice);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+    }
+
+    // Opens a popup menu with `open`, notes which of its items are enabled ("name" or
+    // "-name" when greyed), and presses `key` in it.
+    static QStringList ChooseFromMenu(const std::function<void()>& open, Qt::Key key) {
+        QStringList items;
+        QTimer::singleShot(0, [&items, key] {
+            QMenu* menu = Rig::OpenMenu();
+            if (menu == nullptr) return;
+            for (QAction* a : menu->actions())
+                items << (a->isEnabled() ? "" : "-") + a->objectName();
+            QTest::keyClick(menu, key);
+        });
+        open();
+        QTest::qWait(20);
+        return items;
+    }
+
+    // Double-click or Enter on an updated row opens its diff window; an added row opens
+    // none. The editor starts at the first difference on the row's own file; the same row
+    // brings its open window to the front instead of a second one; Esc closes it.
+    void reportRowsOpenTheirDiffWindow() {
+        Rig rig;
+        ReportWithEveryKind(rig);
+        const int updated = rig.RowStarting(J("更新"));
+        const int added = rig.RowStarting(J("追加"));
+        DoubleClickRow(rig, added);
+        QTest::qWait(20);
+        QVERIFY(Rig::DiffWindows().isEmpty());
+
+        DoubleClickRow(rig, updated);
+        QTRY_COMPARE(Rig::DiffWindows().size(), 1);
+        frmDiff* diff = Rig::DiffWindows().front();
+        QCOMPARE(diff->windowTitle(), J("変更内容 - win.ini"));
+        QCOMPARE(diff->EditorLine(), 2);
+        QTest::mouseClick(diff->findChild<QPushButton*>("cmdEditor"), Qt::LeftButton);
+        QCOMPARE(rig.launcher.launches.size(), 1u);
+        QCOMPARE(rig.launcher.launches[0].commandLine, std::string("ed -n2"));
+        QCOMPARE(rig.launcher.launches[0].lastArgument, rig.dir / "c/DATA/win.ini");
+        QVERIFY(diff->findChild<QPushButton*>("cmdUndo")->isEnabled());
+
+        DoubleClickRow(rig, updated);
+        QTest::qWait(20);
+        QCOMPARE(Rig::DiffWindows().size(), 1);
+        QTest::keyClick(diff, Qt::Key_Escape);
+        QTRY_VERIFY(Rig::DiffWindows().isEmpty());
+
+        // Keyboard only: into the list, to the row, Enter.
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        rig.List()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rig.List(), Qt::Key_Home);
+        for (int i = 0; i < added; ++i) QTest::keyClick(rig.List(), Qt::Key_Down);
+        QTest::keyClick(rig.List(), Qt::Key_Return);
+        QTest::qWait(20);
+        QVERIFY(Rig::DiffWindows().isEmpty());
+        QTest::keyClick(rig.List(), Qt::Key_Home);
+        for (int i = 0; i < updated; ++i) QTest::keyClick(rig.List(), Qt::Key_Down);
+        QTest::keyClick(rig.List(), Qt::Key_Return);
+        QTRY_COMPARE(Rig::DiffWindows().size(), 1);
+        QCOMPARE(Rig::DiffWindows().front()->windowTitle(), J("変更内容 - win.ini"));
+        Rig::DiffWindows().front()->close();
+    }
+
+    // The list's context menu, by the menu key on the focused row and by a right click:
+    // what each kind of row offers, 元に戻す through its confirmation, 削除 through the
+    // deletion's own.
+    void rowContextMenuByKeyAndMouse() {
+        Rig rig;
+        ReportWithEveryKind(rig);
+        const int updated = rig.RowStarting(J("更新"));
+        const int added = rig.RowStarting(J("追加"));
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        // The focus frame on the row, nothing selected, as the arrow keys with Ctrl leave it.
+        rig.List()->setFocus(Qt::TabFocusReason);
+        rig.List()->selectionModel()->setCurrentIndex(rig.List()->model()->index(updated, 0),
+                                                      QItemSelectionModel::NoUpdate);
+        QVERIFY(!rig.List()->selectionModel()->hasSelection());
+
+        BoxAnswerer answer({QMessageBox::Ok, QMessageBox::Ok});
+        // The menu key, as the platform delivers it: a context menu from the keyboard.
+        auto menuKey = [&] {
+            QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+            QApplication::sendEvent(rig.List(), &key);
+        };
+        QStringList items = ChooseFromMenu(menuKey, Qt::Key_U);
+        QCOMPARE(items, (QStringList{"mnuRowShowDiff", "mnuRowUndo", "-mnuRowDelete"}));
+        QTRY_COMPARE(answer.seen.size(), 1);
+        QCOMPARE(answer.seen[0], J("ファイルを元に戻す確認|元に戻すファイル:\nc:\\data\\win.ini"));
+        QCOMPARE(TempDir::Read(rig.dir / "c/DATA/win.ini"), std::string("[windows]\r\nload=\r\n"));
+        QVERIFY(rig.Rows()[updated].startsWith("*** \twin.ini"));
+
+        // The marked row offers nothing any more.
+        // Shift+F10, for a keyboard without a menu key.
+        items = ChooseFromMenu([&] { QTest::keyClick(rig.List(), Qt::Key_F10, Qt::ShiftModifier); },
+                               Qt::Key_Escape);
+        QCOMPARE(items, (QStringList{"-mnuRowShowDiff", "-mnuRowUndo", "-mnuRowDelete"}));
+
+        // A right click selects the row under the pointer and opens its menu there.
+        const QPoint at = RowCentre(rig, added);
+        items = ChooseFromMenu(
+            [&] {
+                QTest::mousePress(rig.List()->viewport(), Qt::RightButton, {}, at);
+                QTest::mouseRelease(rig.List()->viewport(), Qt::RightButton, {}, at);
+                QContextMenuEvent click(QContextMenuEvent::Mouse, at,
+                                        rig.List()->viewport()->mapToGlobal(at));
+                QApplication::sendEvent(rig.List()->viewport(), &click);
+            },
+            Qt::Key_D);
+        QCOMPARE(items, (QStringList{"-mnuRowShowDiff", "-mnuRowUndo", "mnuRowDelete"}));
+        QTRY_COMPARE(answer.seen.size(), 2);
+        QVERIFY(answer.seen[1].startsWith(J("ファイル削除の確認|削除するファイル:")));
+        QVERIFY(!std::filesystem::exists(rig.dir / "c/DATA/new.ini"));
+        QVERIFY(rig.Rows()[added].startsWith("*** \tnew.ini"));
+    }
+
+    // 元に戻す in the diff window closes it once the file is back; すべて元に戻す undoes the
+    // rest, greys the undo of a window still open, and the next start closes that window.
+    void undoFromTheDiffWindowAndTheWholeRun() {
+        Rig rig;
+        ReportWithEveryKind(rig);
+        QVERIFY(rig.Action("mnuUndoAll")->isEnabled());
+        DoubleClickRow(rig, rig.RowStarting(J("更新")));
+        QTRY_COMPARE(Rig::DiffWindows().size(), 1);
+        {
+            BoxAnswerer answer({QMessageBox::Ok});
+            QTest::mouseClick(Rig::DiffWindows().front()->findChild<QPushButton*>("cmdUndo"),
+                              Qt::LeftButton);
+            QTRY_VERIFY(Rig::DiffWindows().isEmpty());
+        }
+        QCOMPARE(TempDir::Read(rig.dir / "c/DATA/win.ini"), std::string("[windows]\r\nload=\r\n"));
+
+        // The deleted file's window shows what it held.
+        const int deleted = rig.RowStarting(J("削除"));
+        DoubleClickRow(rig, deleted);
+        QTRY_COMPARE(Rig::DiffWindows().size(), 1);
+        QPointer<frmDiff> diff = Rig::DiffWindows().front();
+        QVERIFY(
+            diff->findChild<QLabel*>("lblNotes")->text().contains(J("ファイルは現在ありません")));
+        QVERIFY(!diff->findChild<QPushButton*>("cmdEditor")->isEnabled());
+
+        BoxAnswerer answer({QMessageBox::Ok, QMessageBox::Ok});
+        rig.Action("mnuUndoAll")->trigger();
+        QTRY_COMPARE(answer.seen.size(), 2);
+        QVERIFY(answer.seen[0].contains(J("追加されたファイルの削除: 1 件")));
+        QCOMPARE(answer.seen[1], J("すべて元に戻す|すべて元に戻しました。"));
+        QCOMPARE(TempDir::Read(rig.dir / "c/DATA/system.ini"), std::string("[boot]\r\n"));
+        QVERIFY(!std::filesystem::exists(rig.dir / "c/DATA/new.ini"));
+        QVERIFY(!rig.Action("mnuUndoAll")->isEnabled());
+        QVERIFY(diff && diff->isVisible());
+        QVERIFY(!diff->findChild<QPushButton*>("cmdUndo")->isEnabled());
+
+        rig.Press();
+        QTRY_VERIFY(Rig::DiffWindows().isEmpty());
+    }
+
+    // 監視を保留して終了 is there during a run only; it ends the program with the run open
+    // in the store, neither stopped nor logged.
+    void suspendEndsWithTheRunOpen() {
+        Rig rig(1, "[Tolmi]\r\nSaveLog=1\r\n");
+        rig.dir.File("c/DATA/a.ini", "a");
+        rig.Load();
+        QVERIFY(!rig.Action("mnuSuspend")->isEnabled());
+        rig.Type("c:\\data\\*.ini");
+        rig.Press();
+        QVERIFY(rig.Action("mnuSuspend")->isEnabled());
+        rig.Action("mnuSuspend")->trigger();
+        QTRY_VERIFY(!rig.window->isVisible());
+        QVERIFY(!std::filesystem::exists(rig.dir / "c/TOLMI/TOLMILOG.TXT"));
+        QVERIFY(rig.Settings().find("SaveLog=1") != std::string::npos);
+        RunStore reader(rig.compressed, rig.dir / "c/TOLMI");
+        QCOMPARE(reader.Load().state, StoreState::Open);
+        QCOMPARE(reader.Manifest().pattern, std::string("c:\\data\\*.ini"));
+    }
+
     void twentyCopiesAndARefusedTwentyFirst() {
         TempDir dir;
         const std::string bin = dir.Dir("bin");

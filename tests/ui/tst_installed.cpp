@@ -149,7 +149,7 @@ class TestInstalled : public QObject {
         QVERIFY(meta.open(QIODevice::ReadOnly));
         const QString xml = QString::fromUtf8(meta.readAll());
         QVERIFY(xml.contains("<release version=\"1.00\""));
-        QCOMPARE(xml.count("<screenshot"), 3);  // <screenshots> and its two pictures
+        QCOMPARE(xml.count("<screenshot"), 4);  // <screenshots> and its three pictures
 
         CheckInstalledProgram(prefix);
     }

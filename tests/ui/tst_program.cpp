@@ -386,6 +386,89 @@ class TestProgram : public QObject {
                  qPrintable(keys.join('|')));
     }
 
+    // Killed with SIGKILL during a run, or left with 監視を保留して終了: the run is in the
+    // store, and the next start asks to go on with it (answered Yes, the default), comes up
+    // monitoring with that run's listing, and its stop reports and logs what changed since
+    // the first start, with that start's time.
+    void runSurvivesTheEndOfTheProgram_data() {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("SIGKILL") << true;
+        QTest::newRow("suspended") << false;
+    }
+    void runSurvivesTheEndOfTheProgram() {
+        QFETCH(bool, killed);
+        Installation inst;
+        const std::string winIni = inst.Windows("WIN.INI");
+        inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\nload=\r\n");
+        TempDir::SetTime(winIni, 1577872800);
+        inst.dir().File("data/tolmi/tolmi.ini", "[Tolmi]\r\nSaveLog=1\r\n");
+        auto first = inst.Start({"/f", "c:\\windows\\*.ini"});
+        // The store is complete once the start has ended; the picture follows it.
+        QVERIFY(Installation::WaitForFile(inst.UserData("run/manifest"), *first));
+        QVERIFY(Installation::WaitForFile(inst.ShotPrefix() + "-running.png", *first));
+        if (killed) {
+            QCOMPARE(::kill(static_cast<pid_t>(first->processId()), SIGKILL), 0);
+            QVERIFY(first->waitForFinished(120000));
+            QCOMPARE(first->exitStatus(), QProcess::CrashExit);
+        } else {
+            inst.dir().File("shot.suspend");
+            QVERIFY(Finished(*first));
+            QCOMPARE(first->exitCode(), 0);
+            std::filesystem::remove(inst.dir() / "shot.suspend");
+            const QStringList keys = CrLfLines(TempDir::Read(inst.UserData("tolmi.ini")));
+            QVERIFY2(keys.contains("SearchDir1=c:\\windows\\*.ini"), qPrintable(keys.join('|')));
+        }
+        QVERIFY(!std::filesystem::exists(inst.UserData("TOLMILOG.TXT")));
+
+        // What an installer does while the program is not running.
+        inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\nload=setup.exe\r\n");
+        TempDir::SetTime(winIni, 1577872900);
+        inst.dir().File("c/WINDOWS/NEW.INI", "x\r\n");
+        std::filesystem::remove(inst.ShotPrefix() + "-running.png");
+        inst.dir().File("shot.go");
+        auto second = inst.Start({});
+        QVERIFY(Finished(*second));
+        QCOMPARE(second->exitCode(), 0);
+
+        const QString said = QString::fromUtf8(second->readAllStandardError());
+        const QRegularExpression asked(QString::fromUtf8(
+            "\\[トルミ\\] 前回の監視が終了していません。\n対象ファイル: "
+            "c:\\\\windows\\\\\\*\\.ini\n"
+            "監視開始時刻: (\\d\\d/\\d\\d\\(\\w\\w\\w\\) \\d\\d:\\d\\d)\n監視を続けますか \\?\n"));
+        const QRegularExpressionMatch question = asked.match(said);
+        QVERIFY2(question.hasMatch(), qPrintable(said));
+        const QStringList log = CrLfLines(TempDir::Read(inst.UserData("TOLMILOG.TXT")));
+        QCOMPARE(log.size(), 5);
+        QVERIFY2(log[0].startsWith(question.captured(1) + " "), qPrintable(log[0]));
+        QCOMPARE(log[1], QString::fromUtf8("対象ファイル: c:\\windows\\*.ini"));
+        QVERIFY2(log[2].startsWith(QString::fromUtf8("  更新\twin.ini\t")), qPrintable(log[2]));
+        QVERIFY2(log[3].startsWith(QString::fromUtf8("  追加\tnew.ini\t")), qPrintable(log[3]));
+        // The diff window of the updated file was shown from the copy kept at the first start.
+        QVERIFY(std::filesystem::exists(inst.ShotPrefix() + "-diff.png"));
+        // The run was stopped: a third start asks nothing.
+        QVERIFY(TempDir::Read(inst.UserData("run/manifest")).find("state stopped\n") !=
+                std::string::npos);
+    }
+
+    // A damaged store is told once, the program works without it, and its next run is kept.
+    void damagedStoreIsToldAndTheProgramWorks() {
+        Installation inst;
+        inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\n");
+        inst.dir().File("data/tolmi/run/manifest", "TOLMI-RUN 1\nstate open\n");
+        inst.dir().File("shot.go");
+        auto p = inst.Start({"/f", "c:\\windows\\*.ini"});
+        QVERIFY(Finished(*p));
+        QCOMPARE(p->exitCode(), 0);
+        const QString said = QString::fromUtf8(p->readAllStandardError());
+        QVERIFY2(
+            said.count(QString::fromUtf8("前回の監視の記録が壊れているため、使用できません:")) == 1,
+            qPrintable(said));
+        QVERIFY2(said.contains(QString::fromUtf8("記録が途中で切れています")), qPrintable(said));
+        QVERIFY2(!said.contains(QString::fromUtf8("監視を続けますか")), qPrintable(said));
+        QVERIFY(TempDir::Read(inst.UserData("run/manifest")).find("state stopped\n") !=
+                std::string::npos);
+    }
+
     // In this process: a request that arrives while a modal box is open answers the box
     // as its close button would, and the window is closed only once the box has returned.
     // A request made before any event loop runs is kept until one does. The handlers that

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "monitor/MainWindowModel.h"
+#include "monitor/Services.h"
+
+namespace tolmi {
+
+// What a monitoring run does with the run store, in the first copy of the program only
+// (services.store is set there alone): the run goes into the store as its start ends, its
+// stop is recorded, and a run that was never stopped is offered again at the next start.
+
+// At the end of a start: replaces the store's last run by this one, with the before-copies
+// of its files within the limits. Says so once when the run could not be saved.
+void KeepRunInStore(MainWindowModel& model, Services& services);
+
+// 内容も比較: at a stop, whether a file whose time did not change differs from the copy
+// kept at the start. Empty (time alone decides) when the option is off or the store holds
+// no copies of this run; a file without a copy, or that cannot be read now, is judged by
+// its time alone.
+ContentCheck StoredContentCheck(const MainWindowModel& model, Services& services);
+
+// At a stop: records it in the store, so that the next start asks nothing about this run.
+void MarkRunStopped(MainWindowModel& model, Services& services);
+
+// At load: reads the store. A damaged store is told in one box and removed; a run that was
+// never stopped is offered, and on Yes the window comes up as if its start had just ended
+// (its listing, its start time, its backup stamps); on No the run and its copies go.
+// true when a run was resumed.
+bool OfferToResume(MainWindowModel& model, Services& services);
+
+// 監視を保留して終了: the closing step that follows leaves the run open in the store.
+void SuspendRun(MainWindowModel& model);
+
+// The enabled state of すべて元に戻す and 監視を保留して終了 from the state of the run.
+void UpdateStoreMenus(MainWindowModel& model);
+
+// The store directory as the boxes show it (CP932).
+std::string StoreDirectoryShown(const RunStore& store);
+
+}  // namespace tolmi

@@ -1,0 +1,292 @@
+#include "monitor/RunUndo.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "monitor/EditorLaunch.h"
+#include "monitor/RunStore.h"
+#include "monitor/RunStoreSteps.h"
+#include "monitor/Snapshot.h"
+#include "monitor/StoreMessages.h"
+#include "monitor/Texts.h"
+
+namespace tolmi {
+
+namespace {
+
+// How many files a box names before it only counts the rest.
+constexpr std::size_t kNamesShown = 20;
+
+// The store, when it holds the run whose report the rows are.
+const RunStore* StoreOf(const MainWindowModel& model, const Services& services) {
+    if (model.instanceCount != 1 || !model.storeHoldsRun || services.store == nullptr ||
+        !services.store->HasRun()) {
+        return nullptr;
+    }
+    return services.store;
+}
+
+std::string_view HostNameOf(std::string_view path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The path the boxes name, as the deletion of an added file names it.
+std::string RowPath(const MainWindowModel& model, std::size_t row) {
+    return model.dirPart + model.lstStatusRows.Name(row);
+}
+
+bool Confirm(Services& services, const std::string& text, const std::string& title) {
+    return services.messageBox.Show(text,
+                                    mb::kOkCancel | mb::kIconExclamation | mb::kDefaultButton2,
+                                    title) == mb::kIdOk;
+}
+
+// The row's file is no longer as the report has it: the time the stop saw has changed, or
+// the file is gone; a file reported deleted is there again.
+bool ChangedSinceStop(const StatusRows& rows, std::size_t row) {
+    std::optional<std::int64_t> now = FileSystem::HostFileTime(rows.HostPath(row));
+    if (rows.Kind(row) == RowKind::Deleted) return now.has_value();
+    return !now || *now != rows.Time(row);
+}
+
+// A row acted on shows the mark and offers nothing more, in the list and at the button.
+void MarkDone(MainWindowModel& model, std::size_t row) {
+    model.lstStatusRows.Mark(row);
+    if (model.selectedRowIndex == static_cast<int>(row)) {
+        model.selectedRowText = model.lstStatusRows.Text(row);
+        model.cmdDelEnabled = false;
+    }
+}
+
+std::string WhyNoCopy(const StoredCopy& copy, const StoreLimits& limits) {
+    // Japanese sentences follow one another without a blank.
+    std::string reason;
+    for (const std::string& line : store_messages::NoCopy(copy, limits)) reason += line;
+    return reason;
+}
+
+std::string Count(std::size_t n) {
+    return std::to_string(n) + T().countSuffix;
+}
+
+// The lines of a box, at most kNamesShown of them, then how many more.
+std::string Listed(const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size() && i < kNamesShown; ++i) text += "\n" + lines[i];
+    if (lines.size() > kNamesShown) {
+        text += "\n" + T().skippedMore + std::to_string(lines.size() - kNamesShown) +
+                T().skippedMoreSuffix;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::size_t> StoreEntryOf(const MainWindowModel& model, const Services& services,
+                                        std::size_t row) {
+    const RunStore* store = StoreOf(model, services);
+    const StatusRows& rows = model.lstStatusRows;
+    if (store == nullptr || row >= rows.size()) return std::nullopt;
+    const RowKind kind = rows.Kind(row);
+    if (kind != RowKind::Updated && kind != RowKind::Deleted) return std::nullopt;
+
+    // The start entries of the row's name, found as the comparison paired them: one on
+    // each side is one file; among case twins the exact host name, then the host file.
+    const std::vector<SnapshotEntry>& start = model.start.entries;
+    const std::string name = rows.Name(row);
+    auto lo = std::lower_bound(
+        start.begin(), start.end(), name,
+        [](const SnapshotEntry& e, const std::string& n) { return CompareNames(e.name, n) > 0; });
+    auto hi = std::upper_bound(
+        lo, start.end(), name,
+        [](const std::string& n, const SnapshotEntry& e) { return CompareNames(n, e.name) > 0; });
+    const std::string host = rows.HostPath(row);
+    auto found = start.end();
+    if (kind == RowKind::Updated && hi - lo == 1) found = lo;
+    for (auto it = lo; found == start.end() && it != hi; ++it) {
+        if (it->hostPath == host) found = it;
+    }
+    if (kind == RowKind::Updated) {
+        for (auto it = lo; found == start.end() && it != hi; ++it) {
+            if (HostNameOf(it->hostPath) == HostNameOf(host)) found = it;
+        }
+        for (const SnapshotEntry& atStop : model.working.entries) {
+            if (found != start.end() || atStop.hostPath != host) continue;
+            for (auto it = lo; found == start.end() && it != hi; ++it) {
+                if (it->id == atStop.id && it->id != FileId{}) found = it;
+            }
+        }
+    }
+    if (found == start.end()) return std::nullopt;
+
+    // The store's run is the start snapshot, entry for entry.
+    const auto index = static_cast<std::size_t>(found - start.begin());
+    const RunManifest& run = store->Manifest();
+    if (run.entries.size() != start.size() || run.entries[index].hostPath != found->hostPath)
+        return std::nullopt;
+    return index;
+}
+
+RowActions ActionsOf(const MainWindowModel& model, const Services& services, std::size_t row) {
+    RowActions can;
+    const StatusRows& rows = model.lstStatusRows;
+    if (!model.idle || row >= rows.size() || rows.Marked(row)) return can;
+    switch (rows.Kind(row)) {
+        case RowKind::Added:
+            can.remove = true;
+            break;
+        case RowKind::Updated:
+        case RowKind::Deleted:
+            if (std::optional<std::size_t> entry = StoreEntryOf(model, services, row)) {
+                can.showChange = true;
+                can.undo = services.store->Manifest().copies[*entry].has();
+            }
+            break;
+        case RowKind::Listing:
+            break;
+    }
+    return can;
+}
+
+ContentChange ChangeOf(const MainWindowModel& model, Services& services, std::size_t row) {
+    std::optional<std::size_t> entry = StoreEntryOf(model, services, row);
+    if (!entry) {
+        ContentChange none;
+        none.status = ContentChange::Status::NoCopy;
+        none.copy.missing = NoCopyReason::NotSaved;
+        return none;
+    }
+    const RunStore& store = *services.store;
+    return ContentChange::Of(store, *entry, store.Files(), model.lstStatusRows.HostPath(row));
+}
+
+void OpenRowInEditor(const MainWindowModel& model, Services& services, std::size_t row,
+                     std::uint64_t line) {
+    if (row >= model.lstStatusRows.size()) return;
+    LaunchEditor(model.editorCommand, line, model.lstStatusRows.HostPath(row), services);
+}
+
+bool UndoRow(MainWindowModel& model, Services& services, std::size_t row) {
+    if (!ActionsOf(model, services, row).undo) return false;
+    const std::size_t entry = *StoreEntryOf(model, services, row);
+    const StatusRows& rows = model.lstStatusRows;
+    const std::string path = RowPath(model, row);
+    const Texts& t = T();
+    if (!Confirm(services, t.confirmUndo + "\n" + path, t.confirmUndoTitle)) return false;
+    if (ChangedSinceStop(rows, row) &&
+        !Confirm(services, t.undoChangedSinceStop + "\n" + path + "\n" + t.undoStillAsk,
+                 t.confirmUndoTitle)) {
+        return false;
+    }
+
+    services.pointer.SetHourglass(true);
+    FileOutcome restored = services.store->Restore(entry, rows.HostPath(row));
+    services.pointer.SetHourglass(false);
+    if (!restored.ok()) {
+        services.messageBox.Show(
+            t.undoFailed + "\n" + path + "\n" + store_messages::Outcome(restored),
+            mb::kOk + mb::kIconExclamation);
+        return false;
+    }
+    MarkDone(model, row);
+    UpdateStoreMenus(model);
+    return true;
+}
+
+void UndoRun(MainWindowModel& model, Services& services) {
+    const RunStore* store = StoreOf(model, services);
+    if (store == nullptr || !model.idle) return;
+    const StatusRows& rows = model.lstStatusRows;
+    const RunManifest& run = store->Manifest();
+    const Texts& t = T();
+
+    struct Step {
+        std::size_t row;
+        std::optional<std::size_t> entry;  // none: an added file to delete
+        bool changed;
+    };
+    std::vector<Step> steps;
+    std::vector<std::string> notDone;
+    std::size_t removals = 0, restores = 0, withoutCopy = 0;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (rows.Kind(row) == RowKind::Listing || rows.Marked(row)) continue;
+        if (rows.Kind(row) == RowKind::Added) {
+            ++removals;
+            steps.push_back({row, std::nullopt, false});
+            continue;
+        }
+        std::optional<std::size_t> entry = StoreEntryOf(model, services, row);
+        if (entry && run.copies[*entry].has()) {
+            ++restores;
+            steps.push_back({row, entry, false});
+        } else {
+            ++withoutCopy;
+            StoredCopy none;
+            none.missing = NoCopyReason::NotSaved;
+            notDone.push_back(rows.Name(row) + ": " +
+                              WhyNoCopy(entry ? run.copies[*entry] : none, run.limits));
+        }
+    }
+    if (steps.empty() && notDone.empty()) return;
+
+    std::string ask = t.undoAllAsk + "\n" + t.undoAllDelete + Count(removals) + "\n" +
+                      t.undoAllRestore + Count(restores);
+    if (withoutCopy != 0) ask += "\n" + t.undoAllNoCopy + Count(withoutCopy);
+    if (!Confirm(services, ask + "\n" + t.undoAllSure, t.undoAllTitle)) return;
+
+    // A file changed again since the stop is only touched when the user says so once more.
+    std::vector<std::string> changed;
+    for (Step& step : steps) {
+        // An added file that is gone has nothing left to lose; deleting it just fails.
+        const bool gone = !step.entry && !FileSystem::HostFileTime(rows.HostPath(step.row));
+        step.changed = !gone && ChangedSinceStop(rows, step.row);
+        if (step.changed) changed.push_back(rows.Name(step.row));
+    }
+    bool includeChanged = false;
+    if (!changed.empty()) {
+        includeChanged = services.messageBox.Show(
+                             t.undoAllChanged + Listed(changed) + "\n" + t.undoAllChangedAsk,
+                             mb::kYesNo | mb::kIconExclamation | mb::kDefaultButton2,
+                             t.undoAllTitle) == mb::kIdYes;
+    }
+
+    services.pointer.SetHourglass(true);
+    std::size_t done = 0;
+    for (const Step& step : steps) {
+        const std::string name = rows.Name(step.row);
+        if (step.changed && !includeChanged) {
+            notDone.push_back(name + ": " + t.undoLeftAsIs);
+            continue;
+        }
+        if (!step.entry) {
+            std::string error;
+            if (!FileSystem::DeleteHostFile(rows.HostPath(step.row), &error)) {
+                notDone.push_back(name + ": " + error);
+                continue;
+            }
+        } else {
+            FileOutcome restored = store->Restore(*step.entry, rows.HostPath(step.row));
+            if (!restored.ok()) {
+                notDone.push_back(name + ": " + store_messages::Outcome(restored));
+                continue;
+            }
+        }
+        MarkDone(model, step.row);
+        ++done;
+    }
+    services.pointer.SetHourglass(false);
+    UpdateStoreMenus(model);
+
+    if (notDone.empty()) {
+        services.messageBox.Show(t.undoAllDone, mb::kOk, t.undoAllTitle);
+    } else {
+        services.messageBox.Show(
+            t.undoAllDoneCount + Count(done) + "\n" + t.undoAllNotDone + Listed(notDone),
+            mb::kOk + mb::kIconExclamation, t.undoAllTitle);
+    }
+}
+
+}  // namespace tolmi

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Startup.h"
+#include "monitor/MainWindowModel.h"
+#include "monitor/MonitoringRun.h"
+#include "monitor/RunStore.h"
+#include "monitor/RunStoreSteps.h"
+#include "monitor/Texts.h"
+#include "platform/HostCompressedFiles.h"
+#include "platform/Text.h"
+#include "tests/TempDir.h"
+#include "tests/TestMachine.h"
+
+namespace tolmi {
+namespace {
+
+using testing::LocalTime;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+std::string J(const char* utf8) {
+    return text::FromUtf8(utf8);
+}
+
+struct NoWindow final : WindowHost {
+    void ShowWindow() override {}
+    void SetListTabStops(int, int) override {}
+};
+
+const std::int64_t kOld = LocalTime(1995, 7, 14, 9, 5, 7);
+const std::int64_t kNew = LocalTime(1995, 7, 15, 18, 30, 0);
+
+// The program in C:\TOLMI with its run store, C:\WINDOWS with three ini files, and a way
+// to start the program again on the same disk as after a kill: a new window model and a
+// store object that knows only what is on the disk.
+class RunStoreLifeTest : public ::testing::Test, protected testing::TestMachine {
+  protected:
+    void SetUp() override {
+        tmp.Dir("c/TOLMI");
+        clock.now = LocalTime(2024, 3, 1, 14, 2, 0);
+        Windows("WIN.INI", "[windows]\r\nload=\r\n");
+        Windows("SYSTEM.INI", "[boot]\r\n");
+        Windows("CONTROL.INI", "[current]\r\n");
+        services.store = store.get();
+        Load();
+    }
+
+    std::string Windows(const std::string& name, const std::string& bytes,
+                        std::int64_t time = kOld) {
+        std::string path = tmp.File("c/WINDOWS/" + name, bytes);
+        TempDir::SetTime(path, time);
+        return path;
+    }
+    std::string StoreDir() const { return tmp / "c/TOLMI/run"; }
+    std::string Settings() const { return tmp / "c/TOLMI/tolmi.ini"; }
+
+    void Load(const std::string& commandLine = {}) {
+        LoadStep(model, services, window, {"C:\\TOLMI", commandLine});
+    }
+    void Start(const std::string& pattern = "c:\\windows\\*.ini") {
+        model.cboSchDirText = pattern;
+        ToggleMonitoring(model, services);
+    }
+    void Press() { ToggleMonitoring(model, services); }
+
+    // The program ends without its closing step (a kill) and starts again.
+    void Restart(std::vector<int> answers = {}) {
+        model = MainWindowModel{};
+        store = std::make_unique<RunStore>(files, tmp / "c/TOLMI");
+        services.store = store.get();
+        box.shown.clear();
+        box.answers.assign(answers.begin(), answers.end());
+        Load();
+    }
+
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> texts;
+        for (const auto& b : box.shown) texts.push_back(b.text);
+        return texts;
+    }
+
+    HostCompressedFiles files;
+    std::unique_ptr<RunStore> store = std::make_unique<RunStore>(files, tmp / "c/TOLMI");
+    NoWindow window;
+};
+
+// The whole life of a run in the store: it is there as soon as the start ends, with its
+// copies; the stop records itself; the next start asks nothing about it.
+TEST_F(RunStoreLifeTest, AStartKeepsTheRunAndAStopClosesIt) {
+    model.mnuBkupWinIni.checked = true;
+    Start();
+    ASSERT_FALSE(model.idle);
+    EXPECT_TRUE(model.storeHoldsRun && model.runSaved);
+    EXPECT_TRUE(model.mnuSuspend.enabled);
+    EXPECT_FALSE(model.mnuUndoAll.enabled);
+    ASSERT_TRUE(fs::exists(StoreDir() + "/manifest"));
+
+    RunStore reader(files, tmp / "c/TOLMI");
+    StoreLoad load = reader.Load();
+    ASSERT_EQ(load.state, StoreState::Open);
+    const RunManifest& run = reader.Manifest();
+    EXPECT_EQ(run.pattern, "c:\\windows\\*.ini");
+    EXPECT_EQ(run.startTime, model.startTime);
+    EXPECT_EQ(run.backupStamps[2], model.systemFiles[2].savedStamp);
+    EXPECT_FALSE(run.backupStamps[2].empty());
+    ASSERT_EQ(run.entries.size(), 3u);
+    EXPECT_EQ(run.entries[0].name, "win.ini");
+    EXPECT_EQ(run.entries[0].mtime, kOld);
+    for (const StoredCopy& c : run.copies) {
+        EXPECT_TRUE(c.has());
+        EXPECT_FALSE(c.timeChanged);
+    }
+    EXPECT_EQ(reader.ReadCopy(0, 1000).bytes, "[windows]\r\nload=\r\n");
+
+    Windows("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
+    Press();
+    ASSERT_TRUE(model.idle);
+    EXPECT_FALSE(model.mnuSuspend.enabled);
+    EXPECT_TRUE(model.mnuUndoAll.enabled);
+    EXPECT_EQ(reader.Load().state, StoreState::Stopped);
+    EXPECT_EQ(reader.Manifest().stopTime, model.stopTime);
+
+    // The stopped run stays until the next start, which asks nothing about it.
+    Restart();
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(model.idle);
+    EXPECT_TRUE(fs::exists(StoreDir() + "/manifest"));
+    EXPECT_FALSE(model.storeHoldsRun);
+    EXPECT_FALSE(model.mnuUndoAll.enabled);
+}
+
+// Killed during a run: the next start offers the run, and Yes brings the window back as the
+// start left it (no new snapshot, the backup stamps of that start), so that the stop
+// reports what changed since the first start, also while the program was not running.
+TEST_F(RunStoreLifeTest, ARunKilledIsResumedAsItsStartLeftIt) {
+    model.mnuBkupWinIni.checked = true;
+    Start();
+    const std::vector<std::string> listing = model.lstStatusRows.Texts();
+    const std::string startTime = model.startTime;
+    const std::string stamp = model.systemFiles[2].savedStamp;
+
+    // While the program is gone, an installer changes one file, adds one, removes one.
+    Windows("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
+    Windows("SETUP.INI", "[setup]\r\n", kNew);
+    fs::remove(tmp / "c/WINDOWS/CONTROL.INI");
+    clock.now = LocalTime(2024, 3, 1, 15, 0, 0);
+
+    Restart({mb::kIdYes});
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text,
+              J("前回の監視が終了していません。\n対象ファイル: c:\\windows\\*.ini\n"
+                "監視開始時刻: ") +
+                  startTime + J("\n監視を続けますか ?"));
+    EXPECT_EQ(box.shown[0].style, mb::kYesNo + mb::kIconQuestion);
+    EXPECT_FALSE(model.idle);
+    EXPECT_EQ(model.lstStatusRows.Texts(), listing);
+    EXPECT_EQ(model.startTime, startTime);
+    EXPECT_EQ(model.systemFiles[2].savedStamp, stamp);
+    EXPECT_EQ(model.caption, T().titleRunning + "c:\\windows\\*.ini");
+    EXPECT_EQ(model.cmdOnOffCaption, T().cmdStop);
+    EXPECT_EQ(model.icon, Picture::Monitoring);
+    EXPECT_FALSE(model.cboSchDirEnabled);
+    EXPECT_TRUE(model.cmdOnOffEnabled);
+    EXPECT_EQ(model.cboSchDirText, "c:\\windows\\*.ini");
+    EXPECT_EQ(model.cboSchDirItems.back(), "c:\\windows\\*.ini");
+    EXPECT_TRUE(model.mnuSuspend.enabled);
+
+    box.shown.clear();
+    Press();
+    ASSERT_TRUE(model.idle);
+    EXPECT_EQ(model.lstStatusRows.Texts(),
+              (std::vector<std::string>{T().kindUpdated + "\twin.ini\t95/07/15 18:30:00",
+                                        T().kindAdded + "\tsetup.ini\t95/07/15 18:30:00",
+                                        T().kindDeleted + "\tcontrol.ini\t95/07/14 09:05:07"}));
+    // The backup of that start is compared, and its question is asked.
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_NE(box.shown[0].text.find(J("行以降で変更箇所を検出しました。")), std::string::npos);
+}
+
+// No discards the run and its copies, and the command line is then honoured; a run that was
+// resumed is not stopped again by a command-line start.
+TEST_F(RunStoreLifeTest, NoDiscardsTheRunAndYesKeepsTheCommandLineWaiting) {
+    Start();
+    model = MainWindowModel{};
+    store = std::make_unique<RunStore>(files, tmp / "c/TOLMI");
+    services.store = store.get();
+    box.answers = {mb::kIdYes};
+    LoadStep(model, services, window, {"C:\\TOLMI", "/f c:\\windows\\s*.ini"});
+    EXPECT_FALSE(model.idle);
+    EXPECT_EQ(model.pattern, "c:\\windows\\*.ini") << "the resumed run, not a new one";
+    EXPECT_EQ(model.lstStatusRows.size(), 3u);
+
+    model = MainWindowModel{};
+    store = std::make_unique<RunStore>(files, tmp / "c/TOLMI");
+    services.store = store.get();
+    box.shown.clear();
+    box.answers = {mb::kIdNo};
+    LoadStep(model, services, window, {"C:\\TOLMI", "/f c:\\windows\\s*.ini"});
+    EXPECT_EQ(box.shown.size(), 1u);
+    // The command line's run started afterwards, and it is the store's run now.
+    EXPECT_FALSE(model.idle);
+    EXPECT_EQ(model.pattern, "c:\\windows\\s*.ini");
+    RunStore reader(files, tmp / "c/TOLMI");
+    ASSERT_EQ(reader.Load().state, StoreState::Open);
+    EXPECT_EQ(reader.Manifest().pattern, "c:\\windows\\s*.ini");
+    EXPECT_EQ(reader.Manifest().entries.size(), 1u);
+}
+
+TEST_F(RunStoreLifeTest, NoAloneRemovesTheStore) {
+    Start();
+    Restart({mb::kIdNo});
+    EXPECT_TRUE(model.idle);
+    EXPECT_FALSE(fs::exists(StoreDir()));
+    Restart();
+    EXPECT_TRUE(box.shown.empty());
+}
+
+// 監視を保留して終了: the closing step neither stops the run nor logs it; the next start
+// offers it. An ordinary close stops and logs it, and the next start asks nothing.
+TEST_F(RunStoreLifeTest, SuspendLeavesTheRunOpenAndCloseStopsIt) {
+    model.mnuLog.checked = true;
+    Start();
+    SuspendRun(model);
+    ClosingStep(model, services);
+    EXPECT_FALSE(fs::exists(tmp / "c/TOLMI/TOLMILOG.TXT"));
+    EXPECT_NE(TempDir::Read(Settings()).find("SaveLog=1"), std::string::npos);
+
+    Restart({mb::kIdYes});
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_FALSE(model.idle);
+    EXPECT_TRUE(model.mnuLog.checked);
+    Windows("SYSTEM.INI", "[boot]\r\nshell=x\r\n", kNew);
+    ClosingStep(model, services);
+    const std::string log = TempDir::Read(tmp / "c/TOLMI/TOLMILOG.TXT");
+    EXPECT_NE(log.find(T().kindUpdated + "\tsystem.ini"), std::string::npos) << log;
+
+    Restart();
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(model.idle);
+}
+
+// Suspending needs a run that is on the disk: idle, or a run the store could not keep,
+// it does nothing and the closing step stops the run as always.
+TEST_F(RunStoreLifeTest, NothingToSuspendWithoutASavedRun) {
+    SuspendRun(model);
+    EXPECT_FALSE(model.suspending);
+
+    // A program directory that cannot be written: the run goes on without the store, and
+    // the user is told once that it will not survive the end of the program.
+    if (!tmp.MakeUnwritable(tmp / "c/TOLMI"))
+        GTEST_SKIP() << "this host cannot make a directory that cannot be written";
+    Start();
+    ASSERT_FALSE(model.idle);
+    EXPECT_FALSE(model.runSaved);
+    EXPECT_FALSE(model.mnuSuspend.enabled);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text.rfind(
+                  J("変更内容を保存できませんでした:\n") + text::FromUtf8(StoreDir()) + "\n", 0),
+              0u)
+        << text::ToUtf8(box.shown[0].text);
+    EXPECT_NE(box.shown[0].text.find(J("プログラムを終了すると続けられません")), std::string::npos);
+    SuspendRun(model);
+    EXPECT_FALSE(model.suspending);
+    Press();
+    EXPECT_TRUE(model.idle);
+}
+
+// Copies switched off: the run itself is still kept, so it survives a restart.
+TEST_F(RunStoreLifeTest, WithoutCopiesTheRunStillSurvives) {
+    model.mnuKeepCopies.checked = false;
+    Start();
+    RunStore reader(files, tmp / "c/TOLMI");
+    ASSERT_EQ(reader.Load().state, StoreState::Open);
+    for (const StoredCopy& c : reader.Manifest().copies)
+        EXPECT_EQ(c.missing, NoCopyReason::SwitchedOff);
+    EXPECT_EQ(fs::directory_iterator(StoreDir())->path().filename(), "manifest");
+    Restart({mb::kIdYes});
+    EXPECT_FALSE(model.idle);
+}
+
+// A damaged store (a hand edit, a disk fault) is told in one box naming it and why, then
+// removed; the program starts idle and its next run is kept as usual. A start that was cut
+// short before its manifest leaves copies only; they go without a word.
+TEST_F(RunStoreLifeTest, ADamagedStoreIsToldOnceAndRemoved) {
+    Start();
+    std::string manifest = TempDir::Read(StoreDir() + "/manifest");
+    manifest[manifest.find("win.ini")] = 'W';
+    TempDir::Write(StoreDir() + "/manifest", manifest);
+    Restart({mb::kIdYes});
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, J("前回の監視の記録が壊れているため、使用できません:\n") +
+                                     text::FromUtf8(StoreDir()) +
+                                     J("\n記録の内容がチェックサムと一致しません"));
+    EXPECT_EQ(box.shown[0].style, mb::kOk + mb::kIconExclamation);
+    EXPECT_TRUE(model.idle);
+    EXPECT_FALSE(fs::exists(StoreDir()));
+
+    Start();
+    EXPECT_TRUE(model.runSaved);
+    Restart();  // killed once more, but this time in the middle of the next start
+    fs::remove(StoreDir() + "/manifest");
+    Restart();
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_FALSE(fs::exists(StoreDir()));
+
+    // A copy that no longer checks out: the run is offered, and said to have lost it.
+    Start();
+    TempDir::Write(StoreDir() + "/1.zst", "garbage");
+    Restart({mb::kIdYes});
+    ASSERT_EQ(box.shown.size(), 2u);
+    EXPECT_EQ(box.shown[1].text,
+              J("次のファイルの開始時の内容が壊れているため、使用できません:\nwin.ini"));
+    EXPECT_FALSE(model.idle);
+}
+
+// Only the first copy of the program ever reads or writes the store.
+TEST_F(RunStoreLifeTest, LaterCopiesNeverTouchTheStore) {
+    Start();
+    const std::string manifest = TempDir::Read(StoreDir() + "/manifest");
+    model = MainWindowModel{};
+    model.instanceCount = 2;
+    box.shown.clear();
+    Load();
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(model.idle);
+    Start();
+    ASSERT_FALSE(model.idle);
+    EXPECT_FALSE(model.storeHoldsRun);
+    EXPECT_FALSE(model.mnuSuspend.enabled);
+    Press();
+    EXPECT_FALSE(model.mnuUndoAll.enabled);
+    EXPECT_EQ(TempDir::Read(StoreDir() + "/manifest"), manifest);
+}
+
+}  // namespace
+}  // namespace tolmi
