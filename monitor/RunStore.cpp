@@ -206,8 +206,9 @@ FileOutcome RunStore::Remove() {
     hasRun_ = false;
     ListOutcome list = files_.ListDirectory(dir_);
     if (list.status == FileStatus::Missing) return {};
-    // A link or a file in the directory's place: only that entry goes, never what it names.
-    if (list.status == FileStatus::NotOrdinary) return files_.RemoveFile(dir_);
+    // A link in the directory's place goes, never what it names; a file of the user's there
+    // stays, and the store cannot be used until it is moved away.
+    if (list.status == FileStatus::NotOrdinary) return files_.RemoveLink(dir_);
     if (!list.ok()) return list;
 
     FileOutcome first;

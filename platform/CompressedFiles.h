@@ -111,6 +111,8 @@ class CompressedFiles {
     virtual ListOutcome ListDirectory(const std::string& path) = 0;
     // Removes one file or link (never what a link points to), or an empty directory.
     virtual FileOutcome RemoveFile(const std::string& path) = 0;
+    // Removes a link itself; NotOrdinary, and nothing removed, when `path` is anything else.
+    virtual FileOutcome RemoveLink(const std::string& path) = 0;
     virtual FileOutcome RemoveDirectory(const std::string& path) = 0;
 };
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/ContentHash.h"
+#include "platform/ErrorText.h"
 #include "platform/Text.h"
 
 namespace tolmi {
@@ -58,12 +59,6 @@ struct DCtxFree {
     void operator()(ZSTD_DCtx* d) const { ZSTD_freeDCtx(d); }
 };
 
-std::string ErrorText(int err) {
-    char buffer[256];
-    // The GNU form returns the text, which need not be in the buffer.
-    const char* message = strerror_r(err, buffer, sizeof buffer);
-    return text::FromUtf8(message ? message : "unknown error");
-}
 
 template <typename Outcome = FileOutcome>
 Outcome Failed(FileStatus status, std::string detail = {}) {
@@ -507,6 +502,14 @@ FileOutcome HostCompressedFiles::RemoveFile(const std::string& path) {
     if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
     if (unlink(path.c_str()) != 0) return FromErrno(errno, FileStatus::WriteFailed);
     return {};
+}
+
+FileOutcome HostCompressedFiles::RemoveLink(const std::string& path) {
+    if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return FromErrno(errno, FileStatus::WriteFailed);
+    if (!S_ISLNK(st.st_mode)) return Failed(FileStatus::NotOrdinary, NotOrdinaryFileText());
+    return RemoveFile(path);
 }
 
 FileOutcome HostCompressedFiles::RemoveDirectory(const std::string& path) {

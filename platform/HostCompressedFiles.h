@@ -22,6 +22,7 @@ class HostCompressedFiles final : public CompressedFiles {
     FileOutcome MakeDirectory(const std::string& path) override;
     ListOutcome ListDirectory(const std::string& path) override;
     FileOutcome RemoveFile(const std::string& path) override;
+    FileOutcome RemoveLink(const std::string& path) override;
     FileOutcome RemoveDirectory(const std::string& path) override;
 };
 

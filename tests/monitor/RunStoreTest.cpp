@@ -70,6 +70,7 @@ class FaultyFiles final : public CompressedFiles {
     }
     ListOutcome ListDirectory(const std::string& path) override { return host.ListDirectory(path); }
     FileOutcome RemoveFile(const std::string& path) override { return host.RemoveFile(path); }
+    FileOutcome RemoveLink(const std::string& path) override { return host.RemoveLink(path); }
     FileOutcome RemoveDirectory(const std::string& path) override {
         return host.RemoveDirectory(path);
     }
@@ -356,6 +357,19 @@ TEST_F(RunStoreTest, StoreDirectoryThatIsALinkIsNeverFollowed) {
     EXPECT_TRUE(store.Begin(Run({{"win.ini", "w"}})).saved);
     EXPECT_FALSE(fs::is_symlink(program + "/run"));
     EXPECT_EQ(Names(elsewhere), (std::vector<std::string>{"1.zst", "manifest"}));
+}
+
+// A file of the user's where the store's directory belongs is theirs: it is never removed
+// to make room, and the run goes on without copies.
+TEST_F(RunStoreTest, AFileInTheStoresPlaceIsLeftAlone) {
+    t.File("program/run", "the user's own notes");
+    StoreBegin begun = store.Begin(Run({{"win.ini", "w"}}));
+    EXPECT_FALSE(begun.saved);
+    EXPECT_EQ(begun.failure.status, FileStatus::NotOrdinary);
+    EXPECT_EQ(TempDir::Read(program + "/run"), "the user's own notes");
+    EXPECT_EQ(store.Load().state, StoreState::Damaged);
+    EXPECT_EQ(store.Remove().status, FileStatus::NotOrdinary);
+    EXPECT_EQ(TempDir::Read(program + "/run"), "the user's own notes");
 }
 
 TEST_F(RunStoreTest, RestorePutsBackContentAndTime) {
