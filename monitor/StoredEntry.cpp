@@ -1,16 +1,24 @@
 #include "monitor/StoredEntry.h"
 
-#include "platform/TimeText.h"
+#include "platform/HostPath.h"
 
 namespace tolmi {
 
-StoredEntry StoredEntry::From(const SnapshotEntry& entry, std::int64_t mtime,
+StoredEntry StoredEntry::From(const Snapshot& snapshot, const SnapshotEntry& entry,
                               std::int32_t mtimeNs) {
-    return {entry.name, entry.hostPath, mtime, mtimeNs};
+    return {std::string(entry.Name()), snapshot.HostPath(entry), entry.Mtime(), mtimeNs};
 }
 
 SnapshotEntry StoredEntry::ToSnapshotEntry() const {
-    return {name, SnapshotTimeText(mtime), hostPath};
+    const std::size_t slash = hostPath.rfind('/');
+    const std::string_view host = slash == std::string::npos
+                                      ? std::string_view(hostPath)
+                                      : std::string_view(hostPath).substr(slash + 1);
+    return SnapshotEntry(name, host, mtime);
+}
+
+std::string StoredEntry::HostDirectory() const {
+    return hostpath::Parent(hostPath);
 }
 
 }  // namespace tolmi

@@ -352,7 +352,7 @@ TEST_F(MonitoringRunTest, DirectoryPartEndsAtTheLastRealSeparator) {
     model.cboSchDirText = "c:\\\x95\x5c\\*.ini";
     Press();
     ASSERT_EQ(model.start.count(), 1u);
-    EXPECT_EQ(model.start.entries[0].name, "a.ini");
+    EXPECT_EQ(model.start.entries[0].Name(), "a.ini");
 }
 
 // On the DOS side a name is its lower-cased form: a file or a directory renamed only in
