@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "monitor/ParallelSort.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "platform/TimeText.h"
@@ -38,10 +39,10 @@ Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::strin
     // directory part and the lower-cased name. A second query could reach the wrong file
     // on a case-sensitive disk (Setup.ini beside setup.ini) and could fail or see a new
     // time when the file changes between the two reads.
-    return SnapshotOf(fs.FindFiles(pattern, progress));
+    return SnapshotOf(fs.FindFiles(pattern, progress), fs.SearchThreads());
 }
 
-Snapshot SnapshotOf(SearchResult found) {
+Snapshot SnapshotOf(SearchResult found, unsigned threads) {
     Snapshot snapshot;
     snapshot.started = found.started;
     snapshot.complete = found.complete;
@@ -59,9 +60,10 @@ Snapshot SnapshotOf(SearchResult found) {
     for (FoundFile& f : files) f.LowerName();
     // Descending order, sorted where the search left the files: a million entries are not
     // copied.
-    std::sort(files.begin(), files.end(), [](const SnapshotEntry& a, const SnapshotEntry& b) {
-        return CompareEntries(a, b) > 0;
-    });
+    ParallelSort(
+        files.begin(), files.end(),
+        [](const SnapshotEntry& a, const SnapshotEntry& b) { return CompareEntries(a, b) > 0; },
+        threads > 0 ? threads : DirectorySearch::DefaultThreads());
     // A search never reports one host file twice; should it, the merge would still need
     // strictly descending entries.
     files.erase(std::unique(files.begin(), files.end(),
@@ -215,6 +217,8 @@ void CompareSnapshots(const Snapshot& stop, const Snapshot& start, StatusRows& r
         i = endA;
         j = endB;
     }
+    // A report of a few changes need not keep a million entries alive.
+    rows.LetGoOfSnapshots();
 }
 
 }  // namespace tolmi

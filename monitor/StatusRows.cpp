@@ -132,16 +132,55 @@ void StatusRows::AppendReport(RowKind kind, const Snapshot& snapshot, std::size_
 
 void StatusRows::Append(RowKind kind, std::size_t position, std::string_view name,
                         std::int64_t time, std::string_view hostPath) {
-    // Rows from no snapshot keep their entries in a source of their own.
-    std::size_t loose = 0;
-    while (loose < sources_.size() && !sources_[loose].own) ++loose;
-    if (loose == sources_.size()) sources_.push_back({{}, {}, true});
-    SnapshotEntries& entries = sources_[loose].entries;
+    const std::uint8_t own = OwnSource();
+    SnapshotEntries& entries = sources_[own].entries;
     entries.emplace_back(name, hostPath, time);
     rows_.push_back({static_cast<std::uint32_t>(entries.size() - 1),
-                     static_cast<std::uint32_t>(kind == RowKind::Listing ? position : 0), kind,
-                     static_cast<std::uint8_t>(loose), false});
+                     static_cast<std::uint32_t>(kind == RowKind::Listing ? position : 0), kind, own,
+                     false});
     Changed(true);
+}
+
+// Rows from no snapshot keep their entries in a source of their own.
+std::uint8_t StatusRows::OwnSource() {
+    std::size_t own = 0;
+    while (own < sources_.size() && !sources_[own].own) ++own;
+    if (own == sources_.size()) sources_.push_back({{}, {}, true});
+    return static_cast<std::uint8_t>(own);
+}
+
+void StatusRows::LetGoOfSnapshots() {
+    std::vector<std::size_t> shown(sources_.size(), 0);
+    for (const Row& row : rows_) ++shown[row.source];
+    // A quarter: below it the copies cost less than the snapshot they let go.
+    std::vector<bool> copy(sources_.size(), false);
+    bool any = false;
+    for (std::size_t s = 0; s < sources_.size(); ++s) {
+        copy[s] = !sources_[s].own && shown[s] * 4 < sources_[s].entries.size();
+        any = any || copy[s];
+    }
+    if (!any) return;
+    const std::uint8_t own = OwnSource();
+    copy.resize(sources_.size(), false);
+    for (Row& row : rows_) {
+        if (!copy[row.source]) continue;
+        const Source& from = sources_[row.source];
+        const SnapshotEntry& e = from.entries[row.index];
+        SnapshotEntries& to = sources_[own].entries;
+        to.emplace_back(e.Name(), e.HostPathIn(from.hostDir), e.Mtime(), e.ExactName(), e.Id());
+        row.index = static_cast<std::uint32_t>(to.size() - 1);
+        row.source = own;
+    }
+    // The sources are renumbered without the ones let go.
+    std::vector<std::uint8_t> renumbered(sources_.size(), 0);
+    std::vector<Source> kept;
+    for (std::size_t s = 0; s < sources_.size(); ++s) {
+        if (copy[s]) continue;
+        renumbered[s] = static_cast<std::uint8_t>(kept.size());
+        kept.push_back(std::move(sources_[s]));
+    }
+    for (Row& row : rows_) row.source = renumbered[row.source];
+    sources_ = std::move(kept);
 }
 
 }  // namespace tolmi

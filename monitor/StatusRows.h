@@ -62,6 +62,9 @@ class StatusRows {
     // come from no snapshot.
     void Append(RowKind kind, std::size_t position, std::string_view name, std::int64_t time,
                 std::string_view hostPath);
+    // Rows that show only a small part of a snapshot take copies of their entries instead,
+    // so that the snapshot's memory goes as soon as the window lets the snapshot go.
+    void LetGoOfSnapshots();
 
   private:
     struct Source {
@@ -78,6 +81,7 @@ class StatusRows {
     };
     // The source of the snapshot's entries; nullopt once the rows refer to too many.
     std::optional<std::uint8_t> SourceOf(const Snapshot& snapshot);
+    std::uint8_t OwnSource();
     void Changed(bool rows);
 
     std::vector<Source> sources_;

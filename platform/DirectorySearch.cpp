@@ -295,6 +295,8 @@ void DirectorySearch::Read(DIR* d, SearchResult& result, const Wildcard& wildcar
             settle(done);
             if (progress) progress(files.size());
         });
+    } else if (progress) {
+        progress(files.size());
     }
 }
 

@@ -61,6 +61,10 @@ class FileSystem {
     // How many threads a search may use, the calling one included; 0 (the default) lets
     // the machine decide, 1 keeps every search on the calling thread.
     void SetSearchThreads(unsigned threads) { searchThreads_ = threads; }
+    // The number of threads a search uses.
+    unsigned SearchThreads() const {
+        return searchThreads_ > 0 ? searchThreads_ : DirectorySearch::DefaultThreads();
+    }
 
     bool OrdinaryFileExists(std::string_view dosPath) const;
 

@@ -303,3 +303,38 @@ TEST(PairingTest, AnIncompleteSnapshotReportsNothingItCouldNotSee) {
 
 }  // namespace
 }  // namespace tolmi
+
+namespace tolmi {
+namespace {
+
+// At the end of summer time the clock shows the same hour twice: a file written in the
+// second one shows the time text it had, and a change only of the moment is no update.
+TEST(UpdatedRows, OnlyAChangedTimeTextIsAnUpdate) {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    const std::int64_t first = 1635640200;     // 21/10/31 02:30:00, summer time
+    const std::int64_t second = first + 3600;  // 21/10/31 02:30:00 again
+    auto one = [](std::int64_t t) {
+        Snapshot s;
+        s.hostDir = "/w";
+        s.entries.emplace_back("a.ini", "a.ini", t);
+        return s;
+    };
+    StatusRows sameText, later;
+    CompareSnapshots(one(second), one(first), sameText);
+    CompareSnapshots(one(second + 1), one(first), later);
+    if (old) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+    EXPECT_TRUE(sameText.empty());
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later.Kind(0), RowKind::Updated);
+}
+
+}  // namespace
+}  // namespace tolmi

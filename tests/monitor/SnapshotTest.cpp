@@ -207,3 +207,45 @@ TEST(KeepSnapshotTest, MovesEntriesAndListsEachWithItsPosition) {
 
 }  // namespace
 }  // namespace tolmi
+
+namespace tolmi {
+namespace {
+
+// The snapshot taken on one thread and on several is the same, entry for entry.
+TEST(SnapshotThreadsTest, OneThreadOrManyGiveTheSameSnapshot) {
+    TempDir tmp;
+    FileSystem fs{tmp.Drives()};
+    for (int i = 0; i < 2500; ++i) {
+        const std::string n = std::to_string(i);
+        TempDir::SetTime(tmp.File("c/d/" + (i % 2 ? "Setup" + n : "setup" + n) + ".ini"), 1e9 + i);
+        if (i % 50 == 0) tmp.File("c/d/SETUP" + n + ".ini");         // a case twin
+        if (i % 70 == 0) tmp.File("c/d/\xE3\x82\xA2" + n + ".INI");  // ア
+    }
+    std::vector<Snapshot> snapshots;
+    for (unsigned threads : {1u, 2u, 9u}) {
+        fs.SetSearchThreads(threads);
+        snapshots.push_back(TakeSnapshot(fs, "c:\\d\\*.ini", "c:\\d\\"));
+    }
+    const Snapshot& one = snapshots[0];
+    ASSERT_EQ(one.count(), 2500u + 50u + 36u);
+    ExpectStrictlyDescending(one);
+    for (const Snapshot& s : snapshots) {
+        ASSERT_EQ(s.count(), one.count());
+        for (std::size_t i = 0; i < s.count(); ++i) {
+            const SnapshotEntry& a = s.entries[i];
+            const SnapshotEntry& b = one.entries[i];
+            ASSERT_EQ(a.Name(), b.Name()) << i;
+            ASSERT_EQ(a.HostName(), b.HostName()) << i;
+            ASSERT_EQ(a.Mtime(), b.Mtime()) << i;
+            ASSERT_EQ(a.Id(), b.Id()) << i;
+            ASSERT_EQ(a.ExactName(), b.ExactName()) << i;
+        }
+        EXPECT_EQ(s.hostDir, one.hostDir);
+        EXPECT_EQ(s.skipped, one.skipped);
+        EXPECT_EQ(s.unreadable, one.unreadable);
+        EXPECT_EQ(s.complete, one.complete);
+    }
+}
+
+}  // namespace
+}  // namespace tolmi
