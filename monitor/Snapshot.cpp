@@ -39,10 +39,10 @@ Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::strin
     // directory part and the lower-cased name. A second query could reach the wrong file
     // on a case-sensitive disk (Setup.ini beside setup.ini) and could fail or see a new
     // time when the file changes between the two reads.
-    return SnapshotOf(fs.FindFiles(pattern, progress), fs.SearchThreads());
+    return SnapshotOf(fs.FindFiles(pattern, progress), fs.SearchThreads(), progress);
 }
 
-Snapshot SnapshotOf(SearchResult found, unsigned threads) {
+Snapshot SnapshotOf(SearchResult found, unsigned threads, const SearchProgress& progress) {
     Snapshot snapshot;
     snapshot.started = found.started;
     snapshot.complete = found.complete;
@@ -58,12 +58,14 @@ Snapshot SnapshotOf(SearchResult found, unsigned threads) {
     // (a line feed or a tab would split a row, the log and the clipboard).
     std::vector<FoundFile>& files = found.files;
     for (FoundFile& f : files) f.LowerName();
+    if (progress) progress(files.size());
     // Descending order, sorted where the search left the files: a million entries are not
     // copied.
     ParallelSort(
         files.begin(), files.end(),
         [](const SnapshotEntry& a, const SnapshotEntry& b) { return CompareEntries(a, b) > 0; },
         threads > 0 ? threads : DirectorySearch::DefaultThreads());
+    if (progress) progress(files.size());
     // A search never reports one host file twice; should it, the merge would still need
     // strictly descending entries.
     files.erase(std::unique(files.begin(), files.end(),

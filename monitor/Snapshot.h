@@ -48,8 +48,8 @@ Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::strin
 
 // The snapshot of a finished search: names lower-cased (control characters shown as "?"),
 // entries sorted where they are, on up to `threads` threads (0: as many as the machine's
-// search uses).
-Snapshot SnapshotOf(SearchResult found, unsigned threads = 0);
+// search uses). `progress` hears of the files again before and after the sort.
+Snapshot SnapshotOf(SearchResult found, unsigned threads = 0, const SearchProgress& progress = {});
 
 // Moves the working snapshot into the start snapshot (emptying the working one) and, in the
 // same pass, appends the numbered listing row of every entry to `rows`.

@@ -14,8 +14,8 @@ namespace tolmi {
 // the snapshot is complete). Done() gives the label back its state from before.
 class SnapshotProgress {
   public:
-    static constexpr double kFirstPaint = 0.4;  // seconds into the snapshot
-    static constexpr double kEvery = 0.2;       // seconds between paints after that
+    static constexpr double kFirstPaint = 0.3;  // seconds into the snapshot
+    static constexpr double kEvery = 0.1;       // seconds between paints after that
 
     SnapshotProgress(MainWindowModel& model, Services& services);
 
