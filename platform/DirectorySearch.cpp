@@ -1,6 +1,7 @@
 #include "platform/DirectorySearch.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -179,7 +180,13 @@ DirectorySearch::DirectorySearch(const DosPaths& paths, unsigned threads)
     : paths_(paths), threads_(threads) {}
 
 unsigned DirectorySearch::DefaultThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+    // The cores this process may run on, which may be fewer than the machine's.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    unsigned cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                         ? static_cast<unsigned>(CPU_COUNT(&cpus))
+                         : std::thread::hardware_concurrency();
+    return std::clamp(cores, 1u, kMostThreads);
 }
 
 SearchResult DirectorySearch::Find(std::string_view pattern, const SearchProgress& progress) const {
