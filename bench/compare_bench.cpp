@@ -1,6 +1,7 @@
 // Times CompareSnapshots of two snapshots of N entries (default 1,000,000) that differ in
 // 1% of the files: a third deleted, a third added, a third updated.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,19 +22,19 @@ std::string Name(std::size_t i) {
 int main(int argc, char** argv) {
     const std::size_t n = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
     const int reps = argc > 2 ? std::atoi(argv[2]) : 5;
-    const std::string oldTime = "20/09/13 14:26:40";
-    const std::string newTime = "20/09/14 08:00:00";
+    const std::int64_t oldTime = 1'600'000'000;
+    const std::int64_t newTime = 1'600'060'000;
 
     // Every 100th file changes; i counts down so that both lists are in descending order.
     tolmi::Snapshot start, stop;
+    start.hostDir = stop.hostDir = "/d";
     start.entries.reserve(n);
     stop.entries.reserve(n);
     for (std::size_t k = n; k-- > 0;) {
         std::string name = Name(k);
-        std::string host = "/d/" + name;
         int change = k % 100 == 0 ? static_cast<int>(k / 100 % 3) + 1 : 0;
-        if (change != 2) start.entries.push_back({name, oldTime, host});  // 2: added
-        if (change != 1) stop.entries.push_back({name, change == 3 ? newTime : oldTime, host});
+        if (change != 2) start.entries.emplace_back(name, name, oldTime);  // 2: added
+        if (change != 1) stop.entries.emplace_back(name, name, change == 3 ? newTime : oldTime);
     }
 
     double best = 1e30;

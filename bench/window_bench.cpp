@@ -54,13 +54,15 @@ double Seconds(Timer::duration d) {
 }
 
 // Notes every paint of a widget of the window, and whether the list or the message label
-// that stands in its place has been painted since the last Start.
+// that stands in its place has been painted since the last Start with the outcome of the
+// press (not with the count of files read while the snapshot is taken).
 class PaintWatch final : public QObject {
   public:
     QObject* list = nullptr;
     QObject* message = nullptr;
     bool painted = false;
     bool timing = false;
+    bool progress = false;  // the window is painted during a snapshot
     Timer::time_point last;
     double longestGap = 0;
 
@@ -74,7 +76,7 @@ class PaintWatch final : public QObject {
             const auto now = Timer::now();
             longestGap = std::max(longestGap, Seconds(now - last));
             last = now;
-            if (watched == list || watched == message) painted = true;
+            if (!progress && (watched == list || watched == message)) painted = true;
         }
         return false;
     }
@@ -93,6 +95,22 @@ void ChangeOnePercent(const std::string& dir, int round) {
         utime(names[i].c_str(), &times);
     }
 }
+
+// The window's yield, telling the watch which paints show a snapshot's progress.
+class WatchedYield final : public EventYield {
+  public:
+    WatchedYield(QtEventYield& yield, PaintWatch& watch) : yield_(yield), watch_(watch) {}
+    void DoEvents() override { yield_.DoEvents(); }
+    void PaintNow() override {
+        watch_.progress = true;
+        yield_.PaintNow();
+        watch_.progress = false;
+    }
+
+  private:
+    QtEventYield& yield_;
+    PaintWatch& watch_;
+};
 
 struct Figures {
     std::vector<double> start, stop;
@@ -173,9 +191,11 @@ int main(int argc, char** argv) {
     QtClipboard clipboard;
     scripted::HelpViewer help;
     QtMousePointer pointer;
-    QtEventYield yield([&shown] {
+    QtEventYield qtYield([&shown] {
         if (shown) shown->Refresh();
     });
+    PaintWatch watch;
+    WatchedYield yield(qtYield, watch);
     scripted::Launcher launcher;
     SystemClock clock;
     Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
@@ -185,7 +205,6 @@ int main(int argc, char** argv) {
         window.Load({"C:\\TOLMI", ""});
         if (!QTest::qWaitForWindowExposed(&window)) return 2;
         auto* button = window.findChild<QPushButton*>("cmdOnOff");
-        PaintWatch watch;
         watch.list = window.findChild<QListView*>("lstStatus")->viewport();
         watch.message = window.findChild<QWidget*>("lblMessage");
         app.installEventFilter(&watch);

@@ -8,26 +8,26 @@ namespace {
 constexpr std::size_t kRuleWidth = 78;
 }  // namespace
 
-std::vector<std::string> LogEntryLines(const MainWindowModel& model) {
-    std::vector<std::string> lines;
-    lines.reserve(model.lstStatusRows.size() + 4);
-    lines.push_back(model.startTime + T().logWave + model.stopTime);
-    lines.push_back(T().logTarget + model.pattern);
-    if (model.lstStatusRows.empty()) {
-        lines.push_back(T().logNoChange);
+std::string LogEntryText(const MainWindowModel& model) {
+    const StatusRows& rows = model.lstStatusRows;
+    std::string text;
+    auto line = [&text](std::string_view s) { text.append(s).append("\r\n"); };
+    line(model.startTime + T().logWave + model.stopTime);
+    line(T().logTarget + model.pattern);
+    if (rows.empty()) {
+        line(T().logNoChange);
     } else {
-        const StatusRows& rows = model.lstStatusRows;
-        for (std::size_t i = 0; i < rows.size(); ++i) lines.push_back("  " + rows.Text(i));
+        for (std::size_t i = 0; i < rows.size(); ++i) line("  " + rows.Text(i));
     }
-    lines.push_back(std::string(kRuleWidth, '-'));
-    return lines;
+    line(std::string(kRuleWidth, '-'));
+    return text;
 }
 
 void AppendLogEntry(const MainWindowModel& model, Services& services) {
     // The whole entry goes out in one locked write, so two copies stopping at the same
     // moment never mix their lines.
     std::string error;
-    if (services.fs.AppendLines(model.logFilePath, LogEntryLines(model), &error)) return;
+    if (services.fs.AppendText(model.logFilePath, LogEntryText(model), &error)) return;
     // Everything else of the stop is done by now and the report is still in the list;
     // the user only needs to learn that this entry is missing, and why.
     services.messageBox.Show(T().logFailed + "\n" + model.logFilePath + "\n" + error,

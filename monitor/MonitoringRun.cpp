@@ -6,6 +6,7 @@
 #include "monitor/MonitorLog.h"
 #include "monitor/RunStoreSteps.h"
 #include "monitor/Snapshot.h"
+#include "monitor/SnapshotProgress.h"
 #include "monitor/SystemFiles.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
@@ -94,7 +95,13 @@ void ToggleMonitoring(MainWindowModel& model, Services& services) {
     model.pattern = text::Lower(text::TrimRight(model.cboSchDirText));
     model.dirPart = DirectoryPart(model.pattern);
 
-    model.working = TakeSnapshot(services.fs, model.pattern, model.dirPart);
+    // The last stop's snapshot goes before the next one is read, so that two are never
+    // held besides the start snapshot.
+    model.working = Snapshot{};
+    SnapshotProgress progress(model, services);
+    model.working = TakeSnapshot(services.fs, model.pattern, model.dirPart,
+                                 [&progress](std::size_t files) { progress.Read(files); });
+    progress.Done();
     model.skipped = model.working.skipped;
     const Snapshot& found = model.working;
     // A stop that read the whole directory and found nothing has seen every file go: it

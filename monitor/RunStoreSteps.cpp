@@ -31,7 +31,7 @@ RunManifest RunOf(const MainWindowModel& model, const Services& services) {
     run.limits.enabled = model.mnuKeepCopies.checked;
     run.entries.reserve(model.start.entries.size());
     for (const SnapshotEntry& entry : model.start.entries)
-        run.entries.push_back(StoredEntry::From(entry));
+        run.entries.push_back(StoredEntry::From(model.start, entry));
     run.unreadable = model.start.unreadable;
     run.complete = model.start.complete;
     return run;
@@ -42,6 +42,8 @@ void BringBackRun(MainWindowModel& model, const RunManifest& run) {
     Snapshot kept;
     kept.entries.reserve(run.entries.size());
     for (const StoredEntry& entry : run.entries) kept.entries.push_back(entry.ToSnapshotEntry());
+    // A manifest holds the files of one directory only.
+    if (!run.entries.empty()) kept.hostDir = run.entries.front().HostDirectory();
     kept.unreadable = run.unreadable;
     kept.complete = run.complete;
 
@@ -118,10 +120,10 @@ ContentCheck StoredContentCheck(const MainWindowModel& model, Services& services
     if (store == nullptr || !model.storeHoldsRun || !model.mnuCompareContent.checked) return {};
     const RunManifest& run = store->Manifest();
     if (!store->HasRun() || run.entries.size() != model.start.entries.size()) return {};
-    return [store, &run, &start = model.start](const SnapshotEntry& atStop, std::size_t index) {
+    return [store, &run, &start = model.start](const std::string& atStop, std::size_t index) {
         if (index >= run.copies.size() || !run.copies[index].has()) return false;
-        if (run.entries[index].hostPath != start.entries[index].hostPath) return false;
-        FactsOutcome now = store->Files().Fingerprint(atStop.hostPath, Links::Follow);
+        if (run.entries[index].hostPath != start.HostPath(index)) return false;
+        FactsOutcome now = store->Files().Fingerprint(atStop, Links::Follow);
         return now.ok() && now.content != run.copies[index].content;
     };
 }

@@ -95,28 +95,28 @@ std::optional<std::size_t> StoreEntryOf(const MainWindowModel& model, const Serv
 
     // The start entries of the row's name, found as the comparison paired them: one on
     // each side is one file; among case twins the exact host name, then the host file.
-    const std::vector<SnapshotEntry>& start = model.start.entries;
+    const SnapshotEntries& start = model.start.entries;
     const std::string name = rows.Name(row);
     auto lo = std::lower_bound(
         start.begin(), start.end(), name,
-        [](const SnapshotEntry& e, const std::string& n) { return CompareNames(e.name, n) > 0; });
+        [](const SnapshotEntry& e, const std::string& n) { return CompareNames(e.Name(), n) > 0; });
     auto hi = std::upper_bound(
         lo, start.end(), name,
-        [](const std::string& n, const SnapshotEntry& e) { return CompareNames(n, e.name) > 0; });
+        [](const std::string& n, const SnapshotEntry& e) { return CompareNames(n, e.Name()) > 0; });
     const std::string host = rows.HostPath(row);
     auto found = start.end();
     if (kind == RowKind::Updated && hi - lo == 1) found = lo;
     for (auto it = lo; found == start.end() && it != hi; ++it) {
-        if (it->hostPath == host) found = it;
+        if (model.start.HostPath(*it) == host) found = it;
     }
     if (kind == RowKind::Updated) {
         for (auto it = lo; found == start.end() && it != hi; ++it) {
-            if (HostNameOf(it->hostPath) == HostNameOf(host)) found = it;
+            if (it->HostName() == HostNameOf(host)) found = it;
         }
         for (const SnapshotEntry& atStop : model.working.entries) {
-            if (found != start.end() || atStop.hostPath != host) continue;
+            if (found != start.end() || model.working.HostPath(atStop) != host) continue;
             for (auto it = lo; found == start.end() && it != hi; ++it) {
-                if (it->id == atStop.id && it->id != FileId{}) found = it;
+                if (it->Id() == atStop.Id() && it->Id() != FileId{}) found = it;
             }
         }
     }
@@ -125,7 +125,7 @@ std::optional<std::size_t> StoreEntryOf(const MainWindowModel& model, const Serv
     // The store's run is the start snapshot, entry for entry.
     const auto index = static_cast<std::size_t>(found - start.begin());
     const RunManifest& run = store->Manifest();
-    if (run.entries.size() != start.size() || run.entries[index].hostPath != found->hostPath)
+    if (run.entries.size() != start.size() || run.entries[index].hostPath != model.start.HostPath(*found))
         return std::nullopt;
     return index;
 }

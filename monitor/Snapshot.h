@@ -7,26 +7,19 @@
 #include <string_view>
 #include <vector>
 
+#include "monitor/SnapshotEntries.h"
 #include "monitor/StatusRows.h"
 #include "platform/FileSystem.h"
 
 namespace tolmi {
 
-// One matched file of a snapshot.
-struct SnapshotEntry {
-    std::string name;       // lower-cased CP932 name, without directory
-    std::string time;       // "yy/mm/dd hh:nn:ss"
-    std::string hostPath;   // the exact host file it came from (never shown)
-    bool exactName = true;  // false: `name` holds substitutes for what the host name has
-    FileId id{};            // which host file it is, for case twins renamed in between
-    std::int64_t mtime = 0;  // the modification time `time` shows, seconds since the epoch
-};
-
-// Entries in strictly descending order of (name, hostPath) under the byte-wise ordering
+// Entries in strictly descending order of (name, host name) under the byte-wise ordering
 // (the empty text smallest). The listing position of entries[i] is i + 1. Two host files
-// whose names differ only in case have the same `name` and are told apart by `hostPath`.
+// whose names differ only in case have the same name and are told apart by their host
+// names. Every entry lies in the one host directory `hostDir`.
 struct Snapshot {
-    std::vector<SnapshotEntry> entries;
+    SnapshotEntries entries;
+    std::string hostDir;               // the host directory the search read
     std::vector<std::string> skipped;  // CP932: entries the search or time query could not read
     // Names (as in `entries`) of matching entries whose state is unknown, sorted: the merge
     // reports no change for them rather than a deletion or an addition that may not have
@@ -39,6 +32,9 @@ struct Snapshot {
 
     std::size_t count() const { return entries.size(); }
     bool empty() const { return entries.empty(); }
+    // The exact host file of an entry.
+    std::string HostPath(const SnapshotEntry& entry) const { return entry.HostPathIn(hostDir); }
+    std::string HostPath(std::size_t i) const { return HostPath(entries[i]); }
 };
 
 // Byte-wise name ordering: first differing byte (0-255) decides, a proper prefix is smaller.
@@ -47,19 +43,18 @@ int CompareNames(std::string_view a, std::string_view b);
 // Snapshot of the ordinary files matching `pattern` (already trimmed and lower-cased);
 // `dirPart` is the pattern up to and including its last backslash. A search that cannot
 // start gives an empty snapshot; a file whose time cannot be read is left out and named in
-// `skipped`.
-Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::string_view dirPart);
+// `skipped`. `progress` hears now and then how many files have been read.
+Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::string_view dirPart,
+                      const SearchProgress& progress = {});
 
 // The snapshot of a finished search: names lower-cased (control characters shown as "?"),
-// times formatted, entries sorted.
-Snapshot SnapshotOf(SearchResult found);
+// entries sorted where they are, on up to `threads` threads (0: as many as the machine's
+// search uses). `progress` hears of the files again before and after the sort.
+Snapshot SnapshotOf(SearchResult found, unsigned threads = 0, const SearchProgress& progress = {});
 
 // Moves the working snapshot into the start snapshot (emptying the working one) and, in the
 // same pass, appends the numbered listing row of every entry to `rows`.
 void KeepSnapshot(Snapshot& working, Snapshot& start, StatusRows& rows);
-
-// "001)" TAB name TAB time for position 1; four or more digits are shown whole.
-std::string ListingRow(std::size_t position, const SnapshotEntry& entry);
 
 // Merges the stop snapshot with the start snapshot, appending "削除", "追加" and "更新"
 // rows to `rows` in one combined descending order of name. A name is its lower-cased DOS
@@ -71,9 +66,9 @@ std::string ListingRow(std::size_t position, const SnapshotEntry& entry);
 // is reported deleted that the stop could not read, nor added that the start could not.
 //
 // `contentDiffers`, when given, is asked about every file whose time text is the same at
-// both ends (with the stop entry and the position of its start entry in `start`); a file
-// whose content it finds changed is reported updated too, with its unchanged time.
-using ContentCheck = std::function<bool(const SnapshotEntry& atStop, std::size_t startIndex)>;
+// both ends (with the stop file's host path and the position of its start entry in `start`);
+// a file whose content it finds changed is reported updated too, with its unchanged time.
+using ContentCheck = std::function<bool(const std::string& stopHostPath, std::size_t startIndex)>;
 void CompareSnapshots(const Snapshot& stop, const Snapshot& start, StatusRows& rows,
                       const ContentCheck& contentDiffers = {});
 

@@ -1,21 +1,25 @@
 #include "monitor/StoredEntry.h"
 
-#include "platform/TimeText.h"
+#include "platform/HostPath.h"
 
 namespace tolmi {
 
-StoredEntry StoredEntry::From(const SnapshotEntry& entry, std::int64_t mtime,
+StoredEntry StoredEntry::From(const Snapshot& snapshot, const SnapshotEntry& entry,
                               std::int32_t mtimeNs) {
-    return {entry.name,      entry.hostPath,  mtime,         mtimeNs,
-            entry.exactName, entry.id.device, entry.id.inode};
-}
-
-StoredEntry StoredEntry::From(const SnapshotEntry& entry) {
-    return From(entry, entry.mtime);
+    return {std::string(entry.Name()), snapshot.HostPath(entry), entry.Mtime(),  mtimeNs,
+            entry.ExactName(),         entry.Id().device,        entry.Id().inode};
 }
 
 SnapshotEntry StoredEntry::ToSnapshotEntry() const {
-    return {name, SnapshotTimeText(mtime), hostPath, exactName, FileId{device, inode}, mtime};
+    const std::size_t slash = hostPath.rfind('/');
+    const std::string_view host = slash == std::string::npos
+                                      ? std::string_view(hostPath)
+                                      : std::string_view(hostPath).substr(slash + 1);
+    return SnapshotEntry(name, host, mtime, exactName, FileId{device, inode});
+}
+
+std::string StoredEntry::HostDirectory() const {
+    return hostpath::Parent(hostPath);
 }
 
 }  // namespace tolmi

@@ -20,13 +20,14 @@ struct StoredEntry {
 
     bool operator==(const StoredEntry&) const = default;
 
-    // The places where the snapshot's own entry is turned into this record and back;
-    // nothing else in the store depends on how a snapshot holds its times.
-    static StoredEntry From(const SnapshotEntry& entry, std::int64_t mtime,
+    // The two places where the snapshot's own entry is turned into this record and back;
+    // nothing else in the store depends on how a snapshot holds its entries.
+    static StoredEntry From(const Snapshot& snapshot, const SnapshotEntry& entry,
                             std::int32_t mtimeNs = 0);
-    // The time taken from the entry itself.
-    static StoredEntry From(const SnapshotEntry& entry);
+    // The entry, its host name the last part of `hostPath`: it belongs in a snapshot whose
+    // host directory is HostDirectory().
     SnapshotEntry ToSnapshotEntry() const;
+    std::string HostDirectory() const;
 };
 
 }  // namespace tolmi

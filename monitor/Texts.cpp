@@ -20,6 +20,7 @@ Texts Build() {
     t.lblFile = J("ファイル(&F):");
     t.noFiles = J("ファイルが見つかりません");
     t.noChanges = J("変更はありません");
+    t.readingFiles = J("ファイルを読み込んでいます: ");
     t.kindDeleted = J("削除");
     t.kindAdded = J("追加");
     t.kindUpdated = J("更新");

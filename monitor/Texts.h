@@ -15,6 +15,7 @@ struct Texts {
     std::string lblFile;           // ファイル(&F):
     std::string noFiles;           // ファイルが見つかりません
     std::string noChanges;         // 変更はありません
+    std::string readingFiles;  // "ファイルを読み込んでいます: " (followed by a count)
     std::string kindDeleted;       // 削除
     std::string kindAdded;         // 追加
     std::string kindUpdated;       // 更新

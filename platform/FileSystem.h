@@ -6,46 +6,19 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/DirectorySearch.h"
+#include "platform/DosPaths.h"
 #include "platform/DriveTable.h"
+#include "platform/FileOperations.h"
+#include "platform/FoundFile.h"
 #include "platform/LineReader.h"
 
 namespace tolmi {
 
-// Which host file an entry is, whatever its name: device and inode.
-struct FileId {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool operator==(const FileId&) const = default;
-};
-
-// One ordinary file found by a directory search.
-struct FoundFile {
-    std::string name;        // the DOS name, CP932 ("?" for a character without an exact form)
-    std::string hostPath;    // the exact host file it came from, for every later operation
-    std::int64_t mtime = 0;  // seconds since the epoch
-    bool exactName = true;   // false: `name` holds substitutes and may stand for other names
-    FileId id{};
-};
-
-struct SearchResult {
-    bool started = false;   // false: bad drive, drive not ready, malformed pattern
-    bool complete = false;  // the directory was read to its end: a file not listed is not there
-    std::string failure;    // CP932: why the search did not start or stopped part-way
-    std::vector<FoundFile> files;         // in no particular order
-    std::vector<std::string> skipped;     // CP932 descriptions of entries that could not be read
-    std::vector<std::string> unreadable;  // CP932 names of the matching entries among them
-};
-
-// What tells one state of a file from another: its full modification time and its size.
-struct FileStamp {
-    std::int64_t seconds = 0;
-    std::int64_t nanoseconds = 0;
-    std::int64_t size = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
 // The DOS namespace over the host, through the drive table. Every DOS path is CP932;
-// host paths are UTF-8.
+// host paths are UTF-8. The face of the file layer: path resolution (DosPaths), the
+// directory search (DirectorySearch), operations on single files (FileOperations) and
+// appends of whole entries (LineAppender) each live in their own class.
 //
 // Path resolution: a drive path resolves component by component under the drive's host
 // directory, each component matched case-insensitively (an exact match first); "\" and
@@ -59,16 +32,16 @@ class FileSystem {
   public:
     explicit FileSystem(DriveTable drives);
 
-    const DriveTable& Drives() const { return drives_; }
+    const DriveTable& Drives() const { return paths_.Drives(); }
 
     // The program's own directory: a DOS path that begins with `dosDir` (its shown form,
     // ending in its separator) lies in exactly the host directory `hostDir`. The shown form
     // of a host name without a CP932 form holds a substitute that would name no directory,
     // or another one.
     void SetProgramDirectory(std::string dosDir, std::string hostDir);
-    int GetDriveType(int driveNumber) const { return drives_.GetDriveType(driveNumber); }
+    int GetDriveType(int driveNumber) const { return Drives().GetDriveType(driveNumber); }
     std::string GetWindowsDirectory(std::size_t room) const {
-        return drives_.GetWindowsDirectory(room);
+        return Drives().GetWindowsDirectory(room);
     }
 
     // Host path of an existing entry, nullopt when it does not exist or is unreachable.
@@ -82,8 +55,16 @@ class FileSystem {
     // character), else a leading drive ("a:"), else empty.
     static std::string_view DirectoryPartOf(std::string_view pattern);
 
-    // Directory search with the Windows wildcard rules, ordinary files only.
-    SearchResult FindFiles(std::string_view pattern) const;
+    // Directory search with the Windows wildcard rules, ordinary files only; `progress`
+    // hears now and then how many matching entries have been read.
+    SearchResult FindFiles(std::string_view pattern, const SearchProgress& progress = {}) const;
+    // How many threads a search may use, the calling one included; 0 (the default) lets
+    // the machine decide, 1 keeps every search on the calling thread.
+    void SetSearchThreads(unsigned threads) { searchThreads_ = threads; }
+    // The number of threads a search uses.
+    unsigned SearchThreads() const {
+        return searchThreads_ > 0 ? searchThreads_ : DirectorySearch::DefaultThreads();
+    }
 
     bool OrdinaryFileExists(std::string_view dosPath) const;
 
@@ -122,6 +103,9 @@ class FileSystem {
     // file back to it. `error` (CP932) says why when it fails.
     bool AppendLines(std::string_view dosPath, const std::vector<std::string>& lines,
                      std::string* error = nullptr) const;
+    // The same for a text whose lines already end in CR LF.
+    bool AppendText(std::string_view dosPath, std::string_view text,
+                    std::string* error = nullptr) const;
 
     // Takes back the half entry an append that was killed may have left; nothing to do
     // otherwise.
@@ -131,9 +115,8 @@ class FileSystem {
     static std::string ReasonText(int err);
 
   private:
-    DriveTable drives_;
-    std::string programDos_;
-    std::string programHost_;
+    DosPaths paths_;
+    unsigned searchThreads_ = 0;
 };
 
 }  // namespace tolmi

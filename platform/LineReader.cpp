@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/FileSystem.h"
+#include "platform/ErrorText.h"
 
 namespace tolmi {
 
@@ -16,7 +16,7 @@ std::optional<LineReader> LineReader::Open(const std::string& hostPath, std::str
     // Non-blocking, so that a FIFO in the file's place is refused rather than waited on.
     int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        if (error) *error = FileSystem::ReasonText(errno);
+        if (error) *error = ErrorText(errno);
         return std::nullopt;
     }
     struct stat st {};
@@ -30,7 +30,7 @@ std::optional<LineReader> LineReader::Open(const std::string& hostPath, std::str
     }
     if (err != 0) {
         ::close(fd);
-        if (error) *error = FileSystem::ReasonText(err);
+        if (error) *error = ErrorText(err);
         return std::nullopt;
     }
     return LineReader(fd);
@@ -74,7 +74,7 @@ bool LineReader::Refill() {
         ssize_t n = ::read(fd_, buffer_.get(), kRead);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            error_ = FileSystem::ReasonText(errno);
+            error_ = ErrorText(errno);
             return false;
         }
         begin_ = 0;

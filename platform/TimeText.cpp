@@ -1,5 +1,6 @@
 #include "platform/TimeText.h"
 
+#include <chrono>
 #include <ctime>
 
 namespace tolmi {
@@ -55,6 +56,11 @@ std::string RunTimeText(std::int64_t secondsSinceEpoch) {
     TwoDigits(buf + 11, tm.tm_hour);
     TwoDigits(buf + 14, tm.tm_min);
     return std::string(buf, sizeof buf);
+}
+
+double Clock::Elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 std::int64_t SystemClock::Now() const {

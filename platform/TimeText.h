@@ -16,6 +16,8 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual std::int64_t Now() const = 0;
+    // Seconds on a clock that only moves forward, for how long a step has taken.
+    virtual double Elapsed() const;
 };
 
 class SystemClock final : public Clock {

@@ -2,9 +2,12 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -12,6 +15,7 @@ std::string armedPath;   // empty: unarmed
 DIR* failing = nullptr;  // the stream of that directory, once opened
 int remaining = 0;       // entries still to return before the failure
 int failure = 0;
+std::vector<std::string> toRemove;  // empty: the armed read fails rather than removes
 
 template <typename F>
 F Real(const char* name) {
@@ -27,11 +31,19 @@ void FailDirectoryReadAfter(const std::string& hostPath, int entries, int error)
     failing = nullptr;
     remaining = entries;
     failure = error;
+    toRemove.clear();
 }
 
 void StopFailingDirectoryReads() {
     armedPath.clear();
     failing = nullptr;
+    toRemove.clear();
+}
+
+void RemoveFilesWhileReading(const std::string& hostPath, int entries,
+                             std::vector<std::string> paths) {
+    FailDirectoryReadAfter(hostPath, entries, 0);
+    toRemove = std::move(paths);
 }
 
 }  // namespace tolmi::testing
@@ -50,10 +62,15 @@ extern "C" dirent* readdir(DIR* dir) {
         if (remaining == 0) {
             armedPath.clear();
             failing = nullptr;
-            errno = failure;
-            return nullptr;
+            if (toRemove.empty()) {
+                errno = failure;
+                return nullptr;
+            }
+            for (const std::string& path : toRemove) ::unlink(path.c_str());
+            toRemove.clear();
+        } else {
+            --remaining;
         }
-        --remaining;
     }
     return real(dir);
 }

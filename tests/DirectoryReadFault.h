@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tolmi::testing {
 
@@ -11,6 +12,13 @@ namespace tolmi::testing {
 // library's for this; unarmed they pass every call through.
 void FailDirectoryReadAfter(const std::string& hostPath, int entries, int error);
 void StopFailingDirectoryReads();
+
+// Files that go while their directory is being read, as an uninstaller running beside the
+// search removes them: once reading `hostPath` has returned `entries` entries, the files
+// `paths` are removed, once. Entries the reader already holds from an earlier batch are still
+// returned, so a search meets names whose files are gone.
+void RemoveFilesWhileReading(const std::string& hostPath, int entries,
+                             std::vector<std::string> paths);
 
 // Arms the fault for the life of the object.
 class DirectoryReadFault {

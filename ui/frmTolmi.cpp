@@ -157,6 +157,8 @@ void frmTolmi::BuildControls() {
     lblMessage_ = new QLabel(client);
     lblMessage_->setObjectName(QStringLiteral("lblMessage"));
     lblMessage_->setGeometry(Twips(120, 720, 4695, 375));
+    // While a long snapshot is read it shows over the list, whose rows must not shine through.
+    lblMessage_->setAutoFillBackground(true);
     lblMessage_->hide();
 
     cmdOnOff_ = new QPushButton(client);

@@ -13,6 +13,7 @@ class QtEventYield final : public EventYield {
     explicit QtEventYield(std::function<void()> refresh = {});
     void SetRefresh(std::function<void()> refresh);
     void DoEvents() override;
+    void PaintNow() override;
 
   private:
     std::function<void()> refresh_;

@@ -68,6 +68,12 @@ public:
         ++count;
         if (onYield) onYield();
     }
+    int paints = 0;
+    std::function<void()> onPaint;  // sees the model as it is painted
+    void PaintNow() override {
+        ++paints;
+        if (onPaint) onPaint();
+    }
 };
 
 struct LaunchCall {
@@ -88,7 +94,15 @@ public:
 class Clock final : public tolmi::Clock {
 public:
     std::int64_t now = 0;
+    // Elapsed() gives `elapsed`, then moves it on by `step`.
+    mutable double elapsed = 0;
+    double step = 0;
     std::int64_t Now() const override { return now; }
+    double Elapsed() const override {
+        const double at = elapsed;
+        elapsed += step;
+        return at;
+    }
 };
 
 }  // namespace tolmi::scripted

@@ -59,9 +59,9 @@ TEST_F(MonitorLogTest, ThreeRowsMakeSixLinesAndCreateTheLog) {
 }
 
 TEST_F(MonitorLogTest, EmptyReportWritesNoChange) {
-    EXPECT_EQ(LogEntryLines(model),
-              (std::vector<std::string>{"07/14(Fri) 09:05" + kWave + "07/14(Fri) 10:30",
-                                        kTarget + "c:\\windows\\*.ini", kNoChange, kRule}));
+    EXPECT_EQ(LogEntryText(model), "07/14(Fri) 09:05" + kWave + "07/14(Fri) 10:30\r\n" + kTarget +
+                                       "c:\\windows\\*.ini\r\n" + kNoChange + "\r\n" + kRule +
+                                       "\r\n");
 }
 
 TEST_F(MonitorLogTest, EntriesFollowEarlierLinesOfTheLog) {

@@ -352,7 +352,7 @@ TEST_F(MonitoringRunTest, DirectoryPartEndsAtTheLastRealSeparator) {
     model.cboSchDirText = "c:\\\x95\x5c\\*.ini";
     Press();
     ASSERT_EQ(model.start.count(), 1u);
-    EXPECT_EQ(model.start.entries[0].name, "a.ini");
+    EXPECT_EQ(model.start.entries[0].Name(), "a.ini");
 }
 
 // On the DOS side a name is its lower-cased form: a file or a directory renamed only in
@@ -529,6 +529,64 @@ TEST(SkippedEntries, TheUserIsToldWhatASnapshotCouldNotRead) {
     EXPECT_EQ(text.find("f11: EIO"), std::string::npos) << "at most ten are named";
     EXPECT_NE(text.find(T().skippedMore + "2" + T().skippedMoreSuffix), std::string::npos);
     EXPECT_EQ(m.box.shown[0].style, mb::kIconExclamation);
+}
+
+}  // namespace
+}  // namespace tolmi
+
+namespace tolmi {
+namespace {
+
+// A snapshot that takes a while keeps the window painted, with the count of the files read
+// so far over the list, and leaves the window exactly as a quick one does.
+TEST_F(MonitoringRunTest, ALongSnapshotPaintsHowManyFilesItHasRead) {
+    for (int i = 0; i < 1500; ++i) Windows("F" + std::to_string(i) + ".INI", kOld);
+    struct Painted {
+        bool messageVisible;
+        bool listVisible;
+        std::string message;
+        std::size_t rows;
+    };
+    std::vector<Painted> painted;
+    yield.onPaint = [&] {
+        painted.push_back({model.lblMessageVisible, model.lstStatusVisible, model.lblMessageCaption,
+                           model.lstStatusRows.size()});
+    };
+    // Every look at the clock is a quarter of a second later.
+    clock.step = 0.25;
+    for (unsigned threads : {1u, 9u}) {
+        fs.SetSearchThreads(threads);
+        const std::size_t before = painted.size();
+        Press();
+        ExpectMonitoringLook();
+        EXPECT_FALSE(model.lblMessageVisible);
+        EXPECT_TRUE(model.lstStatusVisible);
+        ASSERT_GT(painted.size(), before + 1);
+        for (std::size_t k = before; k < painted.size(); ++k) {
+            EXPECT_TRUE(painted[k].messageVisible);
+            EXPECT_TRUE(painted[k].listVisible) << "the list goes on showing under the count";
+            EXPECT_EQ(painted[k].message.rfind(T().readingFiles, 0), 0u) << painted[k].message;
+            EXPECT_EQ(painted[k].rows, 0u) << "the rows are replaced only afterwards";
+        }
+        EXPECT_EQ(painted.back().message, T().readingFiles + "1503");
+        EXPECT_EQ(model.lstStatusRows.size(), 1503u);
+        EXPECT_EQ(yield.count, 1) << "events run once, at the end of the start, as always";
+        yield.count = 0;
+        // The stop of the run: nothing changed, the message of that is the final look.
+        Press();
+        ExpectIdleLook(T().cmdStart);
+        EXPECT_TRUE(model.lblMessageVisible);
+        EXPECT_EQ(model.lblMessageCaption, T().noChanges);
+        EXPECT_FALSE(model.lstStatusVisible);
+        yield.count = 0;
+    }
+
+    // A quick snapshot paints nothing.
+    clock.step = 0;
+    painted.clear();
+    Press();
+    EXPECT_TRUE(painted.empty());
+    ExpectMonitoringLook();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "monitor/Snapshot.h"
 #include "monitor/Texts.h"
+#include "tests/TempDir.h"
 
 namespace tolmi {
 namespace {
@@ -30,10 +31,19 @@ std::vector<std::string> HostPaths(const StatusRows& rows) {
     return paths;
 }
 
+// The moment a time text "yy/mm/dd hh:nn:ss" shows, in the host's zone.
+std::int64_t At(const std::string& text) {
+    auto two = [&text](std::size_t at) { return std::stoi(text.substr(at, 2)); };
+    const int yy = two(0);
+    return testing::LocalTime(yy < 70 ? 2000 + yy : 1900 + yy, two(3), two(6), two(9), two(12),
+                              two(15));
+}
+
 // Entries given in descending order, each name's host file in one directory.
 Snapshot Make(std::vector<std::pair<std::string, std::string>> nameAndTime) {
     Snapshot s;
-    for (auto& [name, time] : nameAndTime) s.entries.push_back({name, time, "/w/" + name});
+    s.hostDir = "/w";
+    for (auto& [name, time] : nameAndTime) s.entries.emplace_back(name, name, At(time));
     return s;
 }
 
@@ -110,9 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CaseTwinsTest, MatchedByHostFile) {
     auto twins = [](std::string upperTime, std::string lowerTime) {
         Snapshot s;
-        // Descending host path: ".../setup.ini" before ".../Setup.ini".
-        if (!lowerTime.empty()) s.entries.push_back({"setup.ini", lowerTime, "/w/setup.ini"});
-        if (!upperTime.empty()) s.entries.push_back({"setup.ini", upperTime, "/w/Setup.ini"});
+        s.hostDir = "/w";
+        // Descending host name: "setup.ini" before "Setup.ini".
+        if (!lowerTime.empty()) s.entries.emplace_back("setup.ini", "setup.ini", At(lowerTime));
+        if (!upperTime.empty()) s.entries.emplace_back("setup.ini", "Setup.ini", At(upperTime));
         return s;
     };
     struct Case {
@@ -152,7 +163,10 @@ TEST(CaseTwinsTest, MatchedByHostFile) {
 TEST(CompareSnapshotsTest, LeavesBothSnapshotsAlone) {
     Snapshot start = Make({{"win.ini", t1}, {"control.ini", t1}});
     Snapshot stop = Make({{"win.ini", t2}, {"setup.ini", t1}});
+    // Copies of their own, not sharing the entries.
     Snapshot startCopy = start, stopCopy = stop;
+    startCopy.entries.Own();
+    stopCopy.entries.Own();
     StatusRows rows;
 
     CompareSnapshots(stop, start, rows);
@@ -161,12 +175,14 @@ TEST(CompareSnapshotsTest, LeavesBothSnapshotsAlone) {
     ASSERT_EQ(start.count(), startCopy.count());
     ASSERT_EQ(stop.count(), stopCopy.count());
     for (std::size_t i = 0; i < start.count(); ++i) {
-        EXPECT_EQ(start.entries[i].name, startCopy.entries[i].name);
-        EXPECT_EQ(start.entries[i].time, startCopy.entries[i].time);
+        EXPECT_EQ(start.entries[i].Name(), startCopy.entries[i].Name());
+        EXPECT_EQ(start.entries[i].Mtime(), startCopy.entries[i].Mtime());
+        EXPECT_EQ(start.HostPath(i), startCopy.HostPath(i));
     }
     for (std::size_t i = 0; i < stop.count(); ++i) {
-        EXPECT_EQ(stop.entries[i].name, stopCopy.entries[i].name);
-        EXPECT_EQ(stop.entries[i].time, stopCopy.entries[i].time);
+        EXPECT_EQ(stop.entries[i].Name(), stopCopy.entries[i].Name());
+        EXPECT_EQ(stop.entries[i].Mtime(), stopCopy.entries[i].Mtime());
+        EXPECT_EQ(stop.HostPath(i), stopCopy.HostPath(i));
     }
 }
 
@@ -207,8 +223,9 @@ TEST(PairingTest, ANameIsOneFileUnlessItHasSeveralHostFilesOnOneSide) {
     // Entries of one name, given in descending order of host path.
     auto snapshot = [](const std::string& name, std::vector<File> files) {
         Snapshot s;
+        s.hostDir = "/w";
         for (const File& f : files) {
-            s.entries.push_back({name, f.time, "/w/" + f.host, f.exact, FileId{1, f.inode}});
+            s.entries.emplace_back(name, f.host, At(f.time), f.exact, FileId{1, f.inode});
         }
         return s;
     };
@@ -282,6 +299,41 @@ TEST(PairingTest, AnIncompleteSnapshotReportsNothingItCouldNotSee) {
     start.complete = false;
     CompareSnapshots(stop, start, rows);
     EXPECT_EQ(rows.Texts(), (std::vector<std::string>{T().kindDeleted + "\told.ini\t" + t}));
+}
+
+}  // namespace
+}  // namespace tolmi
+
+namespace tolmi {
+namespace {
+
+// At the end of summer time the clock shows the same hour twice: a file written in the
+// second one shows the time text it had, and a change only of the moment is no update.
+TEST(UpdatedRows, OnlyAChangedTimeTextIsAnUpdate) {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    const std::int64_t first = 1635640200;     // 21/10/31 02:30:00, summer time
+    const std::int64_t second = first + 3600;  // 21/10/31 02:30:00 again
+    auto one = [](std::int64_t t) {
+        Snapshot s;
+        s.hostDir = "/w";
+        s.entries.emplace_back("a.ini", "a.ini", t);
+        return s;
+    };
+    StatusRows sameText, later;
+    CompareSnapshots(one(second), one(first), sameText);
+    CompareSnapshots(one(second + 1), one(first), later);
+    if (old) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+    EXPECT_TRUE(sameText.empty());
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later.Kind(0), RowKind::Updated);
 }
 
 }  // namespace

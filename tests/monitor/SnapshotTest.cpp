@@ -18,7 +18,7 @@ using testing::TempDir;
 
 std::vector<std::string> Names(const Snapshot& s) {
     std::vector<std::string> names;
-    for (const SnapshotEntry& e : s.entries) names.push_back(e.name);
+    for (const SnapshotEntry& e : s.entries) names.emplace_back(e.Name());
     return names;
 }
 
@@ -26,9 +26,9 @@ void ExpectStrictlyDescending(const Snapshot& s) {
     for (std::size_t i = 1; i < s.entries.size(); ++i) {
         const SnapshotEntry& a = s.entries[i - 1];
         const SnapshotEntry& b = s.entries[i];
-        int c = CompareNames(a.name, b.name);
-        EXPECT_TRUE(c > 0 || (c == 0 && CompareNames(a.hostPath, b.hostPath) > 0))
-            << "position " << i << ": " << a.name << " before " << b.name;
+        int c = CompareNames(a.Name(), b.Name());
+        EXPECT_TRUE(c > 0 || (c == 0 && CompareNames(a.HostName(), b.HostName()) > 0))
+            << "position " << i << ": " << a.Name() << " before " << b.Name();
     }
 }
 
@@ -69,8 +69,9 @@ TEST_F(SnapshotTest, EntriesAreLowerCasedAndInDescendingOrderWithTheirTimes) {
     Snapshot s = TakeSnapshot(fs, "c:\\windows\\*.ini", "c:\\windows\\");
 
     EXPECT_EQ(Names(s), (std::vector<std::string>{"win.ini", "system.ini", "control.ini"}));
-    for (const SnapshotEntry& e : s.entries) EXPECT_EQ(e.time, "95/07/14 09:05:07");
-    EXPECT_EQ(s.entries[0].hostPath, tmp / "c/WINDOWS/WIN.INI");
+    for (const SnapshotEntry& e : s.entries) EXPECT_EQ(e.Mtime(), t);
+    EXPECT_EQ(s.HostPath(0), tmp / "c/WINDOWS/WIN.INI");
+    EXPECT_EQ(s.entries[0].HostName(), "WIN.INI");
     EXPECT_TRUE(s.skipped.empty());
 }
 
@@ -107,7 +108,9 @@ TEST_F(SnapshotTest, TimeJustPastMidnightKeepsZeroPaddedFields) {
     Snapshot s = TakeSnapshot(fs, "c:\\*.txt", "c:\\");
 
     ASSERT_EQ(s.count(), 1u);
-    EXPECT_EQ(s.entries[0].time, "01/02/03 00:07:09");
+    StatusRows rows;
+    rows.AppendListing(s);
+    EXPECT_EQ(rows.Text(0), "001)\ta.txt\t01/02/03 00:07:09");
 }
 
 TEST_F(SnapshotTest, NamesDifferingOnlyInCaseAreKeptApartByHostPath) {
@@ -117,13 +120,13 @@ TEST_F(SnapshotTest, NamesDifferingOnlyInCaseAreKeptApartByHostPath) {
     Snapshot s = TakeSnapshot(fs, "c:\\*.ini", "c:\\");
 
     ASSERT_EQ(s.count(), 2u);
-    EXPECT_EQ(s.entries[0].name, "setup.ini");
-    EXPECT_EQ(s.entries[1].name, "setup.ini");
+    EXPECT_EQ(s.entries[0].Name(), "setup.ini");
+    EXPECT_EQ(s.entries[1].Name(), "setup.ini");
     // Descending host path: "setup.ini" before "Setup.ini"; each keeps its own time.
-    EXPECT_EQ(s.entries[0].hostPath, tmp / "c/setup.ini");
-    EXPECT_EQ(s.entries[0].time, "20/01/01 11:00:00");
-    EXPECT_EQ(s.entries[1].hostPath, tmp / "c/Setup.ini");
-    EXPECT_EQ(s.entries[1].time, "20/01/01 10:00:00");
+    EXPECT_EQ(s.HostPath(0), tmp / "c/setup.ini");
+    EXPECT_EQ(s.entries[0].Mtime(), LocalTime(2020, 1, 1, 11, 0, 0));
+    EXPECT_EQ(s.HostPath(1), tmp / "c/Setup.ini");
+    EXPECT_EQ(s.entries[1].Mtime(), LocalTime(2020, 1, 1, 10, 0, 0));
 }
 
 // A host name may hold a line feed, a carriage return or a tab, which no DOS name can. Such
@@ -138,11 +141,13 @@ TEST_F(SnapshotTest, ControlCharactersInHostNamesAreShownAsSubstitutes) {
 
     EXPECT_EQ(Names(s), (std::vector<std::string>{"tab?bed.ini", "new?line.ini", "car?riage.ini"}));
     ASSERT_EQ(s.count(), 3u);
-    EXPECT_EQ(s.entries[0].hostPath, tab);
-    EXPECT_EQ(s.entries[1].hostPath, lf);
-    EXPECT_EQ(s.entries[2].hostPath, cr);
+    EXPECT_EQ(s.HostPath(0), tab);
+    EXPECT_EQ(s.HostPath(1), lf);
+    EXPECT_EQ(s.HostPath(2), cr);
+    StatusRows rows;
+    rows.AppendListing(s);
     for (std::size_t i = 0; i < s.count(); ++i) {
-        std::string row = ListingRow(i + 1, s.entries[i]);
+        std::string row = rows.Text(i);
         EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 2) << row;
         EXPECT_EQ(row.find_first_of("\r\n"), std::string::npos) << row;
     }
@@ -168,29 +173,16 @@ TEST_F(SnapshotTest, LargerDirectoryIsSortedCompletely) {
     ExpectStrictlyDescending(s);
 }
 
-TEST(ListingRowTest, NumberHasAtLeastThreeDigits) {
-    SnapshotEntry e{"win.ini", "95/07/14 09:05:07", "/x/WIN.INI"};
-    struct Case {
-        std::size_t position;
-        const char* expected;
-    } cases[] = {
-        {1, "001)\twin.ini\t95/07/14 09:05:07"},
-        {12, "012)\twin.ini\t95/07/14 09:05:07"},
-        {999, "999)\twin.ini\t95/07/14 09:05:07"},
-        {1000, "1000)\twin.ini\t95/07/14 09:05:07"},
-        {123456, "123456)\twin.ini\t95/07/14 09:05:07"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ListingRow(c.position, e), c.expected);
-}
-
 TEST(KeepSnapshotTest, MovesEntriesAndListsEachWithItsPosition) {
+    const std::int64_t t = LocalTime(1995, 7, 14, 9, 5, 7);
     Snapshot working;
+    working.hostDir = "/h";
     for (int i = 1001; i >= 1; --i) {
-        working.entries.push_back(
-            {"f" + std::to_string(10000 + i), "95/07/14 09:05:07", "/h/F" + std::to_string(i)});
+        working.entries.emplace_back("f" + std::to_string(10000 + i), "F" + std::to_string(i), t);
     }
     Snapshot start;
-    start.entries.push_back({"old", "x", "/h/old"});
+    start.hostDir = "/h";
+    start.entries.emplace_back("old", "old", t);
     StatusRows rows;
     rows.Append(RowKind::Added, 0, "stays", 0, "/stays");
     const std::string stays = rows.Text(0);
@@ -199,7 +191,8 @@ TEST(KeepSnapshotTest, MovesEntriesAndListsEachWithItsPosition) {
 
     EXPECT_TRUE(working.empty());
     ASSERT_EQ(start.count(), 1001u);
-    EXPECT_EQ(start.entries[0].name, "f11001");
+    EXPECT_EQ(start.entries[0].Name(), "f11001");
+    EXPECT_EQ(start.HostPath(0), "/h/F1001");
     ASSERT_EQ(rows.size(), 1002u);
     EXPECT_EQ(rows.Text(0), stays);
     EXPECT_EQ(rows.HostPath(0), "/stays");
@@ -210,6 +203,48 @@ TEST(KeepSnapshotTest, MovesEntriesAndListsEachWithItsPosition) {
     EXPECT_EQ(rows.Text(999), "999)\tf10003\t95/07/14 09:05:07");
     EXPECT_EQ(rows.Text(1000), "1000)\tf10002\t95/07/14 09:05:07");
     EXPECT_EQ(rows.Text(1001), "1001)\tf10001\t95/07/14 09:05:07");
+}
+
+}  // namespace
+}  // namespace tolmi
+
+namespace tolmi {
+namespace {
+
+// The snapshot taken on one thread and on several is the same, entry for entry.
+TEST(SnapshotThreadsTest, OneThreadOrManyGiveTheSameSnapshot) {
+    TempDir tmp;
+    FileSystem fs{tmp.Drives()};
+    for (int i = 0; i < 2500; ++i) {
+        const std::string n = std::to_string(i);
+        TempDir::SetTime(tmp.File("c/d/" + (i % 2 ? "Setup" + n : "setup" + n) + ".ini"), 1e9 + i);
+        if (i % 50 == 0) tmp.File("c/d/SETUP" + n + ".ini");         // a case twin
+        if (i % 70 == 0) tmp.File("c/d/\xE3\x82\xA2" + n + ".INI");  // ア
+    }
+    std::vector<Snapshot> snapshots;
+    for (unsigned threads : {1u, 2u, 9u}) {
+        fs.SetSearchThreads(threads);
+        snapshots.push_back(TakeSnapshot(fs, "c:\\d\\*.ini", "c:\\d\\"));
+    }
+    const Snapshot& one = snapshots[0];
+    ASSERT_EQ(one.count(), 2500u + 50u + 36u);
+    ExpectStrictlyDescending(one);
+    for (const Snapshot& s : snapshots) {
+        ASSERT_EQ(s.count(), one.count());
+        for (std::size_t i = 0; i < s.count(); ++i) {
+            const SnapshotEntry& a = s.entries[i];
+            const SnapshotEntry& b = one.entries[i];
+            ASSERT_EQ(a.Name(), b.Name()) << i;
+            ASSERT_EQ(a.HostName(), b.HostName()) << i;
+            ASSERT_EQ(a.Mtime(), b.Mtime()) << i;
+            ASSERT_EQ(a.Id(), b.Id()) << i;
+            ASSERT_EQ(a.ExactName(), b.ExactName()) << i;
+        }
+        EXPECT_EQ(s.hostDir, one.hostDir);
+        EXPECT_EQ(s.skipped, one.skipped);
+        EXPECT_EQ(s.unreadable, one.unreadable);
+        EXPECT_EQ(s.complete, one.complete);
+    }
 }
 
 }  // namespace

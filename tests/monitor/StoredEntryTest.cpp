@@ -4,7 +4,6 @@
 #include <string>
 
 #include "monitor/StoredEntry.h"
-#include "platform/TimeText.h"
 
 namespace tolmi {
 namespace {
@@ -14,14 +13,19 @@ namespace {
 TEST(StoredEntryTest, AnEntryComesBackAsTheStartHadIt) {
     for (std::int64_t t : {std::int64_t{0}, std::int64_t{-86'400}, std::int64_t{805'680'307},
                            std::int64_t{3'155'760'000}}) {
-        SnapshotEntry entry{"win.ini", SnapshotTimeText(t), "/c/windows/WIN.INI", false, {8, 9}, t};
-        SnapshotEntry back = StoredEntry::From(entry).ToSnapshotEntry();
-        EXPECT_EQ(back.name, entry.name);
-        EXPECT_EQ(back.time, entry.time);
-        EXPECT_EQ(back.mtime, t);
-        EXPECT_EQ(back.hostPath, entry.hostPath);
-        EXPECT_FALSE(back.exactName);
-        EXPECT_EQ(back.id, (FileId{8, 9}));
+        Snapshot start;
+        start.hostDir = "/c/windows";
+        start.entries.push_back(SnapshotEntry("win.ini", "WIN.INI", t, false, FileId{8, 9}));
+        const StoredEntry stored = StoredEntry::From(start, start.entries[0]);
+        EXPECT_EQ(stored.hostPath, "/c/windows/WIN.INI");
+        EXPECT_EQ(stored.HostDirectory(), start.hostDir);
+        const SnapshotEntry back = stored.ToSnapshotEntry();
+        EXPECT_EQ(back.Name(), "win.ini");
+        EXPECT_EQ(back.HostName(), "WIN.INI");
+        EXPECT_EQ(back.HostPathIn(stored.HostDirectory()), "/c/windows/WIN.INI");
+        EXPECT_EQ(back.Mtime(), t);
+        EXPECT_FALSE(back.ExactName());
+        EXPECT_EQ(back.Id(), (FileId{8, 9}));
     }
 }
 

@@ -39,7 +39,7 @@ const std::string kA = "\x83\x41";
 // Files found, by CP932 name, as the last part of their host path.
 std::map<std::string, std::string> Found(const SearchResult& r) {
     std::map<std::string, std::string> out;
-    for (const FoundFile& f : r.files) out[f.name] = f.hostPath.substr(f.hostPath.rfind('/') + 1);
+    for (const FoundFile& f : r.files) out[std::string(f.Name())] = f.HostName();
     return out;
 }
 
@@ -239,11 +239,11 @@ TEST_F(FileSystemTest, FindsOrdinaryFilesOnly) {
         {"win.ini", "win.ini"}, {"SYSTEM.INI", "SYSTEM.INI"}, {"link.ini", "link.ini"}};
     EXPECT_EQ(Found(r), expected);
     for (const FoundFile& f : r.files) {
-        if (f.name == "win.ini" || f.name == "link.ini") {
-            EXPECT_EQ(f.mtime, 805712707) << f.name;
+        if (f.Name() == "win.ini" || f.Name() == "link.ini") {
+            EXPECT_EQ(f.Mtime(), 805712707) << f.Name();
         }
-        if (f.name == "win.ini") {
-            EXPECT_EQ(f.hostPath, win);
+        if (f.Name() == "win.ini") {
+            EXPECT_EQ(r.HostPath(f), win);
         }
     }
 }
@@ -273,10 +273,10 @@ TEST_F(FileSystemTest, NameWithoutCp932FormIsStillHandledExactly) {
     std::string host = t.File("c/dir/x\xF0\x9F\x98\x80.ini", "data");
     SearchResult r = fs.FindFiles("c:\\dir\\*.ini");
     ASSERT_EQ(r.files.size(), 1u);
-    EXPECT_EQ(r.files[0].name, "x?.ini");
-    EXPECT_EQ(r.files[0].hostPath, host);
-    EXPECT_TRUE(FileSystem::HostFileTime(r.files[0].hostPath));
-    EXPECT_TRUE(FileSystem::DeleteHostFile(r.files[0].hostPath));
+    EXPECT_EQ(r.files[0].Name(), "x?.ini");
+    EXPECT_EQ(r.HostPath(r.files[0]), host);
+    EXPECT_TRUE(FileSystem::HostFileTime(r.HostPath(r.files[0])));
+    EXPECT_TRUE(FileSystem::DeleteHostFile(r.HostPath(r.files[0])));
     EXPECT_FALSE(std::filesystem::exists(host));
 }
 
@@ -292,7 +292,7 @@ TEST_F(FileSystemTest, RawCp932HostNamesAreThoseNames) {
     SearchResult all = fs.FindFiles("c:\\dir\\*.*");
     EXPECT_EQ(Found(all),
               (std::map<std::string, std::string>{{hyo, hyo}, {minus, minus}, {soft, soft}}));
-    for (const FoundFile& f : all.files) EXPECT_TRUE(f.exactName) << f.name;
+    for (const FoundFile& f : all.files) EXPECT_TRUE(f.ExactName()) << f.Name();
 
     EXPECT_EQ(Found(fs.FindFiles("c:\\dir\\\x95\x5C*.ini")),
               (std::map<std::string, std::string>{{hyo, hyo}}));
@@ -312,13 +312,13 @@ TEST_F(FileSystemTest, BestFitSubstitutesAreNoExactNames) {
 
     ASSERT_EQ(r.files.size(), 2u);
     for (const FoundFile& f : r.files) {
-        if (f.hostPath == pound) {
-            EXPECT_EQ(f.name, "?.ini");
-            EXPECT_FALSE(f.exactName);
+        if (r.HostPath(f) == pound) {
+            EXPECT_EQ(f.Name(), "?.ini");
+            EXPECT_FALSE(f.ExactName());
         } else {
-            EXPECT_EQ(f.hostPath, fullWidth);
-            EXPECT_EQ(f.name, "\x81\x92.ini");
-            EXPECT_TRUE(f.exactName);
+            EXPECT_EQ(r.HostPath(f), fullWidth);
+            EXPECT_EQ(f.Name(), "\x81\x92.ini");
+            EXPECT_TRUE(f.ExactName());
         }
     }
     EXPECT_EQ(fs.ResolveExisting("c:\\dir\\\x81\x92.ini"), fullWidth);

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -208,6 +209,38 @@ struct Rig {
 };
 
 const QString kRunning = J("トルミ - ");
+
+// Notes, while on, every paint of the message label (with what it showed) and every key
+// press that reached a widget.
+class PaintAndInputSpy final : public QObject {
+  public:
+    explicit PaintAndInputSpy(QLabel* message) : message_(message) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~PaintAndInputSpy() override { QApplication::instance()->removeEventFilter(this); }
+
+    bool on = false;
+    QStringList painted;  // the label's text at each paint
+    bool listShownAtEveryPaint = true;
+    bool hourglassAtEveryPaint = true;
+    QListView* list = nullptr;
+    int keys = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!on) return false;
+        if (event->type() == QEvent::Paint && watched == message_) {
+            painted << message_->text();
+            if (list && !list->isVisible()) listShownAtEveryPaint = false;
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            if (!cursor || cursor->shape() != Qt::WaitCursor) hourglassAtEveryPaint = false;
+        }
+        if (event->type() == QEvent::KeyPress) ++keys;
+        return false;
+    }
+
+  private:
+    QLabel* message_;
+};
 
 }  // namespace
 
@@ -568,6 +601,43 @@ class TestFrmTolmi : public QObject {
         rig.List()->scrollTo(rig.List()->model()->index(150, 0));
         QTRY_VERIFY(rig.WholeRowReachable(150));
         for (int row : {0, 149, 151, 299}) QVERIFY(rig.WholeRowReachable(row));
+    }
+
+    // A snapshot that takes a while: the window is painted again and again with the count of
+    // the files read over the list, under the hourglass, and handles no input before the
+    // snapshot is complete; its final look is the usual one.
+    void longSnapshotKeepsTheWindowPaintedWithoutInput() {
+        Rig rig;
+        for (int i = 0; i < 1500; ++i) rig.dir.File("c/DATA/f" + std::to_string(i) + ".txt");
+        rig.Load();
+        rig.Type("c:\\data\\*.txt");
+        rig.Press();
+        QTRY_COMPARE(rig.Rows().size(), 1500);
+        // Every look at the clock is a quarter of a second later.
+        rig.clock.step = 0.25;
+        PaintAndInputSpy spy(rig.Message());
+        spy.list = rig.List();
+        // A key for the list, waiting when the stop is pressed.
+        QCoreApplication::postEvent(rig.List(),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier));
+        spy.on = true;
+        rig.Press();
+        QVERIFY(spy.painted.size() >= 2);
+        for (const QString& text : spy.painted) {
+            QVERIFY2(text.startsWith(J("ファイルを読み込んでいます: ")), qPrintable(text));
+        }
+        QCOMPARE(spy.painted.back(), J("ファイルを読み込んでいます: 1500"));
+        QVERIFY(spy.listShownAtEveryPaint);
+        QVERIFY(spy.hourglassAtEveryPaint);
+        QCOMPARE(spy.keys, 0);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+
+        // The key is handled once the press is over; the stop looks as it always does.
+        QTRY_VERIFY(spy.keys > 0);
+        QCOMPARE(rig.Message()->text(), J("変更はありません"));
+        QVERIFY(rig.Message()->isVisible());
+        QVERIFY(!rig.List()->isVisible());
+        QCOMPARE(rig.OnOff()->text(), J("開始(&S)"));
     }
 
     void noMatchAtStartAndAtStop() {

@@ -1,0 +1,366 @@
+#include "platform/DirectorySearch.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <system_error>
+#include <thread>
+
+#include "platform/ErrorText.h"
+#include "platform/HostHandles.h"
+#include "platform/Text.h"
+#include "platform/Wildcard.h"
+
+namespace tolmi {
+
+namespace {
+
+// Names handed to a stat thread at a time: enough to make the hand-over cheap, few enough
+// that the threads start while a big directory is still being read.
+constexpr std::size_t kChunkNames = 512;
+// More threads than this gain nothing once the directory read is the slowest part.
+constexpr unsigned kMostThreads = 9;
+
+constexpr int kOrdinary = 0;
+constexpr int kGone = -1;
+
+// ASCII without any character that no DOS name can hold: the host name is its own DOS name.
+bool IsPlainAscii(const char* s) {
+    for (; *s; ++s) {
+        auto c = static_cast<unsigned char>(*s);
+        if (c < 0x20 || c >= 0x7F || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
+            c == '<' || c == '>' || c == '|') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Names read from the directory whose state is still to be read, and what reading it gave.
+struct DirectorySearch::Chunk {
+    struct Outcome {
+        std::int64_t mtime = 0;
+        FileId id{};
+        int state = kOrdinary;  // kOrdinary, kGone, or the errno that made it unreadable
+    };
+    std::size_t first = 0;  // the index of its first file in the result
+    std::string names;      // host names, each ended by a NUL
+    std::vector<Outcome> outcomes;
+};
+
+// The threads that read the state of the files of chunks, and the chunks on their way: the
+// searching thread queues them and takes them back done. It also takes a queued chunk
+// itself whenever the queue grows long, and at the end, so that the work always finishes
+// even when no thread could be started.
+class DirectorySearch::Pool {
+  public:
+    Pool(int dirFd, unsigned workers) : dirFd_(dirFd), workers_(workers) {}
+    ~Pool() {
+        for (std::jthread& t : threads_) t.request_stop();
+    }
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    void Queue(std::unique_ptr<Chunk> chunk) {
+        if (threads_.empty()) Start();
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(chunk));
+        }
+        work_.notify_one();
+    }
+
+    // The chunks done so far, and with `backlog` set one of the queued ones done here when
+    // more are waiting than the threads keep up with.
+    std::vector<std::unique_ptr<Chunk>> Collect(bool backlog) {
+        std::unique_ptr<Chunk> mine;
+        std::vector<std::unique_ptr<Chunk>> done;
+        {
+            std::lock_guard lock(mutex_);
+            done.swap(done_);
+            if (backlog && queue_.size() > 2 * std::max<std::size_t>(threads_.size(), 1)) {
+                mine = TakeQueued();
+            }
+        }
+        if (mine) {
+            StatChunk(dirFd_, *mine);
+            done.push_back(std::move(mine));
+        }
+        return done;
+    }
+
+    // Waits, helping, until every queued chunk is done; `tick` runs at least every tenth of
+    // a second meanwhile, with the chunks done since the last one.
+    template <typename Tick>
+    void Finish(Tick&& tick) {
+        for (;;) {
+            std::unique_ptr<Chunk> mine;
+            std::vector<std::unique_ptr<Chunk>> done;
+            bool all = false;
+            {
+                std::unique_lock lock(mutex_);
+                if (!queue_.empty()) {
+                    mine = TakeQueued();
+                } else if (busy_ > 0 && done_.empty()) {
+                    finished_.wait_for(lock, std::chrono::milliseconds(100),
+                                       [this] { return busy_ == 0 || !done_.empty(); });
+                }
+                done.swap(done_);
+                all = !mine && queue_.empty() && busy_ == 0;
+            }
+            if (mine) {
+                StatChunk(dirFd_, *mine);
+                done.push_back(std::move(mine));
+            }
+            tick(done);
+            if (all) return;
+        }
+    }
+
+  private:
+    void Start() {
+        // A thread that cannot be started leaves its share to the searching thread.
+        for (unsigned i = 0; i < workers_; ++i) {
+            try {
+                threads_.emplace_back([this](std::stop_token stop) { Work(stop); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+
+    void Work(std::stop_token stop) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (!work_.wait(lock, stop, [this] { return !queue_.empty(); })) return;
+            std::unique_ptr<Chunk> chunk = TakeQueued();
+            ++busy_;
+            lock.unlock();
+            StatChunk(dirFd_, *chunk);
+            lock.lock();
+            --busy_;
+            done_.push_back(std::move(chunk));
+            finished_.notify_one();
+        }
+    }
+
+    // With the lock held.
+    std::unique_ptr<Chunk> TakeQueued() {
+        std::unique_ptr<Chunk> chunk = std::move(queue_.front());
+        queue_.pop_front();
+        return chunk;
+    }
+
+    const int dirFd_;
+    const unsigned workers_;
+    std::mutex mutex_;
+    std::condition_variable_any work_;
+    std::condition_variable finished_;
+    std::deque<std::unique_ptr<Chunk>> queue_;
+    std::vector<std::unique_ptr<Chunk>> done_;
+    std::size_t busy_ = 0;  // chunks a thread has taken and not yet done
+    // Last, so that the threads end before what they use goes.
+    std::vector<std::jthread> threads_;
+};
+
+DirectorySearch::DirectorySearch(const DosPaths& paths, unsigned threads)
+    : paths_(paths), threads_(threads) {}
+
+unsigned DirectorySearch::DefaultThreads() {
+    // The cores this process may run on, which may be fewer than the machine's.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    unsigned cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                         ? static_cast<unsigned>(CPU_COUNT(&cpus))
+                         : std::thread::hardware_concurrency();
+    return std::clamp(cores, 1u, kMostThreads);
+}
+
+SearchResult DirectorySearch::Find(std::string_view pattern, const SearchProgress& progress) const {
+    SearchResult result;
+    const std::string_view dirPart = DosPaths::DirectoryPartOf(pattern);
+    const std::string_view namePart = pattern.substr(dirPart.size());
+    // A drive whose directory is not there is a drive that is not ready, whatever the
+    // step that noticed it.
+    auto failed = [&](int err) {
+        if (dirPart.size() >= 2 && dirPart[1] == ':') {
+            const Drive* drive = paths_.Drives().Find(dirPart[0]);
+            struct stat st;
+            if (!drive || drive->hostDir.empty() || stat(drive->hostDir.c_str(), &st) != 0 ||
+                !S_ISDIR(st.st_mode)) {
+                err = ENOMEDIUM;
+            }
+        }
+        result.failure = ErrorText(err);
+        return std::move(result);
+    };
+    std::optional<Wildcard> wildcard = Wildcard::Compile(namePart);
+    if (!wildcard) return failed(EINVAL);
+    int err = ENOENT;
+    std::optional<std::string> dir = paths_.Resolve(dirPart, DosPaths::Last::MustExist, err);
+    if (!dir) return failed(err);
+    result.hostDir = std::move(*dir);
+    DirHandle d = OpenDir(result.hostDir);
+    if (!d) return failed(errno);
+    result.started = true;
+    Read(d.get(), result, *wildcard, progress);
+    Sweep(result);
+    return result;
+}
+
+void DirectorySearch::Read(DIR* d, SearchResult& result, const Wildcard& wildcard,
+                           const SearchProgress& progress) const {
+    const int dfd = dirfd(d);
+    std::vector<FoundFile>& files = result.files;
+    // A hint for the number of entries, so that a big directory is not copied while it grows.
+    struct stat dirStat;
+    if (fstat(dfd, &dirStat) == 0 && dirStat.st_size > 0) {
+        files.reserve(
+            std::min<std::size_t>(static_cast<std::size_t>(dirStat.st_size) / 32, 1u << 17));
+    }
+    const unsigned threads = threads_ > 0 ? threads_ : DefaultThreads();
+    // Its threads end with this call, before the directory is closed.
+    std::optional<Pool> pool;
+    if (threads > 1) pool.emplace(dfd, threads - 1);
+
+    auto settle = [&files](const std::vector<std::unique_ptr<Chunk>>& done) {
+        for (const auto& chunk : done) Settle(files, *chunk);
+    };
+    auto chunk = std::make_unique<Chunk>();
+    // The chunk read so far goes to the threads, or is done here.
+    auto handOver = [&] {
+        if (chunk->outcomes.empty()) return;
+        if (pool) {
+            pool->Queue(std::move(chunk));
+            settle(pool->Collect(true));
+        } else {
+            StatChunk(dfd, *chunk);
+            Settle(files, *chunk);
+        }
+        chunk = std::make_unique<Chunk>();
+        chunk->first = files.size();
+        if (progress) progress(files.size());
+    };
+
+    const bool everything = wildcard.MatchesEverything();
+    std::string converted;
+    bool readAll = true;
+    for (;;) {
+        errno = 0;
+        dirent* e = readdir(d);
+        if (!e) {
+            // Whatever the rest of the directory holds is unknown: not a file that is gone.
+            if (errno != 0) {
+                result.failure = ErrorText(errno);
+                readAll = false;
+            }
+            break;
+        }
+        const char* hostName = e->d_name;
+        if (hostName[0] == '.') continue;  // hidden, and "." and ".."
+        unsigned char type = e->d_type;
+        if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN) continue;
+
+        // The name test comes before any system call on the entry.
+        std::string_view name;
+        const std::string_view host(hostName, std::strlen(hostName));
+        bool exact = true;
+        if (IsPlainAscii(hostName)) {
+            name = host;
+        } else {
+            converted = text::DosNameOfHostName(host, &exact);
+            name = converted;
+        }
+        if (!everything && !wildcard.Matches(name)) continue;
+
+        files.emplace_back(name, host, 0, exact);
+        chunk->names.append(host).push_back('\0');
+        chunk->outcomes.emplace_back();
+        if (chunk->outcomes.size() == kChunkNames) handOver();
+    }
+    result.complete = readAll;
+    // The last names, too few for a chunk of their own, are done here.
+    if (!chunk->outcomes.empty()) {
+        StatChunk(dfd, *chunk);
+        Settle(files, *chunk);
+    }
+    if (pool) {
+        pool->Finish([&](const std::vector<std::unique_ptr<Chunk>>& done) {
+            settle(done);
+            if (progress) progress(files.size());
+        });
+    } else if (progress) {
+        progress(files.size());
+    }
+}
+
+void DirectorySearch::StatChunk(int dirFd, Chunk& chunk) {
+    const char* name = chunk.names.c_str();
+    for (Chunk::Outcome& outcome : chunk.outcomes) {
+        // Links are followed: a link to a regular file is an ordinary file with its
+        // target's time; a dangling link or a loop is no file at all.
+        struct stat st;
+        if (fstatat(dirFd, name, &st, 0) != 0) {
+            const int err = errno;
+            // An entry removed since the directory was read is simply no longer there.
+            outcome.state = err == ENOENT || err == ELOOP ? kGone : err;
+        } else if (!S_ISREG(st.st_mode)) {
+            outcome.state = kGone;
+        } else {
+            outcome.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+            outcome.id = {static_cast<std::uint64_t>(st.st_dev),
+                          static_cast<std::uint64_t>(st.st_ino)};
+        }
+        name += std::strlen(name) + 1;
+    }
+}
+
+void DirectorySearch::Settle(std::vector<FoundFile>& files, const Chunk& chunk) {
+    for (std::size_t k = 0; k < chunk.outcomes.size(); ++k) {
+        const Chunk::Outcome& outcome = chunk.outcomes[k];
+        FoundFile& file = files[chunk.first + k];
+        if (outcome.state == kOrdinary) {
+            file.SetTimeAndId(outcome.mtime, outcome.id);
+        } else if (outcome.state == kGone) {
+            file.flags_ |= FoundFile::kGone;
+        } else {
+            file.flags_ |= FoundFile::kUnreadable;
+            file.mtime_ = outcome.state;
+        }
+    }
+}
+
+// Drops what is no ordinary file and names what could not be read, in the directory's
+// order, keeping the rest where it is.
+void DirectorySearch::Sweep(SearchResult& result) {
+    std::vector<FoundFile>& files = result.files;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        FoundFile& file = files[i];
+        if (file.flags_ & FoundFile::kGone) continue;
+        if (file.flags_ & FoundFile::kUnreadable) {
+            result.skipped.push_back(std::string(file.Name()) + ": " +
+                                     ErrorText(static_cast<int>(file.mtime_)));
+            result.unreadable.emplace_back(file.Name());
+            continue;
+        }
+        if (kept != i) files[kept] = std::move(file);
+        ++kept;
+    }
+    files.erase(files.begin() + static_cast<std::ptrdiff_t>(kept), files.end());
+}
+
+}  // namespace tolmi

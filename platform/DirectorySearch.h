@@ -1,0 +1,64 @@
+#pragma once
+
+#include <dirent.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/DosPaths.h"
+#include "platform/FoundFile.h"
+
+namespace tolmi {
+
+struct SearchResult {
+    bool started = false;   // false: bad drive, drive not ready, malformed pattern
+    bool complete = false;  // the directory was read to its end: a file not listed is not there
+    std::string failure;    // CP932: why the search did not start or stopped part-way
+    std::string hostDir;    // the host directory that was read
+    std::vector<FoundFile> files;         // in no particular order
+    std::vector<std::string> skipped;     // CP932 descriptions of entries that could not be read
+    std::vector<std::string> unreadable;  // CP932 names of the matching entries among them
+
+    std::string HostPath(const FoundFile& file) const { return file.HostPathIn(hostDir); }
+};
+
+// Called on the searching thread now and then, with the number of matching entries read
+// so far; it may paint, but must not let events run.
+using SearchProgress = std::function<void(std::size_t)>;
+
+// The directory search with the Windows wildcard rules, ordinary files only (regular files
+// and links to them; never a hidden name). The calling thread reads the directory once and
+// hands the matching names in chunks to a small pool of threads that read each file's
+// state, starting on the first chunk while the rest of the directory is still being read;
+// a directory of fewer names than one chunk, or a machine with one core, is searched on
+// the calling thread alone. Whatever the number of threads the result is the same: the
+// same files, the same skipped entries in the directory's order.
+class DirectorySearch {
+  public:
+    // `threads`: how many threads may work on one search, the calling one included; 0
+    // lets the machine decide.
+    DirectorySearch(const DosPaths& paths, unsigned threads);
+
+    SearchResult Find(std::string_view pattern, const SearchProgress& progress) const;
+
+    // The number of threads a search uses on this machine when not told.
+    static unsigned DefaultThreads();
+
+  private:
+    struct Chunk;
+    class Pool;
+
+    void Read(DIR* dir, SearchResult& result, const class Wildcard& wildcard,
+              const SearchProgress& progress) const;
+    static void StatChunk(int dirFd, Chunk& chunk);
+    static void Settle(std::vector<FoundFile>& files, const Chunk& chunk);
+    static void Sweep(SearchResult& result);
+
+    const DosPaths& paths_;
+    unsigned threads_;
+};
+
+}  // namespace tolmi

@@ -1,0 +1,37 @@
+#include "platform/HostPath.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace tolmi::hostpath {
+
+std::string Child(const std::string& dir, std::string_view name) {
+    std::string path;
+    path.reserve(dir.size() + 1 + name.size());
+    path += dir;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+std::string Parent(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool Holds(const std::string& dir, const std::string& path) {
+    if (dir == "/") return !path.empty() && path.front() == '/';
+    if (path.size() < dir.size() || path.compare(0, dir.size(), dir) != 0) return false;
+    return path.size() == dir.size() || path[dir.size()] == '/';
+}
+
+std::string CurrentDirectory() {
+    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+    return cwd ? std::string(cwd.get()) : std::string("/");
+}
+
+}  // namespace tolmi::hostpath
