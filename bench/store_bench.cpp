@@ -68,6 +68,8 @@ void KeepCopies(const std::string& dir, int count) {
     const std::string windows = dir + "/windows";
     std::filesystem::create_directories(windows);
     tolmi::RunManifest run;
+    tolmi::Snapshot listing;
+    listing.hostDir = windows;
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "f%05d.ini", count - i);
@@ -75,14 +77,14 @@ void KeepCopies(const std::string& dir, int count) {
         std::ofstream out(host, std::ios::binary);
         for (int k = 0; k < 60; ++k) out << "key" << k << "=value " << i * k << "\r\n";
         out.close();
-        run.entries.push_back({name, host, *tolmi::FileSystem::HostFileTime(host), 0});
+        listing.entries.emplace_back(name, name, *tolmi::FileSystem::HostFileTime(host));
     }
     // An installer's files are on the disk long before a run starts.
     sync();
     tolmi::HostCompressedFiles files;
     tolmi::RunStore store(files, dir);
     auto start = Clock::now();
-    tolmi::StoreBegin begun = store.Begin(run);
+    tolmi::StoreBegin begun = store.Begin(run, listing);
     double took = Seconds(start);
     start = Clock::now();
     tolmi::StoreLoad load = store.Load();

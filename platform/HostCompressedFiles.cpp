@@ -182,6 +182,40 @@ class TempFile {
     int error_ = 0;
 };
 
+// A file created under its final name, which must not exist yet; removed on every way out
+// but Keep, so that a failed write leaves nothing behind.
+class NewFile {
+  public:
+    explicit NewFile(const std::string& path) : path_(path) {
+        fd_.Reset(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd_.get() < 0) error_ = errno;
+    }
+    ~NewFile() {
+        if (fd_.get() < 0 && error_ != 0) return;  // never created: not ours to remove
+        fd_.Close();
+        if (!kept_) unlink(path_.c_str());
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    bool opened() const { return fd_.get() >= 0; }
+    int error() const { return error_; }
+    int fd() const { return fd_.get(); }
+
+    // Closes the complete file and keeps it; errno is left for the caller when it fails.
+    bool Keep() {
+        if (!fd_.Close()) return false;
+        kept_ = true;
+        return true;
+    }
+
+  private:
+    std::string path_;
+    Fd fd_;
+    int error_ = 0;
+    bool kept_ = false;
+};
+
 // Makes the renames done in a directory durable.
 void SyncDirectory(const std::string& dir) {
     Fd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -267,6 +301,15 @@ FileOutcome DecodeCopy(const std::string& copy, const std::optional<ContentFacts
 
 }  // namespace
 
+struct HostCompressedFiles::Compressor {
+    std::unique_ptr<ZSTD_CCtx, CCtxFree> cctx{ZSTD_createCCtx()};
+    std::unique_ptr<char[]> in{new char[kChunk]};
+    std::unique_ptr<char[]> out{new char[kChunk]};
+};
+
+HostCompressedFiles::HostCompressedFiles() = default;
+HostCompressedFiles::~HostCompressedFiles() = default;
+
 CompressOutcome HostCompressedFiles::Compress(const std::string& source, const std::string& copy,
                                               std::uint64_t maxBytes) {
     Fd in;
@@ -279,42 +322,45 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
         tooLarge.content.size = size;
         return tooLarge;
     }
+    if (copy.find('\0') != std::string::npos)
+        return Failed<CompressOutcome>(FileStatus::Missing, ErrorText(ENOENT));
 
-    TempFile out(copy);
+    if (!compressor_) compressor_ = std::make_unique<Compressor>();
+    ZSTD_CCtx* cctx = compressor_->cctx.get();
+    if (!cctx) return Failed<CompressOutcome>(FileStatus::WriteFailed, ErrorText(ENOMEM));
+    NewFile out(copy);
     if (!out.opened()) return FromErrno<CompressOutcome>(out.error(), FileStatus::WriteFailed);
 
-    std::unique_ptr<ZSTD_CCtx, CCtxFree> cctx(ZSTD_createCCtx());
-    if (!cctx) return Failed<CompressOutcome>(FileStatus::WriteFailed, ErrorText(ENOMEM));
-    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, ZSTD_CLEVEL_DEFAULT);
-    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_checksumFlag, 1);
+    ZSTD_CCtx_reset(cctx, ZSTD_reset_session_and_parameters);
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, ZSTD_CLEVEL_DEFAULT);
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
     // The size goes into the frame, so a copy cut short or grown is told by its header too.
-    ZSTD_CCtx_setPledgedSrcSize(cctx.get(), size);
+    ZSTD_CCtx_setPledgedSrcSize(cctx, size);
 
-    std::unique_ptr<char[]> inBuffer(new char[kChunk]);
-    std::unique_ptr<char[]> outBuffer(new char[kChunk]);
+    char* inBuffer = compressor_->in.get();
+    char* outBuffer = compressor_->out.get();
     ContentHash hash;
     std::uint64_t total = 0;
-    auto writeOut = [&](ZSTD_outBuffer& o) { return WriteAll(out.fd(), outBuffer.get(), o.pos); };
     for (;;) {
-        ssize_t n = ReadSome(in.get(), inBuffer.get(), kChunk);
+        ssize_t n = ReadSome(in.get(), inBuffer, kChunk);
         if (n < 0) return FromErrno<CompressOutcome>(errno, FileStatus::ReadFailed);
         total += static_cast<std::uint64_t>(n);
         // More than fstat said: it is being written to; the size pledged would not hold.
         if (total > size) return Failed<CompressOutcome>(FileStatus::Changed);
-        std::string_view piece(inBuffer.get(), static_cast<std::size_t>(n));
+        std::string_view piece(inBuffer, static_cast<std::size_t>(n));
         hash.Add(piece);
         const ZSTD_EndDirective mode = n == 0 ? ZSTD_e_end : ZSTD_e_continue;
         ZSTD_inBuffer input{piece.data(), piece.size(), 0};
         bool finished = false;
         while (!finished) {
-            ZSTD_outBuffer output{outBuffer.get(), kChunk, 0};
-            std::size_t rc = ZSTD_compressStream2(cctx.get(), &output, &input, mode);
+            ZSTD_outBuffer output{outBuffer, kChunk, 0};
+            std::size_t rc = ZSTD_compressStream2(cctx, &output, &input, mode);
             if (ZSTD_isError(rc)) {
                 // A file shorter than it was when opened cannot end the pledged frame.
                 if (n == 0 && total < size) return Failed<CompressOutcome>(FileStatus::Changed);
                 return Failed<CompressOutcome>(FileStatus::WriteFailed, ZSTD_getErrorName(rc));
             }
-            if (!writeOut(output))
+            if (!WriteAll(out.fd(), outBuffer, output.pos))
                 return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
             finished = mode == ZSTD_e_end ? rc == 0 : input.pos == input.size;
         }
@@ -328,13 +374,25 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
         !SameTime(before.st_mtim, after.st_mtim)) {
         return Failed<CompressOutcome>(FileStatus::Changed);
     }
-    if (!out.Commit(true)) return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
+    if (!out.Keep()) return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
 
     CompressOutcome done;
     done.content = {size, hash.Value()};
     done.mtime = static_cast<std::int64_t>(before.st_mtim.tv_sec);
     done.mtimeNs = static_cast<std::int32_t>(before.st_mtim.tv_nsec);
     return done;
+}
+
+FileOutcome HostCompressedFiles::Sync(const std::string& dir) {
+    if (dir.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
+    Fd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) return FromErrno(errno, FileStatus::WriteFailed);
+    // One flush of the whole file system costs about what a single fdatasync does, where a
+    // run's thousands of copies would each wait for one of their own. It also reports a
+    // write-back error of any copy that nobody has been told of yet.
+    if (syncfs(fd.get()) != 0 || fsync(fd.get()) != 0)
+        return FromErrno(errno, FileStatus::WriteFailed);
+    return {};
 }
 
 ReadOutcome HostCompressedFiles::Decompress(const std::string& copy,
@@ -409,12 +467,22 @@ FileOutcome HostCompressedFiles::DecompressTo(const std::string& copy,
     return {};
 }
 
-FileOutcome HostCompressedFiles::WriteFile(const std::string& path, std::string_view bytes) {
+FileOutcome HostCompressedFiles::WriteStream(const std::string& path,
+                                             const std::function<void(ByteSink&)>& produce) {
     if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
     TempFile out(path);
     if (!out.opened()) return FromErrno(out.error(), FileStatus::WriteFailed);
-    if (!WriteAll(out.fd(), bytes.data(), bytes.size()))
-        return FromErrno(errno, FileStatus::WriteFailed);
+    // Every piece goes out as it comes; after a failure the rest are only counted off.
+    struct Sink final : ByteSink {
+        int fd;
+        int error = 0;
+        explicit Sink(int f) : fd(f) {}
+        void Put(std::string_view bytes) override {
+            if (error == 0 && !WriteAll(fd, bytes.data(), bytes.size())) error = errno ? errno : EIO;
+        }
+    } sink(out.fd());
+    produce(sink);
+    if (sink.error != 0) return FromErrno(sink.error, FileStatus::WriteFailed);
     if (!out.Commit(false)) return FromErrno(errno, FileStatus::WriteFailed);
     SyncDirectory(ParentOf(path));
     return {};

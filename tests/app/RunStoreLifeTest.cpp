@@ -108,9 +108,11 @@ TEST_F(RunStoreLifeTest, AStartKeepsTheRunAndAStopClosesIt) {
     EXPECT_EQ(run.startTime, model.startTime);
     EXPECT_EQ(run.backupStamps[2], model.systemFiles[2].savedStamp);
     EXPECT_FALSE(run.backupStamps[2].empty());
-    ASSERT_EQ(run.entries.size(), 3u);
-    EXPECT_EQ(run.entries[0].name, "win.ini");
-    EXPECT_EQ(run.entries[0].mtime, kOld);
+    ASSERT_EQ(load.start.entries.size(), 3u);
+    EXPECT_EQ(load.start.entries[0].Name(), "win.ini");
+    EXPECT_EQ(load.start.HostPath(0), tmp / "c/WINDOWS/WIN.INI");
+    EXPECT_EQ(load.start.entries[0].Mtime(), kOld);
+    ASSERT_EQ(run.copies.size(), 3u);
     for (const StoredCopy& c : run.copies) {
         EXPECT_TRUE(c.has());
         EXPECT_FALSE(c.timeChanged);
@@ -206,9 +208,10 @@ TEST_F(RunStoreLifeTest, NoDiscardsTheRunAndYesKeepsTheCommandLineWaiting) {
     EXPECT_FALSE(model.idle);
     EXPECT_EQ(model.pattern, "c:\\windows\\s*.ini");
     RunStore reader(files, tmp / "c/TOLMI");
-    ASSERT_EQ(reader.Load().state, StoreState::Open);
+    StoreLoad load = reader.Load();
+    ASSERT_EQ(load.state, StoreState::Open);
     EXPECT_EQ(reader.Manifest().pattern, "c:\\windows\\s*.ini");
-    EXPECT_EQ(reader.Manifest().entries.size(), 1u);
+    EXPECT_EQ(load.start.entries.size(), 1u);
 }
 
 TEST_F(RunStoreLifeTest, NoAloneRemovesTheStore) {
@@ -276,8 +279,9 @@ TEST_F(RunStoreLifeTest, WithoutCopiesTheRunStillSurvives) {
     Start();
     RunStore reader(files, tmp / "c/TOLMI");
     ASSERT_EQ(reader.Load().state, StoreState::Open);
-    for (const StoredCopy& c : reader.Manifest().copies)
-        EXPECT_EQ(c.missing, NoCopyReason::SwitchedOff);
+    EXPECT_TRUE(reader.Manifest().copies.empty());
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(reader.Manifest().CopyOf(i).missing, NoCopyReason::SwitchedOff);
     EXPECT_EQ(fs::directory_iterator(StoreDir())->path().filename(), "manifest");
     Restart({mb::kIdYes});
     EXPECT_FALSE(model.idle);
