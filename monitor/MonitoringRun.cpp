@@ -60,7 +60,7 @@ void StartSteps(MainWindowModel& model, Services& services, PressProgress& progr
     services.yield.DoEvents();
 }
 
-void StopSteps(MainWindowModel& model, Services& services) {
+void StopSteps(MainWindowModel& model, Services& services, PressProgress& progress) {
     CompareSnapshots(model.working, model.start, model.lstStatusRows,
                      StoredContentCheck(model, services));
     if (!model.lstStatusRows.empty()) {
@@ -75,7 +75,7 @@ void StopSteps(MainWindowModel& model, Services& services) {
     model.lblFileEnabled = true;
     model.cboSchDirEnabled = true;
     model.stopTime = RunTimeText(services.clock.Now());
-    MarkRunStopped(model, services);
+    MarkRunStopped(model, services, progress);
     if (!model.closing) CheckSystemFiles(model, services);
     if (model.mnuLog.checked) AppendLogEntry(model, services);
 }
@@ -129,7 +129,7 @@ void ToggleMonitoring(MainWindowModel& model, Services& services) {
     if (model.idle) {
         StartSteps(model, services, progress);
     } else {
-        StopSteps(model, services);
+        StopSteps(model, services, progress);
     }
     FinalSteps(model, services);
 }

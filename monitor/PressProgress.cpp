@@ -7,18 +7,19 @@
 namespace tolmi {
 
 PressProgress::PressProgress(MainWindowModel& model, Services& services)
-    : model_(model),
-      services_(services),
-      start_(services.clock.Elapsed()),
-      messageVisible_(model.lblMessageVisible),
-      messageCaption_(model.lblMessageCaption) {}
+    : model_(model), services_(services), start_(services.clock.Elapsed()) {}
 
 bool PressProgress::Due(double now) const {
     return painted_ ? now - lastPaint_ >= kEvery : now - start_ >= kFirstPaint;
 }
 
 void PressProgress::Paint(std::string caption, double now) {
-    // The label lies over the top of the list, which goes on showing what it showed.
+    // The label lies over the top of the list, which goes on showing what it showed; what
+    // the label itself showed comes back with Done.
+    if (!shown_) {
+        messageVisible_ = model_.lblMessageVisible;
+        messageCaption_ = model_.lblMessageCaption;
+    }
     model_.lblMessageCaption = std::move(caption);
     model_.lblMessageVisible = true;
     shown_ = true;

@@ -12,7 +12,7 @@ namespace tolmi {
 // and the run store at a start): once the press has run for a while, the message label
 // tells what is being done and the window is painted again every fraction of a second,
 // without letting any event run (no input is handled before the press is done). Done()
-// gives the label back its state from before.
+// gives the label back the state it had before it showed the progress.
 class PressProgress {
   public:
     static constexpr double kFirstPaint = 0.3;  // seconds into the press
@@ -36,7 +36,7 @@ class PressProgress {
     double lastPaint_ = 0;
     bool painted_ = false;  // the window was painted during this press
     bool shown_ = false;    // the label shows the progress
-    bool messageVisible_;
+    bool messageVisible_ = false;
     std::string messageCaption_;
 };
 

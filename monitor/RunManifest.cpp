@@ -55,16 +55,17 @@ void AppendField(std::string& out, std::string_view bytes) {
         return;
     }
     static const char kHex[] = "0123456789ABCDEF";
-    for (char ch : bytes) {
-        auto c = static_cast<unsigned char>(ch);
-        if (NeedsEscape(c)) {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += ch;
-        }
+    // Runs of plain bytes go in one piece: a manifest holds a million names.
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        if (!NeedsEscape(c)) continue;
+        out.append(bytes.data() + plain, i - plain);
+        const char escape[3] = {'%', kHex[c >> 4], kHex[c & 15]};
+        out.append(escape, 3);
+        plain = i + 1;
     }
+    out.append(bytes.data() + plain, bytes.size() - plain);
 }
 
 int HexDigit(char c) {

@@ -37,7 +37,7 @@ struct StoreLimits {
     // 4096 files stay about a tenth of a second and 16 MiB at most, which the few hundred
     // files of a Windows directory are far from, while a start on a directory of a hundred
     // thousand or a million files is no more than a fraction of a second longer.
-    static constexpr std::uint64_t kDefaultFiles = 4096;
+    static constexpr std::uint64_t kDefaultFiles = 2048;
     static constexpr std::uint64_t kBlock = 4096;
     bool enabled = true;
     std::uint64_t perFile = kDefaultPerFile;

@@ -67,7 +67,7 @@ StoreBegin RunStore::Begin(RunManifest run, const Snapshot& start,
     StoreBegin result;
     // What the last run left must be gone before anything of this one is written, or its
     // manifest could end up naming this run's copies.
-    FileOutcome made = Remove();
+    FileOutcome made = Remove(tick);
     run.state = RunState::Open;
     run.stopTime.clear();
     run.copies.clear();
@@ -90,7 +90,7 @@ StoreBegin RunStore::Begin(RunManifest run, const Snapshot& start,
     // The copies are on the disk before the manifest that names them is.
     const bool copied = std::any_of(manifest_.copies.begin(), manifest_.copies.end(),
                                     [](const StoredCopy& c) { return c.has(); });
-    FileOutcome written = copied ? files_.Sync(dir_) : FileOutcome{};
+    FileOutcome written = copied ? files_.Sync(dir_, tick) : FileOutcome{};
     if (written.ok()) written = WriteManifest(start, tick);
     result.saved = written.ok();
     if (!written.ok()) result.failure = written;
@@ -98,8 +98,8 @@ StoreBegin RunStore::Begin(RunManifest run, const Snapshot& start,
 }
 
 FileOutcome RunStore::WriteManifest(const Snapshot& start, const std::function<void()>& tick) {
-    return files_.WriteStream(ManifestPath(),
-                              [&](ByteSink& out) { manifest_.Write(start, out, tick); });
+    return files_.WriteStream(
+        ManifestPath(), [&](ByteSink& out) { manifest_.Write(start, out, tick); }, tick);
 }
 
 void RunStore::KeepCopies(RunManifest& run, const Snapshot& start,
@@ -209,14 +209,15 @@ StoreLoad RunStore::Load() {
     return result;
 }
 
-FileOutcome RunStore::MarkStopped(const Snapshot& start, const std::string& stopTime) {
+FileOutcome RunStore::MarkStopped(const Snapshot& start, const std::string& stopTime,
+                                  const std::function<void()>& tick) {
     if (!Holds(start)) return FileOutcome{FileStatus::Missing, {}};
     manifest_.state = RunState::Stopped;
     manifest_.stopTime = stopTime;
-    return WriteManifest(start, {});
+    return WriteManifest(start, tick);
 }
 
-FileOutcome RunStore::Remove() {
+FileOutcome RunStore::Remove(const std::function<void()>& tick) {
     Forget();
     ListOutcome list = files_.ListDirectory(dir_);
     if (list.status == FileStatus::Missing) return {};
@@ -229,6 +230,7 @@ FileOutcome RunStore::Remove() {
     auto remove = [&](const std::string& name) {
         FileOutcome out = files_.RemoveFile(dir_ + "/" + name);
         if (!out.ok() && out.status != FileStatus::Missing && first.ok()) first = out;
+        if (tick) tick();
     };
     // The manifest goes first: a store cut short from here on has nothing to resume.
     if (std::find(list.names.begin(), list.names.end(), kManifestName) != list.names.end())

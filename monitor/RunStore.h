@@ -68,8 +68,8 @@ class RunStore {
 
     // Replaces whatever the store held by `run`, whose limits and times are set, with
     // `start` as its start snapshot: keeps the before-copies within the limits and writes
-    // the manifest. `tick` is called after every file read and every few thousand entries
-    // written. The run is in hand afterwards even when the disk refused it, so copies that
+    // the manifest. `tick` is called after every file read or removed, every few thousand
+    // entries written and every few hundredths of a second while the disk is waited for. The run is in hand afterwards even when the disk refused it, so copies that
     // were written can still be shown.
     StoreBegin Begin(RunManifest run, const Snapshot& start,
                      const std::function<void()>& tick = {});
@@ -77,12 +77,14 @@ class RunStore {
     // Reads the store and checks the manifest and every copy.
     StoreLoad Load();
 
-    // Records the stop of the run in hand, whose start snapshot is `start`.
-    FileOutcome MarkStopped(const Snapshot& start, const std::string& stopTime);
+    // Records the stop of the run in hand, whose start snapshot is `start`; `tick` as for
+    // Begin.
+    FileOutcome MarkStopped(const Snapshot& start, const std::string& stopTime,
+                            const std::function<void()>& tick = {});
 
-    // Removes the store's files and the directory (when nothing else is left in it). The
-    // run in hand is forgotten.
-    FileOutcome Remove();
+    // Removes the store's files and the directory (when nothing else is left in it), with
+    // `tick` called after every file. The run in hand is forgotten.
+    FileOutcome Remove(const std::function<void()>& tick = {});
 
     // The copy of an entry of the run in hand, checked; Missing when it has none.
     ReadOutcome ReadCopy(std::size_t entry, std::uint64_t maxBytes) const;

@@ -116,10 +116,12 @@ ContentCheck StoredContentCheck(const MainWindowModel& model, Services& services
     };
 }
 
-void MarkRunStopped(MainWindowModel& model, Services& services) {
+void MarkRunStopped(MainWindowModel& model, Services& services, PressProgress& progress) {
     RunStore* store = FirstCopyStore(model, services);
     if (store != nullptr && model.storeHoldsRun && model.runSaved) {
-        FileOutcome marked = store->MarkStopped(model.start, model.stopTime);
+        FileOutcome marked =
+            store->MarkStopped(model.start, model.stopTime, [&progress] { progress.Saving(); });
+        progress.Done();
         if (!marked.ok()) {
             services.messageBox.Show(T().storeStopNotSaved + "\n" + StoreDirectoryShown(*store) +
                                          "\n" + store_messages::Outcome(marked),

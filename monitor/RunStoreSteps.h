@@ -24,8 +24,9 @@ void KeepRunInStore(MainWindowModel& model, Services& services, PressProgress& p
 // its time alone.
 ContentCheck StoredContentCheck(const MainWindowModel& model, Services& services);
 
-// At a stop: records it in the store, so that the next start asks nothing about this run.
-void MarkRunStopped(MainWindowModel& model, Services& services);
+// At a stop: records it in the store, so that the next start asks nothing about this run;
+// the window kept painted through `progress` meanwhile.
+void MarkRunStopped(MainWindowModel& model, Services& services, PressProgress& progress);
 
 // At load: reads the store. A damaged store is told in one box and removed; a run that was
 // never stopped is offered, and on Yes the window comes up as if its start had just ended

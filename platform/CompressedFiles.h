@@ -88,8 +88,10 @@ class CompressedFiles {
     virtual CompressOutcome Compress(const std::string& source, const std::string& copy,
                                      std::uint64_t maxBytes) = 0;
 
-    // Puts every file written in the directory so far on the disk, with its name.
-    virtual FileOutcome Sync(const std::string& dir) = 0;
+    // Puts every file written in the directory so far on the disk, with its name. The disk
+    // may take its time: `tick`, when given, is called every few hundredths of a second
+    // meanwhile.
+    virtual FileOutcome Sync(const std::string& dir, const std::function<void()>& tick) = 0;
 
     // The content of a compressed copy, checked against the frame's own checksum and, when
     // given, against the facts recorded when it was made. Damaged when anything is off;
@@ -113,11 +115,13 @@ class CompressedFiles {
 
     // Replaces `path` with exactly the bytes `produce` puts, atomically; the directory is
     // synchronised afterwards, so that every rename made in it before is on the disk as well.
+    // `tick` as for Sync, while the file is put on the disk.
     virtual FileOutcome WriteStream(const std::string& path,
-                                    const std::function<void(ByteSink&)>& produce) = 0;
+                                    const std::function<void(ByteSink&)>& produce,
+                                    const std::function<void()>& tick) = 0;
     // The same for bytes at hand.
     FileOutcome WriteFile(const std::string& path, std::string_view bytes) {
-        return WriteStream(path, [bytes](ByteSink& out) { out.Put(bytes); });
+        return WriteStream(path, [bytes](ByteSink& out) { out.Put(bytes); }, {});
     }
 
     // The bytes of an ordinary file; TooLarge beyond `maxBytes`.

@@ -7,10 +7,13 @@
 #include <zstd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
+#include <system_error>
 
 #include "platform/ContentHash.h"
 #include "platform/ErrorText.h"
@@ -137,6 +140,29 @@ bool OpenOrdinary(const std::string& path, Links links, Fd& fd, struct stat& st,
     return true;
 }
 
+// Runs `step`, a call that may wait long for the disk and gives 0 or an errno, on a thread
+// of its own while `tick` is called here every few hundredths of a second (so that the
+// caller's window stays painted however slow the disk); errno is set from the result.
+bool Waited(const std::function<int()>& step, const std::function<void()>& tick) {
+    int err = 0;
+    std::future<int> done;
+    if (tick) {
+        try {
+            done = std::async(std::launch::async, step);
+        } catch (const std::system_error&) {
+            // No thread to be had: the wait is only unpainted.
+        }
+    }
+    if (done.valid()) {
+        while (done.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready) tick();
+        err = done.get();
+    } else {
+        err = step();
+    }
+    errno = err;
+    return err == 0;
+}
+
 // A file written under a temporary name beside its target and renamed into place only
 // once it is complete and on the disk; removed on every other way out.
 class TempFile {
@@ -162,8 +188,9 @@ class TempFile {
     int fd() const { return fd_.get(); }
 
     // Flushes, closes and renames; errno is left for the caller when it fails.
-    bool Commit(bool dataOnly) {
-        bool ok = (dataOnly ? fdatasync(fd_.get()) : fsync(fd_.get())) == 0;
+    bool Commit(const std::function<void()>& tick = {}) {
+        const int fd = fd_.get();
+        bool ok = Waited([fd] { return fsync(fd) == 0 ? 0 : errno; }, tick);
         int err = errno;
         ok = fd_.Close() && ok;
         if (!ok) {
@@ -217,9 +244,10 @@ class NewFile {
 };
 
 // Makes the renames done in a directory durable.
-void SyncDirectory(const std::string& dir) {
+void SyncDirectory(const std::string& dir, const std::function<void()>& tick = {}) {
     Fd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0) fsync(fd.get());
+    const int handle = fd.get();
+    if (handle >= 0) Waited([handle] { return fsync(handle) == 0 ? 0 : errno; }, tick);
 }
 
 bool SameTime(const timespec& a, const timespec& b) {
@@ -383,14 +411,16 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
     return done;
 }
 
-FileOutcome HostCompressedFiles::Sync(const std::string& dir) {
+FileOutcome HostCompressedFiles::Sync(const std::string& dir,
+                                      const std::function<void()>& tick) {
     if (dir.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
     Fd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) return FromErrno(errno, FileStatus::WriteFailed);
     // One flush of the whole file system costs about what a single fdatasync does, where a
     // run's thousands of copies would each wait for one of their own. It also reports a
     // write-back error of any copy that nobody has been told of yet.
-    if (syncfs(fd.get()) != 0 || fsync(fd.get()) != 0)
+    const int handle = fd.get();
+    if (!Waited([handle] { return syncfs(handle) == 0 && fsync(handle) == 0 ? 0 : errno; }, tick))
         return FromErrno(errno, FileStatus::WriteFailed);
     return {};
 }
@@ -462,13 +492,14 @@ FileOutcome HostCompressedFiles::DecompressTo(const std::string& copy,
     times[1].tv_sec = static_cast<time_t>(mtime);
     times[1].tv_nsec = mtimeNs;
     if (futimens(out.fd(), times) != 0) return FromErrno(errno, FileStatus::WriteFailed);
-    if (!out.Commit(false)) return FromErrno(errno, FileStatus::WriteFailed);
+    if (!out.Commit()) return FromErrno(errno, FileStatus::WriteFailed);
     SyncDirectory(ParentOf(where));
     return {};
 }
 
 FileOutcome HostCompressedFiles::WriteStream(const std::string& path,
-                                             const std::function<void(ByteSink&)>& produce) {
+                                             const std::function<void(ByteSink&)>& produce,
+                                             const std::function<void()>& tick) {
     if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
     TempFile out(path);
     if (!out.opened()) return FromErrno(out.error(), FileStatus::WriteFailed);
@@ -483,8 +514,8 @@ FileOutcome HostCompressedFiles::WriteStream(const std::string& path,
     } sink(out.fd());
     produce(sink);
     if (sink.error != 0) return FromErrno(sink.error, FileStatus::WriteFailed);
-    if (!out.Commit(false)) return FromErrno(errno, FileStatus::WriteFailed);
-    SyncDirectory(ParentOf(path));
+    if (!out.Commit(tick)) return FromErrno(errno, FileStatus::WriteFailed);
+    SyncDirectory(ParentOf(path), tick);
     return {};
 }
 

@@ -25,9 +25,9 @@ class HostCompressedFiles final : public CompressedFiles {
     FileOutcome DecompressTo(const std::string& copy, const std::optional<ContentFacts>& expected,
                              const std::string& target, std::int64_t mtime,
                              std::int32_t mtimeNs) override;
-    FileOutcome Sync(const std::string& dir) override;
-    FileOutcome WriteStream(const std::string& path,
-                            const std::function<void(ByteSink&)>& produce) override;
+    FileOutcome Sync(const std::string& dir, const std::function<void()>& tick) override;
+    FileOutcome WriteStream(const std::string& path, const std::function<void(ByteSink&)>& produce,
+                            const std::function<void()>& tick) override;
     ReadOutcome ReadFile(const std::string& path, std::uint64_t maxBytes, Links links) override;
     FactsOutcome Fingerprint(const std::string& path, Links links) override;
     FileOutcome MakeDirectory(const std::string& path) override;

@@ -136,6 +136,39 @@ TEST_F(RunStoreLifeTest, AStartKeepsTheRunAndAStopClosesIt) {
     EXPECT_FALSE(model.mnuUndoAll.enabled);
 }
 
+// A start whose store takes a while keeps the window painted, the listing shown under the
+// label that says what is done, without letting any event run; its end looks as always.
+TEST_F(RunStoreLifeTest, ALongStoreKeepsTheWindowPainted) {
+    for (int i = 0; i < 60; ++i) Windows("F" + std::to_string(i) + ".INI", "[x]\r\n");
+    struct Painted {
+        bool messageVisible;
+        std::string message;
+        std::size_t rows;
+    };
+    std::vector<Painted> painted;
+    yield.onPaint = [&] {
+        painted.push_back({model.lblMessageVisible, model.lblMessageCaption,
+                           model.lstStatusRows.size()});
+    };
+    clock.step = 0.05;
+    Start();
+    ASSERT_FALSE(model.idle);
+    EXPECT_TRUE(model.runSaved);
+    std::size_t saving = 0;
+    for (const Painted& p : painted) {
+        EXPECT_TRUE(p.messageVisible);
+        if (p.message != T().savingRun) continue;
+        ++saving;
+        EXPECT_EQ(p.rows, 63u) << "the listing is there under the label";
+    }
+    EXPECT_GE(saving, 10u);
+    EXPECT_FALSE(model.lblMessageVisible);
+    EXPECT_EQ(yield.count, 1) << "events run once, at the end of the start, as always";
+    RunStore reader(files, tmp / "c/TOLMI");
+    EXPECT_EQ(reader.Load().state, StoreState::Open);
+    EXPECT_EQ(reader.Manifest().copies.size(), 63u);
+}
+
 // Killed during a run: the next start offers the run, and Yes brings the window back as the
 // start left it (no new snapshot, the backup stamps of that start), so that the stop
 // reports what changed since the first start, also while the program was not running.

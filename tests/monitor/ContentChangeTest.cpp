@@ -106,7 +106,9 @@ TEST_F(ContentChangeTest, AFileWithoutACopySaysWhy) {
     EXPECT_EQ(Change(1).status, ContentChange::Status::Compared);
     ContentChange runLimit = Change(2);
     EXPECT_EQ(runLimit.copy.missing, NoCopyReason::RunLimit);
-    EXPECT_TRUE(Has(runLimit.Notes(), J("1 回あたりの上限 (12288 バイト、4096 ファイル)")));
+    EXPECT_TRUE(Has(runLimit.Notes(), J("1 回あたりの上限 (12288 バイト、") +
+                                          std::to_string(StoreLimits::kDefaultFiles) +
+                                          J(" ファイル) に達していた")));
     EXPECT_FALSE(runLimit.HasLines());
     // A file after the one that did not fit has the same reason.
     EXPECT_EQ(Change(3).copy.missing, NoCopyReason::RunLimit);

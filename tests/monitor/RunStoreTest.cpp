@@ -44,12 +44,12 @@ class FaultyFiles final : public CompressedFiles {
         }
         return host.Compress(source, copy, maxBytes);
     }
-    FileOutcome Sync(const std::string& dir) override {
+    FileOutcome Sync(const std::string& dir, const std::function<void()>& tick) override {
         ++syncCalls;
         if (sync) {
             if (auto o = sync()) return *o;
         }
-        return host.Sync(dir);
+        return host.Sync(dir, tick);
     }
     ReadOutcome Decompress(const std::string& copy, const std::optional<ContentFacts>& expected,
                            std::uint64_t maxBytes) override {
@@ -64,12 +64,12 @@ class FaultyFiles final : public CompressedFiles {
                              std::int32_t mtimeNs) override {
         return host.DecompressTo(copy, expected, target, mtime, mtimeNs);
     }
-    FileOutcome WriteStream(const std::string& path,
-                            const std::function<void(ByteSink&)>& produce) override {
+    FileOutcome WriteStream(const std::string& path, const std::function<void(ByteSink&)>& produce,
+                            const std::function<void()>& tick) override {
         if (write) {
             if (auto o = write(path)) return *o;
         }
-        return host.WriteStream(path, produce);
+        return host.WriteStream(path, produce, tick);
     }
     ReadOutcome ReadFile(const std::string& path, std::uint64_t maxBytes, Links links) override {
         return host.ReadFile(path, maxBytes, links);
@@ -539,10 +539,13 @@ TEST_F(RunStoreTest, AKillLeavesAStoreThatIsWholeOrNone) {
             if (at == At::Manifest) {
                 // The manifest's pieces go to the host one by one; the kill comes after the first.
                 childFiles.write = [&](const std::string& path) -> std::optional<FileOutcome> {
-                    return childFiles.host.WriteStream(path, [](ByteSink& out) {
-                        out.Put("TOLMI-RUN 2\nstate open\n");
-                        ::raise(SIGKILL);
-                    });
+                    return childFiles.host.WriteStream(
+                        path,
+                        [](ByteSink& out) {
+                            out.Put("TOLMI-RUN 2\nstate open\n");
+                            ::raise(SIGKILL);
+                        },
+                        {});
                 };
             }
             childStore.Begin(r.run, r.start);
