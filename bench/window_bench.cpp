@@ -160,8 +160,9 @@ int main(int argc, char** argv) {
         ++files;
     }
 
-    char templ[] = "/tmp/tolmi-window-bench-XXXXXX";
-    if (mkdtemp(templ) == nullptr) return 2;
+    // The program directory lies where TMPDIR says, on the disk of the data as a rule.
+    std::string templ = (std::filesystem::temp_directory_path() / "tolmi-window-bench-XXXXXX");
+    if (mkdtemp(templ.data()) == nullptr) return 2;
     const std::string root = templ;
     std::filesystem::create_directories(root + "/c/TOLMI");
     if (mode == "nocopies") {

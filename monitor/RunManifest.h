@@ -32,12 +32,13 @@ enum class NoCopyReason {
 struct StoreLimits {
     static constexpr std::uint64_t kDefaultPerFile = 1024 * 1024;
     static constexpr std::uint64_t kDefaultPerRun = 64 * 1024 * 1024;
-    // A copy of a small file costs about 25 microseconds on an ordinary disk, nearly all of
-    // it in creating the file, and a copy takes one file of the disk whatever its size:
-    // 4096 files stay about a tenth of a second and 16 MiB at most, which the few hundred
-    // files of a Windows directory are far from, while a start on a directory of a hundred
-    // thousand or a million files is no more than a fraction of a second longer.
-    static constexpr std::uint64_t kDefaultFiles = 2048;
+    // Each copy costs a start a file of its own whatever its size: the last run's copy
+    // removed, the new one created, and its share of the flush, about 0.13 ms on the
+    // machine of the README's figures. 1024 files keep that near a tenth of a second, so
+    // that a start on a directory of a hundred thousand or a million files is only a
+    // fraction of a second longer than without the store, while the few hundred files of a
+    // Windows directory are all copied.
+    static constexpr std::uint64_t kDefaultFiles = 1024;
     static constexpr std::uint64_t kBlock = 4096;
     bool enabled = true;
     std::uint64_t perFile = kDefaultPerFile;

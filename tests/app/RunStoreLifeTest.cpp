@@ -10,6 +10,7 @@
 #include "monitor/MonitoringRun.h"
 #include "monitor/RunStore.h"
 #include "monitor/RunStoreSteps.h"
+#include "monitor/RunUndo.h"
 #include "monitor/Texts.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
@@ -245,6 +246,50 @@ TEST_F(RunStoreLifeTest, NoDiscardsTheRunAndYesKeepsTheCommandLineWaiting) {
     ASSERT_EQ(load.state, StoreState::Open);
     EXPECT_EQ(reader.Manifest().pattern, "c:\\windows\\s*.ini");
     EXPECT_EQ(load.start.entries.size(), 1u);
+}
+
+// RunFiles, set by hand in the settings, cuts the copies in listing order: a file past it
+// has none, and its diff window says it was the run's limit; the close writes the settings
+// as it found them, and a first close with the store at its defaults writes no [Store].
+TEST_F(RunStoreLifeTest, TheCountOfFilesCutsTheCopies) {
+    Start();
+    Press();
+    ClosingStep(model, services);
+    EXPECT_EQ(TempDir::Read(Settings()).find("[Store]"), std::string::npos);
+
+    TempDir::Write(Settings(), "[Tolmi]\r\nSaveLog=0\r\n\r\n[Store]\r\nRunFiles=2\r\n");
+    Restart();
+    EXPECT_EQ(model.storeLimits.files, 2u);
+    Start();
+    RunStore reader(files, tmp / "c/TOLMI");
+    ASSERT_EQ(reader.Load().state, StoreState::Open);
+    EXPECT_EQ(reader.Manifest().limits.files, 2u);
+    EXPECT_EQ(reader.Manifest().copies.size(), 2u);
+
+    // Listing order: win.ini, system.ini, control.ini.
+    for (const char* name : {"WIN.INI", "SYSTEM.INI", "CONTROL.INI"}) Windows(name, "[new]\r\n", kNew);
+    Press();
+    ASSERT_EQ(model.lstStatusRows.size(), 3u);
+    for (std::size_t row = 0; row < 3; ++row) {
+        const bool past = model.lstStatusRows.Name(row) == "control.ini";
+        EXPECT_EQ(ActionsOf(model, services, row).undo, !past) << row;
+        ContentChange change = ChangeOf(model, services, row);
+        if (!past) {
+            EXPECT_EQ(change.status, ContentChange::Status::Compared);
+            continue;
+        }
+        EXPECT_EQ(change.copy.missing, NoCopyReason::RunLimit);
+        std::string notes;
+        for (const std::string& n : change.Notes()) notes += n;
+        EXPECT_NE(notes.find(J("監視 1 回あたりの上限 (67108864 バイト、2 ファイル) に達していた")),
+                  std::string::npos)
+            << text::ToUtf8(notes);
+    }
+    ClosingStep(model, services);
+    const std::string written = TempDir::Read(Settings());
+    EXPECT_NE(written.find("\r\n[Store]\r\nRunFiles=2\r\n"), std::string::npos) << written;
+    for (const char* key : {"KeepCopies", "CompareContent", "FileLimit", "RunLimit="})
+        EXPECT_EQ(written.find(key), std::string::npos) << key;
 }
 
 TEST_F(RunStoreLifeTest, NoAloneRemovesTheStore) {
