@@ -20,6 +20,7 @@
 #include "platform/HostLauncher.h"
 #include "platform/Text.h"
 #include "tests/FileSizeLimit.h"
+#include "tests/InChild.h"
 #include "tests/PermissionsEnforced.h"
 #include "tests/TempDir.h"
 #include "tests/TestMachine.h"
@@ -369,23 +370,19 @@ TEST_F(SystemFilesTest, LongFileDifferenceBeyondSixteenBitCounter) {
 // the result is the body's exit code, or 128 + the signal that ended the child (an
 // allocation that fails uncaught aborts it).
 int InChildWithLittleMemory(std::size_t headroom, const std::function<int()>& body) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::alarm(60);
+    auto limited = [&] {
         long pages = 0;
         if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
             if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
             std::fclose(statm);
         }
-        if (pages <= 0) ::_exit(99);
+        if (pages <= 0) return 99;
         rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
         rlimit limit{now + headroom, now + headroom};
-        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(98);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) return 98;
+        return body();
+    };
+    return testing::InChild(limited, 60);
 }
 #endif
 

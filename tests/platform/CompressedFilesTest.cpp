@@ -13,12 +13,15 @@
 #include "platform/ContentHash.h"
 #include "platform/HostCompressedFiles.h"
 #include "tests/FileSizeLimit.h"
+#include "tests/InChild.h"
 #include "tests/RandomBytes.h"
 #include "tests/TempDir.h"
 
 namespace tolmi {
 namespace {
 
+using testing::FileSizeLimit;
+using testing::InChild;
 using testing::RandomBytes;
 using testing::TempDir;
 namespace fs = std::filesystem;
@@ -28,17 +31,6 @@ std::string Content() {
     std::string s;
     for (int i = 0; i < 4000; ++i) s += "[Section" + std::to_string(i % 37) + "]\r\nkey=value\r\n";
     return s + RandomBytes(7, 50'000) + s;
-}
-
-int InChild(const std::function<int()>& body) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::alarm(20);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // Names in a directory that a store write left behind under a temporary name.
@@ -284,9 +276,7 @@ TEST_F(CompressedFilesTest, FullDiskLeavesThePreviousFile) {
     ASSERT_TRUE(files.Compress(source, store + "/2.zst", 1 << 20).ok());
 
     int rc = InChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        FileSizeLimit full(4096);
         HostCompressedFiles child;
         if (child.Compress(source, copy, 1 << 20).status != FileStatus::WriteFailed) return 1;
         // A new copy cut short by the full disk is not left half written.
@@ -350,7 +340,7 @@ TEST_F(CompressedFilesTest, WriteStreamJoinsThePieces) {
     EXPECT_TRUE(Leftovers(store).empty());
 
     int rc = InChild([&] {
-        testing::FileSizeLimit limit(100'000);
+        FileSizeLimit limit(100'000);
         HostCompressedFiles child;
         FileOutcome cut = child.WriteStream(
             path,

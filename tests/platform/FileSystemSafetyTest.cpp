@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "tests/InChild.h"
 #include "tests/TempDir.h"
 #include "tests/platform/ChildProcess.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::ChildProcess;
+using testing::InChild;
 using testing::TempDir;
 
 class FileSystemSafetyTest : public ::testing::Test {
@@ -30,19 +32,6 @@ class FileSystemSafetyTest : public ::testing::Test {
     TempDir t;
     FileSystem fs{t.Drives()};
 };
-
-// Runs `body` in a child process so that a call that would block for ever ends the child
-// (by its alarm) instead of the whole test program. The exit code is the body's result.
-int InChild(const std::function<int()>& body) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::alarm(20);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // A FIFO in a file's place (planted, or left by some tool) must not hang the program: it
 // is no ordinary file, so reading, copying and appending refuse it at once.

@@ -2,10 +2,8 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -99,29 +97,6 @@ TEST_F(FileSystemTest, CaseVariantsChooseTheSameFileWhateverTheDirectoryOrder) {
     EXPECT_EQ(fs.ResolveExisting("c:\\b\\SETUP.INI"), mixed);
 }
 
-// Takes away, for the calling thread and while it lives, root's right to read any
-// directory, so that permission bits hold for the tests as they do for a user.
-class WithoutOverridingRights {
-  public:
-    WithoutOverridingRights() {
-        if (syscall(SYS_capget, &header_, saved_) != 0) return;
-        __user_cap_data_struct reduced[_LINUX_CAPABILITY_U32S_3];
-        std::copy(std::begin(saved_), std::end(saved_), std::begin(reduced));
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        dropped_ = syscall(SYS_capset, &header_, reduced) == 0;
-    }
-    ~WithoutOverridingRights() {
-        if (dropped_) syscall(SYS_capset, &header_, saved_);
-    }
-    WithoutOverridingRights(const WithoutOverridingRights&) = delete;
-    WithoutOverridingRights& operator=(const WithoutOverridingRights&) = delete;
-
-  private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[_LINUX_CAPABILITY_U32S_3]{};
-    bool dropped_ = false;
-};
-
 TEST_F(FileSystemTest, PlainSpellingsResolveWithoutReadingTheDirectory) {
     // A directory that may be passed through but not listed: only a name looked up
     // directly can be found in it.
@@ -130,7 +105,7 @@ TEST_F(FileSystemTest, PlainSpellingsResolveWithoutReadingTheDirectory) {
     std::string win = t.File("c/Huge/Win.ini");
     std::string japanese = t.File("c/Huge/\u30A2A.TXT");  // "アA.TXT"
     ::chmod((t / "c/Huge").c_str(), 0111);
-    WithoutOverridingRights asUser;
+    testing::PermissionsEnforced asUser;
     if (DirHandleOpens(t / "c/Huge")) GTEST_SKIP() << "the directory can still be listed";
 
     EXPECT_EQ(fs.ResolveExisting("c:\\huge\\config.sys"), config);

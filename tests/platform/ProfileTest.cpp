@@ -20,6 +20,8 @@
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "platform/ProfileFile.h"
+#include "tests/FileSizeLimit.h"
+#include "tests/InChild.h"
 #include "tests/TempDir.h"
 #include "tests/platform/ChildProcess.h"
 
@@ -27,6 +29,7 @@ namespace tolmi {
 namespace {
 
 using testing::ChildProcess;
+using testing::FileSizeLimit;
 using testing::TempDir;
 
 std::string Repeat(std::string_view s, int n) {
@@ -287,20 +290,13 @@ TEST(ProfileFileTest, FullDiskKeepsTheOriginal) {
     const std::string original = "; keep me\r\n[a]\r\nk=1\r\n";
     std::string path = dir.File("t.ini", original);
     std::string created = dir / "new.ini";
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{16, 16};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    int rc = testing::InChild([&] {
+        FileSizeLimit full(16);
         bool replaced = ProfileFile(path).Write("a", "k", std::string(4096, 'z'));
         bool made = ProfileFile(created).Write("a", "k", std::string(4096, 'z'));
-        ::_exit(replaced || made ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a write past the size limit reported success";
+        return replaced || made ? 1 : 0;
+    });
+    EXPECT_EQ(rc, 0) << "a write past the size limit reported success";
     EXPECT_EQ(TempDir::Read(path), original);
     EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"t.ini"});
 }
