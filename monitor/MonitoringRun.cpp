@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "monitor/MonitorLog.h"
+#include "monitor/PressProgress.h"
 #include "monitor/RunStoreSteps.h"
 #include "monitor/Snapshot.h"
-#include "monitor/PressProgress.h"
 #include "monitor/SystemFiles.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"

@@ -358,8 +358,7 @@ class ManifestWriter {
     // The checksum line after all the others.
     void Finish() {
         Flush();
-        const std::string last =
-            std::string(kChecksum) + ContentHash::ToHex(hash_.Value()) + "\n";
+        const std::string last = std::string(kChecksum) + ContentHash::ToHex(hash_.Value()) + "\n";
         out_.Put(last);
     }
 

@@ -69,8 +69,9 @@ class RunStore {
     // Replaces whatever the store held by `run`, whose limits and times are set, with
     // `start` as its start snapshot: keeps the before-copies within the limits and writes
     // the manifest. `tick` is called after every file read or removed, every few thousand
-    // entries written and every few hundredths of a second while the disk is waited for. The run is in hand afterwards even when the disk refused it, so copies that
-    // were written can still be shown.
+    // entries written and every few hundredths of a second while the disk is waited for. The run is
+    // in hand afterwards even when the disk refused it, so copies that were written can still be
+    // shown.
     StoreBegin Begin(RunManifest run, const Snapshot& start,
                      const std::function<void()>& tick = {});
 

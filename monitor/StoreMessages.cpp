@@ -47,8 +47,9 @@ std::vector<std::string> NoCopy(const StoredCopy& copy, const StoreLimits& limit
                             t.noCopyTooLargeEnd);
             break;
         case NoCopyReason::RunLimit:
-            lines.push_back(t.noCopyRunLimit + std::to_string(limits.perRun) + t.noCopyRunLimitBytes +
-                            std::to_string(limits.files) + t.noCopyRunLimitEnd);
+            lines.push_back(t.noCopyRunLimit + std::to_string(limits.perRun) +
+                            t.noCopyRunLimitBytes + std::to_string(limits.files) +
+                            t.noCopyRunLimitEnd);
             break;
         case NoCopyReason::SwitchedOff:
             lines.push_back(t.noCopySwitchedOff);

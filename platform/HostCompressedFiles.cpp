@@ -62,7 +62,6 @@ struct DCtxFree {
     void operator()(ZSTD_DCtx* d) const { ZSTD_freeDCtx(d); }
 };
 
-
 template <typename Outcome = FileOutcome>
 Outcome Failed(FileStatus status, std::string detail = {}) {
     Outcome o;
@@ -411,8 +410,7 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
     return done;
 }
 
-FileOutcome HostCompressedFiles::Sync(const std::string& dir,
-                                      const std::function<void()>& tick) {
+FileOutcome HostCompressedFiles::Sync(const std::string& dir, const std::function<void()>& tick) {
     if (dir.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
     Fd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) return FromErrno(errno, FileStatus::WriteFailed);
@@ -509,7 +507,8 @@ FileOutcome HostCompressedFiles::WriteStream(const std::string& path,
         int error = 0;
         explicit Sink(int f) : fd(f) {}
         void Put(std::string_view bytes) override {
-            if (error == 0 && !WriteAll(fd, bytes.data(), bytes.size())) error = errno ? errno : EIO;
+            if (error == 0 && !WriteAll(fd, bytes.data(), bytes.size()))
+                error = errno ? errno : EIO;
         }
     } sink(out.fd());
     produce(sink);

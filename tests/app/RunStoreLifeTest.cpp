@@ -148,8 +148,8 @@ TEST_F(RunStoreLifeTest, ALongStoreKeepsTheWindowPainted) {
     };
     std::vector<Painted> painted;
     yield.onPaint = [&] {
-        painted.push_back({model.lblMessageVisible, model.lblMessageCaption,
-                           model.lstStatusRows.size()});
+        painted.push_back(
+            {model.lblMessageVisible, model.lblMessageCaption, model.lstStatusRows.size()});
     };
     clock.step = 0.05;
     Start();
@@ -267,7 +267,8 @@ TEST_F(RunStoreLifeTest, TheCountOfFilesCutsTheCopies) {
     EXPECT_EQ(reader.Manifest().copies.size(), 2u);
 
     // Listing order: win.ini, system.ini, control.ini.
-    for (const char* name : {"WIN.INI", "SYSTEM.INI", "CONTROL.INI"}) Windows(name, "[new]\r\n", kNew);
+    for (const char* name : {"WIN.INI", "SYSTEM.INI", "CONTROL.INI"})
+        Windows(name, "[new]\r\n", kNew);
     Press();
     ASSERT_EQ(model.lstStatusRows.size(), 3u);
     for (std::size_t row = 0; row < 3; ++row) {

@@ -114,8 +114,7 @@ TEST_F(ContentChangeTest, AFileWithoutACopySaysWhy) {
     EXPECT_EQ(Change(3).copy.missing, NoCopyReason::RunLimit);
 
     Start({{"win.ini", "a"}}, {false, 100, 100});
-    EXPECT_TRUE(
-        Has(Change(0).Notes(), J("「変更内容を保存」が切られていた")));
+    EXPECT_TRUE(Has(Change(0).Notes(), J("「変更内容を保存」が切られていた")));
 }
 
 TEST_F(ContentChangeTest, DamagedCopyOrUnreadableFileShowsNoLines) {

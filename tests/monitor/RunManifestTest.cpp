@@ -28,7 +28,8 @@ struct Sample {
         m.rest = RunManifest::RestFor(m.limits);
         start.hostDir = "/home/user/.wine/drive_c/windows";
         std::vector<SnapshotEntry>& e = start.entries.Own();
-        e.emplace_back("\x95\x5c.ini", "\xe8\xa1\xa8.ini", 805'680'000, true, FileId{2049, 131'075});
+        e.emplace_back("\x95\x5c.ini", "\xe8\xa1\xa8.ini", 805'680'000, true,
+                       FileId{2049, 131'075});
         e.emplace_back("win.ini", "WIN.INI", -5, true, FileId{18'446'744'073'709'551'615ull, 1});
         e.emplace_back("sp ace.ini", "sp ace.ini", 0, true, FileId{});
         e.emplace_back("line?feed.ini", "line\nfeed.ini", 1, false, FileId{});

@@ -203,11 +203,11 @@ TEST_F(RunStoreTest, LimitsPerFileAndPerRun) {
     // Snapshot order is descending: f, e, d, c, b, a. The run's room is four blocks.
     const std::uint64_t block = StoreLimits::kBlock;
     StoreLimits limits{true, 2 * block, 4 * block};
-    TestRun r = Run({{"f.ini", std::string(90, 'f')},              // one block
-                     {"e.ini", std::string(2 * block + 1, 'e')},   // over the per-file limit
-                     {"d.ini", std::string(2 * block, 'd')},       // exactly at it: two blocks
-                     {"c.ini", std::string(block + 1, 'c')},       // two blocks: past the room
-                     {"b.ini", std::string(10, 'b')},              // small, but after the limit
+    TestRun r = Run({{"f.ini", std::string(90, 'f')},             // one block
+                     {"e.ini", std::string(2 * block + 1, 'e')},  // over the per-file limit
+                     {"d.ini", std::string(2 * block, 'd')},      // exactly at it: two blocks
+                     {"c.ini", std::string(block + 1, 'c')},      // two blocks: past the room
+                     {"b.ini", std::string(10, 'b')},             // small, but after the limit
                      {"a.ini", ""}},
                     limits);
     StoreBegin begun = Begin(r);
@@ -216,16 +216,17 @@ TEST_F(RunStoreTest, LimitsPerFileAndPerRun) {
               (std::vector<NoCopyReason>{NoCopyReason::None, NoCopyReason::TooLarge,
                                          NoCopyReason::None, NoCopyReason::RunLimit,
                                          NoCopyReason::RunLimit, NoCopyReason::RunLimit}));
-    EXPECT_EQ(store.Manifest().copies.size(), 4u) << "nothing is held for the files after the limit";
+    EXPECT_EQ(store.Manifest().copies.size(), 4u)
+        << "nothing is held for the files after the limit";
     EXPECT_EQ(store.Manifest().copies[1].content.size, 2 * block + 1);
     EXPECT_EQ(store.Manifest().copies[2].index, 2u);
     EXPECT_EQ(Names(program + "/run"), (std::vector<std::string>{"1.zst", "2.zst", "manifest"}));
     // The limits reached are part of the run.
     StoreLoad load = store.Load();
-    EXPECT_EQ(Reasons(6), (std::vector<NoCopyReason>{NoCopyReason::None, NoCopyReason::TooLarge,
-                                                     NoCopyReason::None, NoCopyReason::RunLimit,
-                                                     NoCopyReason::RunLimit,
-                                                     NoCopyReason::RunLimit}));
+    EXPECT_EQ(Reasons(6),
+              (std::vector<NoCopyReason>{NoCopyReason::None, NoCopyReason::TooLarge,
+                                         NoCopyReason::None, NoCopyReason::RunLimit,
+                                         NoCopyReason::RunLimit, NoCopyReason::RunLimit}));
     EXPECT_EQ(store.Manifest().limits, limits);
     EXPECT_EQ(store.ReadCopy(3, 1 << 20).status, FileStatus::Missing);
     EXPECT_EQ(store.ReadCopy(5, 1 << 20).status, FileStatus::Missing);
@@ -256,11 +257,10 @@ TEST_F(RunStoreTest, TheCountOfFilesIsALimit) {
     ASSERT_TRUE(begun.saved);
     EXPECT_EQ(begun.notCopied, (std::vector<std::size_t>{1}));
     EXPECT_EQ(files.compressCalls, 5);
-    EXPECT_EQ(Reasons(8), (std::vector<NoCopyReason>{NoCopyReason::None, NoCopyReason::Unreadable,
-                                                     NoCopyReason::None, NoCopyReason::None,
-                                                     NoCopyReason::None, NoCopyReason::RunLimit,
-                                                     NoCopyReason::RunLimit,
-                                                     NoCopyReason::RunLimit}));
+    EXPECT_EQ(Reasons(8), (std::vector<NoCopyReason>{
+                              NoCopyReason::None, NoCopyReason::Unreadable, NoCopyReason::None,
+                              NoCopyReason::None, NoCopyReason::None, NoCopyReason::RunLimit,
+                              NoCopyReason::RunLimit, NoCopyReason::RunLimit}));
     EXPECT_EQ(Names(program + "/run"),
               (std::vector<std::string>{"1.zst", "2.zst", "3.zst", "4.zst", "manifest"}));
     store.Load();
@@ -283,7 +283,8 @@ TEST_F(RunStoreTest, AWindowsDirectoryIsCopiedWhole) {
     std::vector<std::pair<std::string, std::string>> contents;
     for (int i = 0; i < 400; ++i) {
         std::string body;
-        for (int k = 0; k < 40; ++k) body += "key" + std::to_string(k) + "=" + std::to_string(i) + "\r\n";
+        for (int k = 0; k < 40; ++k)
+            body += "key" + std::to_string(k) + "=" + std::to_string(i) + "\r\n";
         contents.push_back({"setup" + std::to_string(i) + ".ini", body});
     }
     contents.push_back({"big.ini", std::string(900'000, 'b')});
@@ -527,7 +528,8 @@ TEST_F(RunStoreTest, AKillLeavesAStoreThatIsWholeOrNone) {
         if (pid == 0) {
             ::alarm(20);
             FaultyFiles childFiles;
-            childFiles.compress = [&](const std::string&, int call) -> std::optional<CompressOutcome> {
+            childFiles.compress = [&](const std::string&,
+                                      int call) -> std::optional<CompressOutcome> {
                 if (at == At::Copy && call == killAtCopy) ::raise(SIGKILL);
                 return std::nullopt;
             };
@@ -539,13 +541,12 @@ TEST_F(RunStoreTest, AKillLeavesAStoreThatIsWholeOrNone) {
             if (at == At::Manifest) {
                 // The manifest's pieces go to the host one by one; the kill comes after the first.
                 childFiles.write = [&](const std::string& path) -> std::optional<FileOutcome> {
-                    return childFiles.host.WriteStream(
-                        path,
-                        [](ByteSink& out) {
-                            out.Put("TOLMI-RUN 2\nstate open\n");
-                            ::raise(SIGKILL);
-                        },
-                        {});
+                    return childFiles.host.WriteStream(path,
+                                                       [](ByteSink& out) {
+                                                           out.Put("TOLMI-RUN 2\nstate open\n");
+                                                           ::raise(SIGKILL);
+                                                       },
+                                                       {});
                 };
             }
             childStore.Begin(r.run, r.start);

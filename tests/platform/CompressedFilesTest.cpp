@@ -326,15 +326,14 @@ TEST_F(CompressedFilesTest, WriteStreamJoinsThePieces) {
     std::string path = store + "/manifest";
     ASSERT_TRUE(files.WriteFile(path, "old").ok());
     const std::string big = RandomBytes(5, 300'000);
-    FileOutcome written = files.WriteStream(
-        path,
-        [&](ByteSink& out) {
-            out.Put("a");
-            out.Put("");
-            out.Put(big);
-            out.Put("z");
-        },
-        {});
+    FileOutcome written = files.WriteStream(path,
+                                            [&](ByteSink& out) {
+                                                out.Put("a");
+                                                out.Put("");
+                                                out.Put(big);
+                                                out.Put("z");
+                                            },
+                                            {});
     ASSERT_TRUE(written.ok());
     EXPECT_EQ(TempDir::Read(path), "a" + big + "z");
     EXPECT_TRUE(Leftovers(store).empty());
@@ -342,13 +341,12 @@ TEST_F(CompressedFilesTest, WriteStreamJoinsThePieces) {
     int rc = InChild([&] {
         FileSizeLimit limit(100'000);
         HostCompressedFiles child;
-        FileOutcome cut = child.WriteStream(
-            path,
-            [&](ByteSink& out) {
-                out.Put(big);
-                out.Put("more");
-            },
-            {});
+        FileOutcome cut = child.WriteStream(path,
+                                            [&](ByteSink& out) {
+                                                out.Put(big);
+                                                out.Put("more");
+                                            },
+                                            {});
         return cut.status == FileStatus::WriteFailed ? 0 : 1;
     });
     EXPECT_EQ(rc, 0);

@@ -217,9 +217,10 @@ class TestFrmDiff : public QObject {
         RunStore store(files, t.Dir("program"));
         RunManifest run;
         run.limits = {true, 20, 1 << 20};
-        const Snapshot start = testing::FilesSnapshot(
-            t, "windows",
-            {{"win.ini", "[windows]\r\n"}, {"system.ini", "[boot]\r\n"}, {"big.ini", std::string(50, 'x')}});
+        const Snapshot start = testing::FilesSnapshot(t, "windows",
+                                                      {{"win.ini", "[windows]\r\n"},
+                                                       {"system.ini", "[boot]\r\n"},
+                                                       {"big.ini", std::string(50, 'x')}});
         QVERIFY(store.Begin(run, start).saved);
         auto change = [&](std::size_t i) {
             return ContentChange::Of(store, i, files, start.HostPath(i));
