@@ -1,8 +1,11 @@
 // The run store's costs: the memory a compressed copy takes whatever the file's size, the
-// time to keep the copies of a directory of ini files, and the time of the line diff on
-// ordinary and on worst-case files. Prints one line per figure.
+// time to keep the copies of a directory of ini files, the whole store of a start on a
+// directory of 10,000 and 100,000 empty files at the default limits (the first start, and a
+// start that replaces the last run), and the time of the line diff on ordinary and on
+// worst-case files. Prints one line per figure.
 //   store_bench WORK_DIR
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 
 #include "monitor/ContentDiff.h"
 #include "monitor/RunStore.h"
+#include "monitor/Snapshot.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
 
@@ -96,6 +100,52 @@ void KeepCopies(const std::string& dir, int count) {
     std::filesystem::remove_all(windows);
 }
 
+// The store's part of a start on `count` empty files, as the window's start hands it the
+// listing: its time, the first start and then one that replaces the last run, and what it
+// leaves on the disk.
+void KeepRun(const std::string& dir, int count) {
+    const std::string data = dir + "/data";
+    std::filesystem::create_directories(data);
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/Data%07d.Txt", i);
+        std::ofstream(data + name).close();
+    }
+    sync();
+    tolmi::DriveTable drives;
+    drives.Set('D', tolmi::DriveType::Fixed, data);
+    tolmi::FileSystem fs(drives);
+    const tolmi::Snapshot start = tolmi::TakeSnapshot(fs, "d:\\*.txt", "d:\\");
+    tolmi::HostCompressedFiles files;
+    tolmi::RunStore store(files, dir);
+    double seconds[2] = {0, 0};
+    bool saved = true;
+    for (double& took : seconds) {
+        auto begun = Clock::now();
+        saved = store.Begin(tolmi::RunManifest{}, start).saved && saved;
+        took = Seconds(begun);
+    }
+    auto stopping = Clock::now();
+    saved = store.MarkStopped(start, "01/01(Mon) 00:00").ok() && saved;
+    const double stop = Seconds(stopping);
+    // What the store takes on the disk: its files' blocks.
+    std::uintmax_t onDisk = 0;
+    int kept = 0;
+    for (const auto& e : std::filesystem::directory_iterator(store.Directory())) {
+        struct stat st {};
+        if (::stat(e.path().c_str(), &st) == 0)
+            onDisk += static_cast<std::uintmax_t>(st.st_blocks) * 512;
+        ++kept;
+    }
+    std::printf(
+        "keep_run files=%d saved=%d first_start_seconds=%.3f next_start_seconds=%.3f "
+        "stop_seconds=%.3f store_files=%d store_disk_mb=%.1f manifest_mb=%.1f\n",
+        count, saved ? 1 : 0, seconds[0], seconds[1], stop, kept, onDisk / 1048576.0,
+        std::filesystem::file_size(store.ManifestPath()) / 1048576.0);
+    store.Remove();
+    std::filesystem::remove_all(data);
+}
+
 void Diff(const char* what, const std::string& a, const std::string& b) {
     auto start = Clock::now();
     tolmi::ContentDiff d = tolmi::ContentDiff::Compare(a, b);
@@ -116,6 +166,7 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(mib), CompressPeakKiB(dir, mib << 20));
     }
     KeepCopies(dir, 1000);
+    for (int count : {10'000, 100'000}) KeepRun(dir, count);
 
     std::vector<std::string> lines;
     for (int i = 0; i < 30'000; ++i)

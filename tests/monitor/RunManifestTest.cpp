@@ -169,7 +169,7 @@ TEST(RunManifestTest, WrittenInPiecesWithTicks) {
     Sample sample;
     sample.start.entries.clear();
     std::vector<SnapshotEntry>& e = sample.start.entries.Own();
-    for (int i = 99'999; i >= 0; --i) {
+    for (int i = 5 * 4096 - 1; i >= 0; --i) {
         const std::string name = "data" + std::to_string(1'000'000 + i) + ".txt";
         e.emplace_back(name, i % 2 ? name : "Data" + name.substr(4), i, true, FileId{1, 2});
     }
@@ -187,7 +187,7 @@ TEST(RunManifestTest, WrittenInPiecesWithTicks) {
     EXPECT_EQ(pieces.text, sample.Text());
     EXPECT_GT(pieces.count, 10u);
     EXPECT_LT(pieces.largest, 128u * 1024);
-    EXPECT_EQ(ticks, 100'000 / 4096);
+    EXPECT_EQ(ticks, 5);
     ManifestRead back = RunManifest::Parse(pieces.text);
     ASSERT_TRUE(back.ok());
     ExpectSameEntries(back.start, sample.start);

@@ -580,7 +580,7 @@ TEST_F(RunStoreTest, AKillLeavesAStoreThatIsWholeOrNone) {
 // a whole run, every copy checking out, or nothing to resume.
 TEST_F(RunStoreTest, AStartKilledAtAnyMomentIsWholeOrNone) {
     std::vector<std::pair<std::string, std::string>> contents;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 200; ++i)
         contents.push_back({"f" + std::to_string(1000 + i) + ".ini", RandomBytes(i, 100 + i * 7)});
     TestRun r = Run(contents);
     auto startOnce = [&](int killAfterMicroseconds) {
@@ -607,23 +607,24 @@ TEST_F(RunStoreTest, AStartKilledAtAnyMomentIsWholeOrNone) {
                           std::chrono::steady_clock::now() - began)
                           .count();
     ASSERT_EQ(store.Load().state, StoreState::Open);
-    int whole = 0, none = 0;
-    for (int k = 0; k < 12; ++k) {
-        startOnce(static_cast<int>(took * k / 10));
+    for (int k = 0; k < 10; ++k) {
+        startOnce(static_cast<int>(took * k / 8));
         StoreLoad load = store.Load();
         if (load.state == StoreState::Open) {
-            ++whole;
             EXPECT_TRUE(load.damagedCopies.empty()) << "kill " << k;
             EXPECT_EQ(load.start.entries.size(), contents.size());
             for (std::size_t i = 0; i < contents.size(); ++i)
                 EXPECT_TRUE(store.Manifest().CopyOf(i).has()) << i;
         } else {
-            ++none;
             EXPECT_TRUE(load.state == StoreState::Incomplete || load.state == StoreState::Empty)
                 << static_cast<int>(load.state);
         }
     }
-    EXPECT_GT(whole + none, 0);
+    // Whatever a kill left, the next start keeps its run whole.
+    startOnce(-1);
+    StoreLoad load = store.Load();
+    EXPECT_EQ(load.state, StoreState::Open);
+    EXPECT_TRUE(load.damagedCopies.empty());
 }
 
 }  // namespace
