@@ -1,7 +1,8 @@
 // The run store's costs: the memory a compressed copy takes whatever the file's size, the
 // time to keep the copies of a directory of ini files, the whole store of a start on a
-// directory of 10,000 and 100,000 empty files at the default limits (the first start, and a
-// start that replaces the last run), and the time of the line diff on ordinary and on
+// directory of 10,000 and 100,000 empty files and on one whose files fill the run's room
+// at the default limits (the first start, and a start that replaces the last run), and
+// the time of the line diff on ordinary and on
 // worst-case files. Prints one line per figure.
 //   store_bench WORK_DIR
 #include <sys/resource.h>
@@ -100,16 +101,21 @@ void KeepCopies(const std::string& dir, int count) {
     std::filesystem::remove_all(windows);
 }
 
-// The store's part of a start on `count` empty files, as the window's start hands it the
-// listing: its time, the first start and then one that replaces the last run, and what it
-// leaves on the disk.
-void KeepRun(const std::string& dir, int count) {
+// The store's part of a start on `count` files of `bytes` bytes of text each, as the
+// window's start hands it the listing: its time, the first start and then one that
+// replaces the last run, and what it leaves on the disk.
+void KeepRun(const std::string& dir, int count, std::size_t bytes) {
     const std::string data = dir + "/data";
     std::filesystem::create_directories(data);
+    std::mt19937 random(7);
+    const char* words[] = {"[386Enh]", "device=", "*vpicd", "\r\n", "load=", "c:\\windows", "1"};
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "/Data%07d.Txt", i);
-        std::ofstream(data + name).close();
+        std::string text;
+        while (text.size() < bytes) text += words[random() % 7];
+        text.resize(bytes);
+        std::ofstream(data + name, std::ios::binary) << text;
     }
     sync();
     tolmi::DriveTable drives;
@@ -138,9 +144,10 @@ void KeepRun(const std::string& dir, int count) {
         ++kept;
     }
     std::printf(
-        "keep_run files=%d saved=%d first_start_seconds=%.3f next_start_seconds=%.3f "
+        "keep_run files=%d bytes_each=%zu saved=%d first_start_seconds=%.3f "
+        "next_start_seconds=%.3f "
         "stop_seconds=%.3f store_files=%d store_disk_mb=%.1f manifest_mb=%.1f\n",
-        count, saved ? 1 : 0, seconds[0], seconds[1], stop, kept, onDisk / 1048576.0,
+        count, bytes, saved ? 1 : 0, seconds[0], seconds[1], stop, kept, onDisk / 1048576.0,
         std::filesystem::file_size(store.ManifestPath()) / 1048576.0);
     store.Remove();
     std::filesystem::remove_all(data);
@@ -166,7 +173,9 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(mib), CompressPeakKiB(dir, mib << 20));
     }
     KeepCopies(dir, 1000);
-    for (int count : {10'000, 100'000}) KeepRun(dir, count);
+    for (int count : {10'000, 100'000}) KeepRun(dir, count, 0);
+    // The worst case of the default limits: every file read for a copy is 64 KiB of text.
+    KeepRun(dir, 1100, 64 * 1024);
 
     std::vector<std::string> lines;
     for (int i = 0; i < 30'000; ++i)
