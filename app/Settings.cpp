@@ -73,7 +73,7 @@ int ReadEdge(const Profile& profile, const MainWindowModel& model, const char* k
     return ClampTo16Bit(value);
 }
 
-// A limit in bytes: the whole value a decimal number, else the default.
+// A limit (bytes, or files): the whole value a decimal number, else the default.
 std::uint64_t ReadLimit(const Profile& profile, const MainWindowModel& model, const char* key,
                         std::uint64_t defaultValue) {
     const std::string value = text::TrimRight(text::TrimLeft(
@@ -149,6 +149,7 @@ void ReadStoreSettings(MainWindowModel& model, const Profile& profile) {
     model.storeLimits.perFile =
         ReadLimit(profile, model, "FileLimit", StoreLimits::kDefaultPerFile);
     model.storeLimits.perRun = ReadLimit(profile, model, "RunLimit", StoreLimits::kDefaultPerRun);
+    model.storeLimits.files = ReadLimit(profile, model, "RunFiles", StoreLimits::kDefaultFiles);
 }
 
 void ReadEditorCommand(MainWindowModel& model, const Profile& profile) {

@@ -1,8 +1,12 @@
 // The run store's costs: the memory a compressed copy takes whatever the file's size, the
-// time to keep the copies of a directory of ini files, and the time of the line diff on
-// ordinary and on worst-case files. Prints one line per figure.
+// time to keep the copies of a directory of ini files, the whole store of a start on a
+// directory of 10,000 and 100,000 empty files and on one whose files fill the run's room
+// at the default limits (the first start, and a start that replaces the last run), and
+// the time of the line diff on ordinary and on
+// worst-case files. Prints one line per figure.
 //   store_bench WORK_DIR
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +21,7 @@
 
 #include "monitor/ContentDiff.h"
 #include "monitor/RunStore.h"
+#include "monitor/Snapshot.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
 
@@ -68,6 +73,8 @@ void KeepCopies(const std::string& dir, int count) {
     const std::string windows = dir + "/windows";
     std::filesystem::create_directories(windows);
     tolmi::RunManifest run;
+    tolmi::Snapshot listing;
+    listing.hostDir = windows;
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "f%05d.ini", count - i);
@@ -75,14 +82,14 @@ void KeepCopies(const std::string& dir, int count) {
         std::ofstream out(host, std::ios::binary);
         for (int k = 0; k < 60; ++k) out << "key" << k << "=value " << i * k << "\r\n";
         out.close();
-        run.entries.push_back({name, host, *tolmi::FileSystem::HostFileTime(host), 0});
+        listing.entries.emplace_back(name, name, *tolmi::FileSystem::HostFileTime(host));
     }
     // An installer's files are on the disk long before a run starts.
     sync();
     tolmi::HostCompressedFiles files;
     tolmi::RunStore store(files, dir);
     auto start = Clock::now();
-    tolmi::StoreBegin begun = store.Begin(run);
+    tolmi::StoreBegin begun = store.Begin(run, listing);
     double took = Seconds(start);
     start = Clock::now();
     tolmi::StoreLoad load = store.Load();
@@ -92,6 +99,58 @@ void KeepCopies(const std::string& dir, int count) {
     (void)load;
     store.Remove();
     std::filesystem::remove_all(windows);
+}
+
+// The store's part of a start on `count` files of `bytes` bytes of text each, as the
+// window's start hands it the listing: its time, the first start and then one that
+// replaces the last run, and what it leaves on the disk.
+void KeepRun(const std::string& dir, int count, std::size_t bytes) {
+    const std::string data = dir + "/data";
+    std::filesystem::create_directories(data);
+    std::mt19937 random(7);
+    const char* words[] = {"[386Enh]", "device=", "*vpicd", "\r\n", "load=", "c:\\windows", "1"};
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/Data%07d.Txt", i);
+        std::string text;
+        while (text.size() < bytes) text += words[random() % 7];
+        text.resize(bytes);
+        std::ofstream(data + name, std::ios::binary) << text;
+    }
+    sync();
+    tolmi::DriveTable drives;
+    drives.Set('D', tolmi::DriveType::Fixed, data);
+    tolmi::FileSystem fs(drives);
+    const tolmi::Snapshot start = tolmi::TakeSnapshot(fs, "d:\\*.txt", "d:\\");
+    tolmi::HostCompressedFiles files;
+    tolmi::RunStore store(files, dir);
+    double seconds[2] = {0, 0};
+    bool saved = true;
+    for (double& took : seconds) {
+        auto begun = Clock::now();
+        saved = store.Begin(tolmi::RunManifest{}, start).saved && saved;
+        took = Seconds(begun);
+    }
+    auto stopping = Clock::now();
+    saved = store.MarkStopped(start, "01/01(Mon) 00:00").ok() && saved;
+    const double stop = Seconds(stopping);
+    // What the store takes on the disk: its files' blocks.
+    std::uintmax_t onDisk = 0;
+    int kept = 0;
+    for (const auto& e : std::filesystem::directory_iterator(store.Directory())) {
+        struct stat st {};
+        if (::stat(e.path().c_str(), &st) == 0)
+            onDisk += static_cast<std::uintmax_t>(st.st_blocks) * 512;
+        ++kept;
+    }
+    std::printf(
+        "keep_run files=%d bytes_each=%zu saved=%d first_start_seconds=%.3f "
+        "next_start_seconds=%.3f "
+        "stop_seconds=%.3f store_files=%d store_disk_mb=%.1f manifest_mb=%.1f\n",
+        count, bytes, saved ? 1 : 0, seconds[0], seconds[1], stop, kept, onDisk / 1048576.0,
+        std::filesystem::file_size(store.ManifestPath()) / 1048576.0);
+    store.Remove();
+    std::filesystem::remove_all(data);
 }
 
 void Diff(const char* what, const std::string& a, const std::string& b) {
@@ -114,6 +173,9 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(mib), CompressPeakKiB(dir, mib << 20));
     }
     KeepCopies(dir, 1000);
+    for (int count : {10'000, 100'000}) KeepRun(dir, count, 0);
+    // The worst case of the default limits: every file read for a copy is 64 KiB of text.
+    KeepRun(dir, 1100, 64 * 1024);
 
     std::vector<std::string> lines;
     for (int i = 0; i < 30'000; ++i)

@@ -1,12 +1,17 @@
 // A monitoring run on the files of DIR (mapped as drive D:, pattern d:\*.txt), either
 // through the main window or bare, in the same steps:
-//   window_bench DIR [REPS] [window|bare]      (defaults 5 and window; see bench/window.sh)
+//   window_bench DIR [REPS] [window|store|nocopies|bare]  (defaults 5 and window; see
+//                                                          bench/window.sh)
 //
-// window: the press of cmdOnOff that starts, until the list has been painted, and the
-//         press that stops, until the report has been painted (the paint included: the
-//         clock stops once the event that painted the list has been handled).
-// bare:   the same work without the window: TakeSnapshot + KeepSnapshot with its listing
-//         rows for the start, TakeSnapshot + CompareSnapshots for the stop.
+// window:   the press of cmdOnOff that starts, until the list has been painted, and the
+//           press that stops, until the report has been painted (the paint included: the
+//           clock stops once the event that painted the list has been handled). No run
+//           store, as in a later copy of the program.
+// store:    the same as the first copy of the program runs it: with the run store in the
+//           program directory (a temporary one beside the data), at the default settings.
+// nocopies: the same with 変更内容を保存 switched off: the run store keeps the run alone.
+// bare:     the same work without the window: TakeSnapshot + KeepSnapshot with its listing
+//           rows for the start, TakeSnapshot + CompareSnapshots for the stop.
 // Between a start and its stop every hundredth file gets a new modification time, so that
 // the stop has a report of 1 % of the files to show.
 //
@@ -32,9 +37,11 @@
 #include <vector>
 
 #include "monitor/MainWindowModel.h"
+#include "monitor/RunStore.h"
 #include "monitor/Services.h"
 #include "monitor/Snapshot.h"
 #include "platform/FileSystem.h"
+#include "platform/HostCompressedFiles.h"
 #include "platform/Profile.h"
 #include "platform/TimeText.h"
 #include "platform/qt/QtClipboard.h"
@@ -140,17 +147,30 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::string data = argv[1];
     const int reps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    const bool bare = argc > 3 && std::strcmp(argv[3], "bare") == 0;
+    const std::string mode = argc > 3 ? argv[3] : "window";
+    const bool bare = mode == "bare";
+    const bool withStore = mode == "store" || mode == "nocopies";
+    if (!bare && !withStore && mode != "window") {
+        std::fprintf(stderr, "unknown mode: %s\n", mode.c_str());
+        return 2;
+    }
     std::size_t files = 0;
     for (auto it = std::filesystem::directory_iterator(data);
          it != std::filesystem::directory_iterator(); ++it) {
         ++files;
     }
 
-    char templ[] = "/tmp/tolmi-window-bench-XXXXXX";
-    if (mkdtemp(templ) == nullptr) return 2;
+    // The program directory lies where TMPDIR says, on the disk of the data as a rule.
+    std::string templ = (std::filesystem::temp_directory_path() / "tolmi-window-bench-XXXXXX");
+    if (mkdtemp(templ.data()) == nullptr) return 2;
     const std::string root = templ;
     std::filesystem::create_directories(root + "/c/TOLMI");
+    if (mode == "nocopies") {
+        FILE* ini = std::fopen((root + "/c/TOLMI/tolmi.ini").c_str(), "wb");
+        if (ini == nullptr) return 2;
+        std::fputs("[Store]\r\nKeepCopies=0\r\n", ini);
+        std::fclose(ini);
+    }
     DriveTable drives;
     drives.Set('C', DriveType::Fixed, root + "/c");
     drives.Set('D', DriveType::Fixed, data);
@@ -199,6 +219,9 @@ int main(int argc, char** argv) {
     scripted::Launcher launcher;
     SystemClock clock;
     Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
+    HostCompressedFiles compressed;
+    RunStore store(compressed, root + "/c/TOLMI");
+    if (withStore) services.store = &store;
     {
         frmTolmi window(model, services);
         shown = &window;
@@ -236,7 +259,11 @@ int main(int argc, char** argv) {
         }
         window.close();
         app.removeEventFilter(&watch);
-        Print(static_cast<int>(files), "window", figures, watch.longestGap);
+        if (withStore && !store.HasRun()) {
+            std::fprintf(stderr, "the run store holds no run\n");
+            status = 1;
+        }
+        Print(static_cast<int>(files), mode.c_str(), figures, watch.longestGap);
     }
     std::filesystem::remove_all(root);
     return status;

@@ -37,23 +37,17 @@ std::string Bytes(std::uint64_t n) {
 
 }  // namespace
 
-ContentChange ContentChange::Of(const RunStore& store, std::size_t entry, CompressedFiles& files) {
-    const RunManifest& run = store.Manifest();
-    const bool known = store.HasRun() && entry < run.entries.size();
-    return Of(store, entry, files, known ? run.entries[entry].hostPath : std::string());
-}
-
 ContentChange ContentChange::Of(const RunStore& store, std::size_t entry, CompressedFiles& files,
                                 const std::string& currentPath) {
     ContentChange change;
     const RunManifest& run = store.Manifest();
     change.limits = run.limits;
-    if (!store.HasRun() || entry >= run.entries.size() || entry >= run.copies.size()) {
+    if (!store.HasRun()) {
         change.status = Status::NoCopy;
         change.copy.missing = NoCopyReason::NotSaved;
         return change;
     }
-    change.copy = run.copies[entry];
+    change.copy = run.CopyOf(entry);
     if (!change.copy.has()) {
         change.status = Status::NoCopy;
         return change;

@@ -28,11 +28,9 @@ struct ContentChange {
     FileOutcome failure;  // for CopyDamaged and FileUnreadable
     ContentDiff diff;
 
-    // The change of entry `entry` of the store's run; the current file is read from the
-    // entry's host path.
-    static ContentChange Of(const RunStore& store, std::size_t entry, CompressedFiles& files);
-    // The same with the current file read from `currentPath`, the host file the report
-    // names (its spelling may have changed in letter case since the start).
+    // The change of entry `entry` of the store's run, the current file read from
+    // `currentPath`, the host file the report names (its spelling may have changed in
+    // letter case since the start).
     static ContentChange Of(const RunStore& store, std::size_t entry, CompressedFiles& files,
                             const std::string& currentPath);
     // The same from bytes already read, for a file whose copy is at hand.

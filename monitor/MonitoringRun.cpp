@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "monitor/MonitorLog.h"
+#include "monitor/PressProgress.h"
 #include "monitor/RunStoreSteps.h"
 #include "monitor/Snapshot.h"
-#include "monitor/SnapshotProgress.h"
 #include "monitor/SystemFiles.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
@@ -43,7 +43,7 @@ void FinalSteps(MainWindowModel& model, Services& services) {
     ReportSkippedEntries(model, services);
 }
 
-void StartSteps(MainWindowModel& model, Services& services) {
+void StartSteps(MainWindowModel& model, Services& services, PressProgress& progress) {
     if (model.mnuIcon.checked) model.windowState = WindowState::Minimized;
     KeepSnapshot(model.working, model.start, model.lstStatusRows);
     model.idle = false;
@@ -55,12 +55,12 @@ void StartSteps(MainWindowModel& model, Services& services) {
     AddSearchPattern(model);
     model.startTime = RunTimeText(services.clock.Now());
     BackupSystemFiles(model, services);
-    KeepRunInStore(model, services);
+    KeepRunInStore(model, services, progress);
     // Every change of the start is complete before pending events run.
     services.yield.DoEvents();
 }
 
-void StopSteps(MainWindowModel& model, Services& services) {
+void StopSteps(MainWindowModel& model, Services& services, PressProgress& progress) {
     CompareSnapshots(model.working, model.start, model.lstStatusRows,
                      StoredContentCheck(model, services));
     if (!model.lstStatusRows.empty()) {
@@ -75,7 +75,7 @@ void StopSteps(MainWindowModel& model, Services& services) {
     model.lblFileEnabled = true;
     model.cboSchDirEnabled = true;
     model.stopTime = RunTimeText(services.clock.Now());
-    MarkRunStopped(model, services);
+    MarkRunStopped(model, services, progress);
     if (!model.closing) CheckSystemFiles(model, services);
     if (model.mnuLog.checked) AppendLogEntry(model, services);
 }
@@ -98,7 +98,7 @@ void ToggleMonitoring(MainWindowModel& model, Services& services) {
     // The last stop's snapshot goes before the next one is read, so that two are never
     // held besides the start snapshot.
     model.working = Snapshot{};
-    SnapshotProgress progress(model, services);
+    PressProgress progress(model, services);
     model.working = TakeSnapshot(services.fs, model.pattern, model.dirPart,
                                  [&progress](std::size_t files) { progress.Read(files); });
     progress.Done();
@@ -127,9 +127,9 @@ void ToggleMonitoring(MainWindowModel& model, Services& services) {
     model.selectedRowText.clear();
 
     if (model.idle) {
-        StartSteps(model, services);
+        StartSteps(model, services, progress);
     } else {
-        StopSteps(model, services);
+        StopSteps(model, services, progress);
     }
     FinalSteps(model, services);
 }

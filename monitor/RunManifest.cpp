@@ -1,5 +1,6 @@
 #include "monitor/RunManifest.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -12,7 +13,7 @@ namespace {
 using namespace std::string_literals;
 
 constexpr std::string_view kHeader = "TOLMI-RUN";
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 constexpr std::string_view kChecksum = "checksum ";
 
 constexpr std::int32_t kMaxNs = 999'999'999;
@@ -48,22 +49,23 @@ bool NeedsEscape(unsigned char c) {
     return c <= 0x20 || c == 0x7F || c == '%';
 }
 
-std::string Field(std::string_view bytes) {
-    if (bytes.empty()) return "%";
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) {
-        auto c = static_cast<unsigned char>(ch);
-        if (NeedsEscape(c)) {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += ch;
-        }
+void AppendField(std::string& out, std::string_view bytes) {
+    if (bytes.empty()) {
+        out += '%';
+        return;
     }
-    return out;
+    static const char kHex[] = "0123456789ABCDEF";
+    // Runs of plain bytes go in one piece: a manifest holds a million names.
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        if (!NeedsEscape(c)) continue;
+        out.append(bytes.data() + plain, i - plain);
+        const char escape[3] = {'%', kHex[c >> 4], kHex[c & 15]};
+        out.append(escape, 3);
+        plain = i + 1;
+    }
+    out.append(bytes.data() + plain, bytes.size() - plain);
 }
 
 int HexDigit(char c) {
@@ -118,8 +120,10 @@ std::vector<std::string_view> Split(std::string_view line) {
     }
 }
 
-// A host path the store may hand back: absolute, no NUL, no empty, "." or ".." component.
-bool PlainAbsolute(const std::string& path) {
+// The run's host directory as the store may hand it back: the root, or an absolute path
+// without NUL and without an empty, "." or ".." component.
+bool PlainDirectory(const std::string& path) {
+    if (path == "/") return true;
     if (path.size() < 2 || path.front() != '/' || path.back() == '/') return false;
     if (path.find('\0') != std::string::npos) return false;
     std::size_t begin = 1;
@@ -133,8 +137,10 @@ bool PlainAbsolute(const std::string& path) {
     }
 }
 
-std::string_view DirectoryOf(std::string_view path) {
-    return path.substr(0, path.rfind('/'));
+// A name of a file in that directory and nothing more.
+bool PlainHostName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\0"s) == std::string_view::npos;
 }
 
 // Reads the records of a manifest whose checksum has held.
@@ -172,96 +178,103 @@ class Reader {
     std::size_t pos_ = 0;
 };
 
-std::optional<RunManifest> ParseBody(std::string_view body, bool& newer) {
+bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& newer) {
     Reader r(body);
-    RunManifest m;
     auto header = r.Next(kHeader, 1);
-    if (!header) return std::nullopt;
+    if (!header) return false;
     auto version = Number<int>((*header)[0]);
-    if (!version) return std::nullopt;
+    if (!version) return false;
     if (*version != kVersion) {
         newer = *version > kVersion;
-        return std::nullopt;
+        return false;
     }
 
     auto state = r.Next("state", 1);
-    if (!state) return std::nullopt;
+    if (!state) return false;
     if ((*state)[0] == "open") {
         m.state = RunState::Open;
     } else if ((*state)[0] == "stopped") {
         m.state = RunState::Stopped;
     } else {
-        return std::nullopt;
+        return false;
     }
 
     auto pattern = r.Next("pattern", 1);
-    auto start = pattern ? r.Next("start", 2) : std::nullopt;
-    auto stop = start ? r.Next("stop", 1) : std::nullopt;
+    auto started = pattern ? r.Next("start", 2) : std::nullopt;
+    auto stop = started ? r.Next("stop", 1) : std::nullopt;
     auto stamps = stop ? r.Next("stamps", 4) : std::nullopt;
-    auto limits = stamps ? r.Next("limits", 3) : std::nullopt;
+    auto limits = stamps ? r.Next("limits", 4) : std::nullopt;
     auto complete = limits ? r.Next("complete", 1) : std::nullopt;
-    if (!complete) return std::nullopt;
+    auto dir = complete ? r.Next("dir", 1) : std::nullopt;
+    if (!dir) return false;
     auto patternText = Unfield((*pattern)[0]);
-    auto startSeconds = Number<std::int64_t>((*start)[0]);
-    auto startText = Unfield((*start)[1]);
+    auto startSeconds = Number<std::int64_t>((*started)[0]);
+    auto startText = Unfield((*started)[1]);
     auto stopText = Unfield((*stop)[0]);
     auto enabled = Number<int>((*limits)[0]);
     auto perFile = Number<std::uint64_t>((*limits)[1]);
     auto perRun = Number<std::uint64_t>((*limits)[2]);
+    auto files = Number<std::uint64_t>((*limits)[3]);
     auto whole = Number<int>((*complete)[0]);
+    auto hostDir = Unfield((*dir)[0]);
     if (!patternText || !startSeconds || !startText || !stopText || !enabled || !perFile ||
-        !perRun || (*enabled != 0 && *enabled != 1) || !whole || (*whole != 0 && *whole != 1)) {
-        return std::nullopt;
+        !perRun || !files || (*enabled != 0 && *enabled != 1) || !whole ||
+        (*whole != 0 && *whole != 1) || !hostDir || !PlainDirectory(*hostDir)) {
+        return false;
     }
-    m.complete = *whole == 1;
+    start.complete = *whole == 1;
+    start.hostDir = std::move(*hostDir);
     m.pattern = *patternText;
     m.startSeconds = *startSeconds;
     m.startTime = *startText;
     m.stopTime = *stopText;
-    m.limits = {*enabled == 1, *perFile, *perRun};
+    m.limits = {*enabled == 1, *perFile, *perRun, *files};
+    m.rest = RunManifest::RestFor(m.limits);
     for (std::size_t i = 0; i < m.backupStamps.size(); ++i) {
         auto stamp = Unfield((*stamps)[i]);
-        if (!stamp) return std::nullopt;
+        if (!stamp) return false;
         m.backupStamps[i] = *stamp;
     }
 
-    auto entries = r.Next("entries", 1);
-    if (!entries) return std::nullopt;
+    auto entries = r.Next("entries", 2);
+    if (!entries) return false;
     auto count = Number<std::size_t>((*entries)[0]);
-    // Each entry takes two lines of at least a dozen bytes: a count beyond that is damage,
-    // not a reason to reserve memory.
-    if (!count || *count > body.size() / 16) return std::nullopt;
-    m.entries.reserve(*count);
-    m.copies.reserve(*count);
+    auto records = Number<std::size_t>((*entries)[1]);
+    // Each entry takes a line of at least a dozen bytes: a count beyond that is damage, not
+    // a reason to reserve memory.
+    if (!count || *count > body.size() / 16 || !records || *records > *count) return false;
+    std::vector<SnapshotEntry>& kept = start.entries.Own();
+    kept.reserve(*count);
+    m.copies.reserve(*records);
     std::uint32_t nextCopy = 1;
+    std::string previousHost;
     for (std::size_t i = 0; i < *count; ++i) {
-        auto e = r.Next("entry", 7);
-        if (!e) return std::nullopt;
+        auto e = r.Next("entry", 6);
+        if (!e) return false;
         auto mtime = Number<std::int64_t>((*e)[0]);
-        auto ns = Number<std::int32_t>((*e)[1]);
-        auto exact = Number<int>((*e)[2]);
-        auto device = Number<std::uint64_t>((*e)[3]);
-        auto inode = Number<std::uint64_t>((*e)[4]);
-        auto name = Unfield((*e)[5]);
-        auto host = Unfield((*e)[6]);
-        if (!mtime || !ns || *ns < 0 || *ns > kMaxNs || !exact || (*exact != 0 && *exact != 1) ||
-            !device || !inode || !name || name->empty() || name->find('\0') != std::string::npos ||
-            !host || !PlainAbsolute(*host)) {
-            return std::nullopt;
+        auto exact = Number<int>((*e)[1]);
+        auto device = Number<std::uint64_t>((*e)[2]);
+        auto inode = Number<std::uint64_t>((*e)[3]);
+        auto name = Unfield((*e)[4]);
+        auto host = Unfield((*e)[5]);
+        if (!mtime || !exact || (*exact != 0 && *exact != 1) || !device || !inode || !name ||
+            name->empty() || name->find('\0') != std::string::npos || !host) {
+            return false;
         }
-        StoredEntry entry{*name, *host, *mtime, *ns, *exact == 1, *device, *inode};
-        if (!m.entries.empty()) {
-            const StoredEntry& prev = m.entries.back();
-            if (DirectoryOf(prev.hostPath) != DirectoryOf(entry.hostPath)) return std::nullopt;
-            int c = CompareNames(prev.name, entry.name);
-            if (c < 0 || (c == 0 && CompareNames(prev.hostPath, entry.hostPath) <= 0))
-                return std::nullopt;
+        // An empty host name is the DOS name itself, as the host most often spells it.
+        if (host->empty()) *host = *name;
+        if (!PlainHostName(*host)) return false;
+        if (!kept.empty()) {
+            int c = CompareNames(kept.back().Name(), *name);
+            if (c < 0 || (c == 0 && CompareNames(previousHost, *host) <= 0)) return false;
         }
-        m.entries.push_back(std::move(entry));
+        kept.emplace_back(*name, *host, *mtime, *exact == 1, FileId{*device, *inode});
+        previousHost = std::move(*host);
+        if (i >= *records) continue;
 
         StoredCopy copy;
         auto line = r.Line();
-        if (!line) return std::nullopt;
+        if (!line) return false;
         const std::vector<std::string_view>& c = *line;
         if (Reader::Is(c, "copy", 6)) {
             auto index = Number<std::uint32_t>(c[1]);
@@ -273,7 +286,7 @@ std::optional<RunManifest> ParseBody(std::string_view body, bool& newer) {
             auto changed = Number<int>(c[6]);
             if (!index || *index != nextCopy || !size || !hashOk || !cmtime || !cns || *cns < 0 ||
                 *cns > kMaxNs || !changed || (*changed != 0 && *changed != 1)) {
-                return std::nullopt;
+                return false;
             }
             ++nextCopy;
             copy.index = *index;
@@ -285,81 +298,166 @@ std::optional<RunManifest> ParseBody(std::string_view body, bool& newer) {
             auto reason = ReasonOf(c[1]);
             auto size = Number<std::uint64_t>(c[2]);
             auto problem = Unfield(c[3]);
-            if (!reason || !size || !problem) return std::nullopt;
+            if (!reason || !size || !problem) return false;
             copy.missing = *reason;
             copy.content.size = *size;
             copy.problem = *problem;
         } else {
-            return std::nullopt;
+            return false;
         }
         m.copies.push_back(std::move(copy));
     }
 
     auto unreadable = r.Next("unreadable", 1);
-    if (!unreadable) return std::nullopt;
+    if (!unreadable) return false;
     auto unreadableCount = Number<std::size_t>((*unreadable)[0]);
-    if (!unreadableCount || *unreadableCount > body.size() / 8) return std::nullopt;
+    if (!unreadableCount || *unreadableCount > body.size() / 8) return false;
     for (std::size_t i = 0; i < *unreadableCount; ++i) {
         auto n = r.Next("name", 1);
-        if (!n) return std::nullopt;
+        if (!n) return false;
         auto name = Unfield((*n)[0]);
         // A name of the directory, as the search gave it: never a path of its own.
         if (!name || name->empty() || name->find_first_of("/\0"s) != std::string::npos)
-            return std::nullopt;
-        if (!m.unreadable.empty() && !(m.unreadable.back() < *name)) return std::nullopt;
-        m.unreadable.push_back(std::move(*name));
+            return false;
+        if (!start.unreadable.empty() && !(start.unreadable.back() < *name)) return false;
+        start.unreadable.push_back(std::move(*name));
     }
-    if (!r.AtEnd()) return std::nullopt;
-    return m;
+    return r.AtEnd();
 }
+
+// Forms the lines of a manifest and hands them on in pieces, the checksum taken as they go.
+class ManifestWriter {
+  public:
+    static constexpr std::size_t kPiece = 64 * 1024;
+
+    explicit ManifestWriter(ByteSink& out) : out_(out) { buffer_.reserve(kPiece + 4096); }
+
+    ManifestWriter& Word(std::string_view word) {
+        Blank();
+        buffer_ += word;
+        return *this;
+    }
+    ManifestWriter& Field(std::string_view bytes) {
+        Blank();
+        AppendField(buffer_, bytes);
+        return *this;
+    }
+    template <typename Int>
+    ManifestWriter& Number(Int value) {
+        Blank();
+        char digits[24];
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+        buffer_.append(digits, end);
+        return *this;
+    }
+    void EndLine() {
+        buffer_ += '\n';
+        lineStarted_ = false;
+        if (buffer_.size() >= kPiece) Flush();
+    }
+    // The checksum line after all the others.
+    void Finish() {
+        Flush();
+        const std::string last = std::string(kChecksum) + ContentHash::ToHex(hash_.Value()) + "\n";
+        out_.Put(last);
+    }
+
+  private:
+    void Blank() {
+        if (lineStarted_) buffer_ += ' ';
+        lineStarted_ = true;
+    }
+    void Flush() {
+        hash_.Add(buffer_);
+        out_.Put(buffer_);
+        buffer_.clear();
+    }
+
+    ByteSink& out_;
+    ContentHash hash_;
+    std::string buffer_;
+    bool lineStarted_ = false;
+};
+
+class StringSink final : public ByteSink {
+  public:
+    explicit StringSink(std::string& text) : text_(text) {}
+    void Put(std::string_view bytes) override { text_ += bytes; }
+
+  private:
+    std::string& text_;
+};
 
 }  // namespace
 
-std::string RunManifest::ToText() const {
-    std::string out;
-    auto line = [&out](std::initializer_list<std::string_view> fields) {
-        bool first = true;
-        for (std::string_view f : fields) {
-            if (!first) out += ' ';
-            out += f;
-            first = false;
+void RunManifest::Write(const Snapshot& start, ByteSink& out,
+                        const std::function<void()>& tick) const {
+    // How many entries go between two ticks.
+    constexpr std::size_t kTickEvery = 4096;
+    ManifestWriter w(out);
+    w.Word(kHeader).Number(kVersion).EndLine();
+    w.Word("state").Word(state == RunState::Open ? "open" : "stopped").EndLine();
+    w.Word("pattern").Field(pattern).EndLine();
+    w.Word("start").Number(startSeconds).Field(startTime).EndLine();
+    w.Word("stop").Field(stopTime).EndLine();
+    w.Word("stamps");
+    for (const std::string& stamp : backupStamps) w.Field(stamp);
+    w.EndLine();
+    w.Word("limits")
+        .Word(limits.enabled ? "1" : "0")
+        .Number(limits.perFile)
+        .Number(limits.perRun)
+        .Number(limits.files)
+        .EndLine();
+    w.Word("complete").Word(start.complete ? "1" : "0").EndLine();
+    w.Word("dir").Field(start.hostDir).EndLine();
+    const std::size_t count = start.entries.size();
+    const std::size_t records = std::min(copies.size(), count);
+    w.Word("entries").Number(count).Number(records).EndLine();
+    std::string host;
+    for (std::size_t i = 0; i < count; ++i) {
+        const SnapshotEntry& e = start.entries[i];
+        host = e.HostName();
+        w.Word("entry")
+            .Number(e.Mtime())
+            .Word(e.ExactName() ? "1" : "0")
+            .Number(e.Id().device)
+            .Number(e.Id().inode)
+            .Field(e.Name())
+            .Field(host == e.Name() ? std::string_view() : std::string_view(host))
+            .EndLine();
+        if (i < records) {
+            const StoredCopy& c = copies[i];
+            if (c.has() && c.index != 0) {
+                w.Word("copy")
+                    .Number(c.index)
+                    .Number(c.content.size)
+                    .Word(ContentHash::ToHex(c.content.hash))
+                    .Number(c.mtime)
+                    .Number(c.mtimeNs)
+                    .Word(c.timeChanged ? "1" : "0")
+                    .EndLine();
+            } else {
+                NoCopyReason why = c.has() ? NoCopyReason::NotSaved : c.missing;
+                w.Word("nocopy")
+                    .Word(ReasonWord(why))
+                    .Number(c.content.size)
+                    .Field(c.problem)
+                    .EndLine();
+            }
         }
-        out += '\n';
-    };
-    line({kHeader, std::to_string(kVersion)});
-    line({"state", state == RunState::Open ? "open" : "stopped"});
-    line({"pattern", Field(pattern)});
-    line({"start", std::to_string(startSeconds), Field(startTime)});
-    line({"stop", Field(stopTime)});
-    line({"stamps", Field(backupStamps[0]), Field(backupStamps[1]), Field(backupStamps[2]),
-          Field(backupStamps[3])});
-    line({"limits", limits.enabled ? "1" : "0", std::to_string(limits.perFile),
-          std::to_string(limits.perRun)});
-    line({"complete", complete ? "1" : "0"});
-    line({"entries", std::to_string(entries.size())});
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const StoredEntry& e = entries[i];
-        line({"entry", std::to_string(e.mtime), std::to_string(e.mtimeNs), e.exactName ? "1" : "0",
-              std::to_string(e.device), std::to_string(e.inode), Field(e.name), Field(e.hostPath)});
-        static const StoredCopy kNone = [] {
-            StoredCopy none;
-            none.missing = NoCopyReason::NotSaved;
-            return none;
-        }();
-        const StoredCopy& c = i < copies.size() ? copies[i] : kNone;
-        if (c.has() && c.index != 0) {
-            line({"copy", std::to_string(c.index), std::to_string(c.content.size),
-                  ContentHash::ToHex(c.content.hash), std::to_string(c.mtime),
-                  std::to_string(c.mtimeNs), c.timeChanged ? "1" : "0"});
-        } else {
-            NoCopyReason why = c.has() ? NoCopyReason::NotSaved : c.missing;
-            line({"nocopy", ReasonWord(why), std::to_string(c.content.size), Field(c.problem)});
-        }
+        if (tick && (i + 1) % kTickEvery == 0) tick();
     }
-    line({"unreadable", std::to_string(unreadable.size())});
-    for (const std::string& n : unreadable) line({"name", Field(n)});
-    line({kChecksum.substr(0, kChecksum.size() - 1), ContentHash::ToHex(ContentHash::Of(out))});
-    return out;
+    w.Word("unreadable").Number(start.unreadable.size()).EndLine();
+    for (const std::string& n : start.unreadable) w.Word("name").Field(n).EndLine();
+    w.Finish();
+}
+
+std::string RunManifest::ToText(const Snapshot& start) const {
+    std::string text;
+    StringSink sink(text);
+    Write(start, sink);
+    return text;
 }
 
 ManifestRead RunManifest::Parse(std::string_view text) {
@@ -384,12 +482,11 @@ ManifestRead RunManifest::Parse(std::string_view text) {
         return result;
     }
     bool newer = false;
-    std::optional<RunManifest> m = ParseBody(body, newer);
-    if (!m) {
+    if (!ParseBody(body, result.manifest, result.start, newer)) {
         result.problem = newer ? ManifestProblem::NewerVersion : ManifestProblem::Malformed;
-        return result;
+        result.manifest = RunManifest{};
+        result.start = Snapshot{};
     }
-    result.manifest = std::move(*m);
     return result;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "monitor/StoredEntry.h"
+#include "monitor/Snapshot.h"
 #include "platform/CompressedFiles.h"
 
 namespace tolmi {
@@ -15,20 +17,39 @@ namespace tolmi {
 enum class NoCopyReason {
     None,         // it has one
     TooLarge,     // larger than the per-file limit
-    RunLimit,     // the run's limit was reached before it
+    RunLimit,     // one of the run's limits was reached before it
     SwitchedOff,  // keeping copies was switched off for the run
     Unreadable,   // it could not be read, or kept changing while it was read
     NotSaved,     // the store could not be written (a full disk)
 };
 
-// The limits and the switch in force when a run started.
+// The limits and the switch in force when a run started. The files of the start snapshot
+// are read for copies in its order until one of the run's limits is reached: `files` files
+// read (with a copy or without), or `perRun` bytes on the disk, where every copy takes its
+// size rounded up to whole blocks and at least one block. Each copy costs a file of its own,
+// whatever its size, so it is the count that keeps a start on a huge directory short; see
+// kDefaultFiles.
 struct StoreLimits {
     static constexpr std::uint64_t kDefaultPerFile = 1024 * 1024;
     static constexpr std::uint64_t kDefaultPerRun = 64 * 1024 * 1024;
+    // Each copy costs a start a file of its own whatever its size: the last run's copy
+    // removed, the new one created, and its share of the flush, about 0.13 ms on the
+    // machine of the README's figures. 1024 files keep that near a tenth of a second, so
+    // that a start on a directory of a hundred thousand or a million files is only a
+    // fraction of a second longer than without the store, while the few hundred files of a
+    // Windows directory are all copied.
+    static constexpr std::uint64_t kDefaultFiles = 1024;
+    static constexpr std::uint64_t kBlock = 4096;
     bool enabled = true;
     std::uint64_t perFile = kDefaultPerFile;
     std::uint64_t perRun = kDefaultPerRun;
+    std::uint64_t files = kDefaultFiles;
     bool operator==(const StoreLimits&) const = default;
+
+    // What a copy of `size` bytes counts against `perRun`.
+    static std::uint64_t OnDisk(std::uint64_t size) {
+        return size <= kBlock ? kBlock : (size + kBlock - 1) / kBlock * kBlock;
+    }
 };
 
 // The before-copy of one file of the start snapshot, or why there is none.
@@ -58,11 +79,12 @@ enum class ManifestProblem {
 
 struct ManifestRead;
 
-// Everything the run store knows about one run: enough to bring it back after a restart as
-// if its start had just ended, and to show and undo what changed. Serialised as lines of
-// text, one record a line, fields separated by one blank; a field is its CP932 or UTF-8
-// bytes with every byte up to 0x20, 0x7F and "%" written as "%" and two hexadecimal digits,
-// and the empty field as a lone "%". The last line is the checksum of all the lines before.
+// Everything the run store knows about one run beside its start snapshot: enough, with the
+// snapshot, to bring the run back after a restart as if its start had just ended, and to
+// show and undo what changed. Written, with the snapshot, as lines of text, one record a
+// line, fields separated by one blank; a field is its CP932 or UTF-8 bytes with every byte
+// up to 0x20, 0x7F and "%" written as "%" and two hexadecimal digits, and the empty field as
+// a lone "%". The last line is the checksum of all the lines before.
 struct RunManifest {
     RunState state = RunState::Open;
     std::string pattern;                      // CP932, as the run used it
@@ -71,27 +93,41 @@ struct RunManifest {
     std::string stopTime;                     // CP932, empty while the run is open
     std::array<std::string, 4> backupStamps;  // the system-file stamps, as the run holds them
     StoreLimits limits;
-    // The start snapshot: in its order (strictly descending); the names (as the snapshot
-    // holds them) of the matching entries its search could not read, sorted; and whether
-    // its search read the whole directory, without which no file may be reported added.
-    std::vector<StoredEntry> entries;
-    std::vector<std::string> unreadable;
-    bool complete = true;
-    std::vector<StoredCopy> copies;  // in step with `entries`
+    // The copy records of the first entries of the start snapshot, in its order: those read
+    // before a limit was reached. Every later entry has `rest` (RunLimit, SwitchedOff for a
+    // run without copies, NotSaved when the store could not be written at all), so that a
+    // run of a million files holds a few thousand records, not a million.
+    std::vector<StoredCopy> copies;
+    StoredCopy rest = RestFor(limits);
 
     bool operator==(const RunManifest&) const = default;
 
-    std::string ToText() const;
+    const StoredCopy& CopyOf(std::size_t entry) const {
+        return entry < copies.size() ? copies[entry] : rest;
+    }
+    // The record every entry after `copies` has in a run with these limits.
+    static StoredCopy RestFor(const StoreLimits& limits) {
+        StoredCopy rest;
+        rest.missing = limits.enabled ? NoCopyReason::RunLimit : NoCopyReason::SwitchedOff;
+        return rest;
+    }
+
+    // Writes the manifest of this run with `start` as its start snapshot (strictly
+    // descending, in one host directory), in pieces of a few dozen kilobytes; `tick` is
+    // called every few thousand entries.
+    void Write(const Snapshot& start, ByteSink& out, const std::function<void()>& tick = {}) const;
+    std::string ToText(const Snapshot& start) const;
     // Checks the checksum first and then every record: numbers in range, copies numbered
-    // 1, 2, ... in order, entries in snapshot order, and every host path absolute, without
-    // "." or ".." and in one directory with the others, so that nothing read back can name
-    // a file the run never listed; the unreadable names sorted, without a separator.
+    // 1, 2, ... in order, entries in snapshot order, the directory absolute and without "."
+    // or "..", every host name a name in it and nothing more, so that nothing read back can
+    // name a file the run never listed; the unreadable names sorted, without a separator.
     static ManifestRead Parse(std::string_view text);
 };
 
 struct ManifestRead {
     ManifestProblem problem = ManifestProblem::None;
     RunManifest manifest;
+    Snapshot start;  // the run's start snapshot: its entries, directory, unreadable names
     bool ok() const { return problem == ManifestProblem::None; }
 };
 

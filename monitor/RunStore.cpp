@@ -8,9 +8,9 @@ namespace tolmi {
 
 namespace {
 
-// A manifest names every file of a snapshot; even a directory of a hundred thousand
-// entries stays far below this.
-constexpr std::uint64_t kMaxManifestBytes = 256ull * 1024 * 1024;
+// A manifest names every file of a snapshot in some sixty bytes each: a directory of ten
+// million files stays below this.
+constexpr std::uint64_t kMaxManifestBytes = 1024ull * 1024 * 1024;
 
 bool AllDigits(std::string_view s) {
     return !s.empty() &&
@@ -55,80 +55,90 @@ bool RunStore::IsOwnedName(std::string_view name) const {
     return inner == kManifestName || IsCopyName(inner);
 }
 
-StoreBegin RunStore::Begin(RunManifest run) {
+void RunStore::Forget() {
+    manifest_ = RunManifest{};
+    hasRun_ = false;
+    entries_ = 0;
+    hostDir_.clear();
+}
+
+StoreBegin RunStore::Begin(RunManifest run, const Snapshot& start,
+                           const std::function<void()>& tick) {
     StoreBegin result;
     // What the last run left must be gone before anything of this one is written, or its
     // manifest could end up naming this run's copies.
-    FileOutcome made = Remove();
+    FileOutcome made = Remove(tick);
     run.state = RunState::Open;
     run.stopTime.clear();
-    run.copies.assign(run.entries.size(), StoredCopy{});
+    run.copies.clear();
+    run.rest = RunManifest::RestFor(run.limits);
+    hasRun_ = true;
+    entries_ = start.entries.size();
+    hostDir_ = start.hostDir;
 
     if (made.ok()) made = files_.MakeDirectory(dir_);
     if (!made.ok()) {
-        for (StoredCopy& c : run.copies) {
-            c.missing = NoCopyReason::NotSaved;
-            c.problem = made.detail;
-        }
+        run.rest.missing = NoCopyReason::NotSaved;
+        run.rest.problem = made.detail;
         result.failure = made;
         manifest_ = std::move(run);
-        hasRun_ = true;
         return result;
     }
 
-    KeepCopies(run, result);
-    FileOutcome written = files_.WriteFile(ManifestPath(), run.ToText());
+    KeepCopies(run, start, tick, result);
+    manifest_ = std::move(run);
+    // The copies are on the disk before the manifest that names them is.
+    const bool copied = std::any_of(manifest_.copies.begin(), manifest_.copies.end(),
+                                    [](const StoredCopy& c) { return c.has(); });
+    FileOutcome written = copied ? files_.Sync(dir_, tick) : FileOutcome{};
+    if (written.ok()) written = WriteManifest(start, tick);
     result.saved = written.ok();
     if (!written.ok()) result.failure = written;
-    manifest_ = std::move(run);
-    hasRun_ = true;
     return result;
 }
 
-void RunStore::KeepCopies(RunManifest& run, StoreBegin& result) {
-    const StoreLimits& limits = run.limits;
-    std::uint64_t used = 0;
-    bool limitReached = false;
-    std::uint32_t next = 1;
-    for (std::size_t i = 0; i < run.entries.size(); ++i) {
-        const StoredEntry& entry = run.entries[i];
-        StoredCopy& copy = run.copies[i];
-        if (!limits.enabled) {
-            copy.missing = NoCopyReason::SwitchedOff;
-            continue;
-        }
-        if (limitReached) {
-            copy.missing = NoCopyReason::RunLimit;
-            continue;
-        }
-        const std::uint64_t room = limits.perRun - std::min(used, limits.perRun);
-        const std::uint64_t most = std::min(limits.perFile, room);
-        CompressOutcome out = files_.Compress(entry.hostPath, CopyPath(next), most);
-        // A file being written while it is read is tried once more before it is given up.
-        if (out.status == FileStatus::Changed)
-            out = files_.Compress(entry.hostPath, CopyPath(next), most);
+FileOutcome RunStore::WriteManifest(const Snapshot& start, const std::function<void()>& tick) {
+    return files_.WriteStream(
+        ManifestPath(), [&](ByteSink& out) { manifest_.Write(start, out, tick); }, tick);
+}
 
+void RunStore::KeepCopies(RunManifest& run, const Snapshot& start,
+                          const std::function<void()>& tick, StoreBegin& result) {
+    const StoreLimits& limits = run.limits;
+    if (!limits.enabled) return;
+    std::uint64_t used = 0;
+    std::uint32_t next = 1;
+    // Past a limit every remaining file goes without, so what is kept does not depend on
+    // which later file happens to be small.
+    for (std::size_t i = 0; i < start.entries.size() && run.copies.size() < limits.files; ++i) {
+        const std::uint64_t room = limits.perRun - std::min(used, limits.perRun);
+        if (room < StoreLimits::kBlock) return;
+        const std::uint64_t most =
+            std::min(limits.perFile, room / StoreLimits::kBlock * StoreLimits::kBlock);
+        const std::string source = start.HostPath(i);
+        CompressOutcome out = files_.Compress(source, CopyPath(next), most);
+        // A file being written while it is read is tried once more before it is given up.
+        if (out.status == FileStatus::Changed) out = files_.Compress(source, CopyPath(next), most);
+        if (tick) tick();
+
+        StoredCopy& copy = run.copies.emplace_back();
         switch (out.status) {
             case FileStatus::Ok:
                 copy.index = next++;
                 copy.content = out.content;
                 copy.mtime = out.mtime;
                 copy.mtimeNs = out.mtimeNs;
-                copy.timeChanged = out.mtime != entry.mtime ||
-                                   (entry.mtimeNs != 0 && out.mtimeNs != entry.mtimeNs);
-                used += out.content.size;
+                copy.timeChanged = out.mtime != start.entries[i].Mtime();
+                used += StoreLimits::OnDisk(out.content.size);
                 break;
             case FileStatus::TooLarge:
                 copy.content.size = out.content.size;
                 if (out.content.size > limits.perFile) {
                     copy.missing = NoCopyReason::TooLarge;
-                } else {
-                    // Past the run's limit every remaining file goes without, so what is kept
-                    // does not depend on which later file happens to be small.
-                    copy.missing = NoCopyReason::RunLimit;
-                    limitReached = true;
+                    break;
                 }
-                break;
+                copy.missing = NoCopyReason::RunLimit;
+                return;
             case FileStatus::WriteFailed:
                 copy.missing = NoCopyReason::NotSaved;
                 copy.problem = out.detail;
@@ -150,8 +160,7 @@ void RunStore::KeepCopies(RunManifest& run, StoreBegin& result) {
 
 StoreLoad RunStore::Load() {
     StoreLoad result;
-    manifest_ = RunManifest{};
-    hasRun_ = false;
+    Forget();
 
     ListOutcome list = files_.ListDirectory(dir_);
     if (list.status == FileStatus::Missing) return result;
@@ -171,13 +180,16 @@ StoreLoad RunStore::Load() {
         return result;
     }
 
-    ReadOutcome text = files_.ReadFile(ManifestPath(), kMaxManifestBytes, Links::Refuse);
-    if (!text.ok()) {
-        result.state = StoreState::Damaged;
-        result.failure = text;
-        return result;
+    ManifestRead read;
+    {
+        ReadOutcome text = files_.ReadFile(ManifestPath(), kMaxManifestBytes, Links::Refuse);
+        if (!text.ok()) {
+            result.state = StoreState::Damaged;
+            result.failure = text;
+            return result;
+        }
+        read = RunManifest::Parse(text.bytes);
     }
-    ManifestRead read = RunManifest::Parse(text.bytes);
     if (!read.ok()) {
         result.state = StoreState::Damaged;
         result.problem = read.problem;
@@ -185,6 +197,9 @@ StoreLoad RunStore::Load() {
     }
     manifest_ = std::move(read.manifest);
     hasRun_ = true;
+    entries_ = read.start.entries.size();
+    hostDir_ = read.start.hostDir;
+    result.start = std::move(read.start);
     result.state = manifest_.state == RunState::Open ? StoreState::Open : StoreState::Stopped;
     for (std::size_t i = 0; i < manifest_.copies.size(); ++i) {
         const StoredCopy& c = manifest_.copies[i];
@@ -194,16 +209,16 @@ StoreLoad RunStore::Load() {
     return result;
 }
 
-FileOutcome RunStore::MarkStopped(const std::string& stopTime) {
-    if (!hasRun_) return FileOutcome{FileStatus::Missing, {}};
+FileOutcome RunStore::MarkStopped(const Snapshot& start, const std::string& stopTime,
+                                  const std::function<void()>& tick) {
+    if (!Holds(start)) return FileOutcome{FileStatus::Missing, {}};
     manifest_.state = RunState::Stopped;
     manifest_.stopTime = stopTime;
-    return files_.WriteFile(ManifestPath(), manifest_.ToText());
+    return WriteManifest(start, tick);
 }
 
-FileOutcome RunStore::Remove() {
-    manifest_ = RunManifest{};
-    hasRun_ = false;
+FileOutcome RunStore::Remove(const std::function<void()>& tick) {
+    Forget();
     ListOutcome list = files_.ListDirectory(dir_);
     if (list.status == FileStatus::Missing) return {};
     // A link in the directory's place goes, never what it names; a file of the user's there
@@ -215,6 +230,7 @@ FileOutcome RunStore::Remove() {
     auto remove = [&](const std::string& name) {
         FileOutcome out = files_.RemoveFile(dir_ + "/" + name);
         if (!out.ok() && out.status != FileStatus::Missing && first.ok()) first = out;
+        if (tick) tick();
     };
     // The manifest goes first: a store cut short from here on has nothing to resume.
     if (std::find(list.names.begin(), list.names.end(), kManifestName) != list.names.end())
@@ -229,24 +245,18 @@ FileOutcome RunStore::Remove() {
 }
 
 ReadOutcome RunStore::ReadCopy(std::size_t entry, std::uint64_t maxBytes) const {
-    if (!hasRun_ || entry >= manifest_.copies.size() || !manifest_.copies[entry].has()) {
+    const StoredCopy& c = manifest_.CopyOf(entry);
+    if (!hasRun_ || entry >= entries_ || !c.has()) {
         ReadOutcome none;
         none.status = FileStatus::Missing;
         return none;
     }
-    const StoredCopy& c = manifest_.copies[entry];
     return files_.Decompress(CopyPath(c.index), c.content, maxBytes);
 }
 
-FileOutcome RunStore::Restore(std::size_t entry) const {
-    if (!hasRun_ || entry >= manifest_.entries.size()) return FileOutcome{FileStatus::Missing, {}};
-    return Restore(entry, manifest_.entries[entry].hostPath);
-}
-
 FileOutcome RunStore::Restore(std::size_t entry, const std::string& target) const {
-    if (!hasRun_ || entry >= manifest_.copies.size() || !manifest_.copies[entry].has())
-        return FileOutcome{FileStatus::Missing, {}};
-    const StoredCopy& c = manifest_.copies[entry];
+    const StoredCopy& c = manifest_.CopyOf(entry);
+    if (!hasRun_ || entry >= entries_ || !c.has()) return FileOutcome{FileStatus::Missing, {}};
     return files_.DecompressTo(CopyPath(c.index), c.content, target, c.mtime, c.mtimeNs);
 }
 

@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "monitor/RunManifest.h"
+#include "monitor/Snapshot.h"
 #include "platform/CompressedFiles.h"
 
 namespace tolmi {
@@ -26,6 +28,7 @@ struct StoreLoad {
     FileOutcome failure;                              // for a store that could not be read
     // Entries whose copy is missing or does not check out; the run itself is still whole.
     std::vector<std::size_t> damagedCopies;
+    Snapshot start;  // the start snapshot of the run read back, for the window to take
 };
 
 struct StoreBegin {
@@ -38,10 +41,13 @@ struct StoreBegin {
 
 // The run store: the directory "run" in the program directory, holding one run (the open
 // one, or the last stopped one) as a manifest and one compressed copy per kept file, named
-// by the copy's number alone ("1.zst", "2.zst", ...). The manifest is written last and
-// removed first, so a store with a manifest always has all it names. Only files of those
-// names are ever read or removed here, each built from a number and the store's directory,
-// never from a name the store holds; nothing else in the directory is touched.
+// by the copy's number alone ("1.zst", "2.zst", ...). The copies are put on the disk
+// together and the manifest is written after them, and removed first, so a store with a
+// manifest always has all it names. Only files of those names are ever read or removed
+// here, each built from a number and the store's directory, never from a name the store
+// holds; nothing else in the directory is touched. The run's start snapshot is the
+// window's: the store holds only the records of the copies, and writes the manifest from
+// the snapshot it is given.
 class RunStore {
   public:
     static constexpr std::string_view kDirectoryName = "run";
@@ -54,42 +60,57 @@ class RunStore {
     bool HasRun() const { return hasRun_; }
     // The run in hand, after Begin or a Load that found one.
     const RunManifest& Manifest() const { return manifest_; }
+    // Whether `start` is the start snapshot of the run in hand, so that its entry numbers
+    // are the store's.
+    bool Holds(const Snapshot& start) const {
+        return hasRun_ && start.entries.size() == entries_ && start.hostDir == hostDir_;
+    }
 
-    // Replaces whatever the store held by `run`, whose entries, limits and times are set:
-    // keeps the before-copies within the limits and writes the manifest. The run is in
-    // hand afterwards even when the disk refused it, so copies that were written can still
-    // be shown.
-    StoreBegin Begin(RunManifest run);
+    // Replaces whatever the store held by `run`, whose limits and times are set, with
+    // `start` as its start snapshot: keeps the before-copies within the limits and writes
+    // the manifest. `tick` is called after every file read or removed, every few thousand
+    // entries written and every few hundredths of a second while the disk is waited for. The run is
+    // in hand afterwards even when the disk refused it, so copies that were written can still be
+    // shown.
+    StoreBegin Begin(RunManifest run, const Snapshot& start,
+                     const std::function<void()>& tick = {});
 
     // Reads the store and checks the manifest and every copy.
     StoreLoad Load();
 
-    // Records the stop of the run in hand.
-    FileOutcome MarkStopped(const std::string& stopTime);
+    // Records the stop of the run in hand, whose start snapshot is `start`; `tick` as for
+    // Begin.
+    FileOutcome MarkStopped(const Snapshot& start, const std::string& stopTime,
+                            const std::function<void()>& tick = {});
 
-    // Removes the store's files and the directory (when nothing else is left in it). The
-    // run in hand is forgotten.
-    FileOutcome Remove();
+    // Removes the store's files and the directory (when nothing else is left in it), with
+    // `tick` called after every file. The run in hand is forgotten.
+    FileOutcome Remove(const std::function<void()>& tick = {});
 
     // The copy of an entry of the run in hand, checked; Missing when it has none.
     ReadOutcome ReadCopy(std::size_t entry, std::uint64_t maxBytes) const;
-    // Puts the copy back in the entry's host file with the time it was copied from.
-    FileOutcome Restore(std::size_t entry) const;
-    // The same into `target`, the exact host file the report names for that entry (its
-    // host spelling may have changed in letter case since the start).
+    // Puts the copy back into `target`, the exact host file the report names for that entry
+    // (its host spelling may have changed in letter case since the start), with the time it
+    // was copied from.
     FileOutcome Restore(std::size_t entry, const std::string& target) const;
 
     std::string CopyPath(std::uint32_t index) const;
     std::string ManifestPath() const;
 
   private:
-    void KeepCopies(RunManifest& run, StoreBegin& result);
+    void KeepCopies(RunManifest& run, const Snapshot& start, const std::function<void()>& tick,
+                    StoreBegin& result);
+    FileOutcome WriteManifest(const Snapshot& start, const std::function<void()>& tick);
+    void Forget();
     bool IsOwnedName(std::string_view name) const;
 
     CompressedFiles& files_;
     std::string dir_;
     RunManifest manifest_;
     bool hasRun_ = false;
+    // Which snapshot the run in hand belongs to.
+    std::size_t entries_ = 0;
+    std::string hostDir_;
 };
 
 }  // namespace tolmi

@@ -7,7 +7,6 @@
 #include "monitor/RunStore.h"
 #include "monitor/Snapshot.h"
 #include "monitor/StoreMessages.h"
-#include "monitor/StoredEntry.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 
@@ -29,24 +28,11 @@ RunManifest RunOf(const MainWindowModel& model, const Services& services) {
         run.backupStamps[i] = model.systemFiles[i].savedStamp;
     run.limits = model.storeLimits;
     run.limits.enabled = model.mnuKeepCopies.checked;
-    run.entries.reserve(model.start.entries.size());
-    for (const SnapshotEntry& entry : model.start.entries)
-        run.entries.push_back(StoredEntry::From(model.start, entry));
-    run.unreadable = model.start.unreadable;
-    run.complete = model.start.complete;
     return run;
 }
 
 // The window as the start steps leave it, for the run read back from the store.
-void BringBackRun(MainWindowModel& model, const RunManifest& run) {
-    Snapshot kept;
-    kept.entries.reserve(run.entries.size());
-    for (const StoredEntry& entry : run.entries) kept.entries.push_back(entry.ToSnapshotEntry());
-    // A manifest holds the files of one directory only.
-    if (!run.entries.empty()) kept.hostDir = run.entries.front().HostDirectory();
-    kept.unreadable = run.unreadable;
-    kept.complete = run.complete;
-
+void BringBackRun(MainWindowModel& model, const RunManifest& run, Snapshot kept) {
     // The stop takes its snapshot with the pattern in the combo box, as after any start.
     model.cboSchDirText = run.pattern;
     model.cmdOnOffEnabled = !text::TrimRight(run.pattern).empty();
@@ -97,13 +83,15 @@ std::string StoreDirectoryShown(const RunStore& store) {
     return text::FromUtf8(store.Directory());
 }
 
-void KeepRunInStore(MainWindowModel& model, Services& services) {
+void KeepRunInStore(MainWindowModel& model, Services& services, PressProgress& progress) {
     model.storeHoldsRun = false;
     model.runSaved = false;
     RunStore* store = FirstCopyStore(model, services);
     if (store == nullptr) return;
 
-    StoreBegin begun = store->Begin(RunOf(model, services));
+    StoreBegin begun =
+        store->Begin(RunOf(model, services), model.start, [&progress] { progress.Saving(); });
+    progress.Done();
     model.storeHoldsRun = true;
     model.runSaved = begun.saved;
     UpdateStoreMenus(model);
@@ -119,19 +107,21 @@ ContentCheck StoredContentCheck(const MainWindowModel& model, Services& services
     const RunStore* store = FirstCopyStore(model, services);
     if (store == nullptr || !model.storeHoldsRun || !model.mnuCompareContent.checked) return {};
     const RunManifest& run = store->Manifest();
-    if (!store->HasRun() || run.entries.size() != model.start.entries.size()) return {};
-    return [store, &run, &start = model.start](const std::string& atStop, std::size_t index) {
-        if (index >= run.copies.size() || !run.copies[index].has()) return false;
-        if (run.entries[index].hostPath != start.HostPath(index)) return false;
+    if (!store->Holds(model.start)) return {};
+    return [store, &run](const std::string& atStop, std::size_t index) {
+        const StoredCopy& copy = run.CopyOf(index);
+        if (!copy.has()) return false;
         FactsOutcome now = store->Files().Fingerprint(atStop, Links::Follow);
-        return now.ok() && now.content != run.copies[index].content;
+        return now.ok() && now.content != copy.content;
     };
 }
 
-void MarkRunStopped(MainWindowModel& model, Services& services) {
+void MarkRunStopped(MainWindowModel& model, Services& services, PressProgress& progress) {
     RunStore* store = FirstCopyStore(model, services);
     if (store != nullptr && model.storeHoldsRun && model.runSaved) {
-        FileOutcome marked = store->MarkStopped(model.stopTime);
+        FileOutcome marked =
+            store->MarkStopped(model.start, model.stopTime, [&progress] { progress.Saving(); });
+        progress.Done();
         if (!marked.ok()) {
             services.messageBox.Show(T().storeStopNotSaved + "\n" + StoreDirectoryShown(*store) +
                                          "\n" + store_messages::Outcome(marked),
@@ -170,12 +160,12 @@ bool OfferToResume(MainWindowModel& model, Services& services) {
         RemoveStore(*store, services);
         return false;
     }
-    BringBackRun(model, run);
+    BringBackRun(model, run, std::move(load.start));
     model.storeHoldsRun = true;
     model.runSaved = true;
     UpdateStoreMenus(model);
     if (!load.damagedCopies.empty()) {
-        services.messageBox.Show(store_messages::CopiesDamaged(load, run),
+        services.messageBox.Show(store_messages::CopiesDamaged(load, model.start),
                                  mb::kOk + mb::kIconExclamation);
     }
     return true;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "monitor/MainWindowModel.h"
+#include "monitor/PressProgress.h"
 #include "monitor/Services.h"
 
 namespace tolmi {
@@ -13,8 +14,9 @@ namespace tolmi {
 // stop is recorded, and a run that was never stopped is offered again at the next start.
 
 // At the end of a start: replaces the store's last run by this one, with the before-copies
-// of its files within the limits. Says so once when the run could not be saved.
-void KeepRunInStore(MainWindowModel& model, Services& services);
+// of its files within the limits, the window kept painted through `progress` meanwhile.
+// Says so once when the run could not be saved.
+void KeepRunInStore(MainWindowModel& model, Services& services, PressProgress& progress);
 
 // 内容も比較: at a stop, whether a file whose time did not change differs from the copy
 // kept at the start. Empty (time alone decides) when the option is off or the store holds
@@ -22,8 +24,9 @@ void KeepRunInStore(MainWindowModel& model, Services& services);
 // its time alone.
 ContentCheck StoredContentCheck(const MainWindowModel& model, Services& services);
 
-// At a stop: records it in the store, so that the next start asks nothing about this run.
-void MarkRunStopped(MainWindowModel& model, Services& services);
+// At a stop: records it in the store, so that the next start asks nothing about this run;
+// the window kept painted through `progress` meanwhile.
+void MarkRunStopped(MainWindowModel& model, Services& services, PressProgress& progress);
 
 // At load: reads the store. A damaged store is told in one box and removed; a run that was
 // never stopped is offered, and on Yes the window comes up as if its start had just ended

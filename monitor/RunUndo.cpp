@@ -123,11 +123,8 @@ std::optional<std::size_t> StoreEntryOf(const MainWindowModel& model, const Serv
     if (found == start.end()) return std::nullopt;
 
     // The store's run is the start snapshot, entry for entry.
-    const auto index = static_cast<std::size_t>(found - start.begin());
-    const RunManifest& run = store->Manifest();
-    if (run.entries.size() != start.size() || run.entries[index].hostPath != model.start.HostPath(*found))
-        return std::nullopt;
-    return index;
+    if (!store->Holds(model.start)) return std::nullopt;
+    return static_cast<std::size_t>(found - start.begin());
 }
 
 RowActions ActionsOf(const MainWindowModel& model, const Services& services, std::size_t row) {
@@ -142,7 +139,7 @@ RowActions ActionsOf(const MainWindowModel& model, const Services& services, std
         case RowKind::Deleted:
             if (std::optional<std::size_t> entry = StoreEntryOf(model, services, row)) {
                 can.showChange = true;
-                can.undo = services.store->Manifest().copies[*entry].has();
+                can.undo = services.store->Manifest().CopyOf(*entry).has();
             }
             break;
         case RowKind::Listing:
@@ -219,7 +216,7 @@ void UndoRun(MainWindowModel& model, Services& services) {
             continue;
         }
         std::optional<std::size_t> entry = StoreEntryOf(model, services, row);
-        if (entry && run.copies[*entry].has()) {
+        if (entry && run.CopyOf(*entry).has()) {
             ++restores;
             steps.push_back({row, entry, false});
         } else {
@@ -227,7 +224,7 @@ void UndoRun(MainWindowModel& model, Services& services) {
             StoredCopy none;
             none.missing = NoCopyReason::NotSaved;
             notDone.push_back(rows.Name(row) + ": " +
-                              WhyNoCopy(entry ? run.copies[*entry] : none, run.limits));
+                              WhyNoCopy(entry ? run.CopyOf(*entry) : none, run.limits));
         }
     }
     if (steps.empty() && notDone.empty()) return;

@@ -47,7 +47,9 @@ std::vector<std::string> NoCopy(const StoredCopy& copy, const StoreLimits& limit
                             t.noCopyTooLargeEnd);
             break;
         case NoCopyReason::RunLimit:
-            lines.push_back(t.noCopyRunLimit + std::to_string(limits.perRun) + t.noCopyRunLimitEnd);
+            lines.push_back(t.noCopyRunLimit + std::to_string(limits.perRun) +
+                            t.noCopyRunLimitBytes + std::to_string(limits.files) +
+                            t.noCopyRunLimitEnd);
             break;
         case NoCopyReason::SwitchedOff:
             lines.push_back(t.noCopySwitchedOff);
@@ -85,12 +87,12 @@ std::string Damaged(const StoreLoad& load, const std::string& storeDir) {
     return T().storeDamaged + "\n" + storeDir + "\n" + reason;
 }
 
-std::string CopiesDamaged(const StoreLoad& load, const RunManifest& run, std::size_t shown) {
+std::string CopiesDamaged(const StoreLoad& load, const Snapshot& start, std::size_t shown) {
     std::string text = T().storeCopiesDamaged;
     std::size_t listed = 0;
     for (std::size_t entry : load.damagedCopies) {
         if (listed == shown) break;
-        if (entry < run.entries.size()) text += "\n" + run.entries[entry].name;
+        if (entry < start.entries.size()) text += "\n" + std::string(start.entries[entry].Name());
         ++listed;
     }
     if (load.damagedCopies.size() > listed) {

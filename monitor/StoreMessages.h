@@ -22,7 +22,8 @@ std::string ManifestProblemText(ManifestProblem problem);
 // store directory as it is shown (CP932).
 std::string Damaged(const StoreLoad& load, const std::string& storeDir);
 
-// The box for copies that did not check out, naming the first `shown` of their files.
-std::string CopiesDamaged(const StoreLoad& load, const RunManifest& run, std::size_t shown = 20);
+// The box for copies that did not check out, naming the first `shown` of their files, the
+// entries of `start`.
+std::string CopiesDamaged(const StoreLoad& load, const Snapshot& start, std::size_t shown = 20);
 
 }  // namespace tolmi::store_messages

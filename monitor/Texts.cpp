@@ -21,6 +21,7 @@ Texts Build() {
     t.noFiles = J("ファイルが見つかりません");
     t.noChanges = J("変更はありません");
     t.readingFiles = J("ファイルを読み込んでいます: ");
+    t.savingRun = J("監視の記録を保存しています...");
     t.kindDeleted = J("削除");
     t.kindAdded = J("追加");
     t.kindUpdated = J("更新");
@@ -191,7 +192,8 @@ Texts Build() {
     t.noCopyTooLarge = J("ファイルが 1 つあたりの上限 (");
     t.noCopyTooLargeEnd = J(" バイト) より大きかったためです。");
     t.noCopyRunLimit = J("監視 1 回あたりの上限 (");
-    t.noCopyRunLimitEnd = J(" バイト) に達していたためです。");
+    t.noCopyRunLimitBytes = J(" バイト、");
+    t.noCopyRunLimitEnd = J(" ファイル) に達していたためです。");
     t.noCopySwitchedOff = J("開始時に「変更内容を保存」が切られていたためです。");
     t.noCopyUnreadable = J("開始時にファイルを読めなかったためです: ");
     t.noCopyNotSaved = J("開始時に保存先へ書き込めなかったためです: ");

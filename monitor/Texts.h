@@ -16,6 +16,7 @@ struct Texts {
     std::string noFiles;           // ファイルが見つかりません
     std::string noChanges;         // 変更はありません
     std::string readingFiles;  // "ファイルを読み込んでいます: " (followed by a count)
+    std::string savingRun;     // 監視の記録を保存しています...
     std::string kindDeleted;       // 削除
     std::string kindAdded;         // 追加
     std::string kindUpdated;       // 更新
@@ -167,7 +168,8 @@ struct Texts {
     std::string noCopy;              // 開始時の内容は保存されていません。
     std::string noCopyTooLarge;      // "ファイルが 1 つあたりの上限 (" ... " バイト) より大きかったためです。"
     std::string noCopyTooLargeEnd;
-    std::string noCopyRunLimit;      // "監視 1 回あたりの上限 (" ... " バイト) に達していたためです。"
+    std::string noCopyRunLimit;      // "監視 1 回あたりの上限 (" ... " バイト、" ... " ファイル) に達していたためです。"
+    std::string noCopyRunLimitBytes;
     std::string noCopyRunLimitEnd;
     std::string noCopySwitchedOff;   // 開始時に「変更内容を保存」が切られていたためです。
     std::string noCopyUnreadable;    // "開始時にファイルを読めなかったためです: "

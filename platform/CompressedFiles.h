@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,16 @@ struct ListOutcome : FileOutcome {
     std::vector<std::string> names;  // host names, "." and ".." left out, in no order
 };
 
+// Takes the bytes of a file being written, piece by piece, each as it comes: a producer
+// hands over large pieces rather than many small ones.
+class ByteSink {
+  public:
+    virtual void Put(std::string_view bytes) = 0;
+
+  protected:
+    ~ByteSink() = default;
+};
+
 // Whether a link in the place of a file is followed or refused. The run store's own files
 // are never links, so that nothing read from the store can lead outside it; the user's
 // files may be links to ordinary files.
@@ -60,19 +71,27 @@ enum class Links { Follow, Refuse };
 
 // Files of the run store on the host: compressed copies (zstd frames carrying their own
 // checksum), the small plain files beside them, and the store's directory. Paths are host
-// paths (UTF-8). Every write goes to a temporary name beginning with "." in the target's
-// directory and is renamed into place once complete and on the disk, so a kill or a full
-// disk leaves the previous file or none, never half of one. Compression reads and writes
-// in pieces: memory stays small whatever the file's size.
+// paths (UTF-8). A plain file is written to a temporary name beginning with "." in the
+// target's directory and renamed into place once complete and on the disk, so a kill or a
+// full disk leaves the previous file or none, never half of one. A compressed copy is
+// written under its own new name and is not on the disk before Sync: the store names it in
+// a plain file written after that, so a copy cut short is never one that anything names.
+// Compression reads and writes in pieces: memory stays small whatever the file's size.
 class CompressedFiles {
   public:
     virtual ~CompressedFiles() = default;
 
-    // Compresses the ordinary file `source` (links followed) into `copy`. A file of more
-    // than `maxBytes` bytes gives TooLarge (with its size in `content.size`) and leaves no
-    // copy; so does one that changes while it is read (Changed).
+    // Compresses the ordinary file `source` (links followed) into `copy`, a name that must
+    // not exist yet (WriteFailed when it does). A file of more than `maxBytes` bytes gives
+    // TooLarge (with its size in `content.size`) and leaves no copy; so does one that changes
+    // while it is read (Changed), and any failure.
     virtual CompressOutcome Compress(const std::string& source, const std::string& copy,
                                      std::uint64_t maxBytes) = 0;
+
+    // Puts every file written in the directory so far on the disk, with its name. The disk
+    // may take its time: `tick`, when given, is called every few hundredths of a second
+    // meanwhile.
+    virtual FileOutcome Sync(const std::string& dir, const std::function<void()>& tick) = 0;
 
     // The content of a compressed copy, checked against the frame's own checksum and, when
     // given, against the facts recorded when it was made. Damaged when anything is off;
@@ -94,9 +113,16 @@ class CompressedFiles {
                                      const std::string& target, std::int64_t mtime,
                                      std::int32_t mtimeNs) = 0;
 
-    // Replaces `path` with exactly `bytes`; the directory is synchronised afterwards, so
-    // that every rename made in it before is on the disk as well.
-    virtual FileOutcome WriteFile(const std::string& path, std::string_view bytes) = 0;
+    // Replaces `path` with exactly the bytes `produce` puts, atomically; the directory is
+    // synchronised afterwards, so that every rename made in it before is on the disk as well.
+    // `tick` as for Sync, while the file is put on the disk.
+    virtual FileOutcome WriteStream(const std::string& path,
+                                    const std::function<void(ByteSink&)>& produce,
+                                    const std::function<void()>& tick) = 0;
+    // The same for bytes at hand.
+    FileOutcome WriteFile(const std::string& path, std::string_view bytes) {
+        return WriteStream(path, [bytes](ByteSink& out) { out.Put(bytes); }, {});
+    }
 
     // The bytes of an ordinary file; TooLarge beyond `maxBytes`.
     virtual ReadOutcome ReadFile(const std::string& path, std::uint64_t maxBytes, Links links) = 0;

@@ -7,10 +7,13 @@
 #include <zstd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
+#include <system_error>
 
 #include "platform/ContentHash.h"
 #include "platform/ErrorText.h"
@@ -58,7 +61,6 @@ struct CCtxFree {
 struct DCtxFree {
     void operator()(ZSTD_DCtx* d) const { ZSTD_freeDCtx(d); }
 };
-
 
 template <typename Outcome = FileOutcome>
 Outcome Failed(FileStatus status, std::string detail = {}) {
@@ -137,6 +139,29 @@ bool OpenOrdinary(const std::string& path, Links links, Fd& fd, struct stat& st,
     return true;
 }
 
+// Runs `step`, a call that may wait long for the disk and gives 0 or an errno, on a thread
+// of its own while `tick` is called here every few hundredths of a second (so that the
+// caller's window stays painted however slow the disk); errno is set from the result.
+bool Waited(const std::function<int()>& step, const std::function<void()>& tick) {
+    int err = 0;
+    std::future<int> done;
+    if (tick) {
+        try {
+            done = std::async(std::launch::async, step);
+        } catch (const std::system_error&) {
+            // No thread to be had: the wait is only unpainted.
+        }
+    }
+    if (done.valid()) {
+        while (done.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready) tick();
+        err = done.get();
+    } else {
+        err = step();
+    }
+    errno = err;
+    return err == 0;
+}
+
 // A file written under a temporary name beside its target and renamed into place only
 // once it is complete and on the disk; removed on every other way out.
 class TempFile {
@@ -162,8 +187,9 @@ class TempFile {
     int fd() const { return fd_.get(); }
 
     // Flushes, closes and renames; errno is left for the caller when it fails.
-    bool Commit(bool dataOnly) {
-        bool ok = (dataOnly ? fdatasync(fd_.get()) : fsync(fd_.get())) == 0;
+    bool Commit(const std::function<void()>& tick = {}) {
+        const int fd = fd_.get();
+        bool ok = Waited([fd] { return fsync(fd) == 0 ? 0 : errno; }, tick);
         int err = errno;
         ok = fd_.Close() && ok;
         if (!ok) {
@@ -182,10 +208,45 @@ class TempFile {
     int error_ = 0;
 };
 
+// A file created under its final name, which must not exist yet; removed on every way out
+// but Keep, so that a failed write leaves nothing behind.
+class NewFile {
+  public:
+    explicit NewFile(const std::string& path) : path_(path) {
+        fd_.Reset(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd_.get() < 0) error_ = errno;
+    }
+    ~NewFile() {
+        if (fd_.get() < 0 && error_ != 0) return;  // never created: not ours to remove
+        fd_.Close();
+        if (!kept_) unlink(path_.c_str());
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    bool opened() const { return fd_.get() >= 0; }
+    int error() const { return error_; }
+    int fd() const { return fd_.get(); }
+
+    // Closes the complete file and keeps it; errno is left for the caller when it fails.
+    bool Keep() {
+        if (!fd_.Close()) return false;
+        kept_ = true;
+        return true;
+    }
+
+  private:
+    std::string path_;
+    Fd fd_;
+    int error_ = 0;
+    bool kept_ = false;
+};
+
 // Makes the renames done in a directory durable.
-void SyncDirectory(const std::string& dir) {
+void SyncDirectory(const std::string& dir, const std::function<void()>& tick = {}) {
     Fd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0) fsync(fd.get());
+    const int handle = fd.get();
+    if (handle >= 0) Waited([handle] { return fsync(handle) == 0 ? 0 : errno; }, tick);
 }
 
 bool SameTime(const timespec& a, const timespec& b) {
@@ -267,6 +328,15 @@ FileOutcome DecodeCopy(const std::string& copy, const std::optional<ContentFacts
 
 }  // namespace
 
+struct HostCompressedFiles::Compressor {
+    std::unique_ptr<ZSTD_CCtx, CCtxFree> cctx{ZSTD_createCCtx()};
+    std::unique_ptr<char[]> in{new char[kChunk]};
+    std::unique_ptr<char[]> out{new char[kChunk]};
+};
+
+HostCompressedFiles::HostCompressedFiles() = default;
+HostCompressedFiles::~HostCompressedFiles() = default;
+
 CompressOutcome HostCompressedFiles::Compress(const std::string& source, const std::string& copy,
                                               std::uint64_t maxBytes) {
     Fd in;
@@ -279,42 +349,45 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
         tooLarge.content.size = size;
         return tooLarge;
     }
+    if (copy.find('\0') != std::string::npos)
+        return Failed<CompressOutcome>(FileStatus::Missing, ErrorText(ENOENT));
 
-    TempFile out(copy);
+    if (!compressor_) compressor_ = std::make_unique<Compressor>();
+    ZSTD_CCtx* cctx = compressor_->cctx.get();
+    if (!cctx) return Failed<CompressOutcome>(FileStatus::WriteFailed, ErrorText(ENOMEM));
+    NewFile out(copy);
     if (!out.opened()) return FromErrno<CompressOutcome>(out.error(), FileStatus::WriteFailed);
 
-    std::unique_ptr<ZSTD_CCtx, CCtxFree> cctx(ZSTD_createCCtx());
-    if (!cctx) return Failed<CompressOutcome>(FileStatus::WriteFailed, ErrorText(ENOMEM));
-    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, ZSTD_CLEVEL_DEFAULT);
-    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_checksumFlag, 1);
+    ZSTD_CCtx_reset(cctx, ZSTD_reset_session_and_parameters);
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, ZSTD_CLEVEL_DEFAULT);
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
     // The size goes into the frame, so a copy cut short or grown is told by its header too.
-    ZSTD_CCtx_setPledgedSrcSize(cctx.get(), size);
+    ZSTD_CCtx_setPledgedSrcSize(cctx, size);
 
-    std::unique_ptr<char[]> inBuffer(new char[kChunk]);
-    std::unique_ptr<char[]> outBuffer(new char[kChunk]);
+    char* inBuffer = compressor_->in.get();
+    char* outBuffer = compressor_->out.get();
     ContentHash hash;
     std::uint64_t total = 0;
-    auto writeOut = [&](ZSTD_outBuffer& o) { return WriteAll(out.fd(), outBuffer.get(), o.pos); };
     for (;;) {
-        ssize_t n = ReadSome(in.get(), inBuffer.get(), kChunk);
+        ssize_t n = ReadSome(in.get(), inBuffer, kChunk);
         if (n < 0) return FromErrno<CompressOutcome>(errno, FileStatus::ReadFailed);
         total += static_cast<std::uint64_t>(n);
         // More than fstat said: it is being written to; the size pledged would not hold.
         if (total > size) return Failed<CompressOutcome>(FileStatus::Changed);
-        std::string_view piece(inBuffer.get(), static_cast<std::size_t>(n));
+        std::string_view piece(inBuffer, static_cast<std::size_t>(n));
         hash.Add(piece);
         const ZSTD_EndDirective mode = n == 0 ? ZSTD_e_end : ZSTD_e_continue;
         ZSTD_inBuffer input{piece.data(), piece.size(), 0};
         bool finished = false;
         while (!finished) {
-            ZSTD_outBuffer output{outBuffer.get(), kChunk, 0};
-            std::size_t rc = ZSTD_compressStream2(cctx.get(), &output, &input, mode);
+            ZSTD_outBuffer output{outBuffer, kChunk, 0};
+            std::size_t rc = ZSTD_compressStream2(cctx, &output, &input, mode);
             if (ZSTD_isError(rc)) {
                 // A file shorter than it was when opened cannot end the pledged frame.
                 if (n == 0 && total < size) return Failed<CompressOutcome>(FileStatus::Changed);
                 return Failed<CompressOutcome>(FileStatus::WriteFailed, ZSTD_getErrorName(rc));
             }
-            if (!writeOut(output))
+            if (!WriteAll(out.fd(), outBuffer, output.pos))
                 return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
             finished = mode == ZSTD_e_end ? rc == 0 : input.pos == input.size;
         }
@@ -328,13 +401,26 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
         !SameTime(before.st_mtim, after.st_mtim)) {
         return Failed<CompressOutcome>(FileStatus::Changed);
     }
-    if (!out.Commit(true)) return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
+    if (!out.Keep()) return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
 
     CompressOutcome done;
     done.content = {size, hash.Value()};
     done.mtime = static_cast<std::int64_t>(before.st_mtim.tv_sec);
     done.mtimeNs = static_cast<std::int32_t>(before.st_mtim.tv_nsec);
     return done;
+}
+
+FileOutcome HostCompressedFiles::Sync(const std::string& dir, const std::function<void()>& tick) {
+    if (dir.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
+    Fd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) return FromErrno(errno, FileStatus::WriteFailed);
+    // One flush of the whole file system costs about what a single fdatasync does, where a
+    // run's thousands of copies would each wait for one of their own. It also reports a
+    // write-back error of any copy that nobody has been told of yet.
+    const int handle = fd.get();
+    if (!Waited([handle] { return syncfs(handle) == 0 && fsync(handle) == 0 ? 0 : errno; }, tick))
+        return FromErrno(errno, FileStatus::WriteFailed);
+    return {};
 }
 
 ReadOutcome HostCompressedFiles::Decompress(const std::string& copy,
@@ -404,19 +490,31 @@ FileOutcome HostCompressedFiles::DecompressTo(const std::string& copy,
     times[1].tv_sec = static_cast<time_t>(mtime);
     times[1].tv_nsec = mtimeNs;
     if (futimens(out.fd(), times) != 0) return FromErrno(errno, FileStatus::WriteFailed);
-    if (!out.Commit(false)) return FromErrno(errno, FileStatus::WriteFailed);
+    if (!out.Commit()) return FromErrno(errno, FileStatus::WriteFailed);
     SyncDirectory(ParentOf(where));
     return {};
 }
 
-FileOutcome HostCompressedFiles::WriteFile(const std::string& path, std::string_view bytes) {
+FileOutcome HostCompressedFiles::WriteStream(const std::string& path,
+                                             const std::function<void(ByteSink&)>& produce,
+                                             const std::function<void()>& tick) {
     if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
     TempFile out(path);
     if (!out.opened()) return FromErrno(out.error(), FileStatus::WriteFailed);
-    if (!WriteAll(out.fd(), bytes.data(), bytes.size()))
-        return FromErrno(errno, FileStatus::WriteFailed);
-    if (!out.Commit(false)) return FromErrno(errno, FileStatus::WriteFailed);
-    SyncDirectory(ParentOf(path));
+    // Every piece goes out as it comes; after a failure the rest are only counted off.
+    struct Sink final : ByteSink {
+        int fd;
+        int error = 0;
+        explicit Sink(int f) : fd(f) {}
+        void Put(std::string_view bytes) override {
+            if (error == 0 && !WriteAll(fd, bytes.data(), bytes.size()))
+                error = errno ? errno : EIO;
+        }
+    } sink(out.fd());
+    produce(sink);
+    if (sink.error != 0) return FromErrno(sink.error, FileStatus::WriteFailed);
+    if (!out.Commit(tick)) return FromErrno(errno, FileStatus::WriteFailed);
+    SyncDirectory(ParentOf(path), tick);
     return {};
 }
 

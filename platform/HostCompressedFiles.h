@@ -1,12 +1,21 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/CompressedFiles.h"
 
 namespace tolmi {
 
-// The run store's files on the host's disk, compressed with zstd.
+// The run store's files on the host's disk, compressed with zstd. It keeps one compression
+// context for all its copies (making one costs more than compressing a small file), so one
+// object serves one thread.
 class HostCompressedFiles final : public CompressedFiles {
   public:
+    HostCompressedFiles();
+    ~HostCompressedFiles() override;
+    HostCompressedFiles(const HostCompressedFiles&) = delete;
+    HostCompressedFiles& operator=(const HostCompressedFiles&) = delete;
+
     CompressOutcome Compress(const std::string& source, const std::string& copy,
                              std::uint64_t maxBytes) override;
     ReadOutcome Decompress(const std::string& copy, const std::optional<ContentFacts>& expected,
@@ -16,7 +25,9 @@ class HostCompressedFiles final : public CompressedFiles {
     FileOutcome DecompressTo(const std::string& copy, const std::optional<ContentFacts>& expected,
                              const std::string& target, std::int64_t mtime,
                              std::int32_t mtimeNs) override;
-    FileOutcome WriteFile(const std::string& path, std::string_view bytes) override;
+    FileOutcome Sync(const std::string& dir, const std::function<void()>& tick) override;
+    FileOutcome WriteStream(const std::string& path, const std::function<void(ByteSink&)>& produce,
+                            const std::function<void()>& tick) override;
     ReadOutcome ReadFile(const std::string& path, std::uint64_t maxBytes, Links links) override;
     FactsOutcome Fingerprint(const std::string& path, Links links) override;
     FileOutcome MakeDirectory(const std::string& path) override;
@@ -24,6 +35,10 @@ class HostCompressedFiles final : public CompressedFiles {
     FileOutcome RemoveFile(const std::string& path) override;
     FileOutcome RemoveLink(const std::string& path) override;
     FileOutcome RemoveDirectory(const std::string& path) override;
+
+  private:
+    struct Compressor;
+    std::unique_ptr<Compressor> compressor_;
 };
 
 }  // namespace tolmi

@@ -10,6 +10,7 @@
 #include "monitor/MonitoringRun.h"
 #include "monitor/RunStore.h"
 #include "monitor/RunStoreSteps.h"
+#include "monitor/RunUndo.h"
 #include "monitor/Texts.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
@@ -108,9 +109,11 @@ TEST_F(RunStoreLifeTest, AStartKeepsTheRunAndAStopClosesIt) {
     EXPECT_EQ(run.startTime, model.startTime);
     EXPECT_EQ(run.backupStamps[2], model.systemFiles[2].savedStamp);
     EXPECT_FALSE(run.backupStamps[2].empty());
-    ASSERT_EQ(run.entries.size(), 3u);
-    EXPECT_EQ(run.entries[0].name, "win.ini");
-    EXPECT_EQ(run.entries[0].mtime, kOld);
+    ASSERT_EQ(load.start.entries.size(), 3u);
+    EXPECT_EQ(load.start.entries[0].Name(), "win.ini");
+    EXPECT_EQ(load.start.HostPath(0), tmp / "c/WINDOWS/WIN.INI");
+    EXPECT_EQ(load.start.entries[0].Mtime(), kOld);
+    ASSERT_EQ(run.copies.size(), 3u);
     for (const StoredCopy& c : run.copies) {
         EXPECT_TRUE(c.has());
         EXPECT_FALSE(c.timeChanged);
@@ -132,6 +135,39 @@ TEST_F(RunStoreLifeTest, AStartKeepsTheRunAndAStopClosesIt) {
     EXPECT_TRUE(fs::exists(StoreDir() + "/manifest"));
     EXPECT_FALSE(model.storeHoldsRun);
     EXPECT_FALSE(model.mnuUndoAll.enabled);
+}
+
+// A start whose store takes a while keeps the window painted, the listing shown under the
+// label that says what is done, without letting any event run; its end looks as always.
+TEST_F(RunStoreLifeTest, ALongStoreKeepsTheWindowPainted) {
+    for (int i = 0; i < 60; ++i) Windows("F" + std::to_string(i) + ".INI", "[x]\r\n");
+    struct Painted {
+        bool messageVisible;
+        std::string message;
+        std::size_t rows;
+    };
+    std::vector<Painted> painted;
+    yield.onPaint = [&] {
+        painted.push_back(
+            {model.lblMessageVisible, model.lblMessageCaption, model.lstStatusRows.size()});
+    };
+    clock.step = 0.05;
+    Start();
+    ASSERT_FALSE(model.idle);
+    EXPECT_TRUE(model.runSaved);
+    std::size_t saving = 0;
+    for (const Painted& p : painted) {
+        EXPECT_TRUE(p.messageVisible);
+        if (p.message != T().savingRun) continue;
+        ++saving;
+        EXPECT_EQ(p.rows, 63u) << "the listing is there under the label";
+    }
+    EXPECT_GE(saving, 10u);
+    EXPECT_FALSE(model.lblMessageVisible);
+    EXPECT_EQ(yield.count, 1) << "events run once, at the end of the start, as always";
+    RunStore reader(files, tmp / "c/TOLMI");
+    EXPECT_EQ(reader.Load().state, StoreState::Open);
+    EXPECT_EQ(reader.Manifest().copies.size(), 63u);
 }
 
 // Killed during a run: the next start offers the run, and Yes brings the window back as the
@@ -206,9 +242,55 @@ TEST_F(RunStoreLifeTest, NoDiscardsTheRunAndYesKeepsTheCommandLineWaiting) {
     EXPECT_FALSE(model.idle);
     EXPECT_EQ(model.pattern, "c:\\windows\\s*.ini");
     RunStore reader(files, tmp / "c/TOLMI");
-    ASSERT_EQ(reader.Load().state, StoreState::Open);
+    StoreLoad load = reader.Load();
+    ASSERT_EQ(load.state, StoreState::Open);
     EXPECT_EQ(reader.Manifest().pattern, "c:\\windows\\s*.ini");
-    EXPECT_EQ(reader.Manifest().entries.size(), 1u);
+    EXPECT_EQ(load.start.entries.size(), 1u);
+}
+
+// RunFiles, set by hand in the settings, cuts the copies in listing order: a file past it
+// has none, and its diff window says it was the run's limit; the close writes the settings
+// as it found them, and a first close with the store at its defaults writes no [Store].
+TEST_F(RunStoreLifeTest, TheCountOfFilesCutsTheCopies) {
+    Start();
+    Press();
+    ClosingStep(model, services);
+    EXPECT_EQ(TempDir::Read(Settings()).find("[Store]"), std::string::npos);
+
+    TempDir::Write(Settings(), "[Tolmi]\r\nSaveLog=0\r\n\r\n[Store]\r\nRunFiles=2\r\n");
+    Restart();
+    EXPECT_EQ(model.storeLimits.files, 2u);
+    Start();
+    RunStore reader(files, tmp / "c/TOLMI");
+    ASSERT_EQ(reader.Load().state, StoreState::Open);
+    EXPECT_EQ(reader.Manifest().limits.files, 2u);
+    EXPECT_EQ(reader.Manifest().copies.size(), 2u);
+
+    // Listing order: win.ini, system.ini, control.ini.
+    for (const char* name : {"WIN.INI", "SYSTEM.INI", "CONTROL.INI"})
+        Windows(name, "[new]\r\n", kNew);
+    Press();
+    ASSERT_EQ(model.lstStatusRows.size(), 3u);
+    for (std::size_t row = 0; row < 3; ++row) {
+        const bool past = model.lstStatusRows.Name(row) == "control.ini";
+        EXPECT_EQ(ActionsOf(model, services, row).undo, !past) << row;
+        ContentChange change = ChangeOf(model, services, row);
+        if (!past) {
+            EXPECT_EQ(change.status, ContentChange::Status::Compared);
+            continue;
+        }
+        EXPECT_EQ(change.copy.missing, NoCopyReason::RunLimit);
+        std::string notes;
+        for (const std::string& n : change.Notes()) notes += n;
+        EXPECT_NE(notes.find(J("監視 1 回あたりの上限 (67108864 バイト、2 ファイル) に達していた")),
+                  std::string::npos)
+            << text::ToUtf8(notes);
+    }
+    ClosingStep(model, services);
+    const std::string written = TempDir::Read(Settings());
+    EXPECT_NE(written.find("\r\n[Store]\r\nRunFiles=2\r\n"), std::string::npos) << written;
+    for (const char* key : {"KeepCopies", "CompareContent", "FileLimit", "RunLimit="})
+        EXPECT_EQ(written.find(key), std::string::npos) << key;
 }
 
 TEST_F(RunStoreLifeTest, NoAloneRemovesTheStore) {
@@ -276,8 +358,9 @@ TEST_F(RunStoreLifeTest, WithoutCopiesTheRunStillSurvives) {
     Start();
     RunStore reader(files, tmp / "c/TOLMI");
     ASSERT_EQ(reader.Load().state, StoreState::Open);
-    for (const StoredCopy& c : reader.Manifest().copies)
-        EXPECT_EQ(c.missing, NoCopyReason::SwitchedOff);
+    EXPECT_TRUE(reader.Manifest().copies.empty());
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(reader.Manifest().CopyOf(i).missing, NoCopyReason::SwitchedOff);
     EXPECT_EQ(fs::directory_iterator(StoreDir())->path().filename(), "manifest");
     Restart({mb::kIdYes});
     EXPECT_FALSE(model.idle);

@@ -142,6 +142,7 @@ TEST_F(SettingsTest, StoreSettingsWrittenOnlyOnceChanged) {
     EXPECT_TRUE(!model.mnuCompareContent.checked && model.mnuCompareContent.enabled);
     EXPECT_EQ(model.storeLimits.perFile, 1024u * 1024);
     EXPECT_EQ(model.storeLimits.perRun, 64u * 1024 * 1024);
+    EXPECT_EQ(model.storeLimits.files, 1024u);
 
     // Changed and changed back: nothing to write.
     model.mnuKeepCopies.checked = false;
@@ -151,6 +152,7 @@ TEST_F(SettingsTest, StoreSettingsWrittenOnlyOnceChanged) {
     EXPECT_EQ(Value("Store", "CompareContent"), "1");
     EXPECT_EQ(Value("Store", "KeepCopies"), kMissing);
     EXPECT_EQ(Value("Store", "FileLimit"), kMissing);
+    EXPECT_EQ(Value("Store", "RunFiles"), kMissing);
 
     model = Load();
     EXPECT_TRUE(model.mnuCompareContent.checked);
@@ -174,13 +176,16 @@ TEST_F(SettingsTest, StoreSettingsWrittenOnlyOnceChanged) {
         {"", 1024 * 1024},
     };
     for (const auto& l : limits) {
-        WriteIni("[Store]\r\nFileLimit="s + l.value + "\r\nRunLimit=" + l.value + "\r\n");
+        WriteIni("[Store]\r\nFileLimit="s + l.value + "\r\nRunLimit=" + l.value +
+                 "\r\nRunFiles=" + l.value + "\r\n");
         model = Load();
+        const bool defaulted = l.read == 1024 * 1024;
         EXPECT_EQ(model.storeLimits.perFile, l.read) << l.value;
-        EXPECT_EQ(model.storeLimits.perRun, l.read == 1024 * 1024 ? 64u * 1024 * 1024 : l.read)
-            << l.value;
+        EXPECT_EQ(model.storeLimits.perRun, defaulted ? 64u * 1024 * 1024 : l.read) << l.value;
+        EXPECT_EQ(model.storeLimits.files, defaulted ? 1024u : l.read) << l.value;
         SaveSettings(model, profile);
         EXPECT_EQ(Value("Store", "FileLimit"), text::TrimRight(text::TrimLeft(l.value)));
+        EXPECT_EQ(Value("Store", "RunFiles"), text::TrimRight(text::TrimLeft(l.value)));
     }
 }
 

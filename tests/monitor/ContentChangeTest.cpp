@@ -9,6 +9,7 @@
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
+#include "tests/StoreSnapshot.h"
 #include "tests/TempDir.h"
 
 namespace tolmi {
@@ -32,24 +33,27 @@ class ContentChangeTest : public ::testing::Test {
     HostCompressedFiles files;
     RunStore store{files, t.Dir("program")};
 
+    Snapshot start;
+
     // Starts a run over the files given (names already in snapshot order).
     void Start(const std::vector<std::pair<std::string, std::string>>& contents,
                StoreLimits limits = {}) {
         RunManifest run;
         run.limits = limits;
-        for (const auto& [name, bytes] : contents) {
-            std::string host = t.File("windows/" + name, bytes);
-            run.entries.push_back({name, host, *FileSystem::HostFileTime(host), 0});
-        }
-        ASSERT_TRUE(store.Begin(run).saved);
+        start = testing::FilesSnapshot(t, "windows", contents);
+        ASSERT_TRUE(store.Begin(run, start).saved);
     }
     std::string Host(const std::string& name) const { return t / ("windows/" + name); }
+    // The change of entry `i`, its file as the start listed it.
+    ContentChange Change(std::size_t i) {
+        return ContentChange::Of(store, i, files, start.HostPath(i));
+    }
 };
 
 TEST_F(ContentChangeTest, ChangedFileIsComparedWithItsCopy) {
     Start({{"win.ini", "[windows]\r\nload=\r\nrun=\r\n"}});
     t.File("windows/win.ini", "[windows]\r\nload=setup.exe\r\nrun=\r\n");
-    ContentChange c = ContentChange::Of(store, 0, files);
+    ContentChange c = Change(0);
     ASSERT_EQ(c.status, ContentChange::Status::Compared);
     ASSERT_EQ(c.diff.kind, ContentDiff::Kind::Lines);
     EXPECT_TRUE(c.HasLines());
@@ -87,46 +91,50 @@ TEST_F(ContentChangeTest, NotesSayWhatKindOfChangeItIs) {
 }
 
 TEST_F(ContentChangeTest, AFileWithoutACopySaysWhy) {
-    // Snapshot order: huge.ini, big.ini, b.ini, a.ini; the run holds 150 bytes.
-    Start({{"huge.ini", std::string(200, 'h')},
-           {"big.ini", std::string(90, 'g')},
-           {"b.ini", std::string(90, 'b')},
+    // Snapshot order: huge.ini, big.ini, b.ini, a.ini; the run holds three blocks, two of
+    // them taken by big.ini.
+    Start({{"huge.ini", std::string(9000, 'h')},
+           {"big.ini", std::string(5000, 'g')},
+           {"b.ini", std::string(5000, 'b')},
            {"a.ini", "a"}},
-          {true, 100, 150});
-    ContentChange tooLarge = ContentChange::Of(store, 0, files);
+          {true, 8192, 12288});
+    ContentChange tooLarge = Change(0);
     EXPECT_EQ(tooLarge.status, ContentChange::Status::NoCopy);
     EXPECT_EQ(tooLarge.copy.missing, NoCopyReason::TooLarge);
     EXPECT_TRUE(Has(tooLarge.Notes(), J("開始時の内容は保存されていません")));
-    EXPECT_TRUE(Has(tooLarge.Notes(), J("1 つあたりの上限 (100 バイト)")));
-    EXPECT_EQ(ContentChange::Of(store, 1, files).status, ContentChange::Status::Compared);
-    ContentChange runLimit = ContentChange::Of(store, 2, files);
+    EXPECT_TRUE(Has(tooLarge.Notes(), J("1 つあたりの上限 (8192 バイト)")));
+    EXPECT_EQ(Change(1).status, ContentChange::Status::Compared);
+    ContentChange runLimit = Change(2);
     EXPECT_EQ(runLimit.copy.missing, NoCopyReason::RunLimit);
-    EXPECT_TRUE(Has(runLimit.Notes(), J("1 回あたりの上限 (150 バイト)")));
+    EXPECT_TRUE(Has(runLimit.Notes(), J("1 回あたりの上限 (12288 バイト、") +
+                                          std::to_string(StoreLimits::kDefaultFiles) +
+                                          J(" ファイル) に達していた")));
     EXPECT_FALSE(runLimit.HasLines());
+    // A file after the one that did not fit has the same reason.
+    EXPECT_EQ(Change(3).copy.missing, NoCopyReason::RunLimit);
 
     Start({{"win.ini", "a"}}, {false, 100, 100});
-    EXPECT_TRUE(
-        Has(ContentChange::Of(store, 0, files).Notes(), J("「変更内容を保存」が切られていた")));
+    EXPECT_TRUE(Has(Change(0).Notes(), J("「変更内容を保存」が切られていた")));
 }
 
 TEST_F(ContentChangeTest, DamagedCopyOrUnreadableFileShowsNoLines) {
     Start({{"win.ini", "[windows]\r\n"}, {"system.ini", "[boot]\r\n"}});
     t.File("program/run/1.zst", "not a copy");
-    ContentChange damaged = ContentChange::Of(store, 0, files);
+    ContentChange damaged = Change(0);
     EXPECT_EQ(damaged.status, ContentChange::Status::CopyDamaged);
     EXPECT_FALSE(damaged.HasLines());
     EXPECT_TRUE(Has(damaged.Notes(), J("壊れているため、表示できません")));
 
     // A file that is gone shows what it held at the start, every line removed.
     fs::remove(Host("system.ini"));
-    ContentChange gone = ContentChange::Of(store, 1, files);
+    ContentChange gone = Change(1);
     EXPECT_EQ(gone.status, ContentChange::Status::FileMissing);
     ASSERT_TRUE(gone.HasLines());
     ASSERT_EQ(gone.diff.lines.size(), 1u);
     EXPECT_EQ(gone.diff.lines[0].kind, DiffLineKind::Removed);
     EXPECT_TRUE(Has(gone.Notes(), J("ファイルは現在ありません。")));
     fs::create_directory(Host("system.ini"));
-    ContentChange unreadable = ContentChange::Of(store, 1, files);
+    ContentChange unreadable = Change(1);
     EXPECT_EQ(unreadable.status, ContentChange::Status::FileUnreadable);
     EXPECT_TRUE(
         Has(unreadable.Notes(), J("現在のファイルを読めません: 通常のファイルではありません")));
@@ -145,9 +153,8 @@ TEST_F(ContentChangeTest, StoreMessagesNameTheProblem) {
     EXPECT_TRUE(
         store_messages::Damaged(load, "x").ends_with(J("読み込めません (Input/output error)")));
 
-    RunManifest run;
-    for (int i = 0; i < 30; ++i)
-        run.entries.push_back({"f" + std::to_string(i) + ".ini", "/w/f", 0, 0});
+    Snapshot run;
+    for (int i = 0; i < 30; ++i) run.entries.emplace_back("f" + std::to_string(i) + ".ini", "f");
     load.damagedCopies = {0, 1, 2};
     EXPECT_EQ(
         store_messages::CopiesDamaged(load, run),

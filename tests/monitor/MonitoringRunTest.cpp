@@ -13,6 +13,7 @@
 
 #include "monitor/MainWindowModel.h"
 #include "monitor/MonitoringRun.h"
+#include "monitor/PressProgress.h"
 #include "monitor/Texts.h"
 #include "platform/TimeText.h"
 #include "tests/ScopedEnv.h"
@@ -587,6 +588,34 @@ TEST_F(MonitoringRunTest, ALongSnapshotPaintsHowManyFilesItHasRead) {
     Press();
     EXPECT_TRUE(painted.empty());
     ExpectMonitoringLook();
+}
+
+// The progress of a press lies over whatever the label showed at that moment and gives it
+// back: a stop that found no changes keeps saying so after the run store was written.
+TEST_F(MonitoringRunTest, ProgressGivesTheLabelBackAsItFoundIt) {
+    std::vector<std::string> painted;
+    yield.onPaint = [&] { painted.push_back(model.lblMessageCaption); };
+    clock.step = 0.2;
+    PressProgress progress(model, services);
+    model.lblMessageVisible = true;
+    model.lblMessageCaption = T().noChanges;
+    progress.Saving();  // 0.2 s into the press: too early
+    EXPECT_TRUE(painted.empty());
+    progress.Saving();
+    progress.Saving();
+    EXPECT_EQ(painted, (std::vector<std::string>{T().savingRun, T().savingRun}));
+    progress.Done();
+    EXPECT_TRUE(model.lblMessageVisible);
+    EXPECT_EQ(model.lblMessageCaption, T().noChanges);
+
+    // Once painted, it paints again a tenth of a second after the last paint, not sooner.
+    clock.step = 0.05;
+    progress.Read(7);  // 0.8 s
+    progress.Read(8);  // 0.85 s
+    EXPECT_EQ(painted.size(), 3u);
+    EXPECT_EQ(painted.back(), T().readingFiles + "7");
+    progress.Done();
+    EXPECT_EQ(model.lblMessageCaption, T().noChanges);
 }
 
 }  // namespace

@@ -279,6 +279,10 @@ TEST_F(CompressedFilesTest, FullDiskLeavesThePreviousFile) {
         FileSizeLimit full(4096);
         HostCompressedFiles child;
         if (child.Compress(source, copy, 1 << 20).status != FileStatus::WriteFailed) return 1;
+        // A new copy cut short by the full disk is not left half written.
+        if (child.Compress(source, store + "/3.zst", 1 << 20).status != FileStatus::WriteFailed)
+            return 4;
+        if (fs::exists(store + "/3.zst")) return 5;
         if (child.WriteFile(manifest, std::string(10'000, 'm')).status != FileStatus::WriteFailed)
             return 2;
         if (child.DecompressTo(store + "/2.zst", std::nullopt, target, 0, 0).status !=
@@ -292,6 +296,62 @@ TEST_F(CompressedFilesTest, FullDiskLeavesThePreviousFile) {
     EXPECT_EQ(TempDir::Read(target), "current");
     EXPECT_TRUE(Leftovers(store).empty());
     EXPECT_TRUE(Leftovers(t.path()).empty());
+}
+
+// A copy goes under a new name only: one already there is never written over, a link in its
+// place never followed.
+TEST_F(CompressedFilesTest, ACopyNeverReplacesAFile) {
+    std::string source = t.File("win.ini", "[windows]\r\n");
+    std::string old = t.File("run/1.zst", "previous");
+    std::string outside = t.File("outside", "keep");
+    fs::create_symlink(outside, store + "/2.zst");
+    EXPECT_EQ(files.Compress(source, old, 100).status, FileStatus::WriteFailed);
+    EXPECT_EQ(files.Compress(source, store + "/2.zst", 100).status, FileStatus::WriteFailed);
+    EXPECT_EQ(TempDir::Read(old), "previous");
+    EXPECT_EQ(TempDir::Read(outside), "keep");
+    EXPECT_TRUE(fs::is_symlink(store + "/2.zst"));
+
+    // Many copies, then one flush for all of them.
+    for (int i = 3; i < 50; ++i)
+        ASSERT_TRUE(files.Compress(source, store + "/" + std::to_string(i) + ".zst", 100).ok());
+    int ticks = 0;
+    EXPECT_TRUE(files.Sync(store, [&] { ++ticks; }).ok());
+    EXPECT_TRUE(files.Sync(store, {}).ok());
+    EXPECT_EQ(files.Sync(t / "missing", {}).status, FileStatus::Missing);
+    EXPECT_TRUE(files.CheckCopy(store + "/49.zst", std::nullopt).ok());
+}
+
+// A file written in pieces is the pieces joined, and replaces the old one only whole.
+TEST_F(CompressedFilesTest, WriteStreamJoinsThePieces) {
+    std::string path = store + "/manifest";
+    ASSERT_TRUE(files.WriteFile(path, "old").ok());
+    const std::string big = RandomBytes(5, 300'000);
+    FileOutcome written = files.WriteStream(path,
+                                            [&](ByteSink& out) {
+                                                out.Put("a");
+                                                out.Put("");
+                                                out.Put(big);
+                                                out.Put("z");
+                                            },
+                                            {});
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(TempDir::Read(path), "a" + big + "z");
+    EXPECT_TRUE(Leftovers(store).empty());
+
+    int rc = InChild([&] {
+        FileSizeLimit limit(100'000);
+        HostCompressedFiles child;
+        FileOutcome cut = child.WriteStream(path,
+                                            [&](ByteSink& out) {
+                                                out.Put(big);
+                                                out.Put("more");
+                                            },
+                                            {});
+        return cut.status == FileStatus::WriteFailed ? 0 : 1;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(TempDir::Read(path), "a" + big + "z");
+    EXPECT_TRUE(Leftovers(store).empty());
 }
 
 TEST_F(CompressedFilesTest, WriteFileReplacesWhole) {

@@ -15,6 +15,7 @@
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
+#include "tests/StoreSnapshot.h"
 #include "tests/TempDir.h"
 #include "ui/DiffLineModel.h"
 #include "ui/frmDiff.h"
@@ -215,27 +216,28 @@ class TestFrmDiff : public QObject {
         HostCompressedFiles files;
         RunStore store(files, t.Dir("program"));
         RunManifest run;
-        run.limits = {true, 10, 1000};
-        for (auto [name, bytes] : {std::pair<std::string, std::string>{"win.ini", "[windows]\r\n"},
-                                   {"system.ini", "[boot]\r\n"},
-                                   {"big.ini", std::string(50, 'x')}}) {
-            std::string host = t.File("windows/" + name, bytes);
-            run.entries.push_back({name, host, *FileSystem::HostFileTime(host), 0});
-        }
-        QVERIFY(store.Begin(run).saved);
+        run.limits = {true, 20, 1 << 20};
+        const Snapshot start = testing::FilesSnapshot(t, "windows",
+                                                      {{"win.ini", "[windows]\r\n"},
+                                                       {"system.ini", "[boot]\r\n"},
+                                                       {"big.ini", std::string(50, 'x')}});
+        QVERIFY(store.Begin(run, start).saved);
+        auto change = [&](std::size_t i) {
+            return ContentChange::Of(store, i, files, start.HostPath(i));
+        };
 
-        frmDiff noCopy("big.ini", ContentChange::Of(store, 2, files));
+        frmDiff noCopy("big.ini", change(2));
         QVERIFY(!Button(noCopy, "cmdUndo")->isEnabled());
         QVERIFY(Button(noCopy, "cmdEditor")->isEnabled());
         QVERIFY(Notes(noCopy)->text().contains(J("開始時の内容は保存されていません")));
 
         std::filesystem::remove(t / "windows/system.ini");
-        frmDiff deleted("system.ini", ContentChange::Of(store, 1, files));
+        frmDiff deleted("system.ini", change(1));
         QVERIFY(!Button(deleted, "cmdEditor")->isEnabled());
         QVERIFY(Button(deleted, "cmdUndo")->isEnabled());
 
         t.File("program/run/1.zst", "damaged");
-        frmDiff damaged("win.ini", ContentChange::Of(store, 0, files));
+        frmDiff damaged("win.ini", change(0));
         QVERIFY(!Button(damaged, "cmdUndo")->isEnabled());
         QVERIFY(List(damaged)->isHidden());
         damaged.SetUndoEnabled(true);
