@@ -17,6 +17,7 @@
 
 #include "platform/ContentHash.h"
 #include "platform/ErrorText.h"
+#include "platform/HostHandles.h"
 #include "platform/Text.h"
 
 namespace tolmi {
@@ -29,31 +30,6 @@ constexpr std::size_t kChunk = 128 * 1024;
 // A frame asking for a larger window than this is refused rather than given the memory:
 // the copies this program writes never need one (zstd's default level uses 2^21 bytes).
 constexpr int kWindowLogMax = 24;
-
-// Closes a descriptor on every way out.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    void Reset(int fd) {
-        Close();
-        fd_ = fd;
-    }
-    // Closes now and reports whether the close succeeded (a write error may show only here).
-    bool Close() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
 
 struct CCtxFree {
     void operator()(ZSTD_CCtx* c) const { ZSTD_freeCCtx(c); }
@@ -92,19 +68,6 @@ std::string ParentOf(const std::string& path) {
 std::string BaseName(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // read() that retries an interrupted call.
@@ -580,7 +543,7 @@ ListOutcome HostCompressedFiles::ListDirectory(const std::string& path) {
         close(fd);
         return FromErrno<ListOutcome>(err, FileStatus::ReadFailed);
     }
-    std::unique_ptr<DIR, int (*)(DIR*)> owned(dir, &closedir);
+    DirHandle owned(dir);
     ListOutcome result;
     for (;;) {
         errno = 0;

@@ -20,6 +20,10 @@ class Fd {
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    void Reset(int fd) {
+        Close();
+        fd_ = fd;
+    }
     // Closes now and reports whether the close succeeded (a write error may show only here).
     bool Close() {
         int fd = fd_;

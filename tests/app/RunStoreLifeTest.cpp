@@ -14,6 +14,7 @@
 #include "monitor/Texts.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
+#include "tests/Japanese.h"
 #include "tests/TempDir.h"
 #include "tests/TestMachine.h"
 
@@ -24,9 +25,7 @@ using testing::LocalTime;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
-std::string J(const char* utf8) {
-    return text::FromUtf8(utf8);
-}
+using testing::J;
 
 struct NoWindow final : WindowHost {
     void ShowWindow() override {}

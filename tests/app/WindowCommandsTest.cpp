@@ -9,6 +9,7 @@
 #include "monitor/MonitoringRun.h"
 #include "platform/Text.h"
 #include "platform/TimeText.h"
+#include "tests/Japanese.h"
 #include "tests/TempDir.h"
 #include "tests/TestMachine.h"
 
@@ -30,9 +31,7 @@ struct Machine : testing::TestMachine {
     }
 };
 
-std::string J(const char* utf8) {
-    return text::FromUtf8(utf8);
-}
+using testing::J;
 
 TEST(UpdateStartButton, FollowsWhetherThePatternHoldsMoreThanBlanks) {
     const std::vector<std::pair<std::string, bool>> cases = {

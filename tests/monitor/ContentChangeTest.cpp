@@ -9,6 +9,7 @@
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
+#include "tests/Japanese.h"
 #include "tests/StoreSnapshot.h"
 #include "tests/TempDir.h"
 
@@ -18,9 +19,7 @@ namespace {
 using testing::TempDir;
 namespace fs = std::filesystem;
 
-std::string J(const char* utf8) {
-    return text::FromUtf8(utf8);
-}
+using testing::J;
 
 bool Has(const std::vector<std::string>& notes, const std::string& part) {
     return std::any_of(notes.begin(), notes.end(),

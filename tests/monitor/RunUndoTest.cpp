@@ -11,6 +11,7 @@
 #include "monitor/Texts.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
+#include "tests/Japanese.h"
 #include "tests/TempDir.h"
 #include "tests/TestMachine.h"
 
@@ -21,9 +22,7 @@ using testing::LocalTime;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
-std::string J(const char* utf8) {
-    return text::FromUtf8(utf8);
-}
+using testing::J;
 
 const std::int64_t kOld = LocalTime(1995, 7, 14, 9, 5, 7);
 const std::int64_t kNew = LocalTime(1995, 7, 15, 18, 30, 0);

@@ -8,6 +8,7 @@
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
+#include "tests/Japanese.h"
 #include "tests/TempDir.h"
 
 namespace tolmi {
@@ -15,9 +16,7 @@ namespace {
 
 using testing::TempDir;
 
-std::string J(const char* utf8) {
-    return text::FromUtf8(utf8);
-}
+using testing::J;
 
 TEST(ErrorTextTest, CommonCausesReadInJapanese) {
     const struct {
