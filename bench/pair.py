@@ -67,10 +67,10 @@ def main():
     args = parser.parse_args()
 
     commands = []
-    for spec in args.commands:
-        name, sep, command = spec.partition("=")
+    for named in args.commands:
+        name, sep, command = named.partition("=")
         if not sep or not name:
-            parser.error(f"not NAME=COMMAND: {spec}")
+            parser.error(f"not NAME=COMMAND: {named}")
         commands.append((name, shlex.split(command)))
     keep = set(filter(None, args.keep.split(",")))
 
