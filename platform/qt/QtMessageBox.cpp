@@ -59,11 +59,11 @@ QMessageBox::StandardButton StandardOf(int result) {
 QString CaptionOf(int result) {
     switch (result) {
         case mb::kIdCancel:
-            return QString::fromStdString(text::ToUtf8(PT().buttonCancel));
+            return FromCp932(PT().buttonCancel);
         case mb::kIdYes:
-            return QString::fromStdString(text::ToUtf8(PT().buttonYes));
+            return FromCp932(PT().buttonYes);
         case mb::kIdNo:
-            return QString::fromStdString(text::ToUtf8(PT().buttonNo));
+            return FromCp932(PT().buttonNo);
         default:
             return QStringLiteral("OK");
     }
