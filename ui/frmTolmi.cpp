@@ -327,10 +327,7 @@ void frmTolmi::FollowFrame() {
         placedFrame_ = QSize();
         return;
     }
-    model_.left = frame.x() * kTwipsPerPixel;
-    model_.top = frame.y() * kTwipsPerPixel;
-    model_.width = frame.width() * kTwipsPerPixel;
-    model_.height = frame.height() * kTwipsPerPixel;
+    RecordFrame();
     PlaceDefaultedEdges(model_);
     placedFrame_ = frame.size();
     placedAt_ = OntoAScreen(
