@@ -1,6 +1,7 @@
 #include "ui/DiffLineModel.h"
 
 #include <QColor>
+#include <utility>
 
 #include "monitor/Texts.h"
 #include "platform/Text.h"
@@ -62,9 +63,9 @@ QString ExpandTabsUnicode(const QString& s) {
 
 }  // namespace
 
-DiffLineModel::DiffLineModel(const ContentDiff& diff, QObject* parent)
+DiffLineModel::DiffLineModel(ContentDiff diff, QObject* parent)
     : QAbstractTableModel(parent),
-      lines_(diff.lines),
+      lines_(std::move(diff.lines)),
       oldEncoding_(diff.oldEncoding),
       newEncoding_(diff.newEncoding) {}
 

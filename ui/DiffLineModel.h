@@ -15,7 +15,8 @@ class DiffLineModel final : public QAbstractTableModel {
   public:
     enum Column { OldLine, NewLine, Mark, Text, ColumnCount };
 
-    DiffLineModel(const ContentDiff& diff, QObject* parent = nullptr);
+    // Takes the lines over from `diff`, which may be long: the window keeps one copy.
+    DiffLineModel(ContentDiff diff, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -9,6 +9,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "monitor/Texts.h"
 #include "platform/Text.h"
@@ -33,8 +34,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& ca
 
 }  // namespace
 
-frmDiff::frmDiff(const std::string& name, const ContentChange& change, QWidget* parent)
-    : QDialog(parent) {
+frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmDiff"));
     setWindowTitle(Q(T().diffTitle + name));
     setFont(ProgramFont());
@@ -70,20 +70,23 @@ frmDiff::frmDiff(const std::string& name, const ContentChange& change, QWidget* 
     lstDiff_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(lstDiff_, 1);
 
+    editorLine_ = change.status == ContentChange::Status::Compared
+                      ? std::max<int>(1, static_cast<int>(change.diff.firstChangeLine))
+                      : 1;
     const bool hasLines = change.HasLines();
     if (hasLines) {
-        lines_ = new DiffLineModel(change.diff, this);
-        lstDiff_->setModel(lines_);
         firstChangeRow_ = static_cast<int>(change.diff.firstChangeRow);
-
         // Column widths from the font, never from measuring every row of a long file.
-        const QFontMetrics metrics(lstDiff_->font());
         std::size_t lastLine = 0;
         std::size_t longest = 0;
         for (const DiffLine& line : change.diff.lines) {
             lastLine = std::max({lastLine, line.oldLine, line.newLine});
             longest = std::max(longest, line.bytes.size());
         }
+        lines_ = new DiffLineModel(std::move(change.diff), this);
+        lstDiff_->setModel(lines_);
+
+        const QFontMetrics metrics(lstDiff_->font());
         const int digit = metrics.horizontalAdvance(u'0');
         const int numbers = std::max<int>(3, QString::number(lastLine).size());
         QHeaderView* header = lstDiff_->header();
@@ -120,9 +123,6 @@ frmDiff::frmDiff(const std::string& name, const ContentChange& change, QWidget* 
     const bool copyGood = change.copy.has() && change.status != ContentChange::Status::CopyDamaged;
     cmdEditor_->setEnabled(fileThere);
     cmdUndo_->setEnabled(copyGood);
-    editorLine_ = change.status == ContentChange::Status::Compared
-                      ? std::max<int>(1, static_cast<int>(change.diff.firstChangeLine))
-                      : 1;
 
     setTabOrder(lstDiff_, cmdEditor_);
     setTabOrder(cmdEditor_, cmdUndo_);

@@ -21,7 +21,7 @@ class frmDiff : public QDialog {
 
   public:
     // `name` is the file's name as the report shows it (CP932).
-    frmDiff(const std::string& name, const ContentChange& change, QWidget* parent = nullptr);
+    frmDiff(const std::string& name, ContentChange change, QWidget* parent = nullptr);
     ~frmDiff() override;
 
     // Both buttons start enabled when what they would act on is there: the file for the

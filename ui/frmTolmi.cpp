@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "app/Settings.h"
 #include "app/WindowCommands.h"
@@ -474,9 +475,9 @@ frmDiff* frmTolmi::ShowRowChange(int row) {
     }
 
     services_.pointer.SetHourglass(true);
-    const ContentChange change = ChangeOf(model_, services_, index);
+    ContentChange change = ChangeOf(model_, services_, index);
     services_.pointer.SetHourglass(false);
-    auto* diff = new frmDiff(model_.lstStatusRows.Name(index), change, this);
+    auto* diff = new frmDiff(model_.lstStatusRows.Name(index), std::move(change), this);
     diff->setAttribute(Qt::WA_DeleteOnClose);
     if (!can.undo) diff->SetUndoEnabled(false);
     connect(diff, &frmDiff::openEditorRequested, this, [this, index](int line) {
