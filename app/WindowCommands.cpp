@@ -1,6 +1,7 @@
 #include "app/WindowCommands.h"
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "platform/Text.h"
@@ -39,17 +40,6 @@ void SelectRow(MainWindowModel& model, int index) {
     model.cmdDelEnabled = SelectedAddedRow(model).has_value();
 }
 
-std::optional<std::string> AddedRowHostPath(const MainWindowModel& model) {
-    // Each row keeps the host file it was built from; two rows may show one name
-    // (Setup.ini and setup.ini), so the name alone never decides.
-    const StatusRows& rows = model.lstStatusRows;
-    if (model.selectedRowIndex < 0 ||
-        static_cast<std::size_t>(model.selectedRowIndex) >= rows.size()) {
-        return std::nullopt;
-    }
-    return rows.HostPath(static_cast<std::size_t>(model.selectedRowIndex));
-}
-
 void DeleteAddedFile(MainWindowModel& model, Services& services) {
     const std::optional<std::size_t> row = SelectedAddedRow(model);
     if (!row) return;
@@ -59,17 +49,10 @@ void DeleteAddedFile(MainWindowModel& model, Services& services) {
         T().confirmDeleteTitle);
     if (answer != mb::kIdOk) return;
 
+    // Each row keeps the host file it was built from; two rows may show one name
+    // (Setup.ini and setup.ini), so the name alone never decides.
     std::string error;
-    std::optional<std::string> hostPath = AddedRowHostPath(model);
-    bool deleted = false;
-    if (!hostPath) {
-        // Only a report that no longer matches its snapshot gets here; guessing a file by
-        // its name could reach a different one, so nothing is deleted.
-        error = T().deleteLost;
-    } else {
-        deleted = FileSystem::DeleteHostFile(*hostPath, &error);
-    }
-    if (!deleted) {
+    if (!FileSystem::DeleteHostFile(model.lstStatusRows.HostPath(*row), &error)) {
         services.messageBox.Show(T().deleteFailed + "\n" + path + "\n" + error,
                                  mb::kIconExclamation);
         return;

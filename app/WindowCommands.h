@@ -1,8 +1,5 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "monitor/MainWindowModel.h"
 #include "monitor/Services.h"
 
@@ -17,10 +14,6 @@ void UpdateStartButton(MainWindowModel& model);
 // The user selected row `index` of the list (-1: no row); enables the delete button for an
 // added row.
 void SelectRow(MainWindowModel& model, int index);
-
-// The exact host file that the selected row lists, nullopt when the list keeps none for it
-// (never a file that merely has a similar name).
-std::optional<std::string> AddedRowHostPath(const MainWindowModel& model);
 
 // Asks, then deletes the file of the selected added row and marks the row.
 void DeleteAddedFile(MainWindowModel& model, Services& services);

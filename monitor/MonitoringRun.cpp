@@ -15,15 +15,6 @@ namespace tolmi {
 
 namespace {
 
-// Where the search itself splits the pattern: up to and including the last real backslash,
-// or the last "/", which the search takes as a separator too; the deletion question then
-// names the file that is deleted. A pattern such as "a:*.ini" names a drive without any
-// separator; its "a:" is kept as the directory part so that what is done later with a
-// listed name stays on that drive instead of falling back to the current directory.
-std::string DirectoryPart(const std::string& pattern) {
-    return std::string(FileSystem::DirectoryPartOf(pattern));
-}
-
 // A search that stopped part-way, as a line of the box that names what was not read.
 std::string ReadFailure(const std::string& pattern, const std::string& why) {
     return "(" + pattern + "): " + why;
@@ -93,7 +84,10 @@ void ToggleMonitoring(MainWindowModel& model, Services& services) {
     // Only trailing blanks go: a leading blank is part of what was typed, and a host name
     // may begin with one.
     model.pattern = text::Lower(text::TrimRight(model.cboSchDirText));
-    model.dirPart = DirectoryPart(model.pattern);
+    // Split where the search itself splits the pattern, so that the deletion question names
+    // the file that is deleted; a bare drive ("a:*.ini") keeps its "a:", so that what is done
+    // later with a listed name stays on that drive.
+    model.dirPart = std::string(FileSystem::DirectoryPartOf(model.pattern));
 
     // The last stop's snapshot goes before the next one is read, so that two are never
     // held besides the start snapshot.
