@@ -201,6 +201,9 @@ StoreLoad RunStore::Load() {
     hostDir_ = read.start.hostDir;
     result.start = std::move(read.start);
     result.state = manifest_.state == RunState::Open ? StoreState::Open : StoreState::Stopped;
+    // Only a run brought back needs its copies read through now; a stopped one waits for the
+    // next start to replace it, and a copy is checked again whenever it is used.
+    if (result.state != StoreState::Open) return result;
     for (std::size_t i = 0; i < manifest_.copies.size(); ++i) {
         const StoredCopy& c = manifest_.copies[i];
         if (!c.has()) continue;

@@ -26,7 +26,8 @@ struct StoreLoad {
     StoreState state = StoreState::Empty;
     ManifestProblem problem = ManifestProblem::None;  // for a damaged manifest
     FileOutcome failure;                              // for a store that could not be read
-    // Entries whose copy is missing or does not check out; the run itself is still whole.
+    // Entries of an open run whose copy is missing or does not check out; the run itself is
+    // still whole.
     std::vector<std::size_t> damagedCopies;
     Snapshot start;  // the start snapshot of the run read back, for the window to take
 };
@@ -75,7 +76,7 @@ class RunStore {
     StoreBegin Begin(RunManifest run, const Snapshot& start,
                      const std::function<void()>& tick = {});
 
-    // Reads the store and checks the manifest and every copy.
+    // Reads the store and checks the manifest, and every copy of an open run.
     StoreLoad Load();
 
     // Records the stop of the run in hand, whose start snapshot is `start`; `tick` as for

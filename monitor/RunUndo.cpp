@@ -16,9 +16,6 @@ namespace tolmi {
 
 namespace {
 
-// How many files a box names before it only counts the rest.
-constexpr std::size_t kNamesShown = 20;
-
 // The store, when it holds the run whose report the rows are.
 const RunStore* StoreOf(const MainWindowModel& model, const Services& services) {
     if (model.instanceCount != 1 || !model.storeHoldsRun || services.store == nullptr ||
@@ -70,17 +67,6 @@ std::string WhyNoCopy(const StoredCopy& copy, const StoreLimits& limits) {
 
 std::string Count(std::size_t n) {
     return std::to_string(n) + T().countSuffix;
-}
-
-// The lines of a box, at most kNamesShown of them, then how many more.
-std::string Listed(const std::vector<std::string>& lines) {
-    std::string text;
-    for (std::size_t i = 0; i < lines.size() && i < kNamesShown; ++i) text += "\n" + lines[i];
-    if (lines.size() > kNamesShown) {
-        text += "\n" + T().skippedMore + std::to_string(lines.size() - kNamesShown) +
-                T().skippedMoreSuffix;
-    }
-    return text;
 }
 
 }  // namespace
@@ -244,10 +230,11 @@ void UndoRun(MainWindowModel& model, Services& services) {
     }
     bool includeChanged = false;
     if (!changed.empty()) {
-        includeChanged = services.messageBox.Show(
-                             t.undoAllChanged + Listed(changed) + "\n" + t.undoAllChangedAsk,
-                             mb::kYesNo | mb::kIconExclamation | mb::kDefaultButton2,
-                             t.undoAllTitle) == mb::kIdYes;
+        includeChanged =
+            services.messageBox.Show(
+                t.undoAllChanged + store_messages::Listed(changed) + "\n" + t.undoAllChangedAsk,
+                mb::kYesNo | mb::kIconExclamation | mb::kDefaultButton2,
+                t.undoAllTitle) == mb::kIdYes;
     }
 
     services.pointer.SetHourglass(true);
@@ -280,9 +267,9 @@ void UndoRun(MainWindowModel& model, Services& services) {
     if (notDone.empty()) {
         services.messageBox.Show(t.undoAllDone, mb::kOk, t.undoAllTitle);
     } else {
-        services.messageBox.Show(
-            t.undoAllDoneCount + Count(done) + "\n" + t.undoAllNotDone + Listed(notDone),
-            mb::kOk + mb::kIconExclamation, t.undoAllTitle);
+        services.messageBox.Show(t.undoAllDoneCount + Count(done) + "\n" + t.undoAllNotDone +
+                                     store_messages::Listed(notDone),
+                                 mb::kOk + mb::kIconExclamation, t.undoAllTitle);
     }
 }
 

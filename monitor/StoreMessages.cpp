@@ -87,19 +87,22 @@ std::string Damaged(const StoreLoad& load, const std::string& storeDir) {
     return T().storeDamaged + "\n" + storeDir + "\n" + reason;
 }
 
-std::string CopiesDamaged(const StoreLoad& load, const Snapshot& start, std::size_t shown) {
-    std::string text = T().storeCopiesDamaged;
-    std::size_t listed = 0;
-    for (std::size_t entry : load.damagedCopies) {
-        if (listed == shown) break;
-        if (entry < start.entries.size()) text += "\n" + std::string(start.entries[entry].Name());
-        ++listed;
-    }
-    if (load.damagedCopies.size() > listed) {
-        text += "\n" + T().skippedMore + std::to_string(load.damagedCopies.size() - listed) +
-                T().skippedMoreSuffix;
+std::string Listed(const std::vector<std::string>& lines, std::size_t shown) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size() && i < shown; ++i) text += "\n" + lines[i];
+    if (lines.size() > shown) {
+        text +=
+            "\n" + T().skippedMore + std::to_string(lines.size() - shown) + T().skippedMoreSuffix;
     }
     return text;
+}
+
+std::string CopiesDamaged(const StoreLoad& load, const Snapshot& start, std::size_t shown) {
+    std::vector<std::string> names;
+    for (std::size_t entry : load.damagedCopies) {
+        if (entry < start.entries.size()) names.emplace_back(start.entries[entry].Name());
+    }
+    return T().storeCopiesDamaged + Listed(names, shown);
 }
 
 }  // namespace tolmi::store_messages

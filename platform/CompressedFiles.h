@@ -135,7 +135,7 @@ class CompressedFiles {
     virtual FileOutcome MakeDirectory(const std::string& path) = 0;
     // The names in a directory that is no link; Missing when there is none.
     virtual ListOutcome ListDirectory(const std::string& path) = 0;
-    // Removes one file or link (never what a link points to), or an empty directory.
+    // Removes one file or link (never what a link points to).
     virtual FileOutcome RemoveFile(const std::string& path) = 0;
     // Removes a link itself; NotOrdinary, and nothing removed, when `path` is anything else.
     virtual FileOutcome RemoveLink(const std::string& path) = 0;

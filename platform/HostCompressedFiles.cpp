@@ -18,6 +18,7 @@
 #include "platform/ContentHash.h"
 #include "platform/ErrorText.h"
 #include "platform/HostHandles.h"
+#include "platform/HostPath.h"
 #include "platform/Text.h"
 
 namespace tolmi {
@@ -56,18 +57,6 @@ Outcome FromErrno(int err, FileStatus otherwise) {
         status = FileStatus::NotOrdinary;
     }
     return Failed<Outcome>(status, ErrorText(err));
-}
-
-std::string ParentOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // read() that retries an interrupted call.
@@ -131,7 +120,8 @@ class TempFile {
   public:
     explicit TempFile(const std::string& target) : target_(target) {
         // The name begins with a dot, so a directory search never lists it.
-        temp_ = ParentOf(target) + "/." + BaseName(target) + ".XXXXXX";
+        temp_ = hostpath::Child(hostpath::Parent(target),
+                                "." + target.substr(target.rfind('/') + 1) + ".XXXXXX");
         fd_.Reset(mkostemp(temp_.data(), O_CLOEXEC));
         if (fd_.get() < 0) {
             error_ = errno;
@@ -454,7 +444,7 @@ FileOutcome HostCompressedFiles::DecompressTo(const std::string& copy,
     times[1].tv_nsec = mtimeNs;
     if (futimens(out.fd(), times) != 0) return FromErrno(errno, FileStatus::WriteFailed);
     if (!out.Commit()) return FromErrno(errno, FileStatus::WriteFailed);
-    SyncDirectory(ParentOf(where));
+    SyncDirectory(hostpath::Parent(where));
     return {};
 }
 
@@ -477,7 +467,7 @@ FileOutcome HostCompressedFiles::WriteStream(const std::string& path,
     produce(sink);
     if (sink.error != 0) return FromErrno(sink.error, FileStatus::WriteFailed);
     if (!out.Commit(tick)) return FromErrno(errno, FileStatus::WriteFailed);
-    SyncDirectory(ParentOf(path), tick);
+    SyncDirectory(hostpath::Parent(path), tick);
     return {};
 }
 
@@ -576,7 +566,7 @@ FileOutcome HostCompressedFiles::RemoveLink(const std::string& path) {
 FileOutcome HostCompressedFiles::RemoveDirectory(const std::string& path) {
     if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
     if (rmdir(path.c_str()) != 0) return FromErrno(errno, FileStatus::WriteFailed);
-    SyncDirectory(ParentOf(path));
+    SyncDirectory(hostpath::Parent(path));
     return {};
 }
 
