@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -11,6 +10,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <utility>
 
@@ -55,10 +55,11 @@ std::string QtHelpViewer::FindHelpFile(const std::string& executableDir) {
     std::string beside = Join(executableDir, kHelpFileName);
     if (IsRegularFile(beside)) return beside;
     // An installed tree: bin/tolmi and share/tolmi/tolmi.hlp under one prefix.
+    // Joined as bytes: a directory name that is not UTF-8 must not be lost in a QString.
     const std::string installed =
-        QDir::cleanPath(QString::fromStdString(Join(executableDir, "../share/tolmi/")) +
-                        QString::fromUtf8(kHelpFileName))
-            .toStdString();
+        (std::filesystem::path(Join(executableDir, "../share/tolmi")) / kHelpFileName)
+            .lexically_normal()
+            .string();
     if (IsRegularFile(installed)) return installed;
     // $XDG_DATA_HOME, then $XDG_DATA_DIRS, each with a "tolmi" directory.
     const QString data = QStandardPaths::locate(QStandardPaths::GenericDataLocation,

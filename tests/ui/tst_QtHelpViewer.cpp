@@ -91,6 +91,11 @@ class TestQtHelpViewer : public QObject {
         QCOMPARE(QtHelpViewer::FindHelpFile(exe + "/"), tmp / "usr/share/tolmi/tolmi.hlp");
         tmp.File("usr/bin/tolmi.hlp", kSmallHelp);
         QCOMPARE(QtHelpViewer::FindHelpFile(exe), exe + "/tolmi.hlp");
+
+        // A prefix whose name is not UTF-8 is found in the installed tree all the same.
+        const std::string odd = tmp.Dir("opt/caf\xE9/bin");
+        tmp.File("opt/caf\xE9/share/tolmi/tolmi.hlp", kSmallHelp);
+        QCOMPARE(QtHelpViewer::FindHelpFile(odd), tmp / "opt/caf\xE9/share/tolmi/tolmi.hlp");
     }
 
     void commandsShowTopicsAndQuitCloses() {
