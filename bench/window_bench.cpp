@@ -141,7 +141,7 @@ void Print(int files, const char* mode, Figures f, double longestGap) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DIR [REPS] [window|bare]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DIR [REPS] [window|store|nocopies|bare]\n", argv[0]);
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

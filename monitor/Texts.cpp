@@ -7,7 +7,9 @@ namespace tolmi {
 namespace {
 
 // The source holds the texts as UTF-8 for readability; the program works with CP932.
-std::string J(const char* utf8) { return text::FromUtf8(utf8); }
+std::string J(const char* utf8) {
+    return text::FromUtf8(utf8);
+}
 
 Texts Build() {
     Texts t;
@@ -65,7 +67,6 @@ Texts Build() {
     t.editCancel = J("ｷｬﾝｾﾙ");
     t.editHelp = J("ﾍﾙﾌﾟ(&H)");
     t.cannotCompare = J(" の変更を検出しましたが、次のファイルを開けないため比較できません:");
-    t.deleteLost = J("一覧のファイルを特定できません。");
     t.drivesProblem = J("ドライブ表に問題があります:");
     t.skippedEntries = J("次の項目は読めなかったため、一覧に含まれていません:");
     t.skippedMore = J("ほか ");
@@ -101,10 +102,12 @@ Texts Build() {
         J("tolmi: ウィンドウを開けません。グラフィカルなセッションの中で起動してください"
           " / cannot open a window: start it in a graphical session"
           " (画面のないスクリプトでは / scripts without a display: QT_QPA_PLATFORM=offscreen)");
-    t.cannotStop = J("ディレクトリを読めないため、監視を中止できません。"
-                     "ファイルが削除されたかどうかは分かりません:");
-    t.backupFailed = J("次のファイルを退避できませんでした。前回の退避ファイルはそのまま残し、"
-                       "監視中止時にはこのファイルを比較しません:");
+    t.cannotStop =
+        J("ディレクトリを読めないため、監視を中止できません。"
+          "ファイルが削除されたかどうかは分かりません:");
+    t.backupFailed =
+        J("次のファイルを退避できませんでした。前回の退避ファイルはそのまま残し、"
+          "監視中止時にはこのファイルを比較しません:");
     t.settingsFailed = J("設定を保存できませんでした:");
 
     t.mnuKeepCopies = J("変更内容を保存(&K)");
@@ -128,13 +131,15 @@ Texts Build() {
     t.storeKeptChanging = J("読み込む間にも書き換えられていました");
     t.storeRunNotKept = J("この監視は、プログラムを終了すると続けられません。");
     t.storeNotRemoved = J("前回の監視の記録を削除できませんでした:");
-    t.storeStopNotSaved = J("監視の中止を記録できませんでした。次に起動したときに、"
-                            "この監視を続けるかどうかを尋ねます:");
+    t.storeStopNotSaved =
+        J("監視の中止を記録できませんでした。次に起動したときに、"
+          "この監視を続けるかどうかを尋ねます:");
 
     t.confirmUndo = J("元に戻すファイル:");
     t.confirmUndoTitle = J("ファイルを元に戻す確認");
-    t.undoChangedSinceStop = J("このファイルは監視の中止後にも変更されています。"
-                               "元に戻すと、中止後の変更は失われます:");
+    t.undoChangedSinceStop =
+        J("このファイルは監視の中止後にも変更されています。"
+          "元に戻すと、中止後の変更は失われます:");
     t.undoStillAsk = J("それでも元に戻しますか ?");
     t.undoFailed = J("ファイルを元に戻せませんでした:");
     t.undoAllTitle = J("すべて元に戻す");
@@ -144,10 +149,12 @@ Texts Build() {
     t.undoAllNoCopy = J("開始時の内容がないため戻せないファイル: ");
     t.countSuffix = J(" 件");
     t.undoAllSure = J("よろしいですか ?");
-    t.undoAllChanged = J("次のファイルは監視の中止後にも変更されています。"
-                         "元に戻すと、中止後の変更は失われます:");
-    t.undoAllChangedAsk = J("これらのファイルも元に戻しますか ?\n"
-                            "(いいえ: これらのファイルはそのままにして、ほかを元に戻します)");
+    t.undoAllChanged =
+        J("次のファイルは監視の中止後にも変更されています。"
+          "元に戻すと、中止後の変更は失われます:");
+    t.undoAllChangedAsk =
+        J("これらのファイルも元に戻しますか ?\n"
+          "(いいえ: これらのファイルはそのままにして、ほかを元に戻します)");
     t.undoAllDone = J("すべて元に戻しました。");
     t.undoAllDoneCount = J("元に戻したファイル: ");
     t.undoAllNotDone = J("次のファイルは元に戻せませんでした:");
@@ -186,8 +193,9 @@ Texts Build() {
     t.diffBytes = J(" バイト");
     t.diffFirstByte = J("最初に違うバイトの位置: ");
     t.diffTooLarge = J("ファイルが大きすぎるため、行ごとには比較できません。");
-    t.diffTimeMoved = J("開始時の一覧を作った後、内容を保存するまでの間にファイルの日時が変わりました。"
-                        "保存した内容は一覧の時点のものと違うことがあります。");
+    t.diffTimeMoved =
+        J("開始時の一覧を作った後、内容を保存するまでの間にファイルの日時が変わりました。"
+          "保存した内容は一覧の時点のものと違うことがあります。");
     t.noCopy = J("開始時の内容は保存されていません。");
     t.noCopyTooLarge = J("ファイルが 1 つあたりの上限 (");
     t.noCopyTooLargeEnd = J(" バイト) より大きかったためです。");
