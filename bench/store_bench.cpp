@@ -134,6 +134,10 @@ void KeepRun(const std::string& dir, int count, std::size_t bytes) {
     auto stopping = Clock::now();
     saved = store.MarkStopped(start, "01/01(Mon) 00:00").ok() && saved;
     const double stop = Seconds(stopping);
+    // The next program start finds that stopped run and reads its manifest.
+    auto loading = Clock::now();
+    const bool stopped = tolmi::RunStore(files, dir).Load().state == tolmi::StoreState::Stopped;
+    const double load = Seconds(loading);
     // What the store takes on the disk: its files' blocks.
     std::uintmax_t onDisk = 0;
     int kept = 0;
@@ -146,9 +150,10 @@ void KeepRun(const std::string& dir, int count, std::size_t bytes) {
     std::printf(
         "keep_run files=%d bytes_each=%zu saved=%d first_start_seconds=%.3f "
         "next_start_seconds=%.3f "
-        "stop_seconds=%.3f store_files=%d store_disk_mb=%.1f manifest_mb=%.1f\n",
-        count, bytes, saved ? 1 : 0, seconds[0], seconds[1], stop, kept, onDisk / 1048576.0,
-        std::filesystem::file_size(store.ManifestPath()) / 1048576.0);
+        "stop_seconds=%.3f next_program_start_load_seconds=%.3f store_files=%d "
+        "store_disk_mb=%.1f manifest_mb=%.1f\n",
+        count, bytes, saved && stopped ? 1 : 0, seconds[0], seconds[1], stop, load, kept,
+        onDisk / 1048576.0, std::filesystem::file_size(store.ManifestPath()) / 1048576.0);
     store.Remove();
     std::filesystem::remove_all(data);
 }
