@@ -45,6 +45,21 @@ inline DirHandle OpenDir(const std::string& path) {
     return DirHandle(opendir(path.c_str()));
 }
 
+// Reads `fd` to its end into `out`, going on after a read that was interrupted.
+inline bool ReadAll(int fd, std::string& out) {
+    out.clear();
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 // Writes all of `data`, going on after a write that was interrupted or cut short.
 inline bool WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
