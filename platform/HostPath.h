@@ -15,5 +15,7 @@ std::string Parent(const std::string& path);
 bool Holds(const std::string& dir, const std::string& path);
 // The process's current directory ("/" when it cannot be told).
 std::string CurrentDirectory();
+// The account's home: $HOME, else the password database's entry ("/" when neither says).
+std::string HomeDirectory();
 
 }  // namespace tolmi::hostpath

@@ -1,7 +1,6 @@
 #include "platform/InstanceSlots.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/HostPath.h"
+
 namespace tolmi {
 
 namespace {
@@ -20,13 +21,6 @@ namespace {
 void LockWaiting(int fd) {
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
-}
-
-std::string HomeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    if (passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return {};
 }
 
 // Whether the slots may be kept in `path`: a directory itself (a link could point anywhere),
@@ -64,7 +58,8 @@ std::vector<std::string> InstanceSlots::CandidateDirectories() {
     }
     // Not a shared place such as /tmp, where another user could take the name first.
     const char* cache = std::getenv("XDG_CACHE_HOME");
-    std::string base = (cache && *cache == '/') ? std::string(cache) : HomeDirectory() + "/.cache";
+    std::string base =
+        (cache && *cache == '/') ? std::string(cache) : hostpath::HomeDirectory() + "/.cache";
     if (!base.empty() && base.front() == '/') dirs.push_back(base + "/tolmi/slots");
     return dirs;
 }

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,16 +20,6 @@ namespace {
 using hostpath::Child;
 
 constexpr const char* kSettingsName = "tolmi.ini";
-
-// Written out rather than taken from QStandardPaths, which (in Qt 6.4) gives
-// "//.local/share" without $HOME and takes a relative $XDG_DATA_HOME as it stands; the
-// base directory rules want the account's home and only an absolute $XDG_DATA_HOME.
-std::string HomeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return "/";
-}
 
 // mkdir -p; what it creates is private to the user, as the base directory rules ask.
 // QDir::mkpath and std::filesystem::create_directories cannot give a new directory its
@@ -123,10 +112,12 @@ std::string ProgramFacts::ExecutableDirectory() {
 }
 
 std::string ProgramFacts::UserDataDirectory() {
-    // Only an absolute $XDG_DATA_HOME counts, as the base directory rules say.
+    // Written out rather than taken from QStandardPaths, which (in Qt 6.4) gives
+    // "//.local/share" without $HOME and takes a relative $XDG_DATA_HOME as it stands; the
+    // base directory rules want the account's home and only an absolute $XDG_DATA_HOME.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     std::string base =
-        (xdg && xdg[0] == '/') ? std::string(xdg) : HomeDirectory() + "/.local/share";
+        (xdg && xdg[0] == '/') ? std::string(xdg) : hostpath::HomeDirectory() + "/.local/share";
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     return base == "/" ? "/tolmi" : base + "/tolmi";
 }
