@@ -27,13 +27,9 @@ void LockWaiting(int fd) {
 // this user's own, and writable by nobody else, who could otherwise plant or remove slots
 // and so make every copy count wrong. Missing parts are created private to the user.
 bool TrustedDirectory(const std::string& path) {
-    if (path.empty() || path.front() != '/') return false;
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        std::string parent = path.substr(0, slash);
-        if (::mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (path.empty() || path.front() != '/' || !hostpath::MakePrivateDirectories(path)) {
+        return false;
     }
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;

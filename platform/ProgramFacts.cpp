@@ -21,17 +21,6 @@ using hostpath::Child;
 
 constexpr const char* kSettingsName = "tolmi.ini";
 
-// mkdir -p; what it creates is private to the user, as the base directory rules ask.
-// QDir::mkpath and std::filesystem::create_directories cannot give a new directory its
-// mode as it is made.
-void MakeDirectories(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
-        if (slash == std::string::npos) return;
-    }
-}
-
 bool IsAsciiSettingsName(const char* name) {
     const char* want = kSettingsName;
     for (; *name && *want; ++name, ++want) {
@@ -134,7 +123,8 @@ std::string ProgramFacts::HostProgramDirectory(const std::string& executableDir)
     // A build tree or an installed program without a portable settings file never holds
     // the user's data.
     std::string dir = UserDataDirectory();
-    MakeDirectories(dir);
+    // What it creates is private to the user, as the base directory rules ask.
+    hostpath::MakePrivateDirectories(dir);
     if (portable && !SettingsFileIn(dir)) CopyUnlessPresent(*portable, Child(dir, kSettingsName));
     return dir;
 }
