@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/HostHandles.h"
+#include "platform/HostPath.h"
 #include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 
@@ -79,13 +81,6 @@ void Note(std::string* problem, const std::string& file, std::size_t line,
     *problem += file + " " + std::to_string(line) + Said(PT().drivesLine) + what;
 }
 
-// Whether `path` lies in `dir` (equal, or below it at a component boundary).
-bool Holds(const std::string& dir, const std::string& path) {
-    if (dir == "/") return !path.empty() && path.front() == '/';
-    if (path.size() < dir.size() || path.compare(0, dir.size(), dir) != 0) return false;
-    return path.size() == dir.size() || path[dir.size()] == '/';
-}
-
 std::string Canonical(const std::string& path) {
     std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
     return real ? std::string(real.get()) : std::string();
@@ -122,23 +117,10 @@ std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std:
     // Read without streams: a directory in the file's place made a stream throw, and a FIFO
     // would make it wait for ever. Only an ordinary file is a drive table.
     std::string content;
-    bool readable = false;
-    int fd = ::open(hostFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd >= 0) {
-        struct stat st;
-        readable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-        char buffer[8192];
-        while (readable) {
-            ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                readable = n == 0;
-                break;
-            }
-            content.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(fd);
-    }
+    Fd fd(::open(hostFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat st;
+    const bool readable = fd.get() >= 0 && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+                          ReadAll(fd.get(), content);
     if (!readable) {
         if (problem) {
             if (!problem->empty()) *problem += '\n';
@@ -242,10 +224,7 @@ std::optional<DriveTable> DriveTable::FromFile(const std::string& hostFile, std:
 
 std::optional<DriveTable> DriveTable::FromWinePrefix(const std::string& prefixDir) {
     std::string devices = prefixDir + "/dosdevices";
-    struct DirCloser {
-        void operator()(DIR* d) const { closedir(d); }
-    };
-    std::unique_ptr<DIR, DirCloser> dir(opendir(devices.c_str()));
+    DirHandle dir = OpenDir(devices);
     if (!dir) return std::nullopt;
     DriveTable t;
     bool any = false;
@@ -320,7 +299,7 @@ std::string DriveTable::ToDosPath(const std::string& hostPath) const {
             const Drive& d = drives_[i];
             if (d.type == DriveType::Missing || d.hostDir.empty()) continue;
             std::string dir = canonical ? Canonical(d.hostDir) : d.hostDir;
-            if (dir.empty() || !Holds(dir, path)) continue;
+            if (dir.empty() || !hostpath::Holds(dir, path)) continue;
             if (found < 0 || (dir != "/" && (dirOut == "/" || dir.size() > dirOut.size()))) {
                 found = static_cast<int>(i);
                 dirOut = dir;

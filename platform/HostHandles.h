@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace tolmi {
 
@@ -19,6 +20,11 @@ class Fd {
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) Reset(std::exchange(other.fd_, -1));
+        return *this;
+    }
     int get() const { return fd_; }
     void Reset(int fd) {
         Close();
@@ -43,6 +49,21 @@ using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 inline DirHandle OpenDir(const std::string& path) {
     return DirHandle(opendir(path.c_str()));
+}
+
+// Reads `fd` to its end into `out`, going on after a read that was interrupted.
+inline bool ReadAll(int fd, std::string& out) {
+    out.clear();
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
 }
 
 // Writes all of `data`, going on after a write that was interrupted or cut short.

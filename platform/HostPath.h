@@ -15,5 +15,11 @@ std::string Parent(const std::string& path);
 bool Holds(const std::string& dir, const std::string& path);
 // The process's current directory ("/" when it cannot be told).
 std::string CurrentDirectory();
+// Creates `path` and its missing parents, each new one private to the user (mode 0700);
+// false when one of them cannot be made. (QDir::mkpath and
+// std::filesystem::create_directories cannot give a new directory its mode as it is made.)
+bool MakePrivateDirectories(const std::string& path);
+// The account's home: $HOME, else the password database's entry ("/" when neither says).
+std::string HomeDirectory();
 
 }  // namespace tolmi::hostpath

@@ -1,7 +1,6 @@
 #include "platform/InstanceSlots.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/HostPath.h"
+
 namespace tolmi {
 
 namespace {
@@ -22,24 +23,13 @@ void LockWaiting(int fd) {
     }
 }
 
-std::string HomeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    if (passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return {};
-}
-
 // Whether the slots may be kept in `path`: a directory itself (a link could point anywhere),
 // this user's own, and writable by nobody else, who could otherwise plant or remove slots
 // and so make every copy count wrong. Missing parts are created private to the user.
 bool TrustedDirectory(const std::string& path) {
-    if (path.empty() || path.front() != '/') return false;
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        std::string parent = path.substr(0, slash);
-        if (::mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (path.empty() || path.front() != '/' || !hostpath::MakePrivateDirectories(path)) {
+        return false;
     }
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
@@ -64,7 +54,8 @@ std::vector<std::string> InstanceSlots::CandidateDirectories() {
     }
     // Not a shared place such as /tmp, where another user could take the name first.
     const char* cache = std::getenv("XDG_CACHE_HOME");
-    std::string base = (cache && *cache == '/') ? std::string(cache) : HomeDirectory() + "/.cache";
+    std::string base =
+        (cache && *cache == '/') ? std::string(cache) : hostpath::HomeDirectory() + "/.cache";
     if (!base.empty() && base.front() == '/') dirs.push_back(base + "/tolmi/slots");
     return dirs;
 }

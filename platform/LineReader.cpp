@@ -14,14 +14,14 @@ namespace tolmi {
 
 std::optional<LineReader> LineReader::Open(const std::string& hostPath, std::string* error) {
     // Non-blocking, so that a FIFO in the file's place is refused rather than waited on.
-    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+    Fd fd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) {
         if (error) *error = ErrorText(errno);
         return std::nullopt;
     }
     struct stat st {};
     int err = 0;
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(fd.get(), &st) != 0) {
         err = errno;
     } else if (S_ISDIR(st.st_mode)) {
         err = EISDIR;
@@ -29,49 +29,18 @@ std::optional<LineReader> LineReader::Open(const std::string& hostPath, std::str
         err = EINVAL;  // a device, a FIFO, a socket: no text file
     }
     if (err != 0) {
-        ::close(fd);
         if (error) *error = ErrorText(err);
         return std::nullopt;
     }
-    return LineReader(fd);
+    return LineReader(std::move(fd));
 }
 
-LineReader::LineReader(int fd) : fd_(fd), buffer_(new char[kRead]), piece_(new char[kPiece]) {}
-
-LineReader::LineReader(LineReader&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      buffer_(std::move(other.buffer_)),
-      piece_(std::move(other.piece_)),
-      begin_(other.begin_),
-      end_(other.end_),
-      atEnd_(other.atEnd_),
-      inLine_(other.inLine_),
-      skipLf_(other.skipLf_),
-      error_(std::move(other.error_)) {}
-
-LineReader& LineReader::operator=(LineReader&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        buffer_ = std::move(other.buffer_);
-        piece_ = std::move(other.piece_);
-        begin_ = other.begin_;
-        end_ = other.end_;
-        atEnd_ = other.atEnd_;
-        inLine_ = other.inLine_;
-        skipLf_ = other.skipLf_;
-        error_ = std::move(other.error_);
-    }
-    return *this;
-}
-
-LineReader::~LineReader() {
-    if (fd_ >= 0) ::close(fd_);
-}
+LineReader::LineReader(Fd fd)
+    : fd_(std::move(fd)), buffer_(new char[kRead]), piece_(new char[kPiece]) {}
 
 bool LineReader::Refill() {
     for (;;) {
-        ssize_t n = ::read(fd_, buffer_.get(), kRead);
+        ssize_t n = ::read(fd_.get(), buffer_.get(), kRead);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             error_ = ErrorText(errno);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/HostHandles.h"
+
 namespace tolmi {
 
 // Reads one text file line by line in pieces of at most kPiece bytes, so that the memory it
@@ -24,11 +26,8 @@ class LineReader {
     static std::optional<LineReader> Open(const std::string& hostPath,
                                           std::string* error = nullptr);
 
-    LineReader(LineReader&& other) noexcept;
-    LineReader& operator=(LineReader&& other) noexcept;
-    LineReader(const LineReader&) = delete;
-    LineReader& operator=(const LineReader&) = delete;
-    ~LineReader();
+    LineReader(LineReader&& other) noexcept = default;
+    LineReader& operator=(LineReader&& other) noexcept = default;
 
     // The next piece of the current line, valid until the next call; `lineEnds` is true for
     // the last piece of its line. false at the end of the file, and on a read error.
@@ -39,10 +38,10 @@ class LineReader {
     const std::string& Error() const { return error_; }
 
   private:
-    explicit LineReader(int fd);
+    explicit LineReader(Fd fd);
     bool Refill();
 
-    int fd_ = -1;
+    Fd fd_;
     std::unique_ptr<char[]> buffer_;  // what the last read returned
     std::unique_ptr<char[]> piece_;   // a piece that spans two reads
     std::size_t begin_ = 0;           // unread part of buffer_

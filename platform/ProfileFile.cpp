@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/ErrorText.h"
+#include "platform/HostHandles.h"
+#include "platform/HostPath.h"
 #include "platform/Text.h"
 
 namespace tolmi {
@@ -186,69 +188,15 @@ bool NamesCanBeReadBack(std::string_view section, std::string_view key) {
     return true;
 }
 
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { Reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    // Closes and reports whether the close itself succeeded (it can carry a write error).
-    bool Close() {
-        int fd = std::exchange(fd_, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
-
-bool ReadAll(int fd, std::string& out) {
-    out.clear();
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return true;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 bool SameInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
 }
 
 // Writes `bytes` to a fresh hidden file beside `target` with the given owner and mode,
 // flushes it to disk and renames it over `target`. The temporary file never survives a
 // failure.
 bool ReplaceFile(const std::string& target, std::string_view bytes, const struct stat& like) {
-    const std::string directory = DirectoryOf(target);
+    const std::string directory = hostpath::Parent(target);
     std::string temp = directory + "/." + target.substr(target.rfind('/') + 1) + ".XXXXXX";
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) return false;
@@ -263,7 +211,7 @@ bool ReplaceFile(const std::string& target, std::string_view bytes, const struct
             // Keeping our own ownership is the best that can be done.
         }
     }
-    ok = ok && WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    ok = ok && WriteAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0;
     ok = fd.Close() && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
@@ -281,13 +229,13 @@ bool ReplaceFile(const std::string& target, std::string_view bytes, const struct
 // behind for ever. Called with the target locked, so no other writer of this copy's kind is
 // half-way; a temporary file that nobody holds locked is such a leftover.
 void RemoveStaleTemporaries(const std::string& target) {
-    const std::string directory = DirectoryOf(target);
+    const std::string directory = hostpath::Parent(target);
     const std::string prefix = "." + target.substr(target.rfind('/') + 1) + ".";
     constexpr std::size_t kSuffix = 6;  // what mkostemp puts for "XXXXXX"
-    DIR* dir = ::opendir(directory.c_str());
+    DirHandle dir = OpenDir(directory);
     if (!dir) return;
-    const int dfd = ::dirfd(dir);
-    while (dirent* e = ::readdir(dir)) {
+    const int dfd = ::dirfd(dir.get());
+    while (dirent* e = ::readdir(dir.get())) {
         std::string_view name = e->d_name;
         if (name.size() != prefix.size() + kSuffix || name.substr(0, prefix.size()) != prefix) {
             continue;
@@ -305,7 +253,6 @@ void RemoveStaleTemporaries(const std::string& target) {
         // keeps its temporary files rather than lose one being written.
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlinkat(dfd, e->d_name, 0);
     }
-    ::closedir(dir);
 }
 
 }  // namespace

@@ -2,47 +2,24 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 
+#include "platform/HostHandles.h"
+#include "platform/HostPath.h"
 #include "platform/Text.h"
 
 namespace tolmi {
 
 namespace {
 
+using hostpath::Child;
+
 constexpr const char* kSettingsName = "tolmi.ini";
-
-// Written out rather than taken from QStandardPaths, which (in Qt 6.4) gives
-// "//.local/share" without $HOME and takes a relative $XDG_DATA_HOME as it stands; the
-// base directory rules want the account's home and only an absolute $XDG_DATA_HOME.
-std::string HomeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return "/";
-}
-
-std::string Child(const std::string& dir, const std::string& name) {
-    return dir.empty() || dir.back() != '/' ? dir + "/" + name : dir + name;
-}
-
-// mkdir -p; what it creates is private to the user, as the base directory rules ask.
-// QDir::mkpath and std::filesystem::create_directories cannot give a new directory its
-// mode as it is made.
-void MakeDirectories(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
-        if (slash == std::string::npos) return;
-    }
-}
 
 bool IsAsciiSettingsName(const char* name) {
     const char* want = kSettingsName;
@@ -60,10 +37,7 @@ std::optional<std::string> SettingsFileIn(const std::string& dir) {
     struct stat st {};
     std::string exact = Child(dir, kSettingsName);
     if (::lstat(exact.c_str(), &st) == 0) return exact;
-    struct DirCloser {
-        void operator()(DIR* d) const { closedir(d); }
-    };
-    std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
+    DirHandle d = OpenDir(dir);
     if (!d) return std::nullopt;
     std::optional<std::string> best;
     while (dirent* e = readdir(d.get())) {
@@ -82,38 +56,22 @@ bool IsRegularFile(const std::string& path) {
 // Copies `from` to `to` unless `to` exists by then: a copy of the program starting at the
 // same moment may seed it first, and a settings file once there is the user's own.
 void CopyUnlessPresent(const std::string& from, const std::string& to) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (in < 0) return;
+    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
     std::string content;
-    bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
-    char buffer[65536];
-    while (ok) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        content.append(buffer, static_cast<std::size_t>(n));
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !ReadAll(in.get(), content)) {
+        return;
     }
-    ::close(in);
-    if (!ok) return;
+    in.Close();
 
-    std::string dir = to.substr(0, to.rfind('/'));
-    std::string temp = Child(dir, ".tolmi.ini.XXXXXX");
-    int out = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (out < 0) return;
-    std::string_view rest = content;
-    while (ok && !rest.empty()) {
-        ssize_t n = ::write(out, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-            ok = false;
-        else
-            rest.remove_prefix(static_cast<std::size_t>(n));
-    }
+    std::string temp = Child(to.substr(0, to.rfind('/')), ".tolmi.ini.XXXXXX");
+    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
+    if (out.get() < 0) return;
     // The copy is there to be written, whatever the mode of the read-only original.
-    ok = ok && ::fchmod(out, (st.st_mode & 0666) | 0600) == 0 && ::fsync(out) == 0;
-    ok = ::close(out) == 0 && ok;
+    bool ok = WriteAll(out.get(), content.data(), content.size()) &&
+              ::fchmod(out.get(), (st.st_mode & 0666) | 0600) == 0 && ::fsync(out.get()) == 0;
+    ok = out.Close() && ok;
     // A link never replaces a file that appeared meanwhile; a rename stands in on a file
     // system without links.
     if (ok && ::link(temp.c_str(), to.c_str()) != 0 && errno != EEXIST) {
@@ -143,10 +101,12 @@ std::string ProgramFacts::ExecutableDirectory() {
 }
 
 std::string ProgramFacts::UserDataDirectory() {
-    // Only an absolute $XDG_DATA_HOME counts, as the base directory rules say.
+    // Written out rather than taken from QStandardPaths, which (in Qt 6.4) gives
+    // "//.local/share" without $HOME and takes a relative $XDG_DATA_HOME as it stands; the
+    // base directory rules want the account's home and only an absolute $XDG_DATA_HOME.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     std::string base =
-        (xdg && xdg[0] == '/') ? std::string(xdg) : HomeDirectory() + "/.local/share";
+        (xdg && xdg[0] == '/') ? std::string(xdg) : hostpath::HomeDirectory() + "/.local/share";
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     return base == "/" ? "/tolmi" : base + "/tolmi";
 }
@@ -163,7 +123,8 @@ std::string ProgramFacts::HostProgramDirectory(const std::string& executableDir)
     // A build tree or an installed program without a portable settings file never holds
     // the user's data.
     std::string dir = UserDataDirectory();
-    MakeDirectories(dir);
+    // What it creates is private to the user, as the base directory rules ask.
+    hostpath::MakePrivateDirectories(dir);
     if (portable && !SettingsFileIn(dir)) CopyUnlessPresent(*portable, Child(dir, kSettingsName));
     return dir;
 }

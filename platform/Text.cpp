@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/TextValidity.h"
+
 namespace tolmi::text {
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
@@ -180,31 +182,6 @@ std::string FromUtf8(std::string_view utf8, bool* exact) {
 
 namespace {
 
-bool IsValidUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t length = c < 0x80                 ? 1
-                             : c >= 0xC2 && c < 0xE0  ? 2
-                             : c >= 0xE0 && c < 0xF0  ? 3
-                             : c >= 0xF0 && c <= 0xF4 ? 4
-                                                      : 0;
-        if (length == 0 || i + length > s.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        }
-        // Overlong forms, surrogates and code points above U+10FFFF.
-        if (length >= 3) {
-            auto second = static_cast<unsigned char>(s[i + 1]);
-            if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second >= 0xA0) ||
-                (c == 0xF0 && second < 0x90) || (c == 0xF4 && second >= 0x90)) {
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
-}
-
 std::size_t Utf8Length(unsigned char lead) {
     return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
@@ -243,15 +220,11 @@ std::string DosNameOfHostName(std::string_view hostName, bool* exact) {
             ok = false;
             name = ExactCharactersOf(hostName);
         }
+    } else if (IsValidCp932(hostName)) {
+        name = std::string(hostName);
     } else {
-        bool cp932 = false;
-        ToUtf8(hostName, &cp932);
-        if (cp932) {
-            name = std::string(hostName);
-        } else {
-            ok = false;
-            name = FromUtf8(hostName);
-        }
+        ok = false;
+        name = FromUtf8(hostName);
     }
     for (std::size_t i = 0; i < name.size(); ++i) {
         auto c = static_cast<unsigned char>(name[i]);
