@@ -7,6 +7,7 @@
 #include "monitor/PressProgress.h"
 #include "monitor/RunStoreSteps.h"
 #include "monitor/Snapshot.h"
+#include "monitor/StoreMessages.h"
 #include "monitor/SystemFiles.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
@@ -37,13 +38,7 @@ void FinalSteps(MainWindowModel& model, Services& services) {
 void StartSteps(MainWindowModel& model, Services& services, PressProgress& progress) {
     if (model.mnuIcon.checked) model.windowState = WindowState::Minimized;
     KeepSnapshot(model.working, model.start, model.lstStatusRows);
-    model.idle = false;
-    model.caption = T().titleRunning + model.pattern;
-    model.imgOnOff = Picture::Monitoring;
-    model.cmdOnOffCaption = T().cmdStop;
-    model.lblFileEnabled = false;
-    model.cboSchDirEnabled = false;
-    AddSearchPattern(model);
+    ShowRunning(model);
     model.startTime = RunTimeText(services.clock.Now());
     BackupSystemFiles(model, services);
     KeepRunInStore(model, services, progress);
@@ -129,18 +124,22 @@ void ToggleMonitoring(MainWindowModel& model, Services& services) {
 }
 
 std::string SkippedEntriesMessage(const std::vector<std::string>& skipped, std::size_t shown) {
-    std::string message = T().skippedEntries;
-    for (std::size_t i = 0; i < skipped.size() && i < shown; ++i) message += "\n" + skipped[i];
-    if (skipped.size() > shown) {
-        message +=
-            "\n" + T().skippedMore + std::to_string(skipped.size() - shown) + T().skippedMoreSuffix;
-    }
-    return message;
+    return T().skippedEntries + store_messages::Listed(skipped, shown);
 }
 
 void ReportSkippedEntries(const MainWindowModel& model, Services& services) {
     if (model.skipped.empty()) return;
     services.messageBox.Show(SkippedEntriesMessage(model.skipped), mb::kIconExclamation);
+}
+
+void ShowRunning(MainWindowModel& model) {
+    model.idle = false;
+    model.caption = T().titleRunning + model.pattern;
+    model.imgOnOff = Picture::Monitoring;
+    model.cmdOnOffCaption = T().cmdStop;
+    model.lblFileEnabled = false;
+    model.cboSchDirEnabled = false;
+    AddSearchPattern(model);
 }
 
 void AddSearchPattern(MainWindowModel& model) {

@@ -48,14 +48,8 @@ void BringBackRun(MainWindowModel& model, const RunManifest& run, Snapshot kept)
     model.selectedRowText.clear();
     KeepSnapshot(kept, model.start, model.lstStatusRows);
 
-    model.idle = false;
-    model.caption = T().titleRunning + model.pattern;
-    model.imgOnOff = Picture::Monitoring;
+    ShowRunning(model);
     model.icon = model.imgOnOff;
-    model.cmdOnOffCaption = T().cmdStop;
-    model.lblFileEnabled = false;
-    model.cboSchDirEnabled = false;
-    AddSearchPattern(model);
     model.startTime = run.startTime;
     for (std::size_t i = 0; i < run.backupStamps.size(); ++i)
         model.systemFiles[i].savedStamp = run.backupStamps[i];
