@@ -5,14 +5,11 @@
 
 #include "monitor/Texts.h"
 #include "platform/Text.h"
+#include "platform/qt/QtText.h"
 
 namespace tolmi {
 
 namespace {
-
-QString Q(const std::string& cp932) {
-    return QString::fromStdString(text::ToUtf8(cp932));
-}
 
 constexpr int kTabWidth = 8;
 
@@ -121,7 +118,8 @@ QVariant DiffLineModel::data(const QModelIndex& index, int role) const {
         case Qt::AccessibleTextRole:
             // A screen reader says what the mark and the colour show.
             if (index.column() == Mark && line.kind != DiffLineKind::Same)
-                return Q(line.kind == DiffLineKind::Removed ? T().kindDeleted : T().kindAdded);
+                return FromCp932(line.kind == DiffLineKind::Removed ? T().kindDeleted
+                                                                    : T().kindAdded);
             return data(index, Qt::DisplayRole);
         case Qt::BackgroundRole:
             if (line.kind == DiffLineKind::Removed) return RemovedBackground();
@@ -145,13 +143,13 @@ QVariant DiffLineModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
         case OldLine:
-            return Q(T().diffColumnOld);
+            return FromCp932(T().diffColumnOld);
         case NewLine:
-            return Q(T().diffColumnNew);
+            return FromCp932(T().diffColumnNew);
         case Mark:
             return QString();
         case Text:
-            return Q(T().diffColumnText);
+            return FromCp932(T().diffColumnText);
     }
     return {};
 }

@@ -13,6 +13,7 @@
 
 #include "monitor/Texts.h"
 #include "platform/Text.h"
+#include "platform/qt/QtText.h"
 #include "ui/frmDiff.h"
 #include "ui/frmTolmi.h"
 
@@ -56,7 +57,7 @@ void ScreenshotScript::WaitForGo(int triesLeft) {
 }
 
 void ScreenshotScript::ShowADiff() {
-    const QString updated = QString::fromStdString(text::ToUtf8(T().kindUpdated));
+    const QString updated = FromCp932(T().kindUpdated);
     const QAbstractItemModel* rows = window_.StatusList()->model();
     frmDiff* diff = nullptr;
     for (int row = 0; row < rows->rowCount() && diff == nullptr; ++row) {

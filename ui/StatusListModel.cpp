@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "platform/Text.h"
+#include "platform/qt/QtText.h"
 
 namespace tolmi {
 
@@ -37,7 +38,7 @@ QVariant StatusListModel::data(const QModelIndex& index, int role) const {
     const auto row = static_cast<std::size_t>(index.row());
     if (row >= shown_ || row >= rows_.size()) return {};
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-    return QString::fromStdString(text::ToUtf8(rows_.Text(row)));
+    return FromCp932(rows_.Text(row));
 }
 
 }  // namespace tolmi

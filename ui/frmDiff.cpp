@@ -13,6 +13,7 @@
 
 #include "monitor/Texts.h"
 #include "platform/Text.h"
+#include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowLook.h"
 #include "ui/DiffLineModel.h"
 
@@ -20,12 +21,8 @@ namespace tolmi {
 
 namespace {
 
-QString Q(const std::string& cp932) {
-    return QString::fromStdString(text::ToUtf8(cp932));
-}
-
 QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& caption) {
-    auto* button = new QPushButton(Q(caption), parent);
+    auto* button = new QPushButton(FromCp932(caption), parent);
     button->setObjectName(QString::fromLatin1(name));
     // Enter acts on the button that has the focus, and on 閉じる elsewhere.
     button->setAutoDefault(true);
@@ -36,7 +33,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& ca
 
 frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmDiff"));
-    setWindowTitle(Q(T().diffTitle + name));
+    setWindowTitle(FromCp932(T().diffTitle + name));
     setFont(ProgramFont());
     setSizeGripEnabled(true);
     // The window belongs to the main window but leaves it usable, so that the file can be
@@ -51,7 +48,7 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
     lblNotes_->setTextFormat(Qt::PlainText);
     lblNotes_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QStringList notes;
-    for (const std::string& note : change.Notes()) notes << Q(note);
+    for (const std::string& note : change.Notes()) notes << FromCp932(note);
     lblNotes_->setText(notes.join(u'\n'));
     lblNotes_->setVisible(!notes.isEmpty());
     layout->addWidget(lblNotes_);
@@ -95,11 +92,11 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
         header->resizeSection(
             DiffLineModel::OldLine,
             std::max(digit * (numbers + 2),
-                     metrics.horizontalAdvance(Q(T().diffColumnOld)) + digit * 2));
+                     metrics.horizontalAdvance(FromCp932(T().diffColumnOld)) + digit * 2));
         header->resizeSection(
             DiffLineModel::NewLine,
             std::max(digit * (numbers + 2),
-                     metrics.horizontalAdvance(Q(T().diffColumnNew)) + digit * 2));
+                     metrics.horizontalAdvance(FromCp932(T().diffColumnNew)) + digit * 2));
         header->resizeSection(DiffLineModel::Mark, digit * 3);
         // A CP932 line is as many half-width columns wide as it has bytes.
         header->resizeSection(DiffLineModel::Text,

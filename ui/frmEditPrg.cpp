@@ -8,6 +8,7 @@
 
 #include "monitor/Texts.h"
 #include "platform/Text.h"
+#include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowLook.h"
 
 namespace tolmi {
@@ -17,10 +18,6 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 constexpr int kClientWidth = 6135;  // twips
 constexpr int kClientHeight = 2205;
-
-QString Q(const std::string& cp932) {
-    return QString::fromUtf8(text::ToUtf8(cp932));
-}
 
 // Places a control at its design position, given in twips of the client area.
 void Place(QWidget* w, int left, int top, int width, int height) {
@@ -38,7 +35,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption) {
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& caption) {
-    auto* button = new QPushButton(Q(caption), parent);
+    auto* button = new QPushButton(FromCp932(caption), parent);
     button->setObjectName(name);
     // Only the cancel button may act on Enter, whichever button has the focus.
     button->setAutoDefault(false);
@@ -51,7 +48,7 @@ frmEditPrg::frmEditPrg(MainWindowModel& model, HelpViewer& help, QWidget* parent
     : QDialog(parent), model_(model), help_(help) {
     setObjectName("frmEditPrg");
     setFont(ProgramFont());
-    setWindowTitle(WindowTitle(Q(T().editTitle)));
+    setWindowTitle(WindowTitle(FromCp932(T().editTitle)));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
@@ -62,7 +59,7 @@ frmEditPrg::frmEditPrg(MainWindowModel& model, HelpViewer& help, QWidget* parent
 
     // The blank in the instruction is where its two lines part; the line breaker would
     // otherwise split the Japanese text wherever the width runs out.
-    QString instruction = Q(T().editLabel1);
+    QString instruction = FromCp932(T().editLabel1);
     if (qsizetype blank = instruction.indexOf(u' '); blank >= 0) instruction[blank] = u'\n';
     label1_ = MakeLabel(this, "Label1", instruction);
     Place(label1_, 240, 120, 4095, 615);
@@ -70,8 +67,9 @@ frmEditPrg::frmEditPrg(MainWindowModel& model, HelpViewer& help, QWidget* parent
     txtEditProg_ = new QLineEdit(this);
     txtEditProg_->setObjectName("txtEditProg");
     // The two instructions are what the field asks for; they are its description.
-    txtEditProg_->setAccessibleName(Q(T().txtEditProgName));
-    txtEditProg_->setAccessibleDescription(Q(T().editLabel1) + "\n" + Q(T().editLabel2));
+    txtEditProg_->setAccessibleName(FromCp932(T().txtEditProgName));
+    txtEditProg_->setAccessibleDescription(FromCp932(T().editLabel1) + "\n" +
+                                           FromCp932(T().editLabel2));
     Place(txtEditProg_, 120, 1680, 5895, 405);
 
     cmdOk_ = MakeButton(this, "cmdOk", T().editOk);
@@ -82,7 +80,7 @@ frmEditPrg::frmEditPrg(MainWindowModel& model, HelpViewer& help, QWidget* parent
     cmdHelp_ = MakeButton(this, "cmdHelp", T().editHelp);
     Place(cmdHelp_, 4800, 1080, 1215, 420);
 
-    label2_ = MakeLabel(this, "Label2", Q(T().editLabel2));
+    label2_ = MakeLabel(this, "Label2", FromCp932(T().editLabel2));
     Place(label2_, 240, 840, 4095, 615);
 
     setTabOrder(txtEditProg_, cmdOk_);
@@ -94,7 +92,7 @@ frmEditPrg::frmEditPrg(MainWindowModel& model, HelpViewer& help, QWidget* parent
     connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdHelp_, &QPushButton::clicked, this, [this] { OnHelp(); });
 
-    txtEditProg_->setText(Q(model_.editorCommand));
+    txtEditProg_->setText(FromCp932(model_.editorCommand));
     txtEditProg_->selectAll();
     txtEditProg_->setFocus(Qt::OtherFocusReason);
 }

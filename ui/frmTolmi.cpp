@@ -24,6 +24,7 @@
 #include "monitor/RunStoreSteps.h"
 #include "monitor/RunUndo.h"
 #include "platform/Text.h"
+#include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowLook.h"
 #include "ui/PictureBox.h"
 #include "ui/Pictures.h"
@@ -35,10 +36,6 @@
 namespace tolmi {
 
 namespace {
-
-QString Q(const std::string& cp932) {
-    return QString::fromStdString(text::ToUtf8(cp932));
-}
 
 std::string Cp932(const QString& s) {
     return text::FromUtf8(s.toStdString());
@@ -117,7 +114,7 @@ void frmTolmi::BuildControls() {
     lblFile_ = new QLabel(client);
     lblFile_->setObjectName(QStringLiteral("lblFile"));
     lblFile_->setGeometry(Twips(120, 120, 1335, 270));
-    lblFile_->setText(Q(T().lblFile));
+    lblFile_->setText(FromCp932(T().lblFile));
     lblFile_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     cboSchDir_ = new QComboBox(client);
@@ -147,8 +144,8 @@ void frmTolmi::BuildControls() {
     lstStatus_->installEventFilter(this);
     // A right click reaches the rows' area, the menu key the list itself.
     lstStatus_->viewport()->installEventFilter(this);
-    lstStatus_->setAccessibleName(Q(T().lstStatusName));
-    lstStatus_->setAccessibleDescription(Q(T().lstStatusDescription));
+    lstStatus_->setAccessibleName(FromCp932(T().lstStatusName));
+    lstStatus_->setAccessibleDescription(FromCp932(T().lstStatusDescription));
     rows_ = new StatusListModel(model_.lstStatusRows, lstStatus_);
     rowDelegate_ = new StatusRowDelegate(lstStatus_);
     lstStatus_->setModel(rows_);
@@ -169,28 +166,28 @@ void frmTolmi::BuildControls() {
     cmdDel_ = new QPushButton(client);
     cmdDel_->setObjectName(QStringLiteral("cmdDel"));
     cmdDel_->setGeometry(Twips(3600, 3240, 1215, 495));
-    cmdDel_->setText(Q(T().cmdDel));
+    cmdDel_->setText(FromCp932(T().cmdDel));
 
     imgOnOff_ = new PictureBox(client);
     imgOnOff_->setObjectName(QStringLiteral("imgOnOff"));
     imgOnOff_->setGeometry(Twips(2280, 3240, 495, 495));
     // A screen reader hears the state the picture shows; Refresh() keeps it current.
-    imgOnOff_->setAccessibleName(Q(T().imgOnOffName));
+    imgOnOff_->setAccessibleName(FromCp932(T().imgOnOffName));
 
     // The two picture holders of the design; never shown.
     imgOn_ = new QLabel(client);
     imgOn_->setObjectName(QStringLiteral("imgOn"));
     imgOn_->setGeometry(Twips(3720, 3120, 495, 495));
     imgOn_->setPixmap(PicturePixmap(Picture::Monitoring));
-    imgOn_->setAccessibleName(Q(T().imgOnName));
-    imgOn_->setAccessibleDescription(Q(T().imgOnDescription));
+    imgOn_->setAccessibleName(FromCp932(T().imgOnName));
+    imgOn_->setAccessibleDescription(FromCp932(T().imgOnDescription));
     imgOn_->hide();
     imgOff_ = new QLabel(client);
     imgOff_->setObjectName(QStringLiteral("imgOff"));
     imgOff_->setGeometry(Twips(4200, 3120, 480, 480));
     imgOff_->setPixmap(PicturePixmap(Picture::Idle));
-    imgOff_->setAccessibleName(Q(T().imgOffName));
-    imgOff_->setAccessibleDescription(Q(T().imgOffDescription));
+    imgOff_->setAccessibleName(FromCp932(T().imgOffName));
+    imgOff_->setAccessibleDescription(FromCp932(T().imgOffDescription));
     imgOff_->hide();
 
     setTabOrder(cboSchDir_, cmdOnOff_);
@@ -227,7 +224,7 @@ void frmTolmi::BuildControls() {
 
 QAction* frmTolmi::AddTick(QMenu* menu, const std::string& caption, const char* name,
                            MenuItemModel MainWindowModel::*item) {
-    QAction* action = menu->addAction(Q(caption));
+    QAction* action = menu->addAction(FromCp932(caption));
     action->setObjectName(QString::fromLatin1(name));
     action->setCheckable(true);
     connect(action, &QAction::triggered, this,
@@ -237,12 +234,12 @@ QAction* frmTolmi::AddTick(QMenu* menu, const std::string& caption, const char* 
 }
 
 void frmTolmi::BuildMenus() {
-    QMenu* option = menuBar()->addMenu(Q(T().mnuOption));
+    QMenu* option = menuBar()->addMenu(FromCp932(T().mnuOption));
     option->setObjectName(QStringLiteral("mnuOption"));
     AddTick(option, T().mnuIcon, "mnuIcon", &MainWindowModel::mnuIcon);
     AddTick(option, T().mnuLog, "mnuLog", &MainWindowModel::mnuLog);
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB1"));
-    mnuClip_ = option->addAction(Q(T().mnuClip));
+    mnuClip_ = option->addAction(FromCp932(T().mnuClip));
     mnuClip_->setObjectName(QStringLiteral("mnuClip"));
     mnuClip_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     mnuClip_->setShortcutContext(Qt::WindowShortcut);
@@ -254,7 +251,7 @@ void frmTolmi::BuildMenus() {
     AddTick(option, T().mnuBkupWinIni, "mnuBkupWinIni", &MainWindowModel::mnuBkupWinIni);
     AddTick(option, T().mnuBkupSystemIni, "mnuBkupSystemIni", &MainWindowModel::mnuBkupSystemIni);
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB3"));
-    QAction* editor = option->addAction(Q(T().mnuEditor));
+    QAction* editor = option->addAction(FromCp932(T().mnuEditor));
     editor->setObjectName(QStringLiteral("mnuEditor"));
     connect(editor, &QAction::triggered, this, [this] {
         Run([&] {
@@ -266,25 +263,25 @@ void frmTolmi::BuildMenus() {
     AddTick(option, T().mnuKeepCopies, "mnuKeepCopies", &MainWindowModel::mnuKeepCopies);
     AddTick(option, T().mnuCompareContent, "mnuCompareContent",
             &MainWindowModel::mnuCompareContent);
-    mnuUndoAll_ = option->addAction(Q(T().mnuUndoAll));
+    mnuUndoAll_ = option->addAction(FromCp932(T().mnuUndoAll));
     mnuUndoAll_->setObjectName(QStringLiteral("mnuUndoAll"));
     connect(mnuUndoAll_, &QAction::triggered, this,
             [this] { Run([&] { UndoRun(model_, services_); }); });
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB5"));
-    mnuSuspend_ = option->addAction(Q(T().mnuSuspend));
+    mnuSuspend_ = option->addAction(FromCp932(T().mnuSuspend));
     mnuSuspend_->setObjectName(QStringLiteral("mnuSuspend"));
     connect(mnuSuspend_, &QAction::triggered, this, [this] {
         Run([&] { SuspendRun(model_); });
         if (model_.suspending) close();
     });
 
-    QMenu* help = menuBar()->addMenu(Q(T().mnuHelp));
+    QMenu* help = menuBar()->addMenu(FromCp932(T().mnuHelp));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    QAction* contents = help->addAction(Q(T().mnuContents));
+    QAction* contents = help->addAction(FromCp932(T().mnuContents));
     contents->setObjectName(QStringLiteral("mnuContents"));
     connect(contents, &QAction::triggered, this, [this] { Run([&] { HelpContents(services_); }); });
     help->addSeparator()->setObjectName(QStringLiteral("mnuSB"));
-    QAction* about = help->addAction(Q(T().mnuVerInfo));
+    QAction* about = help->addAction(FromCp932(T().mnuVerInfo));
     about->setObjectName(QStringLiteral("mnuVerInfo"));
     connect(about, &QAction::triggered, this, [this] { Run([&] { AboutMessage(services_); }); });
 }
@@ -352,7 +349,7 @@ void frmTolmi::SyncComboItems() {
         shownItems_.clear();
     }
     for (std::size_t i = shownItems_.size(); i < items.size(); ++i) {
-        cboSchDir_->addItem(Q(items[i]));
+        cboSchDir_->addItem(FromCp932(items[i]));
     }
     shownItems_ = items;
     // Changing the entries never changes the edit text, nor chooses an entry: the first
@@ -366,7 +363,7 @@ void frmTolmi::Refresh() {
     const bool wasRefreshing = refreshing_;
     refreshing_ = true;
 
-    const QString title = WindowTitle(Q(model_.caption));
+    const QString title = WindowTitle(FromCp932(model_.caption));
     if (windowTitle() != title) setWindowTitle(title);
     if (!iconShown_ || shownIcon_ != model_.icon) {
         setWindowIcon(QIcon(PicturePixmap(model_.icon)));
@@ -377,11 +374,11 @@ void frmTolmi::Refresh() {
     lblFile_->setEnabled(model_.lblFileEnabled);
     cboSchDir_->setEnabled(model_.cboSchDirEnabled);
     SyncComboItems();
-    const QString pattern = Q(model_.cboSchDirText);
+    const QString pattern = FromCp932(model_.cboSchDirText);
     if (cboSchDir_->currentText() != pattern) cboSchDir_->setEditText(pattern);
 
-    if (cmdOnOff_->text() != Q(model_.cmdOnOffCaption))
-        cmdOnOff_->setText(Q(model_.cmdOnOffCaption));
+    if (cmdOnOff_->text() != FromCp932(model_.cmdOnOffCaption))
+        cmdOnOff_->setText(FromCp932(model_.cmdOnOffCaption));
     cmdOnOff_->setEnabled(model_.cmdOnOffEnabled);
     cmdDel_->setEnabled(model_.cmdDelEnabled);
 
@@ -390,11 +387,11 @@ void frmTolmi::Refresh() {
         lstStatus_->selectionModel()->clear();
     }
     lstStatus_->setVisible(model_.lstStatusVisible);
-    lblMessage_->setText(Q(model_.lblMessageCaption));
+    lblMessage_->setText(FromCp932(model_.lblMessageCaption));
     lblMessage_->setVisible(model_.lblMessageVisible);
     imgOnOff_->setPixmap(PicturePixmap(model_.imgOnOff));
-    const QString state =
-        Q(model_.imgOnOff == Picture::Monitoring ? T().imgOnOffMonitoring : T().imgOnOffIdle);
+    const QString state = FromCp932(model_.imgOnOff == Picture::Monitoring ? T().imgOnOffMonitoring
+                                                                           : T().imgOnOffIdle);
     if (imgOnOff_->accessibleDescription() != state) imgOnOff_->setAccessibleDescription(state);
 
     for (const Tick& tick : ticks_) {
@@ -517,13 +514,13 @@ void frmTolmi::ShowRowMenu(const QPoint& globalPos) {
     const RowActions can = ActionsOf(model_, services_, row);
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("mnuRow"));
-    QAction* show = menu.addAction(Q(T().ctxShowDiff));
+    QAction* show = menu.addAction(FromCp932(T().ctxShowDiff));
     show->setObjectName(QStringLiteral("mnuRowShowDiff"));
     show->setEnabled(can.showChange);
-    QAction* undo = menu.addAction(Q(T().ctxUndo));
+    QAction* undo = menu.addAction(FromCp932(T().ctxUndo));
     undo->setObjectName(QStringLiteral("mnuRowUndo"));
     undo->setEnabled(can.undo);
-    QAction* remove = menu.addAction(Q(T().ctxDelete));
+    QAction* remove = menu.addAction(FromCp932(T().ctxDelete));
     remove->setObjectName(QStringLiteral("mnuRowDelete"));
     remove->setEnabled(can.remove);
     QAction* chosen = menu.exec(globalPos);

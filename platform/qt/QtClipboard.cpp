@@ -5,11 +5,12 @@
 #include <QString>
 
 #include "platform/Text.h"
+#include "platform/qt/QtText.h"
 
 namespace tolmi {
 
 void QtClipboard::SetText(std::string_view cp932) {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(text::ToUtf8(cp932)));
+    QGuiApplication::clipboard()->setText(FromCp932(cp932));
 }
 
 }  // namespace tolmi

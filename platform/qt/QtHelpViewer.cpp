@@ -16,6 +16,7 @@
 
 #include "platform/PlatformTexts.h"
 #include "platform/Text.h"
+#include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowLook.h"
 
 namespace tolmi {
@@ -24,10 +25,6 @@ namespace {
 
 constexpr const char* kHelpFileName = "tolmi.hlp";
 constexpr std::string_view kMarker = "#topic ";
-
-QString FromCp932(const std::string& cp932) {
-    return QString::fromStdString(text::ToUtf8(cp932));
-}
 
 bool IsRegularFile(const std::string& hostPath) {
     struct stat st {};

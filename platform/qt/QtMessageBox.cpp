@@ -11,15 +11,12 @@
 
 #include "platform/PlatformTexts.h"
 #include "platform/Text.h"
+#include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowLook.h"
 
 namespace tolmi {
 
 namespace {
-
-QString FromCp932(std::string_view s) {
-    return QString::fromStdString(text::ToUtf8(s));
-}
 
 bool AutoAnswer() {
     const char* v = std::getenv("TOLMI_AUTO_ANSWER");
