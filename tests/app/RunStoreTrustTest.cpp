@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Startup.h"
+#include "monitor/MainWindowModel.h"
+#include "monitor/MonitoringRun.h"
+#include "monitor/RunStore.h"
+#include "monitor/Texts.h"
+#include "platform/HostCompressedFiles.h"
+#include "tests/PermissionsEnforced.h"
+#include "tests/TempDir.h"
+#include "tests/TestMachine.h"
+
+namespace tolmi {
+namespace {
+
+using testing::LocalTime;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+struct NoWindow final : WindowHost {
+    void ShowWindow() override {}
+    void SetListTabStops(int, int) override {}
+};
+
+const std::int64_t kOld = LocalTime(1995, 7, 14, 9, 5, 7);
+const std::int64_t kNew = LocalTime(1995, 7, 15, 18, 30, 0);
+
+// The first copy of the program in C:\TOLMI with its run store over C:\WINDOWS, started
+// again on the same disk as after a kill: a new window model and a store object that knows
+// only what is on the disk.
+class RunStoreTrustTest : public ::testing::Test, protected testing::TestMachine {
+  protected:
+    void SetUp() override {
+        tmp.Dir("c/TOLMI");
+        clock.now = LocalTime(2024, 3, 1, 14, 2, 0);
+        for (const char* name : {"WIN.INI", "SYSTEM.INI", "CONTROL.INI"}) Windows(name, kOld);
+        Restart();
+    }
+
+    std::string Windows(const std::string& name, std::int64_t time, std::string bytes = "x") {
+        std::string path = tmp.File("c/WINDOWS/" + name, bytes);
+        TempDir::SetTime(path, time);
+        return path;
+    }
+    std::string StoreDir() const { return tmp / "c/TOLMI/run"; }
+
+    void Start() {
+        model.cboSchDirText = "c:\\windows\\*.ini";
+        ToggleMonitoring(model, services);
+    }
+    void Press() { ToggleMonitoring(model, services); }
+
+    // The program ends without its closing step and starts again, answering the boxes so.
+    void Restart(std::vector<int> answers = {}) {
+        model = MainWindowModel{};
+        store = std::make_unique<RunStore>(files, tmp / "c/TOLMI");
+        services.store = store.get();
+        box.shown.clear();
+        box.answers.assign(answers.begin(), answers.end());
+        LoadStep(model, services, window, {"C:\\TOLMI", ""});
+    }
+
+    std::vector<std::string> StoreNames() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(StoreDir()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    HostCompressedFiles files;
+    std::unique_ptr<RunStore> store;
+    NoWindow window;
+};
+
+// A store that the next start cannot read (its manifest or its directory refused, as a
+// changed permission or a failing disk does) is not known to be damaged: the user is told
+// once why it cannot be used, and it stays as it is, so that the run can still be resumed
+// once the store can be read again. Only a new start replaces it.
+TEST_F(RunStoreTrustTest, AStoreThatCannotBeReadIsToldAndKept) {
+    struct Case {
+        const char* what;
+        const char* locked;  // what is made unreadable, in the store's directory
+    } cases[] = {
+        {"the manifest", "/manifest"},
+        {"the store's directory", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(StoreDir());
+        Restart();
+        Start();
+        ASSERT_TRUE(model.runSaved);
+        const std::vector<std::string> listing = model.lstStatusRows.Texts();
+        const std::vector<std::string> kept = StoreNames();
+        const std::string manifest = TempDir::Read(StoreDir() + "/manifest");
+
+        const std::string locked = StoreDir() + c.locked;
+        fs::permissions(locked, fs::perms::none);
+        {
+            testing::PermissionsEnforced enforced;
+            Restart({mb::kIdYes});
+        }
+        std::error_code gone;  // when the store was removed after all
+        fs::permissions(locked, fs::perms::owner_all, gone);
+
+        ASSERT_EQ(box.shown.size(), 1u);
+        EXPECT_EQ(box.shown[0].text.rfind(T().storeDamaged + "\n", 0), 0u);
+        EXPECT_EQ(box.shown[0].style, mb::kOk + mb::kIconExclamation);
+        EXPECT_TRUE(model.idle);
+        ASSERT_TRUE(fs::is_directory(StoreDir()));
+        EXPECT_EQ(StoreNames(), kept);
+        EXPECT_EQ(TempDir::Read(StoreDir() + "/manifest"), manifest);
+
+        // Readable again: the run is offered and comes back as its start left it.
+        Restart({mb::kIdYes});
+        ASSERT_EQ(box.shown.size(), 1u);
+        EXPECT_NE(box.shown[0].text.find(T().resumeAsk), std::string::npos);
+        EXPECT_FALSE(model.idle);
+        EXPECT_EQ(model.lstStatusRows.Texts(), listing);
+    }
+}
+
+}  // namespace
+}  // namespace tolmi
