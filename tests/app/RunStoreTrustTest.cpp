@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "monitor/RunStore.h"
 #include "monitor/Texts.h"
 #include "platform/HostCompressedFiles.h"
+#include "tests/DirectoryReadFault.h"
 #include "tests/PermissionsEnforced.h"
 #include "tests/TempDir.h"
 #include "tests/TestMachine.h"
@@ -124,6 +127,60 @@ TEST_F(RunStoreTrustTest, AStoreThatCannotBeReadIsToldAndKept) {
         EXPECT_NE(box.shown[0].text.find(T().resumeAsk), std::string::npos);
         EXPECT_FALSE(model.idle);
         EXPECT_EQ(model.lstStatusRows.Texts(), listing);
+    }
+}
+
+// A run resumed after a restart reports, like any other, nothing that its start could not
+// read: the start's unreadable names and an incomplete read of the directory come back
+// from the store with the start snapshot, so that no file that was there all along is
+// offered for deletion as an added one.
+TEST_F(RunStoreTrustTest, AResumedRunReportsNothingItsStartCouldNotRead) {
+    const std::string windows = tmp / "c/WINDOWS";
+    struct Case {
+        const char* what;
+        std::function<void()> before;  // the start cannot read all while this holds
+        std::function<void()> after;
+        int failAfterEntries = -1;  // a read error after this many entries
+    } cases[] = {
+        {"an entry whose state cannot be read",
+         [&] {
+             const std::string locked = tmp.Dir("c/LOCKED");
+             tmp.File("c/LOCKED/setup.ini", "there all along");
+             fs::create_symlink(locked + "/setup.ini", windows + "/SETUP.INI");
+             fs::permissions(locked, fs::perms::none);
+         },
+         [&] { fs::permissions(tmp / "c/LOCKED", fs::perms::owner_all); }},
+        {"a read error part-way through the directory",
+         [&] { Windows("SETUP.INI", kOld, "there all along"); }, [] {}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(StoreDir());
+        fs::remove(windows + "/SETUP.INI");
+        fs::remove_all(tmp / "c/LOCKED");
+        Restart();
+        c.before();
+        {
+            testing::PermissionsEnforced enforced;
+            std::optional<testing::DirectoryReadFault> fault;
+            if (c.failAfterEntries >= 0) fault.emplace(windows, c.failAfterEntries, EIO);
+            Start();
+        }
+        c.after();
+        ASSERT_FALSE(model.idle);
+        ASSERT_TRUE(model.runSaved);
+        ASSERT_FALSE(model.skipped.empty()) << "the start says what it could not read";
+        ASSERT_LT(model.lstStatusRows.size(), 4u) << "the start did miss a file";
+
+        Restart({mb::kIdYes});
+        ASSERT_FALSE(model.idle);
+        Windows("WIN.INI", kNew);
+        Press();
+        ASSERT_TRUE(model.idle);
+        for (std::size_t i = 0; i < model.lstStatusRows.size(); ++i) {
+            EXPECT_NE(model.lstStatusRows.Kind(i), RowKind::Added) << model.lstStatusRows.Text(i);
+        }
+        EXPECT_EQ(TempDir::Read(windows + "/SETUP.INI"), "there all along");
     }
 }
 
