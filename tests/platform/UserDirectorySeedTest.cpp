@@ -9,6 +9,7 @@
 #include "platform/ProgramFacts.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/InChild.h"
+#include "tests/PermissionsEnforced.h"
 #include "tests/ScopedEnv.h"
 #include "tests/TempDir.h"
 
@@ -31,11 +32,12 @@ struct ReadOnlyPortableCopy {
     TempDir t;
     std::string settings;
     bool made = false;
-    explicit ReadOnlyPortableCopy(std::size_t size = 100) {
+    explicit ReadOnlyPortableCopy(std::size_t size = 100, bool readable = true) {
         settings = "[Tolmi]\r\nSaveLog=1\r\n";
         for (int i = 0; settings.size() < size; ++i)
             settings += "SearchDir" + std::to_string(i) + "=c:\\a\\*.txt\r\n";
-        t.File("bin/tolmi.ini", settings);
+        const std::string file = t.File("bin/tolmi.ini", settings);
+        if (!readable) fs::permissions(file, fs::perms::none);
         made = t.MakeUnwritable(t / "bin");
     }
     std::string Seed() const { return t / "data/tolmi/tolmi.ini"; }
@@ -58,6 +60,23 @@ TEST(UserDirectorySeedTest, AFullDiskLeavesNoHalfSeed) {
     copy.Start();
     EXPECT_EQ(TempDir::Read(copy.Seed()), copy.settings);
     EXPECT_EQ(TempDir::Read(copy.t / "bin/tolmi.ini"), copy.settings);
+}
+
+// A portable settings file that cannot be read, or read to its end, seeds nothing rather
+// than an empty or partial copy that would stand for the user's settings for ever; once it
+// can be read, the next start seeds it whole.
+TEST(UserDirectorySeedTest, SettingsThatCannotBeReadSeedNothing) {
+    ReadOnlyPortableCopy copy(100, false);
+    if (!copy.made) GTEST_SKIP() << "this host cannot make a directory that cannot be written";
+    testing::ScopedEnv xdg("XDG_DATA_HOME", copy.t / "data");
+    {
+        testing::PermissionsEnforced enforced;
+        EXPECT_EQ(copy.Start(), copy.t / "data/tolmi");
+    }
+    EXPECT_TRUE(Names(copy.t / "data/tolmi").empty());
+    fs::permissions(copy.t / "bin/tolmi.ini", fs::perms::owner_read);
+    copy.Start();
+    EXPECT_EQ(TempDir::Read(copy.Seed()), copy.settings);
 }
 
 // Whatever already has the seed's name in the per-user directory is the user's: the same
