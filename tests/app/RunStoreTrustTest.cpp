@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -6,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/Startup.h"
@@ -182,6 +187,62 @@ TEST_F(RunStoreTrustTest, AResumedRunReportsNothingItsStartCouldNotRead) {
         }
         EXPECT_EQ(TempDir::Read(windows + "/SETUP.INI"), "there all along");
     }
+}
+
+// A box that kills its own process, as a power loss or a restart of the machine would end
+// the program while the box is open, once it shows a text holding `at`.
+class KilledAtBox final : public MessageBox {
+  public:
+    explicit KilledAtBox(std::string at) : at_(std::move(at)) {}
+    int Show(std::string_view text, int style, std::optional<std::string_view>) override {
+        if (text.find(at_) != std::string_view::npos) ::raise(SIGKILL);
+        return (style & 7) == mb::kYesNo ? mb::kIdYes : mb::kIdOk;
+    }
+
+  private:
+    std::string at_;
+};
+
+// The program ended while the stop still asks about a changed start-up file (a restart of
+// the machine, a power loss, a kill), before the stop's log entry was written: the run has
+// not ended, so the next start offers it again, and its stop then reports and logs what
+// changed since the first start. Nothing of the run is lost between a stop that did not
+// finish and a start that does not offer it.
+TEST_F(RunStoreTrustTest, AStopKilledBeforeItsLogEntryLeavesTheRunToResume) {
+    model.mnuBkupWinIni.checked = true;
+    model.mnuLog.checked = true;
+    Start();
+    ASSERT_TRUE(model.runSaved);
+    const std::string startTime = model.startTime;
+    const std::string log = tmp / "c/TOLMI/TOLMILOG.TXT";
+
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(20);
+        Windows("WIN.INI", kNew, "[windows]\r\nload=setup.exe\r\n");
+        KilledAtBox dies(T().openEditor);
+        Services dying{fs, profile, dies, clipboard, help, pointer, yield, launcher, clock};
+        dying.store = store.get();
+        ToggleMonitoring(model, dying);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the stop asked nothing";
+    ASSERT_FALSE(fs::exists(log)) << "the stop's log entry was written before the box";
+
+    Restart({mb::kIdYes});
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_NE(box.shown[0].text.find(T().resumeAsk), std::string::npos);
+    ASSERT_FALSE(model.idle);
+    EXPECT_EQ(model.startTime, startTime);
+    model.mnuLog.checked = true;
+    box.answers = {mb::kIdNo};
+    Press();
+    ASSERT_TRUE(model.idle);
+    EXPECT_EQ(model.lstStatusRows.Texts(),
+              std::vector<std::string>{T().kindUpdated + "\twin.ini\t95/07/15 18:30:00"});
+    EXPECT_NE(TempDir::Read(log).find("  " + T().kindUpdated + "\twin.ini"), std::string::npos);
 }
 
 }  // namespace
