@@ -19,7 +19,9 @@
 #include "monitor/RunStore.h"
 #include "monitor/Texts.h"
 #include "platform/HostCompressedFiles.h"
+#include "platform/Text.h"
 #include "tests/DirectoryReadFault.h"
+#include "tests/FileSizeLimit.h"
 #include "tests/PermissionsEnforced.h"
 #include "tests/TempDir.h"
 #include "tests/TestMachine.h"
@@ -243,6 +245,34 @@ TEST_F(RunStoreTrustTest, AStopKilledBeforeItsLogEntryLeavesTheRunToResume) {
     EXPECT_EQ(model.lstStatusRows.Texts(),
               std::vector<std::string>{T().kindUpdated + "\twin.ini\t95/07/15 18:30:00"});
     EXPECT_NE(TempDir::Read(log).find("  " + T().kindUpdated + "\twin.ini"), std::string::npos);
+}
+
+// A stop on a full disk cannot record itself in the store: the user is told, naming the
+// store and the reason, and the run's record stays as its start wrote it, whole, with every
+// copy, so that nothing of what the store held is lost.
+TEST_F(RunStoreTrustTest, AStopThatCannotBeRecordedKeepsTheRunWhole) {
+    Start();
+    ASSERT_TRUE(model.runSaved);
+    const std::vector<std::string> kept = StoreNames();
+    const std::string manifest = TempDir::Read(StoreDir() + "/manifest");
+    Windows("WIN.INI", kNew);
+    {
+        testing::FileSizeLimit full(64);
+        Press();
+    }
+    ASSERT_TRUE(model.idle);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text.rfind(
+                  T().storeStopNotSaved + "\n" + text::FromUtf8(StoreDir()) + "\n", 0),
+              0u);
+    EXPECT_EQ(box.shown[0].style, mb::kOk + mb::kIconExclamation);
+    EXPECT_EQ(StoreNames(), kept);
+    EXPECT_EQ(TempDir::Read(StoreDir() + "/manifest"), manifest);
+    RunStore reader(files, tmp / "c/TOLMI");
+    StoreLoad load = reader.Load();
+    EXPECT_EQ(load.state, StoreState::Open);
+    EXPECT_TRUE(load.damagedCopies.empty());
+    EXPECT_EQ(load.start.entries.size(), 3u);
 }
 
 }  // namespace
