@@ -61,9 +61,12 @@ void StopSteps(MainWindowModel& model, Services& services, PressProgress& progre
     model.lblFileEnabled = true;
     model.cboSchDirEnabled = true;
     model.stopTime = RunTimeText(services.clock.Now());
-    MarkRunStopped(model, services, progress);
     if (!model.closing) CheckSystemFiles(model, services);
     if (model.mnuLog.checked) AppendLogEntry(model, services);
+    // Only now has the stop done all it has to: a program ended while a start-up file is
+    // still asked about, or before the log entry is written, leaves the run to be resumed
+    // rather than lost.
+    MarkRunStopped(model, services, progress);
 }
 
 }  // namespace

@@ -142,7 +142,9 @@ bool OfferToResume(MainWindowModel& model, Services& services) {
         case StoreState::Damaged:
             services.messageBox.Show(store_messages::Damaged(load, StoreDirectoryShown(*store)),
                                      mb::kOk + mb::kIconExclamation);
-            RemoveStore(*store, services);
+            // A store that could not be read may well be whole: it stays, so that the run
+            // can be resumed once it can be read again, until a new start replaces it.
+            if (load.failure.status != FileStatus::ReadFailed) RemoveStore(*store, services);
             return false;
         case StoreState::Open:
             break;
