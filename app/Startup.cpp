@@ -1,11 +1,11 @@
 #include "app/Startup.h"
 
 #include "app/Environment.h"
+#include "app/MonitoringRun.h"
 #include "app/Settings.h"
 #include "app/WindowCommands.h"
-#include "monitor/MonitoringRun.h"
-#include "monitor/RunStoreSteps.h"
 #include "platform/Text.h"
+#include "store/RunStoreSteps.h"
 
 namespace tolmi {
 

@@ -37,7 +37,6 @@
 #include <vector>
 
 #include "monitor/MainWindowModel.h"
-#include "monitor/RunStore.h"
 #include "monitor/Services.h"
 #include "monitor/Snapshot.h"
 #include "platform/FileSystem.h"
@@ -49,6 +48,7 @@
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtMousePointer.h"
 #include "platform/scripted/Scripted.h"
+#include "store/RunStore.h"
 #include "ui/frmTolmi.h"
 
 using namespace tolmi;

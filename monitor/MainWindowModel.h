@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "monitor/RunManifest.h"
 #include "monitor/Snapshot.h"
 #include "monitor/StatusRows.h"
+#include "monitor/StoreLimits.h"
 #include "monitor/SystemFileBackup.h"
 #include "monitor/Texts.h"
 
@@ -29,11 +29,11 @@ struct MainWindowModel {
     // Window.
     std::string caption = T().title;  // also the application title
     WindowState windowState = WindowState::Normal;
-    int left = 0, top = 0;            // outer frame, twips
+    int left = 0, top = 0;                             // outer frame, twips
     int width = kClientWidth, height = kClientHeight;  // outer frame, twips
     // The edges that came from their defaults (no stored position) rather than the file.
     bool leftDefaulted = false, topDefaulted = false;
-    int screenWidth = 0, screenHeight = 0;             // twips
+    int screenWidth = 0, screenHeight = 0;  // twips
     Picture icon = Picture::Monitoring;
 
     // Controls.

@@ -3,7 +3,7 @@
 #include <QAbstractTableModel>
 #include <vector>
 
-#include "monitor/ContentDiff.h"
+#include "store/ContentDiff.h"
 
 namespace tolmi {
 

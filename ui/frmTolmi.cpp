@@ -18,14 +18,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/MonitoringRun.h"
 #include "app/Settings.h"
 #include "app/WindowCommands.h"
-#include "monitor/MonitoringRun.h"
-#include "monitor/RunStoreSteps.h"
-#include "monitor/RunUndo.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowLook.h"
+#include "store/RunStoreSteps.h"
+#include "store/RunUndo.h"
 #include "ui/PictureBox.h"
 #include "ui/Pictures.h"
 #include "ui/StatusListModel.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/MonitoringRun.h"
 #include "app/WindowCommands.h"
 #include "monitor/MainWindowModel.h"
-#include "monitor/MonitoringRun.h"
-#include "monitor/RunStore.h"
-#include "monitor/RunUndo.h"
 #include "platform/HostCompressedFiles.h"
+#include "store/RunStore.h"
+#include "store/RunUndo.h"
 #include "tests/TempDir.h"
 #include "tests/TestMachine.h"
 

@@ -14,15 +14,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/MonitoringRun.h"
 #include "app/Startup.h"
 #include "monitor/MainWindowModel.h"
-#include "monitor/MonitoringRun.h"
-#include "monitor/RunStore.h"
-#include "monitor/RunStoreSteps.h"
-#include "monitor/RunUndo.h"
 #include "monitor/Texts.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
+#include "store/RunStore.h"
+#include "store/RunStoreSteps.h"
+#include "store/RunUndo.h"
 #include "tests/DirectoryReadFault.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/Japanese.h"

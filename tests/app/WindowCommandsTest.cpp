@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/MonitoringRun.h"
 #include "app/WindowCommands.h"
 #include "monitor/MainWindowModel.h"
-#include "monitor/MonitoringRun.h"
 #include "platform/Text.h"
 #include "platform/TimeText.h"
 #include "tests/Japanese.h"

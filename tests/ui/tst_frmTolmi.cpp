@@ -30,7 +30,6 @@
 #include <memory>
 
 #include "monitor/MainWindowModel.h"
-#include "monitor/RunStore.h"
 #include "monitor/Services.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
@@ -42,6 +41,7 @@
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtMousePointer.h"
 #include "platform/scripted/Scripted.h"
+#include "store/RunStore.h"
 #include "tests/TempDir.h"
 #include "ui/PictureBox.h"
 #include "ui/Pictures.h"

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "app/MonitoringRun.h"
 #include "monitor/MainWindowModel.h"
-#include "monitor/MonitoringRun.h"
-#include "monitor/RunStore.h"
-#include "monitor/RunUndo.h"
 #include "monitor/Texts.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
+#include "store/RunStore.h"
+#include "store/RunUndo.h"
 #include "tests/Japanese.h"
 #include "tests/TempDir.h"
 #include "tests/TestMachine.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "monitor/RunManifest.h"
 #include "platform/ContentHash.h"
+#include "store/RunManifest.h"
 
 namespace tolmi {
 namespace {

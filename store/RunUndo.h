@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "monitor/ContentChange.h"
 #include "monitor/MainWindowModel.h"
 #include "monitor/Services.h"
+#include "store/ContentChange.h"
 
 namespace tolmi {
 

@@ -1,14 +1,13 @@
-#include "monitor/RunStoreSteps.h"
+#include "store/RunStoreSteps.h"
 
 #include <string>
 #include <utility>
 
-#include "monitor/MonitoringRun.h"
-#include "monitor/RunStore.h"
 #include "monitor/Snapshot.h"
-#include "monitor/StoreMessages.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
+#include "store/RunStore.h"
+#include "store/StoreMessages.h"
 
 namespace tolmi {
 
@@ -181,6 +180,24 @@ void UpdateStoreMenus(MainWindowModel& model) {
             anyRow = rows.Kind(i) != RowKind::Listing && !rows.Marked(i);
     }
     model.mnuUndoAll.enabled = anyRow;
+}
+
+void ShowRunning(MainWindowModel& model) {
+    model.idle = false;
+    model.caption = T().titleRunning + model.pattern;
+    model.imgOnOff = Picture::Monitoring;
+    model.cmdOnOffCaption = T().cmdStop;
+    model.lblFileEnabled = false;
+    model.cboSchDirEnabled = false;
+    AddSearchPattern(model);
+}
+
+void AddSearchPattern(MainWindowModel& model) {
+    const std::string wanted = text::TrimRight(model.pattern);
+    for (const std::string& item : model.cboSchDirItems) {
+        if (text::TrimRight(item) == wanted) return;
+    }
+    model.cboSchDirItems.push_back(model.pattern);
 }
 
 }  // namespace tolmi

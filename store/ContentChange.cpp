@@ -1,10 +1,10 @@
-#include "monitor/ContentChange.h"
+#include "store/ContentChange.h"
 
 #include <cinttypes>
 #include <cstdio>
 
-#include "monitor/StoreMessages.h"
 #include "monitor/Texts.h"
+#include "store/StoreMessages.h"
 
 namespace tolmi {
 

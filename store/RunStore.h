@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "monitor/RunManifest.h"
 #include "monitor/Snapshot.h"
 #include "platform/CompressedFiles.h"
+#include "store/RunManifest.h"
 
 namespace tolmi {
 

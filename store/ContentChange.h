@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "monitor/ContentDiff.h"
-#include "monitor/RunManifest.h"
-#include "monitor/RunStore.h"
 #include "platform/CompressedFiles.h"
+#include "store/ContentDiff.h"
+#include "store/RunManifest.h"
+#include "store/RunStore.h"
 
 namespace tolmi {
 

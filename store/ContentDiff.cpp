@@ -1,4 +1,4 @@
-#include "monitor/ContentDiff.h"
+#include "store/ContentDiff.h"
 
 #include <algorithm>
 #include <dtl/dtl.hpp>

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,14 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/MonitoringRun.h"
+#include "store/RunStoreSteps.h"
 #include "monitor/MainWindowModel.h"
-#include "monitor/MonitoringRun.h"
 #include "monitor/PressProgress.h"
 #include "monitor/Texts.h"
 #include "platform/TimeText.h"
-#include "tests/ScopedEnv.h"
 #include "tests/DirectoryReadFault.h"
 #include "tests/PermissionsEnforced.h"
+#include "tests/ScopedEnv.h"
 #include "tests/TempDir.h"
 #include "tests/TestMachine.h"
 

@@ -1,4 +1,4 @@
-#include "monitor/RunUndo.h"
+#include "store/RunUndo.h"
 
 #include <algorithm>
 #include <string>
@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "monitor/EditorLaunch.h"
-#include "monitor/RunStore.h"
-#include "monitor/RunStoreSteps.h"
 #include "monitor/Snapshot.h"
-#include "monitor/StoreMessages.h"
 #include "monitor/Texts.h"
+#include "store/RunStore.h"
+#include "store/RunStoreSteps.h"
+#include "store/StoreMessages.h"
 
 namespace tolmi {
 

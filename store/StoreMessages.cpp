@@ -1,4 +1,4 @@
-#include "monitor/StoreMessages.h"
+#include "store/StoreMessages.h"
 
 #include "monitor/Texts.h"
 

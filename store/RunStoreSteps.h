@@ -43,4 +43,11 @@ void UpdateStoreMenus(MainWindowModel& model);
 // The store directory as the boxes show it (CP932).
 std::string StoreDirectoryShown(const RunStore& store);
 
+// The window of a run under way, as a start leaves it and as a run brought back from the
+// store shows it: the caption, the picture, the button and the locked pattern.
+void ShowRunning(MainWindowModel& model);
+
+// Adds the search pattern at the end of the drop-down list unless an equal entry is there.
+void AddSearchPattern(MainWindowModel& model);
+
 }  // namespace tolmi

@@ -1,4 +1,4 @@
-#include "monitor/RunManifest.h"
+#include "store/RunManifest.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "monitor/RunManifest.h"
-#include "monitor/RunStore.h"
 #include "platform/CompressedFiles.h"
+#include "store/RunManifest.h"
+#include "store/RunStore.h"
 
 // The Japanese sentences (CP932) that tell the user what the run store could not do.
 namespace tolmi::store_messages {

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <string>
 
-#include "monitor/ContentChange.h"
-#include "monitor/StoreMessages.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
+#include "store/ContentChange.h"
+#include "store/StoreMessages.h"
 #include "tests/Japanese.h"
 #include "tests/StoreSnapshot.h"
 #include "tests/TempDir.h"

@@ -1,4 +1,4 @@
-#include "monitor/RunStore.h"
+#include "store/RunStore.h"
 
 #include <algorithm>
 

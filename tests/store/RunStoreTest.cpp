@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "monitor/RunStore.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
+#include "store/RunStore.h"
 #include "tests/RandomBytes.h"
 #include "tests/StoreSnapshot.h"
 #include "tests/TempDir.h"

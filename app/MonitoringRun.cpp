@@ -1,16 +1,16 @@
-#include "monitor/MonitoringRun.h"
+#include "app/MonitoringRun.h"
 
 #include <string>
 #include <string_view>
 
 #include "monitor/MonitorLog.h"
 #include "monitor/PressProgress.h"
-#include "monitor/RunStoreSteps.h"
 #include "monitor/Snapshot.h"
-#include "monitor/StoreMessages.h"
 #include "monitor/SystemFiles.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
+#include "store/RunStoreSteps.h"
+#include "store/StoreMessages.h"
 
 namespace tolmi {
 
@@ -133,24 +133,6 @@ std::string SkippedEntriesMessage(const std::vector<std::string>& skipped, std::
 void ReportSkippedEntries(const MainWindowModel& model, Services& services) {
     if (model.skipped.empty()) return;
     services.messageBox.Show(SkippedEntriesMessage(model.skipped), mb::kIconExclamation);
-}
-
-void ShowRunning(MainWindowModel& model) {
-    model.idle = false;
-    model.caption = T().titleRunning + model.pattern;
-    model.imgOnOff = Picture::Monitoring;
-    model.cmdOnOffCaption = T().cmdStop;
-    model.lblFileEnabled = false;
-    model.cboSchDirEnabled = false;
-    AddSearchPattern(model);
-}
-
-void AddSearchPattern(MainWindowModel& model) {
-    const std::string wanted = text::TrimRight(model.pattern);
-    for (const std::string& item : model.cboSchDirItems) {
-        if (text::TrimRight(item) == wanted) return;
-    }
-    model.cboSchDirItems.push_back(model.pattern);
 }
 
 }  // namespace tolmi

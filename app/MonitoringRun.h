@@ -19,11 +19,4 @@ void ReportSkippedEntries(const MainWindowModel& model, Services& services);
 // The text of that box: at most `shown` entries, then how many more.
 std::string SkippedEntriesMessage(const std::vector<std::string>& skipped, std::size_t shown = 10);
 
-// The window of a run under way, as a start leaves it and as a run brought back from the
-// store shows it: the caption, the picture, the button and the locked pattern.
-void ShowRunning(MainWindowModel& model);
-
-// Adds the search pattern at the end of the drop-down list unless an equal entry is there.
-void AddSearchPattern(MainWindowModel& model);
-
 }  // namespace tolmi

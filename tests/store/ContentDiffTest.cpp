@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/ContentDiff.h"
+#include "store/ContentDiff.h"
 #include "tests/RandomBytes.h"
 
 namespace tolmi {

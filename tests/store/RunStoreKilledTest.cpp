@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "monitor/RunStore.h"
 #include "platform/HostCompressedFiles.h"
+#include "store/RunStore.h"
 #include "tests/RandomBytes.h"
 #include "tests/StoreSnapshot.h"
 #include "tests/TempDir.h"
