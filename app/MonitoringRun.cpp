@@ -5,6 +5,7 @@
 
 #include "monitor/MonitorLog.h"
 #include "monitor/PressProgress.h"
+#include "monitor/Report.h"
 #include "monitor/Snapshot.h"
 #include "monitor/SystemFiles.h"
 #include "monitor/Texts.h"
@@ -21,118 +22,118 @@ std::string ReadFailure(const std::string& pattern, const std::string& why) {
     return "(" + pattern + "): " + why;
 }
 
-void ShowMessageInsteadOfList(MainWindowModel& model, const std::string& message) {
-    model.lstStatusVisible = false;
-    model.lblMessageCaption = message;
-    model.lblMessageVisible = true;
-}
-
-// Everything here reads the model afresh: a press handled during the yield of a start has
+// Everything here reads the session afresh: a press handled during the yield of a start has
 // run a whole stop by the time the outer call gets here.
-void FinalSteps(MainWindowModel& model, Services& services) {
-    model.icon = model.imgOnOff;
+void FinalSteps(Session& session, Services& services) {
+    session.busy = false;
     services.pointer.SetHourglass(false);
-    ReportSkippedEntries(model, services);
+    ReportSkippedEntries(session, services);
 }
 
-void StartSteps(MainWindowModel& model, Services& services, PressProgress& progress) {
-    if (model.mnuIcon.checked) model.windowState = WindowState::Minimized;
-    KeepSnapshot(model.working, model.start, model.lstStatusRows);
-    ShowRunning(model);
-    model.startTime = RunTimeText(services.clock.Now());
-    BackupSystemFiles(model, services);
-    KeepRunInStore(model, services, progress);
+void StartSteps(Session& session, const Options& options, const Paths& paths, Services& services,
+                PressProgress& progress, const std::function<void()>& starting) {
+    if (starting) starting();
+    KeepSnapshot(session.working, session.start, session.rows);
+    session.idle = false;
+    session.startTime = RunTimeText(services.clock.Now());
+    BackupSystemFiles(session, options, paths, services);
+    KeepRunInStore(session, options, paths, services, progress);
     // Every change of the start is complete before pending events run.
     services.yield.DoEvents();
 }
 
-void StopSteps(MainWindowModel& model, Services& services, PressProgress& progress) {
-    CompareSnapshots(model.working, model.start, model.lstStatusRows,
-                     StoredContentCheck(model, services));
-    if (!model.lstStatusRows.empty()) {
-        model.mnuClip.enabled = true;
-    } else {
-        ShowMessageInsteadOfList(model, T().noChanges);
-    }
-    model.idle = true;
-    model.caption = T().title;
-    model.imgOnOff = Picture::Idle;
-    model.cmdOnOffCaption = T().cmdStart;
-    model.lblFileEnabled = true;
-    model.cboSchDirEnabled = true;
-    model.stopTime = RunTimeText(services.clock.Now());
-    if (!model.closing) CheckSystemFiles(model, services);
-    if (model.mnuLog.checked) AppendLogEntry(model, services);
+void StopSteps(Session& session, const Options& options, const Paths& paths, Services& services,
+               PressProgress& progress) {
+    CompareSnapshots(session.working, session.start, session.rows,
+                     StoredContentCheck(session, options, paths, services));
+    if (session.rows.empty()) session.notice = Notice::NoChanges;
+    session.idle = true;
+    session.stopTime = RunTimeText(services.clock.Now());
+    if (!session.closing) CheckSystemFiles(session, paths, services);
+    if (options.logAtStop) AppendLogEntry(session, paths, services);
     // Only now has the stop done all it has to: a program ended while a start-up file is
     // still asked about, or before the log entry is written, leaves the run to be resumed
     // rather than lost.
-    MarkRunStopped(model, services, progress);
+    MarkRunStopped(session, paths, services, progress);
 }
 
 }  // namespace
 
-void ToggleMonitoring(MainWindowModel& model, Services& services) {
-    model.lstStatusVisible = true;
-    model.lblMessageVisible = false;
-    model.mnuClip.enabled = false;
-    model.mnuUndoAll.enabled = false;
-    model.cmdDelEnabled = false;
+void ToggleMonitoring(Session& session, const Options& options, const Paths& paths,
+                      const std::string& patternText, Services& services,
+                      const std::function<void()>& starting) {
+    session.notice = Notice::None;
+    session.busy = true;
     services.pointer.SetHourglass(true);
 
     // Only trailing blanks go: a leading blank is part of what was typed, and a host name
     // may begin with one.
-    model.pattern = text::Lower(text::TrimRight(model.cboSchDirText));
+    session.pattern = text::Lower(text::TrimRight(patternText));
     // Split where the search itself splits the pattern, so that the deletion question names
     // the file that is deleted; a bare drive ("a:*.ini") keeps its "a:", so that what is done
     // later with a listed name stays on that drive.
-    model.dirPart = std::string(FileSystem::DirectoryPartOf(model.pattern));
+    session.dirPart = std::string(FileSystem::DirectoryPartOf(session.pattern));
 
     // The last stop's snapshot goes before the next one is read, so that two are never
     // held besides the start snapshot.
-    model.working = Snapshot{};
-    PressProgress progress(model, services);
-    model.working = TakeSnapshot(services.fs, model.pattern, model.dirPart,
-                                 [&progress](std::size_t files) { progress.Read(files); });
+    session.working = Snapshot{};
+    PressProgress progress(session, services);
+    session.working = TakeSnapshot(services.fs, session.pattern, session.dirPart,
+                                   [&progress](std::size_t files) { progress.Read(files); });
     progress.Done();
-    model.skipped = model.working.skipped;
-    const Snapshot& found = model.working;
+    session.skipped = session.working.skipped;
+    const Snapshot& found = session.working;
     // A stop that read the whole directory and found nothing has seen every file go: it
     // ends the run like any other stop. Only a stop that could not read the directory
     // leaves the run going, since nothing it did not see may be reported deleted.
-    const bool stopsWithAllGone = !model.idle && found.complete;
+    const bool stopsWithAllGone = !session.idle && found.complete;
     if (found.empty() && !stopsWithAllGone) {
         // Neither starts nor ends a run; the rows stay, hidden.
-        ShowMessageInsteadOfList(model, T().noFiles);
-        if (!model.idle) {
-            services.messageBox.Show(T().cannotStop + "\n" + model.pattern + "\n" + found.failure,
+        session.notice = Notice::NoFiles;
+        if (!session.idle) {
+            services.messageBox.Show(T().cannotStop + "\n" + session.pattern + "\n" + found.failure,
                                      mb::kOk + mb::kIconExclamation);
         } else if (found.started && !found.complete) {
-            model.skipped.push_back(ReadFailure(model.pattern, found.failure));
+            session.skipped.push_back(ReadFailure(session.pattern, found.failure));
         }
-        FinalSteps(model, services);
+        FinalSteps(session, services);
         return;
     }
-    if (!found.complete) model.skipped.push_back(ReadFailure(model.pattern, found.failure));
+    if (!found.complete) session.skipped.push_back(ReadFailure(session.pattern, found.failure));
 
-    model.lstStatusRows.clear();
-    model.selectedRowIndex = -1;
-    model.selectedRowText.clear();
-
-    if (model.idle) {
-        StartSteps(model, services, progress);
+    session.rows.clear();
+    if (session.idle) {
+        StartSteps(session, options, paths, services, progress, starting);
     } else {
-        StopSteps(model, services, progress);
+        StopSteps(session, options, paths, services, progress);
     }
-    FinalSteps(model, services);
+    FinalSteps(session, services);
+}
+
+void ToggleMonitoring(MainWindowModel& model, Services& services) {
+    ToggleMonitoring(model.session, model.options, model.paths, model.input.patternText, services,
+                     [&model] {
+                         if (model.options.minimizeWhileRunning)
+                             model.frame.windowState = WindowState::Minimized;
+                         AddSearchPattern(model.input.patterns, model.session.pattern);
+                     });
 }
 
 std::string SkippedEntriesMessage(const std::vector<std::string>& skipped, std::size_t shown) {
     return T().skippedEntries + store_messages::Listed(skipped, shown);
 }
 
-void ReportSkippedEntries(const MainWindowModel& model, Services& services) {
-    if (model.skipped.empty()) return;
-    services.messageBox.Show(SkippedEntriesMessage(model.skipped), mb::kIconExclamation);
+void ReportSkippedEntries(const Session& session, Services& services) {
+    if (session.skipped.empty()) return;
+    services.messageBox.Show(SkippedEntriesMessage(session.skipped), mb::kIconExclamation);
+}
+
+void AddSearchPattern(std::vector<std::string>& patterns, const std::string& pattern) {
+    const std::string wanted = text::TrimRight(pattern);
+    for (const std::string& item : patterns) {
+        if (text::TrimRight(item) == wanted) return;
+    }
+    patterns.push_back(pattern);
 }
 
 }  // namespace tolmi

@@ -1,22 +1,37 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "monitor/MainWindowModel.h"
+#include "app/MainWindowModel.h"
 #include "monitor/Services.h"
+#include "monitor/Session.h"
 
 namespace tolmi {
 
-// Starts or stops a monitoring run on the model, choosing by the idle flag.
+// The whole start or stop of a run, choosing by the session's idle flag: the snapshot of
+// `patternText`, then at a start the listing, the start-up files' backups and the run kept
+// in the store, at a stop the report, the start-up files' check, the log entry and the stop
+// recorded in the store. `starting` is called as a start begins, before anything of it is
+// shown.
+void ToggleMonitoring(Session& session, const Options& options, const Paths& paths,
+                      const std::string& patternText, Services& services,
+                      const std::function<void()>& starting = {});
+
+// The same press of the window's button: a start also minimises the window when the user
+// asked for that, and adds its pattern to the drop-down list.
 void ToggleMonitoring(MainWindowModel& model, Services& services);
 
 // Tells the user which entries the last snapshot could not read (a box, only when some
 // were skipped), so that a file left out is never silently reported as deleted or added.
-void ReportSkippedEntries(const MainWindowModel& model, Services& services);
+void ReportSkippedEntries(const Session& session, Services& services);
 
 // The text of that box: at most `shown` entries, then how many more.
 std::string SkippedEntriesMessage(const std::vector<std::string>& skipped, std::size_t shown = 10);
+
+// Adds `pattern` at the end of the drop-down list unless an equal entry is there.
+void AddSearchPattern(std::vector<std::string>& patterns, const std::string& pattern);
 
 }  // namespace tolmi

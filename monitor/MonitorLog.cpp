@@ -1,5 +1,6 @@
 #include "monitor/MonitorLog.h"
 
+#include "monitor/Texts.h"
 #include "platform/MessageBox.h"
 
 namespace tolmi {
@@ -8,12 +9,12 @@ namespace {
 constexpr std::size_t kRuleWidth = 78;
 }  // namespace
 
-std::string LogEntryText(const MainWindowModel& model) {
-    const StatusRows& rows = model.lstStatusRows;
+std::string LogEntryText(const Session& session) {
+    const StatusRows& rows = session.rows;
     std::string text;
     auto line = [&text](std::string_view s) { text.append(s).append("\r\n"); };
-    line(model.startTime + T().logWave + model.stopTime);
-    line(T().logTarget + model.pattern);
+    line(session.startTime + T().logWave + session.stopTime);
+    line(T().logTarget + session.pattern);
     if (rows.empty()) {
         line(T().logNoChange);
     } else {
@@ -23,14 +24,14 @@ std::string LogEntryText(const MainWindowModel& model) {
     return text;
 }
 
-void AppendLogEntry(const MainWindowModel& model, Services& services) {
+void AppendLogEntry(const Session& session, const Paths& paths, Services& services) {
     // The whole entry goes out in one locked write, so two copies stopping at the same
     // moment never mix their lines.
     std::string error;
-    if (services.fs.AppendText(model.logFilePath, LogEntryText(model), &error)) return;
+    if (services.fs.AppendText(paths.logFilePath, LogEntryText(session), &error)) return;
     // Everything else of the stop is done by now and the report is still in the list;
     // the user only needs to learn that this entry is missing, and why.
-    services.messageBox.Show(T().logFailed + "\n" + model.logFilePath + "\n" + error,
+    services.messageBox.Show(T().logFailed + "\n" + paths.logFilePath + "\n" + error,
                              mb::kOk + mb::kIconExclamation);
 }
 

@@ -14,44 +14,32 @@ namespace tolmi {
 namespace {
 
 // The store of this copy, when it is the first one: later copies never read or write it.
-RunStore* FirstCopyStore(const MainWindowModel& model, Services& services) {
-    return model.instanceCount == 1 ? services.store : nullptr;
+RunStore* FirstCopyStore(const Paths& paths, Services& services) {
+    return paths.FirstCopy() ? services.store : nullptr;
 }
 
-RunManifest RunOf(const MainWindowModel& model, const Services& services) {
+RunManifest RunOf(const Session& session, const Options& options, const Paths& paths,
+                  const Services& services) {
     RunManifest run;
-    run.pattern = model.pattern;
-    run.startTime = model.startTime;
+    run.pattern = session.pattern;
+    run.startTime = session.startTime;
     run.startSeconds = services.clock.Now();
-    for (std::size_t i = 0; i < run.backupStamps.size(); ++i)
-        run.backupStamps[i] = model.systemFiles[i].savedStamp;
-    run.limits = model.storeLimits;
-    run.limits.enabled = model.mnuKeepCopies.checked;
+    run.backupStamps = session.backupStamps;
+    run.limits = paths.storeLimits;
+    run.limits.enabled = options.keepCopies;
     return run;
 }
 
-// The window as the start steps leave it, for the run read back from the store.
-void BringBackRun(MainWindowModel& model, const RunManifest& run, Snapshot kept) {
-    // The stop takes its snapshot with the pattern in the combo box, as after any start.
-    model.cboSchDirText = run.pattern;
-    model.cmdOnOffEnabled = !text::TrimRight(run.pattern).empty();
-    model.pattern = run.pattern;
-    model.dirPart = std::string(FileSystem::DirectoryPartOf(run.pattern));
-
-    model.lstStatusVisible = true;
-    model.lblMessageVisible = false;
-    model.mnuClip.enabled = false;
-    model.cmdDelEnabled = false;
-    model.lstStatusRows.clear();
-    model.selectedRowIndex = -1;
-    model.selectedRowText.clear();
-    KeepSnapshot(kept, model.start, model.lstStatusRows);
-
-    ShowRunning(model);
-    model.icon = model.imgOnOff;
-    model.startTime = run.startTime;
-    for (std::size_t i = 0; i < run.backupStamps.size(); ++i)
-        model.systemFiles[i].savedStamp = run.backupStamps[i];
+// The session as the start steps leave it, for the run read back from the store.
+void BringBackRun(Session& session, const RunManifest& run, Snapshot kept) {
+    session.pattern = run.pattern;
+    session.dirPart = std::string(FileSystem::DirectoryPartOf(run.pattern));
+    session.notice = Notice::None;
+    session.rows.clear();
+    KeepSnapshot(kept, session.start, session.rows);
+    session.idle = false;
+    session.startTime = run.startTime;
+    session.backupStamps = run.backupStamps;
 }
 
 std::string ResumeQuestion(const RunManifest& run) {
@@ -76,18 +64,18 @@ std::string StoreDirectoryShown(const RunStore& store) {
     return text::FromUtf8(store.Directory());
 }
 
-void KeepRunInStore(MainWindowModel& model, Services& services, PressProgress& progress) {
-    model.storeHoldsRun = false;
-    model.runSaved = false;
-    RunStore* store = FirstCopyStore(model, services);
+void KeepRunInStore(Session& session, const Options& options, const Paths& paths,
+                    Services& services, PressProgress& progress) {
+    session.store.holdsRun = false;
+    session.store.runSaved = false;
+    RunStore* store = FirstCopyStore(paths, services);
     if (store == nullptr) return;
 
-    StoreBegin begun =
-        store->Begin(RunOf(model, services), model.start, [&progress] { progress.Saving(); });
+    StoreBegin begun = store->Begin(RunOf(session, options, paths, services), session.start,
+                                    [&progress] { progress.Saving(); });
     progress.Done();
-    model.storeHoldsRun = true;
-    model.runSaved = begun.saved;
-    UpdateStoreMenus(model);
+    session.store.holdsRun = true;
+    session.store.runSaved = begun.saved;
     if (!begun.saved) {
         services.messageBox.Show(T().storeNotSaved + "\n" + StoreDirectoryShown(*store) + "\n" +
                                      store_messages::Outcome(begun.failure) + "\n" +
@@ -96,11 +84,12 @@ void KeepRunInStore(MainWindowModel& model, Services& services, PressProgress& p
     }
 }
 
-ContentCheck StoredContentCheck(const MainWindowModel& model, Services& services) {
-    const RunStore* store = FirstCopyStore(model, services);
-    if (store == nullptr || !model.storeHoldsRun || !model.mnuCompareContent.checked) return {};
+ContentCheck StoredContentCheck(const Session& session, const Options& options, const Paths& paths,
+                                Services& services) {
+    const RunStore* store = FirstCopyStore(paths, services);
+    if (store == nullptr || !session.store.holdsRun || !options.compareContent) return {};
     const RunManifest& run = store->Manifest();
-    if (!store->Holds(model.start)) return {};
+    if (!store->Holds(session.start)) return {};
     return [store, &run](const std::string& atStop, std::size_t index) {
         const StoredCopy& copy = run.CopyOf(index);
         if (!copy.has()) return false;
@@ -109,11 +98,12 @@ ContentCheck StoredContentCheck(const MainWindowModel& model, Services& services
     };
 }
 
-void MarkRunStopped(MainWindowModel& model, Services& services, PressProgress& progress) {
-    RunStore* store = FirstCopyStore(model, services);
-    if (store != nullptr && model.storeHoldsRun && model.runSaved) {
+void MarkRunStopped(Session& session, const Paths& paths, Services& services,
+                    PressProgress& progress) {
+    RunStore* store = FirstCopyStore(paths, services);
+    if (store != nullptr && session.store.holdsRun && session.store.runSaved) {
         FileOutcome marked =
-            store->MarkStopped(model.start, model.stopTime, [&progress] { progress.Saving(); });
+            store->MarkStopped(session.start, session.stopTime, [&progress] { progress.Saving(); });
         progress.Done();
         if (!marked.ok()) {
             services.messageBox.Show(T().storeStopNotSaved + "\n" + StoreDirectoryShown(*store) +
@@ -121,11 +111,10 @@ void MarkRunStopped(MainWindowModel& model, Services& services, PressProgress& p
                                      mb::kOk + mb::kIconExclamation);
         }
     }
-    UpdateStoreMenus(model);
 }
 
-bool OfferToResume(MainWindowModel& model, Services& services) {
-    RunStore* store = FirstCopyStore(model, services);
+bool OfferToResume(Session& session, const Paths& paths, Services& services) {
+    RunStore* store = FirstCopyStore(paths, services);
     if (store == nullptr) return false;
 
     StoreLoad load = store->Load();
@@ -155,49 +144,19 @@ bool OfferToResume(MainWindowModel& model, Services& services) {
         RemoveStore(*store, services);
         return false;
     }
-    BringBackRun(model, run, std::move(load.start));
-    model.storeHoldsRun = true;
-    model.runSaved = true;
-    UpdateStoreMenus(model);
+    BringBackRun(session, run, std::move(load.start));
+    session.store.holdsRun = true;
+    session.store.runSaved = true;
     if (!load.damagedCopies.empty()) {
-        services.messageBox.Show(store_messages::CopiesDamaged(load, model.start),
+        services.messageBox.Show(store_messages::CopiesDamaged(load, session.start),
                                  mb::kOk + mb::kIconExclamation);
     }
     return true;
 }
 
-void SuspendRun(MainWindowModel& model) {
-    if (!model.idle && model.storeHoldsRun && model.runSaved) model.suspending = true;
-}
-
-void UpdateStoreMenus(MainWindowModel& model) {
-    model.mnuSuspend.enabled = !model.idle && model.storeHoldsRun && model.runSaved;
-    // Only a report offers undo; a listing, however long, is never walked for it.
-    const StatusRows& rows = model.lstStatusRows;
-    bool anyRow = false;
-    if (model.idle && model.storeHoldsRun) {
-        for (std::size_t i = 0; i < rows.size() && !anyRow; ++i)
-            anyRow = rows.Kind(i) != RowKind::Listing && !rows.Marked(i);
-    }
-    model.mnuUndoAll.enabled = anyRow;
-}
-
-void ShowRunning(MainWindowModel& model) {
-    model.idle = false;
-    model.caption = T().titleRunning + model.pattern;
-    model.imgOnOff = Picture::Monitoring;
-    model.cmdOnOffCaption = T().cmdStop;
-    model.lblFileEnabled = false;
-    model.cboSchDirEnabled = false;
-    AddSearchPattern(model);
-}
-
-void AddSearchPattern(MainWindowModel& model) {
-    const std::string wanted = text::TrimRight(model.pattern);
-    for (const std::string& item : model.cboSchDirItems) {
-        if (text::TrimRight(item) == wanted) return;
-    }
-    model.cboSchDirItems.push_back(model.pattern);
+void SuspendRun(Session& session) {
+    if (!session.idle && session.store.holdsRun && session.store.runSaved)
+        session.store.suspending = true;
 }
 
 }  // namespace tolmi

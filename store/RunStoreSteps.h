@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <optional>
 
-#include "monitor/MainWindowModel.h"
 #include "monitor/PressProgress.h"
+#include "monitor/Report.h"
 #include "monitor/Services.h"
+#include "monitor/Session.h"
 
 namespace tolmi {
 
@@ -16,38 +17,31 @@ namespace tolmi {
 // At the end of a start: replaces the store's last run by this one, with the before-copies
 // of its files within the limits, the window kept painted through `progress` meanwhile.
 // Says so once when the run could not be saved.
-void KeepRunInStore(MainWindowModel& model, Services& services, PressProgress& progress);
+void KeepRunInStore(Session& session, const Options& options, const Paths& paths,
+                    Services& services, PressProgress& progress);
 
 // 内容も比較: at a stop, whether a file whose time did not change differs from the copy
 // kept at the start. Empty (time alone decides) when the option is off or the store holds
 // no copies of this run; a file without a copy, or that cannot be read now, is judged by
 // its time alone.
-ContentCheck StoredContentCheck(const MainWindowModel& model, Services& services);
+ContentCheck StoredContentCheck(const Session& session, const Options& options, const Paths& paths,
+                                Services& services);
 
 // At a stop: records it in the store, so that the next start asks nothing about this run;
 // the window kept painted through `progress` meanwhile.
-void MarkRunStopped(MainWindowModel& model, Services& services, PressProgress& progress);
+void MarkRunStopped(Session& session, const Paths& paths, Services& services,
+                    PressProgress& progress);
 
 // At load: reads the store. A damaged store is told in one box and removed; a run that was
-// never stopped is offered, and on Yes the window comes up as if its start had just ended
+// never stopped is offered, and on Yes the session goes on as if its start had just ended
 // (its listing, its start time, its backup stamps); on No the run and its copies go.
 // true when a run was resumed.
-bool OfferToResume(MainWindowModel& model, Services& services);
+bool OfferToResume(Session& session, const Paths& paths, Services& services);
 
 // 監視を保留して終了: the closing step that follows leaves the run open in the store.
-void SuspendRun(MainWindowModel& model);
-
-// The enabled state of すべて元に戻す and 監視を保留して終了 from the state of the run.
-void UpdateStoreMenus(MainWindowModel& model);
+void SuspendRun(Session& session);
 
 // The store directory as the boxes show it (CP932).
 std::string StoreDirectoryShown(const RunStore& store);
-
-// The window of a run under way, as a start leaves it and as a run brought back from the
-// store shows it: the caption, the picture, the button and the locked pattern.
-void ShowRunning(MainWindowModel& model);
-
-// Adds the search pattern at the end of the drop-down list unless an equal entry is there.
-void AddSearchPattern(MainWindowModel& model);
 
 }  // namespace tolmi

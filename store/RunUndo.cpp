@@ -9,7 +9,6 @@
 #include "monitor/Snapshot.h"
 #include "monitor/Texts.h"
 #include "store/RunStore.h"
-#include "store/RunStoreSteps.h"
 #include "store/StoreMessages.h"
 
 namespace tolmi {
@@ -17,8 +16,8 @@ namespace tolmi {
 namespace {
 
 // The store, when it holds the run whose report the rows are.
-const RunStore* StoreOf(const MainWindowModel& model, const Services& services) {
-    if (model.instanceCount != 1 || !model.storeHoldsRun || services.store == nullptr ||
+const RunStore* StoreOf(const Session& session, const Paths& paths, const Services& services) {
+    if (!paths.FirstCopy() || !session.store.holdsRun || services.store == nullptr ||
         !services.store->HasRun()) {
         return nullptr;
     }
@@ -31,8 +30,8 @@ std::string_view HostNameOf(std::string_view path) {
 }
 
 // The path the boxes name, as the deletion of an added file names it.
-std::string RowPath(const MainWindowModel& model, std::size_t row) {
-    return model.dirPart + model.lstStatusRows.Name(row);
+std::string RowPath(const Session& session, std::size_t row) {
+    return session.dirPart + session.rows.Name(row);
 }
 
 bool Confirm(Services& services, const std::string& text, const std::string& title) {
@@ -49,15 +48,6 @@ bool ChangedSinceStop(const StatusRows& rows, std::size_t row) {
     return !now || *now != rows.Time(row);
 }
 
-// A row acted on shows the mark and offers nothing more, in the list and at the button.
-void MarkDone(MainWindowModel& model, std::size_t row) {
-    model.lstStatusRows.Mark(row);
-    if (model.selectedRowIndex == static_cast<int>(row)) {
-        model.selectedRowText = model.lstStatusRows.Text(row);
-        model.cmdDelEnabled = false;
-    }
-}
-
 std::string WhyNoCopy(const StoredCopy& copy, const StoreLimits& limits) {
     // Japanese sentences follow one another without a blank.
     std::string reason;
@@ -71,17 +61,17 @@ std::string Count(std::size_t n) {
 
 }  // namespace
 
-std::optional<std::size_t> StoreEntryOf(const MainWindowModel& model, const Services& services,
-                                        std::size_t row) {
-    const RunStore* store = StoreOf(model, services);
-    const StatusRows& rows = model.lstStatusRows;
+std::optional<std::size_t> StoreEntryOf(const Session& session, const Paths& paths,
+                                        const Services& services, std::size_t row) {
+    const RunStore* store = StoreOf(session, paths, services);
+    const StatusRows& rows = session.rows;
     if (store == nullptr || row >= rows.size()) return std::nullopt;
     const RowKind kind = rows.Kind(row);
     if (kind != RowKind::Updated && kind != RowKind::Deleted) return std::nullopt;
 
     // The start entries of the row's name, found as the comparison paired them: one on
     // each side is one file; among case twins the exact host name, then the host file.
-    const SnapshotEntries& start = model.start.entries;
+    const SnapshotEntries& start = session.start.entries;
     const std::string name = rows.Name(row);
     auto lo = std::lower_bound(
         start.begin(), start.end(), name,
@@ -93,14 +83,14 @@ std::optional<std::size_t> StoreEntryOf(const MainWindowModel& model, const Serv
     auto found = start.end();
     if (kind == RowKind::Updated && hi - lo == 1) found = lo;
     for (auto it = lo; found == start.end() && it != hi; ++it) {
-        if (model.start.HostPath(*it) == host) found = it;
+        if (session.start.HostPath(*it) == host) found = it;
     }
     if (kind == RowKind::Updated) {
         for (auto it = lo; found == start.end() && it != hi; ++it) {
             if (it->HostName() == HostNameOf(host)) found = it;
         }
-        for (const SnapshotEntry& atStop : model.working.entries) {
-            if (found != start.end() || model.working.HostPath(atStop) != host) continue;
+        for (const SnapshotEntry& atStop : session.working.entries) {
+            if (found != start.end() || session.working.HostPath(atStop) != host) continue;
             for (auto it = lo; found == start.end() && it != hi; ++it) {
                 if (it->Id() == atStop.Id() && it->Id() != FileId{}) found = it;
             }
@@ -109,21 +99,22 @@ std::optional<std::size_t> StoreEntryOf(const MainWindowModel& model, const Serv
     if (found == start.end()) return std::nullopt;
 
     // The store's run is the start snapshot, entry for entry.
-    if (!store->Holds(model.start)) return std::nullopt;
+    if (!store->Holds(session.start)) return std::nullopt;
     return static_cast<std::size_t>(found - start.begin());
 }
 
-RowActions ActionsOf(const MainWindowModel& model, const Services& services, std::size_t row) {
+RowActions ActionsOf(const Session& session, const Paths& paths, const Services& services,
+                     std::size_t row) {
     RowActions can;
-    const StatusRows& rows = model.lstStatusRows;
-    if (!model.idle || row >= rows.size() || rows.Marked(row)) return can;
+    const StatusRows& rows = session.rows;
+    if (!session.idle || row >= rows.size() || rows.Marked(row)) return can;
     switch (rows.Kind(row)) {
         case RowKind::Added:
             can.remove = true;
             break;
         case RowKind::Updated:
         case RowKind::Deleted:
-            if (std::optional<std::size_t> entry = StoreEntryOf(model, services, row)) {
+            if (std::optional<std::size_t> entry = StoreEntryOf(session, paths, services, row)) {
                 can.showChange = true;
                 can.undo = services.store->Manifest().CopyOf(*entry).has();
             }
@@ -134,8 +125,9 @@ RowActions ActionsOf(const MainWindowModel& model, const Services& services, std
     return can;
 }
 
-ContentChange ChangeOf(const MainWindowModel& model, Services& services, std::size_t row) {
-    std::optional<std::size_t> entry = StoreEntryOf(model, services, row);
+ContentChange ChangeOf(const Session& session, const Paths& paths, Services& services,
+                       std::size_t row) {
+    std::optional<std::size_t> entry = StoreEntryOf(session, paths, services, row);
     if (!entry) {
         ContentChange none;
         none.status = ContentChange::Status::NoCopy;
@@ -143,20 +135,20 @@ ContentChange ChangeOf(const MainWindowModel& model, Services& services, std::si
         return none;
     }
     const RunStore& store = *services.store;
-    return ContentChange::Of(store, *entry, store.Files(), model.lstStatusRows.HostPath(row));
+    return ContentChange::Of(store, *entry, store.Files(), session.rows.HostPath(row));
 }
 
-void OpenRowInEditor(const MainWindowModel& model, Services& services, std::size_t row,
-                     std::uint64_t line) {
-    if (row >= model.lstStatusRows.size()) return;
-    LaunchEditor(model.editorCommand, line, model.lstStatusRows.HostPath(row), services);
+void OpenRowInEditor(const Session& session, const Paths& paths, Services& services,
+                     std::size_t row, std::uint64_t line) {
+    if (row >= session.rows.size()) return;
+    LaunchEditor(paths.editorCommand, line, session.rows.HostPath(row), services);
 }
 
-bool UndoRow(MainWindowModel& model, Services& services, std::size_t row) {
-    if (!ActionsOf(model, services, row).undo) return false;
-    const std::size_t entry = *StoreEntryOf(model, services, row);
-    const StatusRows& rows = model.lstStatusRows;
-    const std::string path = RowPath(model, row);
+bool UndoRow(Session& session, const Paths& paths, Services& services, std::size_t row) {
+    if (!ActionsOf(session, paths, services, row).undo) return false;
+    const std::size_t entry = *StoreEntryOf(session, paths, services, row);
+    const StatusRows& rows = session.rows;
+    const std::string path = RowPath(session, row);
     const Texts& t = T();
     if (!Confirm(services, t.confirmUndo + "\n" + path, t.confirmUndoTitle)) return false;
     if (ChangedSinceStop(rows, row) &&
@@ -174,15 +166,14 @@ bool UndoRow(MainWindowModel& model, Services& services, std::size_t row) {
             mb::kOk + mb::kIconExclamation);
         return false;
     }
-    MarkDone(model, row);
-    UpdateStoreMenus(model);
+    session.rows.Mark(row);
     return true;
 }
 
-void UndoRun(MainWindowModel& model, Services& services) {
-    const RunStore* store = StoreOf(model, services);
-    if (store == nullptr || !model.idle) return;
-    const StatusRows& rows = model.lstStatusRows;
+void UndoRun(Session& session, const Paths& paths, Services& services) {
+    const RunStore* store = StoreOf(session, paths, services);
+    if (store == nullptr || !session.idle) return;
+    const StatusRows& rows = session.rows;
     const RunManifest& run = store->Manifest();
     const Texts& t = T();
 
@@ -201,7 +192,7 @@ void UndoRun(MainWindowModel& model, Services& services) {
             steps.push_back({row, std::nullopt, false});
             continue;
         }
-        std::optional<std::size_t> entry = StoreEntryOf(model, services, row);
+        std::optional<std::size_t> entry = StoreEntryOf(session, paths, services, row);
         if (entry && run.CopyOf(*entry).has()) {
             ++restores;
             steps.push_back({row, entry, false});
@@ -258,11 +249,10 @@ void UndoRun(MainWindowModel& model, Services& services) {
                 continue;
             }
         }
-        MarkDone(model, step.row);
+        session.rows.Mark(step.row);
         ++done;
     }
     services.pointer.SetHourglass(false);
-    UpdateStoreMenus(model);
 
     if (notDone.empty()) {
         services.messageBox.Show(t.undoAllDone, mb::kOk, t.undoAllTitle);

@@ -4,7 +4,7 @@
 #include <QPoint>
 #include <QSize>
 
-#include "monitor/MainWindowModel.h"
+#include "app/MainWindowModel.h"
 #include "platform/HelpViewer.h"
 
 class QLabel;

@@ -21,10 +21,11 @@
 #include "app/MonitoringRun.h"
 #include "app/Settings.h"
 #include "app/WindowCommands.h"
+#include "app/WindowView.h"
+#include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowLook.h"
-#include "store/RunStoreSteps.h"
 #include "store/RunUndo.h"
 #include "ui/PictureBox.h"
 #include "ui/Pictures.h"
@@ -88,17 +89,16 @@ frmTolmi::frmTolmi(MainWindowModel& model, Services& services, QWidget* parent)
     BuildMenus();
 
     // Fixed single border: the client area of the design plus the menu bar.
-    const QSize client(MainWindowModel::kClientWidth / kTwipsPerPixel,
-                       MainWindowModel::kClientHeight / kTwipsPerPixel);
+    const QSize client(Frame::kClientWidth / kTwipsPerPixel, Frame::kClientHeight / kTwipsPerPixel);
     centralWidget()->setFixedSize(client);
     setFixedSize(client.width(), client.height() + menuBar()->sizeHint().height());
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        model_.screenWidth = screen->geometry().width() * kTwipsPerPixel;
-        model_.screenHeight = screen->geometry().height() * kTwipsPerPixel;
+        model_.frame.screenWidth = screen->geometry().width() * kTwipsPerPixel;
+        model_.frame.screenHeight = screen->geometry().height() * kTwipsPerPixel;
     }
-    model_.width = frameGeometry().width() * kTwipsPerPixel;
-    model_.height = frameGeometry().height() * kTwipsPerPixel;
+    model_.frame.width = frameGeometry().width() * kTwipsPerPixel;
+    model_.frame.height = frameGeometry().height() * kTwipsPerPixel;
 
     Refresh();
     cboSchDir_->setFocus(Qt::OtherFocusReason);
@@ -146,7 +146,7 @@ void frmTolmi::BuildControls() {
     lstStatus_->viewport()->installEventFilter(this);
     lstStatus_->setAccessibleName(FromCp932(T().lstStatusName));
     lstStatus_->setAccessibleDescription(FromCp932(T().lstStatusDescription));
-    rows_ = new StatusListModel(model_.lstStatusRows, lstStatus_);
+    rows_ = new StatusListModel(model_.session.rows, lstStatus_);
     rowDelegate_ = new StatusRowDelegate(lstStatus_);
     lstStatus_->setModel(rows_);
     lstStatus_->setItemDelegate(rowDelegate_);
@@ -194,17 +194,10 @@ void frmTolmi::BuildControls() {
     setTabOrder(cmdOnOff_, cmdDel_);
     setTabOrder(cmdDel_, lstStatus_);
 
-    connect(cboSchDir_, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        Run([&] {
-            model_.cboSchDirText = Cp932(text);
-            UpdateStartButton(model_);
-        });
-    });
+    connect(cboSchDir_, &QComboBox::editTextChanged, this,
+            [this](const QString& text) { Run([&] { model_.input.patternText = Cp932(text); }); });
     connect(cboSchDir_, &QComboBox::activated, this, [this](int) {
-        Run([&] {
-            model_.cboSchDirText = Cp932(cboSchDir_->currentText());
-            UpdateStartButton(model_);
-        });
+        Run([&] { model_.input.patternText = Cp932(cboSchDir_->currentText()); });
     });
     connect(cmdOnOff_, &QPushButton::clicked, this,
             [this] { Run([&] { ToggleMonitoring(model_, services_); }); });
@@ -222,22 +215,21 @@ void frmTolmi::BuildControls() {
     });
 }
 
-QAction* frmTolmi::AddTick(QMenu* menu, const std::string& caption, const char* name,
-                           MenuItemModel MainWindowModel::*item) {
+QAction* frmTolmi::AddTick(QMenu* menu, const std::string& caption, const char* name, Tick tick) {
     QAction* action = menu->addAction(FromCp932(caption));
     action->setObjectName(QString::fromLatin1(name));
     action->setCheckable(true);
     connect(action, &QAction::triggered, this,
-            [this, item] { Run([&] { ToggleTick(model_.*item); }); });
-    ticks_.push_back({action, item});
+            [this, tick] { Run([&] { ToggleTick(model_, tick); }); });
+    ticks_.push_back({action, tick});
     return action;
 }
 
 void frmTolmi::BuildMenus() {
     QMenu* option = menuBar()->addMenu(FromCp932(T().mnuOption));
     option->setObjectName(QStringLiteral("mnuOption"));
-    AddTick(option, T().mnuIcon, "mnuIcon", &MainWindowModel::mnuIcon);
-    AddTick(option, T().mnuLog, "mnuLog", &MainWindowModel::mnuLog);
+    AddTick(option, T().mnuIcon, "mnuIcon", Tick::Icon);
+    AddTick(option, T().mnuLog, "mnuLog", Tick::Log);
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB1"));
     mnuClip_ = option->addAction(FromCp932(T().mnuClip));
     mnuClip_->setObjectName(QStringLiteral("mnuClip"));
@@ -246,10 +238,10 @@ void frmTolmi::BuildMenus() {
     connect(mnuClip_, &QAction::triggered, this,
             [this] { Run([&] { CopyToClipboard(model_, services_); }); });
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB2"));
-    AddTick(option, T().mnuBkupConfig, "mnuBkupConfig", &MainWindowModel::mnuBkupConfig);
-    AddTick(option, T().mnuBkupAutoexec, "mnuBkupAutoexec", &MainWindowModel::mnuBkupAutoexec);
-    AddTick(option, T().mnuBkupWinIni, "mnuBkupWinIni", &MainWindowModel::mnuBkupWinIni);
-    AddTick(option, T().mnuBkupSystemIni, "mnuBkupSystemIni", &MainWindowModel::mnuBkupSystemIni);
+    AddTick(option, T().mnuBkupConfig, "mnuBkupConfig", Tick::BkupConfig);
+    AddTick(option, T().mnuBkupAutoexec, "mnuBkupAutoexec", Tick::BkupAutoexec);
+    AddTick(option, T().mnuBkupWinIni, "mnuBkupWinIni", Tick::BkupWinIni);
+    AddTick(option, T().mnuBkupSystemIni, "mnuBkupSystemIni", Tick::BkupSystemIni);
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB3"));
     QAction* editor = option->addAction(FromCp932(T().mnuEditor));
     editor->setObjectName(QStringLiteral("mnuEditor"));
@@ -260,9 +252,8 @@ void frmTolmi::BuildMenus() {
         });
     });
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB4"));
-    AddTick(option, T().mnuKeepCopies, "mnuKeepCopies", &MainWindowModel::mnuKeepCopies);
-    AddTick(option, T().mnuCompareContent, "mnuCompareContent",
-            &MainWindowModel::mnuCompareContent);
+    AddTick(option, T().mnuKeepCopies, "mnuKeepCopies", Tick::KeepCopies);
+    AddTick(option, T().mnuCompareContent, "mnuCompareContent", Tick::CompareContent);
     mnuUndoAll_ = option->addAction(FromCp932(T().mnuUndoAll));
     mnuUndoAll_->setObjectName(QStringLiteral("mnuUndoAll"));
     connect(mnuUndoAll_, &QAction::triggered, this,
@@ -271,8 +262,9 @@ void frmTolmi::BuildMenus() {
     mnuSuspend_ = option->addAction(FromCp932(T().mnuSuspend));
     mnuSuspend_->setObjectName(QStringLiteral("mnuSuspend"));
     connect(mnuSuspend_, &QAction::triggered, this, [this] {
-        Run([&] { SuspendRun(model_); });
-        if (model_.suspending) close();
+        bool closing = false;
+        Run([&] { closing = SuspendRun(model_); });
+        if (closing) close();
     });
 
     QMenu* help = menuBar()->addMenu(FromCp932(T().mnuHelp));
@@ -298,15 +290,16 @@ void frmTolmi::Load(const LoadInputs& inputs) {
     // platform knows the frame once the native window exists, if it knows it before the
     // window is shown at all (else FollowFrame places the window again).
     winId();
-    model_.width = frameGeometry().width() * kTwipsPerPixel;
-    model_.height = frameGeometry().height() * kTwipsPerPixel;
+    model_.frame.width = frameGeometry().width() * kTwipsPerPixel;
+    model_.frame.height = frameGeometry().height() * kTwipsPerPixel;
     LoadStep(model_, services_, *this, inputs);
     Refresh();
 }
 
 void frmTolmi::ShowWindow() {
-    const QRect wanted(QPoint(model_.left / kTwipsPerPixel, model_.top / kTwipsPerPixel),
-                       frameGeometry().size());
+    const QRect wanted(
+        QPoint(model_.frame.left / kTwipsPerPixel, model_.frame.top / kTwipsPerPixel),
+        frameGeometry().size());
     placedAt_ = OntoAScreen(wanted);
     placedFrame_ = wanted.size();
     move(placedAt_);
@@ -329,7 +322,8 @@ void frmTolmi::FollowFrame() {
     PlaceDefaultedEdges(model_);
     placedFrame_ = frame.size();
     placedAt_ = OntoAScreen(
-        QRect(QPoint(model_.left / kTwipsPerPixel, model_.top / kTwipsPerPixel), frame.size()));
+        QRect(QPoint(model_.frame.left / kTwipsPerPixel, model_.frame.top / kTwipsPerPixel),
+              frame.size()));
     if (placedAt_ != frame.topLeft()) move(placedAt_);
 }
 
@@ -338,8 +332,7 @@ void frmTolmi::SetListTabStops(int first, int second) {
     lstStatus_->viewport()->update();
 }
 
-void frmTolmi::SyncComboItems() {
-    const auto& items = model_.cboSchDirItems;
+void frmTolmi::SyncComboItems(const std::vector<std::string>& items) {
     if (items == shownItems_) return;
     const QString text = cboSchDir_->currentText();
     bool appended = items.size() > shownItems_.size() &&
@@ -362,52 +355,52 @@ void frmTolmi::SyncComboItems() {
 void frmTolmi::Refresh() {
     const bool wasRefreshing = refreshing_;
     refreshing_ = true;
+    const WindowView view = ViewOf(model_);
 
-    const QString title = WindowTitle(FromCp932(model_.caption));
+    const QString title = WindowTitle(FromCp932(view.title));
     if (windowTitle() != title) setWindowTitle(title);
-    if (!iconShown_ || shownIcon_ != model_.icon) {
-        setWindowIcon(QIcon(PicturePixmap(model_.icon)));
-        shownIcon_ = model_.icon;
+    if (!iconShown_ || shownIcon_ != view.icon) {
+        setWindowIcon(QIcon(PicturePixmap(view.icon)));
+        shownIcon_ = view.icon;
         iconShown_ = true;
     }
 
-    lblFile_->setEnabled(model_.lblFileEnabled);
-    cboSchDir_->setEnabled(model_.cboSchDirEnabled);
-    SyncComboItems();
-    const QString pattern = FromCp932(model_.cboSchDirText);
+    lblFile_->setEnabled(view.lblFileEnabled);
+    cboSchDir_->setEnabled(view.cboSchDirEnabled);
+    SyncComboItems(view.cboSchDirItems);
+    const QString pattern = FromCp932(view.cboSchDirText);
     if (cboSchDir_->currentText() != pattern) cboSchDir_->setEditText(pattern);
 
-    if (cmdOnOff_->text() != FromCp932(model_.cmdOnOffCaption))
-        cmdOnOff_->setText(FromCp932(model_.cmdOnOffCaption));
-    cmdOnOff_->setEnabled(model_.cmdOnOffEnabled);
-    cmdDel_->setEnabled(model_.cmdDelEnabled);
+    const QString caption = FromCp932(view.cmdOnOffCaption);
+    if (cmdOnOff_->text() != caption) cmdOnOff_->setText(caption);
+    cmdOnOff_->setEnabled(view.cmdOnOffEnabled);
+    cmdDel_->setEnabled(view.cmdDelEnabled);
 
     rows_->Sync();
-    if (model_.selectedRowIndex < 0 && lstStatus_->currentIndex().isValid()) {
+    if (view.lstStatusSelected < 0 && lstStatus_->currentIndex().isValid()) {
         lstStatus_->selectionModel()->clear();
     }
-    lstStatus_->setVisible(model_.lstStatusVisible);
-    lblMessage_->setText(FromCp932(model_.lblMessageCaption));
-    lblMessage_->setVisible(model_.lblMessageVisible);
-    imgOnOff_->setPixmap(PicturePixmap(model_.imgOnOff));
-    const QString state = FromCp932(model_.imgOnOff == Picture::Monitoring ? T().imgOnOffMonitoring
-                                                                           : T().imgOnOffIdle);
+    lstStatus_->setVisible(view.lstStatusVisible);
+    lblMessage_->setText(FromCp932(view.lblMessageCaption));
+    lblMessage_->setVisible(view.lblMessageVisible);
+    imgOnOff_->setPixmap(PicturePixmap(view.imgOnOff));
+    const QString state = FromCp932(view.imgOnOffState);
     if (imgOnOff_->accessibleDescription() != state) imgOnOff_->setAccessibleDescription(state);
 
-    for (const Tick& tick : ticks_) {
-        const MenuItemModel& item = model_.*tick.item;
+    for (const TickAction& tick : ticks_) {
+        const MenuItemView& item = view.Item(tick.tick);
         tick.action->setChecked(item.checked);
         tick.action->setEnabled(item.enabled);
     }
-    mnuClip_->setEnabled(model_.mnuClip.enabled);
-    mnuUndoAll_->setEnabled(model_.mnuUndoAll.enabled);
-    mnuSuspend_->setEnabled(model_.mnuSuspend.enabled);
+    mnuClip_->setEnabled(view.mnuClip.enabled);
+    mnuUndoAll_->setEnabled(view.mnuUndoAll.enabled);
+    mnuSuspend_->setEnabled(view.mnuSuspend.enabled);
     SyncDiffWindows();
 
     if (isVisible()) {
-        if (model_.windowState == WindowState::Minimized && !isMinimized()) {
+        if (view.windowState == WindowState::Minimized && !isMinimized()) {
             showMinimized();
-        } else if (model_.windowState == WindowState::Normal && (isMinimized() || isMaximized())) {
+        } else if (view.windowState == WindowState::Normal && (isMinimized() || isMaximized())) {
             showNormal();
         }
     }
@@ -418,10 +411,10 @@ void frmTolmi::Refresh() {
 void frmTolmi::RecordFrame() {
     if (!isVisible() || isMinimized() || isMaximized()) return;
     const QRect frame = frameGeometry();
-    model_.left = frame.x() * kTwipsPerPixel;
-    model_.top = frame.y() * kTwipsPerPixel;
-    model_.width = frame.width() * kTwipsPerPixel;
-    model_.height = frame.height() * kTwipsPerPixel;
+    model_.frame.left = frame.x() * kTwipsPerPixel;
+    model_.frame.top = frame.y() * kTwipsPerPixel;
+    model_.frame.width = frame.width() * kTwipsPerPixel;
+    model_.frame.height = frame.height() * kTwipsPerPixel;
 }
 
 void frmTolmi::closeEvent(QCloseEvent* event) {
@@ -440,9 +433,9 @@ void frmTolmi::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange) return;
     const Qt::WindowStates state = windowState();
-    model_.windowState = state & Qt::WindowMinimized   ? WindowState::Minimized
-                         : state & Qt::WindowMaximized ? WindowState::Maximized
-                                                       : WindowState::Normal;
+    model_.frame.windowState = state & Qt::WindowMinimized   ? WindowState::Minimized
+                               : state & Qt::WindowMaximized ? WindowState::Maximized
+                                                             : WindowState::Normal;
 }
 
 void frmTolmi::moveEvent(QMoveEvent* event) {
@@ -460,9 +453,9 @@ void frmTolmi::resizeEvent(QResizeEvent* event) {
 frmDiff* frmTolmi::ShowRowChange(int row) {
     if (closed_ || refreshing_ || row < 0) return nullptr;
     const auto index = static_cast<std::size_t>(row);
-    const RowActions can = ActionsOf(model_, services_, index);
+    const RowActions can = ActionsOf(model_.session, model_.paths, services_, index);
     if (!can.showChange) return nullptr;
-    const std::uint64_t generation = model_.lstStatusRows.RowsGeneration();
+    const std::uint64_t generation = model_.session.rows.RowsGeneration();
     for (const OpenDiff& open : diffs_) {
         if (open.window && open.row == index && open.rowsGeneration == generation) {
             open.window->raise();
@@ -472,9 +465,9 @@ frmDiff* frmTolmi::ShowRowChange(int row) {
     }
 
     services_.pointer.SetHourglass(true);
-    ContentChange change = ChangeOf(model_, services_, index);
+    ContentChange change = ChangeOf(model_.session, model_.paths, services_, index);
     services_.pointer.SetHourglass(false);
-    auto* diff = new frmDiff(model_.lstStatusRows.Name(index), std::move(change), this);
+    auto* diff = new frmDiff(model_.session.rows.Name(index), std::move(change), this);
     diff->setAttribute(Qt::WA_DeleteOnClose);
     if (!can.undo) diff->SetUndoEnabled(false);
     connect(diff, &frmDiff::openEditorRequested, this, [this, index](int line) {
@@ -493,7 +486,7 @@ frmDiff* frmTolmi::ShowRowChange(int row) {
 }
 
 void frmTolmi::SyncDiffWindows() {
-    const StatusRows& rows = model_.lstStatusRows;
+    const StatusRows& rows = model_.session.rows;
     std::vector<OpenDiff> open;
     for (OpenDiff& d : diffs_) {
         if (!d.window) continue;
@@ -509,9 +502,9 @@ void frmTolmi::SyncDiffWindows() {
 }
 
 void frmTolmi::ShowRowMenu(const QPoint& globalPos) {
-    if (model_.selectedRowIndex < 0) return;
-    const auto row = static_cast<std::size_t>(model_.selectedRowIndex);
-    const RowActions can = ActionsOf(model_, services_, row);
+    if (SelectedRow(model_) < 0) return;
+    const auto row = static_cast<std::size_t>(SelectedRow(model_));
+    const RowActions can = ActionsOf(model_.session, model_.paths, services_, row);
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("mnuRow"));
     QAction* show = menu.addAction(FromCp932(T().ctxShowDiff));

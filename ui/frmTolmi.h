@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/MainWindowModel.h"
 #include "app/Startup.h"
-#include "monitor/MainWindowModel.h"
+#include "app/WindowView.h"
 #include "monitor/Services.h"
 
 class QAction;
@@ -23,8 +24,8 @@ class PictureBox;
 class StatusListModel;
 class StatusRowDelegate;
 
-// The main window: its widgets mirror the window model. Refresh() brings every widget in
-// line with the model; a widget's signal writes what the user did into the model, runs one
+// The main window: its widgets show the window model's view. Refresh() brings every widget
+// in line with the view; a widget's signal writes what the user did into the model, runs one
 // operation and refreshes. The window runs the load step when loaded and the closing step
 // when closed, whatever closes it.
 class frmTolmi final : public QMainWindow, public WindowHost {
@@ -58,11 +59,10 @@ class frmTolmi final : public QMainWindow, public WindowHost {
   private:
     void BuildControls();
     void BuildMenus();
-    QAction* AddTick(QMenu* menu, const std::string& caption, const char* name,
-                     MenuItemModel MainWindowModel::*item);
+    QAction* AddTick(QMenu* menu, const std::string& caption, const char* name, Tick tick);
     void RecordFrame();
     void FollowFrame();
-    void SyncComboItems();
+    void SyncComboItems(const std::vector<std::string>& items);
     // The list's context menu at `globalPos`, for the selected row.
     void ShowRowMenu(const QPoint& globalPos);
     bool ListEvent(QEvent* event);
@@ -88,11 +88,11 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     QLabel* imgOn_ = nullptr;
     QLabel* imgOff_ = nullptr;
 
-    struct Tick {
+    struct TickAction {
         QAction* action;
-        MenuItemModel MainWindowModel::*item;
+        Tick tick;
     };
-    std::vector<Tick> ticks_;
+    std::vector<TickAction> ticks_;
     QAction* mnuClip_ = nullptr;
     QAction* mnuUndoAll_ = nullptr;
     QAction* mnuSuspend_ = nullptr;

@@ -11,12 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/MainWindowModel.h"
 #include "app/MonitoringRun.h"
-#include "store/RunStoreSteps.h"
-#include "monitor/MainWindowModel.h"
+#include "app/WindowCommands.h"
+#include "app/WindowView.h"
 #include "monitor/PressProgress.h"
 #include "monitor/Texts.h"
 #include "platform/TimeText.h"
+#include "store/RunStoreSteps.h"
 #include "tests/DirectoryReadFault.h"
 #include "tests/PermissionsEnforced.h"
 #include "tests/ScopedEnv.h"
@@ -42,7 +44,7 @@ class MonitoringRunTest : public ::testing::Test, protected testing::TestMachine
   protected:
     void SetUp() override {
         clock.now = LocalTime(2024, 3, 1, 14, 2, 0);
-        model.cboSchDirText = "C:\\WINDOWS\\*.INI  ";
+        model.input.patternText = "C:\\WINDOWS\\*.INI  ";
         for (const char* name : {"WIN.INI", "SYSTEM.INI", "CONTROL.INI"}) Windows(name, kOld);
     }
 
@@ -55,48 +57,46 @@ class MonitoringRunTest : public ::testing::Test, protected testing::TestMachine
     void Press() { ToggleMonitoring(model, services); }
 
     void ExpectIdleLook(const std::string& button) {
-        EXPECT_TRUE(model.idle);
-        EXPECT_EQ(model.caption, T().title);
-        EXPECT_EQ(model.cmdOnOffCaption, button);
-        EXPECT_EQ(model.imgOnOff, Picture::Idle);
-        EXPECT_EQ(model.icon, Picture::Idle);
-        EXPECT_TRUE(model.lblFileEnabled);
-        EXPECT_TRUE(model.cboSchDirEnabled);
-        EXPECT_FALSE(model.cmdDelEnabled);
+        EXPECT_TRUE(model.session.idle);
+        EXPECT_EQ(ViewOf(model).title, T().title);
+        EXPECT_EQ(ViewOf(model).cmdOnOffCaption, button);
+        EXPECT_EQ(ViewOf(model).imgOnOff, Picture::Idle);
+        EXPECT_EQ(ViewOf(model).icon, Picture::Idle);
+        EXPECT_TRUE(ViewOf(model).lblFileEnabled);
+        EXPECT_TRUE(ViewOf(model).cboSchDirEnabled);
+        EXPECT_FALSE(ViewOf(model).cmdDelEnabled);
     }
 
     void ExpectMonitoringLook() {
-        EXPECT_FALSE(model.idle);
-        EXPECT_EQ(model.caption, T().titleRunning + "c:\\windows\\*.ini");
-        EXPECT_EQ(model.cmdOnOffCaption, T().cmdStop);
-        EXPECT_EQ(model.imgOnOff, Picture::Monitoring);
-        EXPECT_EQ(model.icon, Picture::Monitoring);
-        EXPECT_FALSE(model.lblFileEnabled);
-        EXPECT_FALSE(model.cboSchDirEnabled);
-        EXPECT_FALSE(model.mnuClip.enabled);
-        EXPECT_FALSE(model.cmdDelEnabled);
+        EXPECT_FALSE(model.session.idle);
+        EXPECT_EQ(ViewOf(model).title, T().titleRunning + "c:\\windows\\*.ini");
+        EXPECT_EQ(ViewOf(model).cmdOnOffCaption, T().cmdStop);
+        EXPECT_EQ(ViewOf(model).imgOnOff, Picture::Monitoring);
+        EXPECT_EQ(ViewOf(model).icon, Picture::Monitoring);
+        EXPECT_FALSE(ViewOf(model).lblFileEnabled);
+        EXPECT_FALSE(ViewOf(model).cboSchDirEnabled);
+        EXPECT_FALSE(ViewOf(model).mnuClip.enabled);
+        EXPECT_FALSE(ViewOf(model).cmdDelEnabled);
     }
 };
 
 TEST_F(MonitoringRunTest, StartListsTheFilesAndStopReportsWhatChangedOnDisk) {
-    model.icon = Picture::Idle;
-
     Press();
 
     ExpectMonitoringLook();
-    EXPECT_EQ(model.pattern, "c:\\windows\\*.ini");
-    EXPECT_EQ(model.dirPart, "c:\\windows\\");
-    EXPECT_EQ(model.lstStatusRows.Texts(),
+    EXPECT_EQ(model.session.pattern, "c:\\windows\\*.ini");
+    EXPECT_EQ(model.session.dirPart, "c:\\windows\\");
+    EXPECT_EQ(model.session.rows.Texts(),
               (std::vector<std::string>{Row("001)", "win.ini", kOldText),
                                         Row("002)", "system.ini", kOldText),
                                         Row("003)", "control.ini", kOldText)}));
-    EXPECT_EQ(model.lstStatusRows.HostPath(0), tmp / "c/WINDOWS/WIN.INI");
-    EXPECT_TRUE(model.lstStatusVisible);
-    EXPECT_FALSE(model.lblMessageVisible);
-    EXPECT_EQ(model.cboSchDirItems, std::vector<std::string>{"c:\\windows\\*.ini"});
-    EXPECT_EQ(model.startTime, RunTimeText(clock.now));
-    EXPECT_EQ(model.start.count(), 3u);
-    EXPECT_TRUE(model.working.empty());
+    EXPECT_EQ(model.session.rows.HostPath(0), tmp / "c/WINDOWS/WIN.INI");
+    EXPECT_TRUE(ViewOf(model).lstStatusVisible);
+    EXPECT_FALSE(ViewOf(model).lblMessageVisible);
+    EXPECT_EQ(model.input.patterns, std::vector<std::string>{"c:\\windows\\*.ini"});
+    EXPECT_EQ(model.session.startTime, RunTimeText(clock.now));
+    EXPECT_EQ(model.session.start.count(), 3u);
+    EXPECT_TRUE(model.session.working.empty());
     EXPECT_EQ(yield.count, 1);
     EXPECT_EQ(pointer.changes, (std::vector<bool>{true, false}));
 
@@ -108,25 +108,25 @@ TEST_F(MonitoringRunTest, StartListsTheFilesAndStopReportsWhatChangedOnDisk) {
     Press();
 
     ExpectIdleLook(T().cmdStart);
-    EXPECT_EQ(model.lstStatusRows.Texts(),
+    EXPECT_EQ(model.session.rows.Texts(),
               (std::vector<std::string>{Row(T().kindUpdated, "win.ini", kNewText),
                                         Row(T().kindAdded, "setup.ini", kNewText),
                                         Row(T().kindDeleted, "control.ini", kOldText)}));
-    EXPECT_EQ(model.lstStatusRows.HostPath(1), added);
-    EXPECT_TRUE(model.mnuClip.enabled);
-    EXPECT_TRUE(model.lstStatusVisible);
-    EXPECT_FALSE(model.lblMessageVisible);
-    EXPECT_EQ(model.stopTime, RunTimeText(clock.now));
-    EXPECT_EQ(model.cboSchDirItems.size(), 1u);  // not added again
+    EXPECT_EQ(model.session.rows.HostPath(1), added);
+    EXPECT_TRUE(ViewOf(model).mnuClip.enabled);
+    EXPECT_TRUE(ViewOf(model).lstStatusVisible);
+    EXPECT_FALSE(ViewOf(model).lblMessageVisible);
+    EXPECT_EQ(model.session.stopTime, RunTimeText(clock.now));
+    EXPECT_EQ(model.input.patterns.size(), 1u);  // not added again
     EXPECT_EQ(yield.count, 1);                   // a stop does not yield
 }
 
 TEST_F(MonitoringRunTest, ButtonReadsWatchUntilTheFirstCompletedStop) {
-    model.cboSchDirText = "c:\\windows\\*.xyz";
+    model.input.patternText = "c:\\windows\\*.xyz";
     Press();
-    EXPECT_EQ(model.cmdOnOffCaption, T().cmdWatch);
+    EXPECT_EQ(ViewOf(model).cmdOnOffCaption, T().cmdWatch);
 
-    model.cboSchDirText = "c:\\windows\\*.ini";
+    model.input.patternText = "c:\\windows\\*.ini";
     Press();
     Press();
     ExpectIdleLook(T().cmdStart);
@@ -137,34 +137,35 @@ TEST_F(MonitoringRunTest, ButtonReadsWatchUntilTheFirstCompletedStop) {
 TEST_F(MonitoringRunTest, PatternInTheHomeDirectoryWatchesItsFiles) {
     testing::ScopedEnv home("HOME", tmp.Dir("home"));
     TempDir::SetTime(tmp.File("home/Notes/Todo.TXT", "t"), kOld);
-    model.cboSchDirText = "~/Notes/*.TXT";
+    model.input.patternText = "~/Notes/*.TXT";
 
     Press();
-    EXPECT_EQ(model.pattern, "~/notes/*.txt");
-    EXPECT_EQ(model.lstStatusRows.Texts(),
+    EXPECT_EQ(model.session.pattern, "~/notes/*.txt");
+    EXPECT_EQ(model.session.rows.Texts(),
               std::vector<std::string>{Row("001)", "todo.txt", kOldText)});
     TempDir::SetTime(tmp.File("home/Notes/new.txt", "n"), kNew);
     Press();
-    EXPECT_EQ(model.lstStatusRows.Texts(),
+    EXPECT_EQ(model.session.rows.Texts(),
               std::vector<std::string>{Row(T().kindAdded, "new.txt", kNewText)});
 }
 
 TEST_F(MonitoringRunTest, StartWithoutMatchChangesNothingButTheMessage) {
-    model.cboSchDirText = "c:\\windows\\*.xyz";
-    model.lstStatusRows.Append(RowKind::Added, 0, "earlier.ini", kOld, "/earlier.ini");
-    const std::vector<std::string> earlier = model.lstStatusRows.Texts();
-    model.mnuClip.enabled = true;
-    model.cmdDelEnabled = true;
+    model.input.patternText = "c:\\windows\\*.xyz";
+    model.session.rows.Append(RowKind::Added, 0, "earlier.ini", kOld, "/earlier.ini");
+    const std::vector<std::string> earlier = model.session.rows.Texts();
+    SelectRow(model, 0);
+    ASSERT_TRUE(ViewOf(model).mnuClip.enabled);
+    ASSERT_TRUE(ViewOf(model).cmdDelEnabled);
 
     Press();
 
-    EXPECT_FALSE(model.lstStatusVisible);
-    EXPECT_TRUE(model.lblMessageVisible);
-    EXPECT_EQ(model.lblMessageCaption, T().noFiles);
-    EXPECT_EQ(model.lstStatusRows.Texts(), earlier);
+    EXPECT_FALSE(ViewOf(model).lstStatusVisible);
+    EXPECT_TRUE(ViewOf(model).lblMessageVisible);
+    EXPECT_EQ(ViewOf(model).lblMessageCaption, T().noFiles);
+    EXPECT_EQ(model.session.rows.Texts(), earlier);
     ExpectIdleLook(T().cmdWatch);
-    EXPECT_FALSE(model.mnuClip.enabled);
-    EXPECT_TRUE(model.cboSchDirItems.empty());
+    EXPECT_FALSE(ViewOf(model).mnuClip.enabled);
+    EXPECT_TRUE(model.input.patterns.empty());
     EXPECT_EQ(yield.count, 0);
     EXPECT_EQ(pointer.changes, (std::vector<bool>{true, false}));
 }
@@ -174,8 +175,8 @@ TEST_F(MonitoringRunTest, StartWithoutMatchChangesNothingButTheMessage) {
 // the clipboard alike.
 TEST_F(MonitoringRunTest, StopAfterEveryFileWasDeletedReportsThemAll) {
     tmp.Dir("c/TOLMI");
-    model.mnuLog.checked = true;
-    model.logFilePath = "C:\\TOLMI\\TOLMILOG.TXT";
+    model.options.logAtStop = true;
+    model.paths.logFilePath = "C:\\TOLMI\\TOLMILOG.TXT";
     Press();
     for (const char* name : {"WIN.INI", "SYSTEM.INI", "CONTROL.INI"}) {
         std::filesystem::remove(tmp / ("c/WINDOWS/" + std::string(name)));
@@ -187,10 +188,10 @@ TEST_F(MonitoringRunTest, StopAfterEveryFileWasDeletedReportsThemAll) {
     const std::vector<std::string> rows = {Row(T().kindDeleted, "win.ini", kOldText),
                                            Row(T().kindDeleted, "system.ini", kOldText),
                                            Row(T().kindDeleted, "control.ini", kOldText)};
-    EXPECT_EQ(model.lstStatusRows.Texts(), rows);
-    EXPECT_TRUE(model.lstStatusVisible);
-    EXPECT_FALSE(model.lblMessageVisible);
-    EXPECT_TRUE(model.mnuClip.enabled);
+    EXPECT_EQ(model.session.rows.Texts(), rows);
+    EXPECT_TRUE(ViewOf(model).lstStatusVisible);
+    EXPECT_FALSE(ViewOf(model).lblMessageVisible);
+    EXPECT_TRUE(ViewOf(model).mnuClip.enabled);
     EXPECT_TRUE(box.shown.empty());
     const std::string log = TempDir::Read(tmp / "c/TOLMI/TOLMILOG.TXT");
     for (const std::string& row : rows) EXPECT_NE(log.find("  " + row + "\r\n"), std::string::npos);
@@ -219,11 +220,11 @@ TEST_F(MonitoringRunTest, StopThatCannotReadTheDirectoryKeepsTheRunAndSaysWhy) {
     };
     for (const Case& c : cases) {
         model = MainWindowModel{};
-        model.cboSchDirText = "C:\\WINDOWS\\*.INI";
+        model.input.patternText = "C:\\WINDOWS\\*.INI";
         box.shown.clear();
         Press();
-        ASSERT_FALSE(model.idle) << c.what;
-        const auto listing = model.lstStatusRows.Texts();
+        ASSERT_FALSE(model.session.idle) << c.what;
+        const auto listing = model.session.rows.Texts();
 
         c.breakIt();
         {
@@ -236,9 +237,9 @@ TEST_F(MonitoringRunTest, StopThatCannotReadTheDirectoryKeepsTheRunAndSaysWhy) {
         c.mendIt();
 
         ExpectMonitoringLook();
-        EXPECT_EQ(model.lblMessageCaption, T().noFiles) << c.what;
-        EXPECT_TRUE(model.lblMessageVisible) << c.what;
-        EXPECT_EQ(model.lstStatusRows.Texts(), listing) << c.what;
+        EXPECT_EQ(ViewOf(model).lblMessageCaption, T().noFiles) << c.what;
+        EXPECT_TRUE(ViewOf(model).lblMessageVisible) << c.what;
+        EXPECT_EQ(model.session.rows.Texts(), listing) << c.what;
         ASSERT_EQ(box.shown.size(), 1u) << c.what;
         const std::string prefix = T().cannotStop + "\nc:\\windows\\*.ini\n";
         EXPECT_EQ(box.shown[0].text.substr(0, prefix.size()), prefix) << c.what;
@@ -247,9 +248,9 @@ TEST_F(MonitoringRunTest, StopThatCannotReadTheDirectoryKeepsTheRunAndSaysWhy) {
 
         // Readable again, the next press stops the run, with nothing changed.
         Press();
-        EXPECT_TRUE(model.idle) << c.what;
-        EXPECT_TRUE(model.lstStatusRows.empty()) << c.what;
-        EXPECT_EQ(model.lblMessageCaption, T().noChanges) << c.what;
+        EXPECT_TRUE(model.session.idle) << c.what;
+        EXPECT_TRUE(model.session.rows.empty()) << c.what;
+        EXPECT_EQ(ViewOf(model).lblMessageCaption, T().noChanges) << c.what;
     }
 }
 
@@ -264,30 +265,30 @@ TEST_F(MonitoringRunTest, ReadErrorPartWayNeverTurnsUnreadFilesIntoDeletions) {
         Press();
     }
 
-    EXPECT_TRUE(model.idle);
-    for (const std::string& row : model.lstStatusRows.Texts()) {
+    EXPECT_TRUE(model.session.idle);
+    for (const std::string& row : model.session.rows.Texts()) {
         EXPECT_NE(row.rfind(T().kindDeleted, 0), 0u) << row;
     }
-    ASSERT_FALSE(model.skipped.empty());
-    EXPECT_EQ(model.skipped.back().rfind("(c:\\windows\\*.ini): ", 0), 0u) << model.skipped.back();
+    ASSERT_FALSE(model.session.skipped.empty());
+    EXPECT_EQ(model.session.skipped.back().rfind("(c:\\windows\\*.ini): ", 0), 0u)
+        << model.session.skipped.back();
     ASSERT_FALSE(box.shown.empty());
     EXPECT_NE(box.shown.back().text.find("(c:\\windows\\*.ini): "), std::string::npos);
 }
 
 TEST_F(MonitoringRunTest, StopWithoutChangeShowsTheMessage) {
     Press();
-    model.selectedRowIndex = 0;
-    model.cmdDelEnabled = true;
+    SelectRow(model, 0);
 
     Press();
 
     ExpectIdleLook(T().cmdStart);
-    EXPECT_TRUE(model.lstStatusRows.empty());
-    EXPECT_FALSE(model.lstStatusVisible);
-    EXPECT_TRUE(model.lblMessageVisible);
-    EXPECT_EQ(model.lblMessageCaption, T().noChanges);
-    EXPECT_FALSE(model.mnuClip.enabled);
-    EXPECT_EQ(model.selectedRowIndex, -1);
+    EXPECT_TRUE(model.session.rows.empty());
+    EXPECT_FALSE(ViewOf(model).lstStatusVisible);
+    EXPECT_TRUE(ViewOf(model).lblMessageVisible);
+    EXPECT_EQ(ViewOf(model).lblMessageCaption, T().noChanges);
+    EXPECT_FALSE(ViewOf(model).mnuClip.enabled);
+    EXPECT_EQ(SelectedRow(model), -1);
 }
 
 TEST_F(MonitoringRunTest, PatternIsAddedOnlyWhenNoEntryEqualsItByteForByte) {
@@ -302,25 +303,25 @@ TEST_F(MonitoringRunTest, PatternIsAddedOnlyWhenNoEntryEqualsItByteForByte) {
         {{" c:\\windows\\*.ini"}, {" c:\\windows\\*.ini", "c:\\windows\\*.ini"}},
     };
     for (const Case& c : cases) {
-        model.pattern = "c:\\windows\\*.ini";
-        model.cboSchDirItems = c.items;
-        AddSearchPattern(model);
-        EXPECT_EQ(model.cboSchDirItems, c.after);
+        model.session.pattern = "c:\\windows\\*.ini";
+        model.input.patterns = c.items;
+        AddSearchPattern(model.input.patterns, model.session.pattern);
+        EXPECT_EQ(model.input.patterns, c.after);
     }
 }
 
 TEST_F(MonitoringRunTest, StartMinimisesWhenTickedAndStopLeavesTheWindowAlone) {
-    model.mnuIcon.checked = true;
+    model.options.minimizeWhileRunning = true;
     Press();
-    EXPECT_EQ(model.windowState, WindowState::Minimized);
+    EXPECT_EQ(model.frame.windowState, WindowState::Minimized);
 
-    model.windowState = WindowState::Normal;  // the user restores the window
+    model.frame.windowState = WindowState::Normal;  // the user restores the window
     Press();
-    EXPECT_EQ(model.windowState, WindowState::Normal);
+    EXPECT_EQ(model.frame.windowState, WindowState::Normal);
 
-    model.mnuIcon.checked = false;
+    model.options.minimizeWhileRunning = false;
     Press();
-    EXPECT_EQ(model.windowState, WindowState::Normal);
+    EXPECT_EQ(model.frame.windowState, WindowState::Normal);
 }
 
 TEST_F(MonitoringRunTest, DirectoryPartEndsAtTheLastRealSeparator) {
@@ -345,16 +346,16 @@ TEST_F(MonitoringRunTest, DirectoryPartEndsAtTheLastRealSeparator) {
     };
     for (const Case& c : cases) {
         model = MainWindowModel{};
-        model.cboSchDirText = c.typed;
+        model.input.patternText = c.typed;
         Press();
-        EXPECT_EQ(model.dirPart, c.dirPart) << c.typed;
+        EXPECT_EQ(model.session.dirPart, c.dirPart) << c.typed;
     }
 
     model = MainWindowModel{};
-    model.cboSchDirText = "c:\\\x95\x5c\\*.ini";
+    model.input.patternText = "c:\\\x95\x5c\\*.ini";
     Press();
-    ASSERT_EQ(model.start.count(), 1u);
-    EXPECT_EQ(model.start.entries[0].Name(), "a.ini");
+    ASSERT_EQ(model.session.start.count(), 1u);
+    EXPECT_EQ(model.session.start.entries[0].Name(), "a.ini");
 }
 
 // On the DOS side a name is its lower-cased form: a file or a directory renamed only in
@@ -405,12 +406,12 @@ TEST_F(MonitoringRunTest, RenamesOnlyInLetterCaseInventNoChange) {
         fs::remove_all(tmp / "c/APP");
         for (const std::string& name : c.atStart) TempDir::SetTime(tmp.File("c/App/" + name), kOld);
         model = MainWindowModel{};
-        model.cboSchDirText = "c:\\app\\*.ini";
+        model.input.patternText = "c:\\app\\*.ini";
         Press();
-        ASSERT_FALSE(model.idle) << c.what;
+        ASSERT_FALSE(model.session.idle) << c.what;
         std::vector<std::pair<dev_t, ino_t>> existed;
-        for (std::size_t i = 0; i < model.lstStatusRows.size(); ++i) {
-            const std::string host = model.lstStatusRows.HostPath(i);
+        for (std::size_t i = 0; i < model.session.rows.size(); ++i) {
+            const std::string host = model.session.rows.HostPath(i);
             struct stat st;
             ASSERT_EQ(::stat(host.c_str(), &st), 0);
             existed.emplace_back(st.st_dev, st.st_ino);
@@ -420,11 +421,11 @@ TEST_F(MonitoringRunTest, RenamesOnlyInLetterCaseInventNoChange) {
         c.change(fs::exists(tmp / "c/App") ? tmp / "c/App" : tmp / "c/APP");
         Press();
 
-        EXPECT_TRUE(model.idle) << c.what;
+        EXPECT_TRUE(model.session.idle) << c.what;
         std::vector<std::string> got;
-        for (std::size_t i = 0; i < model.lstStatusRows.size(); ++i) {
-            const RowKind rowKind = model.lstStatusRows.Kind(i);
-            const std::string host = model.lstStatusRows.HostPath(i);
+        for (std::size_t i = 0; i < model.session.rows.size(); ++i) {
+            const RowKind rowKind = model.session.rows.Kind(i);
+            const std::string host = model.session.rows.HostPath(i);
             const std::string kind = rowKind == RowKind::Added     ? "A"
                                      : rowKind == RowKind::Deleted ? "D"
                                                                    : "U";
@@ -446,26 +447,25 @@ TEST_F(MonitoringRunTest, RenamesOnlyInLetterCaseInventNoChange) {
 // the converter's best fit would make of it, so a "£.ini" replaced by a "￡.ini" shows as a
 // deletion and an addition under two names, not as one unchanged file.
 TEST_F(MonitoringRunTest, ASubstituteNeverPassesForAnotherName) {
-    model.cboSchDirText = "c:\\money\\*.ini";
+    model.input.patternText = "c:\\money\\*.ini";
     const std::string pound = tmp.File("c/money/\xC2\xA3.ini", "pound");
     TempDir::SetTime(pound, kOld);
     Press();
-    ASSERT_EQ(model.lstStatusRows.Texts(),
-              std::vector<std::string>{Row("001)", "?.ini", kOldText)});
+    ASSERT_EQ(model.session.rows.Texts(), std::vector<std::string>{Row("001)", "?.ini", kOldText)});
 
     std::filesystem::remove(pound);
     TempDir::SetTime(tmp.File("c/money/\xEF\xBF\xA1.ini", "full width"), kOld);
     Press();
 
-    EXPECT_EQ(model.lstStatusRows.Texts(),
+    EXPECT_EQ(model.session.rows.Texts(),
               (std::vector<std::string>{Row(T().kindAdded, "\x81\x92.ini", kOldText),
                                         Row(T().kindDeleted, "?.ini", kOldText)}));
 }
 
 TEST_F(MonitoringRunTest, LeadingBlanksStayInThePattern) {
-    model.cboSchDirText = "  c:\\windows\\*.ini ";
+    model.input.patternText = "  c:\\windows\\*.ini ";
     Press();
-    EXPECT_EQ(model.pattern, "  c:\\windows\\*.ini");
+    EXPECT_EQ(model.session.pattern, "  c:\\windows\\*.ini");
 }
 
 // A press handled during the yield at the end of a start runs a whole stop inside the
@@ -482,31 +482,31 @@ TEST_F(MonitoringRunTest, PressDuringTheStartYieldStopsTheRunInside) {
 
     EXPECT_EQ(nested, 1);
     ExpectIdleLook(T().cmdStart);
-    EXPECT_EQ(model.lstStatusRows.Texts(),
+    EXPECT_EQ(model.session.rows.Texts(),
               std::vector<std::string>{Row(T().kindUpdated, "win.ini", kNewText)});
-    EXPECT_TRUE(model.mnuClip.enabled);
+    EXPECT_TRUE(ViewOf(model).mnuClip.enabled);
     EXPECT_EQ(pointer.changes, (std::vector<bool>{true, true, false, false}));
 }
 
 TEST_F(MonitoringRunTest, ClosingStopSkipsTheSystemFileComparisonButNotTheLog) {
     tmp.Dir("c/TOLMI");
-    model.systemFiles[2] = {"C:\\WINDOWS\\WIN.INI", "C:\\TOLMI\\win.BAK", ""};
-    model.mnuBkupWinIni.checked = true;
-    model.mnuLog.checked = true;
-    model.logFilePath = "C:\\TOLMI\\TOLMILOG.TXT";
+    model.paths.systemFiles[2] = {"C:\\WINDOWS\\WIN.INI", "C:\\TOLMI\\win.BAK"};
+    model.options.backup[2] = true;
+    model.options.logAtStop = true;
+    model.paths.logFilePath = "C:\\TOLMI\\TOLMILOG.TXT";
 
     for (bool closing : {false, true}) {
         box.shown.clear();
         box.answers = {7};  // "No": do not open the editor
-        model.closing = false;
+        model.session.closing = false;
         Windows("WIN.INI", kOld, "[windows]\r\nload=\r\n");
         Press();
         Windows("WIN.INI", kNew, "[windows]\r\nload=setup.exe\r\n");
-        model.closing = closing;
+        model.session.closing = closing;
         Press();
 
         EXPECT_EQ(box.shown.size(), closing ? 0u : 1u) << closing;
-        EXPECT_TRUE(model.idle);
+        EXPECT_TRUE(model.session.idle);
         EXPECT_NE(TempDir::Read(tmp / "c/TOLMI/TOLMILOG.TXT").find("win.ini"), std::string::npos);
     }
 }
@@ -519,11 +519,12 @@ namespace {
 
 TEST(SkippedEntries, TheUserIsToldWhatASnapshotCouldNotRead) {
     testing::TestMachine m;
-    ReportSkippedEntries(m.model, m.services);
+    ReportSkippedEntries(m.model.session, m.services);
     EXPECT_TRUE(m.box.shown.empty()) << "nothing skipped, nothing to say";
 
-    for (int i = 1; i <= 12; ++i) m.model.skipped.push_back("f" + std::to_string(i) + ": EIO");
-    ReportSkippedEntries(m.model, m.services);
+    for (int i = 1; i <= 12; ++i)
+        m.model.session.skipped.push_back("f" + std::to_string(i) + ": EIO");
+    ReportSkippedEntries(m.model.session, m.services);
     ASSERT_EQ(m.box.shown.size(), 1u);
     const std::string& text = m.box.shown[0].text;
     EXPECT_EQ(text.rfind(T().skippedEntries, 0), 0u);
@@ -551,8 +552,8 @@ TEST_F(MonitoringRunTest, ALongSnapshotPaintsHowManyFilesItHasRead) {
     };
     std::vector<Painted> painted;
     yield.onPaint = [&] {
-        painted.push_back({model.lblMessageVisible, model.lstStatusVisible, model.lblMessageCaption,
-                           model.lstStatusRows.size()});
+        painted.push_back({ViewOf(model).lblMessageVisible, ViewOf(model).lstStatusVisible,
+                           ViewOf(model).lblMessageCaption, model.session.rows.size()});
     };
     // Every look at the clock is a quarter of a second later.
     clock.step = 0.25;
@@ -561,8 +562,8 @@ TEST_F(MonitoringRunTest, ALongSnapshotPaintsHowManyFilesItHasRead) {
         const std::size_t before = painted.size();
         Press();
         ExpectMonitoringLook();
-        EXPECT_FALSE(model.lblMessageVisible);
-        EXPECT_TRUE(model.lstStatusVisible);
+        EXPECT_FALSE(ViewOf(model).lblMessageVisible);
+        EXPECT_TRUE(ViewOf(model).lstStatusVisible);
         ASSERT_GT(painted.size(), before + 1);
         for (std::size_t k = before; k < painted.size(); ++k) {
             EXPECT_TRUE(painted[k].messageVisible);
@@ -571,15 +572,15 @@ TEST_F(MonitoringRunTest, ALongSnapshotPaintsHowManyFilesItHasRead) {
             EXPECT_EQ(painted[k].rows, 0u) << "the rows are replaced only afterwards";
         }
         EXPECT_EQ(painted.back().message, T().readingFiles + "1503");
-        EXPECT_EQ(model.lstStatusRows.size(), 1503u);
+        EXPECT_EQ(model.session.rows.size(), 1503u);
         EXPECT_EQ(yield.count, 1) << "events run once, at the end of the start, as always";
         yield.count = 0;
         // The stop of the run: nothing changed, the message of that is the final look.
         Press();
         ExpectIdleLook(T().cmdStart);
-        EXPECT_TRUE(model.lblMessageVisible);
-        EXPECT_EQ(model.lblMessageCaption, T().noChanges);
-        EXPECT_FALSE(model.lstStatusVisible);
+        EXPECT_TRUE(ViewOf(model).lblMessageVisible);
+        EXPECT_EQ(ViewOf(model).lblMessageCaption, T().noChanges);
+        EXPECT_FALSE(ViewOf(model).lstStatusVisible);
         yield.count = 0;
     }
 
@@ -595,19 +596,18 @@ TEST_F(MonitoringRunTest, ALongSnapshotPaintsHowManyFilesItHasRead) {
 // back: a stop that found no changes keeps saying so after the run store was written.
 TEST_F(MonitoringRunTest, ProgressGivesTheLabelBackAsItFoundIt) {
     std::vector<std::string> painted;
-    yield.onPaint = [&] { painted.push_back(model.lblMessageCaption); };
+    yield.onPaint = [&] { painted.push_back(ViewOf(model).lblMessageCaption); };
     clock.step = 0.2;
-    PressProgress progress(model, services);
-    model.lblMessageVisible = true;
-    model.lblMessageCaption = T().noChanges;
+    PressProgress progress(model.session, services);
+    model.session.notice = Notice::NoChanges;
     progress.Saving();  // 0.2 s into the press: too early
     EXPECT_TRUE(painted.empty());
     progress.Saving();
     progress.Saving();
     EXPECT_EQ(painted, (std::vector<std::string>{T().savingRun, T().savingRun}));
     progress.Done();
-    EXPECT_TRUE(model.lblMessageVisible);
-    EXPECT_EQ(model.lblMessageCaption, T().noChanges);
+    EXPECT_TRUE(ViewOf(model).lblMessageVisible);
+    EXPECT_EQ(ViewOf(model).lblMessageCaption, T().noChanges);
 
     // Once painted, it paints again a tenth of a second after the last paint, not sooner.
     clock.step = 0.05;
@@ -616,7 +616,7 @@ TEST_F(MonitoringRunTest, ProgressGivesTheLabelBackAsItFoundIt) {
     EXPECT_EQ(painted.size(), 3u);
     EXPECT_EQ(painted.back(), T().readingFiles + "7");
     progress.Done();
-    EXPECT_EQ(model.lblMessageCaption, T().noChanges);
+    EXPECT_EQ(ViewOf(model).lblMessageCaption, T().noChanges);
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/MainWindowModel.h"
 #include "app/MonitoringRun.h"
 #include "app/Startup.h"
-#include "monitor/MainWindowModel.h"
+#include "app/WindowCommands.h"
+#include "app/WindowView.h"
 #include "monitor/Texts.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
@@ -75,7 +77,7 @@ class RunStoreLifeTest : public ::testing::Test, protected testing::TestMachine 
         LoadStep(model, services, window, {"C:\\TOLMI", commandLine});
     }
     void Start(const std::string& pattern = "c:\\windows\\*.ini") {
-        model.cboSchDirText = pattern;
+        model.input.patternText = pattern;
         ToggleMonitoring(model, services);
     }
     void Press() { ToggleMonitoring(model, services); }
@@ -112,12 +114,12 @@ class RunStoreLifeTest : public ::testing::Test, protected testing::TestMachine 
 // The whole life of a run in the store: it is there as soon as the start ends, with its
 // copies; the stop records itself; the next start asks nothing about it.
 TEST_F(RunStoreLifeTest, AStartKeepsTheRunAndAStopClosesIt) {
-    model.mnuBkupWinIni.checked = true;
+    model.options.backup[2] = true;
     Start();
-    ASSERT_FALSE(model.idle);
-    EXPECT_TRUE(model.storeHoldsRun && model.runSaved);
-    EXPECT_TRUE(model.mnuSuspend.enabled);
-    EXPECT_FALSE(model.mnuUndoAll.enabled);
+    ASSERT_FALSE(model.session.idle);
+    EXPECT_TRUE(model.session.store.holdsRun && model.session.store.runSaved);
+    EXPECT_TRUE(ViewOf(model).mnuSuspend.enabled);
+    EXPECT_FALSE(ViewOf(model).mnuUndoAll.enabled);
     ASSERT_TRUE(fs::exists(StoreDir() + "/manifest"));
 
     RunStore reader(files, tmp / "c/TOLMI");
@@ -125,8 +127,8 @@ TEST_F(RunStoreLifeTest, AStartKeepsTheRunAndAStopClosesIt) {
     ASSERT_EQ(load.state, StoreState::Open);
     const RunManifest& run = reader.Manifest();
     EXPECT_EQ(run.pattern, "c:\\windows\\*.ini");
-    EXPECT_EQ(run.startTime, model.startTime);
-    EXPECT_EQ(run.backupStamps[2], model.systemFiles[2].savedStamp);
+    EXPECT_EQ(run.startTime, model.session.startTime);
+    EXPECT_EQ(run.backupStamps[2], model.session.backupStamps[2]);
     EXPECT_FALSE(run.backupStamps[2].empty());
     ASSERT_EQ(load.start.entries.size(), 3u);
     EXPECT_EQ(load.start.entries[0].Name(), "win.ini");
@@ -141,19 +143,19 @@ TEST_F(RunStoreLifeTest, AStartKeepsTheRunAndAStopClosesIt) {
 
     Windows("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
     Press();
-    ASSERT_TRUE(model.idle);
-    EXPECT_FALSE(model.mnuSuspend.enabled);
-    EXPECT_TRUE(model.mnuUndoAll.enabled);
+    ASSERT_TRUE(model.session.idle);
+    EXPECT_FALSE(ViewOf(model).mnuSuspend.enabled);
+    EXPECT_TRUE(ViewOf(model).mnuUndoAll.enabled);
     EXPECT_EQ(reader.Load().state, StoreState::Stopped);
-    EXPECT_EQ(reader.Manifest().stopTime, model.stopTime);
+    EXPECT_EQ(reader.Manifest().stopTime, model.session.stopTime);
 
     // The stopped run stays until the next start, which asks nothing about it.
     Restart();
     EXPECT_TRUE(box.shown.empty());
-    EXPECT_TRUE(model.idle);
+    EXPECT_TRUE(model.session.idle);
     EXPECT_TRUE(fs::exists(StoreDir() + "/manifest"));
-    EXPECT_FALSE(model.storeHoldsRun);
-    EXPECT_FALSE(model.mnuUndoAll.enabled);
+    EXPECT_FALSE(model.session.store.holdsRun);
+    EXPECT_FALSE(ViewOf(model).mnuUndoAll.enabled);
 }
 
 // A start whose store takes a while keeps the window painted, the listing shown under the
@@ -167,13 +169,13 @@ TEST_F(RunStoreLifeTest, ALongStoreKeepsTheWindowPainted) {
     };
     std::vector<Painted> painted;
     yield.onPaint = [&] {
-        painted.push_back(
-            {model.lblMessageVisible, model.lblMessageCaption, model.lstStatusRows.size()});
+        painted.push_back({ViewOf(model).lblMessageVisible, ViewOf(model).lblMessageCaption,
+                           model.session.rows.size()});
     };
     clock.step = 0.05;
     Start();
-    ASSERT_FALSE(model.idle);
-    EXPECT_TRUE(model.runSaved);
+    ASSERT_FALSE(model.session.idle);
+    EXPECT_TRUE(model.session.store.runSaved);
     std::size_t saving = 0;
     for (const Painted& p : painted) {
         EXPECT_TRUE(p.messageVisible);
@@ -182,7 +184,7 @@ TEST_F(RunStoreLifeTest, ALongStoreKeepsTheWindowPainted) {
         EXPECT_EQ(p.rows, 63u) << "the listing is there under the label";
     }
     EXPECT_GE(saving, 10u);
-    EXPECT_FALSE(model.lblMessageVisible);
+    EXPECT_FALSE(ViewOf(model).lblMessageVisible);
     EXPECT_EQ(yield.count, 1) << "events run once, at the end of the start, as always";
     RunStore reader(files, tmp / "c/TOLMI");
     EXPECT_EQ(reader.Load().state, StoreState::Open);
@@ -193,11 +195,11 @@ TEST_F(RunStoreLifeTest, ALongStoreKeepsTheWindowPainted) {
 // start left it (no new snapshot, the backup stamps of that start), so that the stop
 // reports what changed since the first start, also while the program was not running.
 TEST_F(RunStoreLifeTest, ARunKilledIsResumedAsItsStartLeftIt) {
-    model.mnuBkupWinIni.checked = true;
+    model.options.backup[2] = true;
     Start();
-    const std::vector<std::string> listing = model.lstStatusRows.Texts();
-    const std::string startTime = model.startTime;
-    const std::string stamp = model.systemFiles[2].savedStamp;
+    const std::vector<std::string> listing = model.session.rows.Texts();
+    const std::string startTime = model.session.startTime;
+    const std::string stamp = model.session.backupStamps[2];
 
     // While the program is gone, an installer changes one file, adds one, removes one.
     Windows("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
@@ -212,23 +214,23 @@ TEST_F(RunStoreLifeTest, ARunKilledIsResumedAsItsStartLeftIt) {
                 "監視開始時刻: ") +
                   startTime + J("\n監視を続けますか ?"));
     EXPECT_EQ(box.shown[0].style, mb::kYesNo + mb::kIconQuestion);
-    EXPECT_FALSE(model.idle);
-    EXPECT_EQ(model.lstStatusRows.Texts(), listing);
-    EXPECT_EQ(model.startTime, startTime);
-    EXPECT_EQ(model.systemFiles[2].savedStamp, stamp);
-    EXPECT_EQ(model.caption, T().titleRunning + "c:\\windows\\*.ini");
-    EXPECT_EQ(model.cmdOnOffCaption, T().cmdStop);
-    EXPECT_EQ(model.icon, Picture::Monitoring);
-    EXPECT_FALSE(model.cboSchDirEnabled);
-    EXPECT_TRUE(model.cmdOnOffEnabled);
-    EXPECT_EQ(model.cboSchDirText, "c:\\windows\\*.ini");
-    EXPECT_EQ(model.cboSchDirItems.back(), "c:\\windows\\*.ini");
-    EXPECT_TRUE(model.mnuSuspend.enabled);
+    EXPECT_FALSE(model.session.idle);
+    EXPECT_EQ(model.session.rows.Texts(), listing);
+    EXPECT_EQ(model.session.startTime, startTime);
+    EXPECT_EQ(model.session.backupStamps[2], stamp);
+    EXPECT_EQ(ViewOf(model).title, T().titleRunning + "c:\\windows\\*.ini");
+    EXPECT_EQ(ViewOf(model).cmdOnOffCaption, T().cmdStop);
+    EXPECT_EQ(ViewOf(model).icon, Picture::Monitoring);
+    EXPECT_FALSE(ViewOf(model).cboSchDirEnabled);
+    EXPECT_TRUE(ViewOf(model).cmdOnOffEnabled);
+    EXPECT_EQ(model.input.patternText, "c:\\windows\\*.ini");
+    EXPECT_EQ(model.input.patterns.back(), "c:\\windows\\*.ini");
+    EXPECT_TRUE(ViewOf(model).mnuSuspend.enabled);
 
     box.shown.clear();
     Press();
-    ASSERT_TRUE(model.idle);
-    EXPECT_EQ(model.lstStatusRows.Texts(),
+    ASSERT_TRUE(model.session.idle);
+    EXPECT_EQ(model.session.rows.Texts(),
               (std::vector<std::string>{T().kindUpdated + "\twin.ini\t95/07/15 18:30:00",
                                         T().kindAdded + "\tsetup.ini\t95/07/15 18:30:00",
                                         T().kindDeleted + "\tcontrol.ini\t95/07/14 09:05:07"}));
@@ -246,9 +248,9 @@ TEST_F(RunStoreLifeTest, NoDiscardsTheRunAndYesKeepsTheCommandLineWaiting) {
     services.store = store.get();
     box.answers = {mb::kIdYes};
     LoadStep(model, services, window, {"C:\\TOLMI", "/f c:\\windows\\s*.ini"});
-    EXPECT_FALSE(model.idle);
-    EXPECT_EQ(model.pattern, "c:\\windows\\*.ini") << "the resumed run, not a new one";
-    EXPECT_EQ(model.lstStatusRows.size(), 3u);
+    EXPECT_FALSE(model.session.idle);
+    EXPECT_EQ(model.session.pattern, "c:\\windows\\*.ini") << "the resumed run, not a new one";
+    EXPECT_EQ(model.session.rows.size(), 3u);
 
     model = MainWindowModel{};
     store = std::make_unique<RunStore>(files, tmp / "c/TOLMI");
@@ -258,8 +260,8 @@ TEST_F(RunStoreLifeTest, NoDiscardsTheRunAndYesKeepsTheCommandLineWaiting) {
     LoadStep(model, services, window, {"C:\\TOLMI", "/f c:\\windows\\s*.ini"});
     EXPECT_EQ(box.shown.size(), 1u);
     // The command line's run started afterwards, and it is the store's run now.
-    EXPECT_FALSE(model.idle);
-    EXPECT_EQ(model.pattern, "c:\\windows\\s*.ini");
+    EXPECT_FALSE(model.session.idle);
+    EXPECT_EQ(model.session.pattern, "c:\\windows\\s*.ini");
     RunStore reader(files, tmp / "c/TOLMI");
     StoreLoad load = reader.Load();
     ASSERT_EQ(load.state, StoreState::Open);
@@ -278,7 +280,7 @@ TEST_F(RunStoreLifeTest, TheCountOfFilesCutsTheCopies) {
 
     TempDir::Write(Settings(), "[Tolmi]\r\nSaveLog=0\r\n\r\n[Store]\r\nRunFiles=2\r\n");
     Restart();
-    EXPECT_EQ(model.storeLimits.files, 2u);
+    EXPECT_EQ(model.paths.storeLimits.files, 2u);
     Start();
     RunStore reader(files, tmp / "c/TOLMI");
     ASSERT_EQ(reader.Load().state, StoreState::Open);
@@ -289,11 +291,11 @@ TEST_F(RunStoreLifeTest, TheCountOfFilesCutsTheCopies) {
     for (const char* name : {"WIN.INI", "SYSTEM.INI", "CONTROL.INI"})
         Windows(name, "[new]\r\n", kNew);
     Press();
-    ASSERT_EQ(model.lstStatusRows.size(), 3u);
+    ASSERT_EQ(model.session.rows.size(), 3u);
     for (std::size_t row = 0; row < 3; ++row) {
-        const bool past = model.lstStatusRows.Name(row) == "control.ini";
-        EXPECT_EQ(ActionsOf(model, services, row).undo, !past) << row;
-        ContentChange change = ChangeOf(model, services, row);
+        const bool past = model.session.rows.Name(row) == "control.ini";
+        EXPECT_EQ(ActionsOf(model.session, model.paths, services, row).undo, !past) << row;
+        ContentChange change = ChangeOf(model.session, model.paths, services, row);
         if (!past) {
             EXPECT_EQ(change.status, ContentChange::Status::Compared);
             continue;
@@ -315,7 +317,7 @@ TEST_F(RunStoreLifeTest, TheCountOfFilesCutsTheCopies) {
 TEST_F(RunStoreLifeTest, NoAloneRemovesTheStore) {
     Start();
     Restart({mb::kIdNo});
-    EXPECT_TRUE(model.idle);
+    EXPECT_TRUE(model.session.idle);
     EXPECT_FALSE(fs::exists(StoreDir()));
     Restart();
     EXPECT_TRUE(box.shown.empty());
@@ -324,7 +326,7 @@ TEST_F(RunStoreLifeTest, NoAloneRemovesTheStore) {
 // 監視を保留して終了: the closing step neither stops the run nor logs it; the next start
 // offers it. An ordinary close stops and logs it, and the next start asks nothing.
 TEST_F(RunStoreLifeTest, SuspendLeavesTheRunOpenAndCloseStopsIt) {
-    model.mnuLog.checked = true;
+    model.options.logAtStop = true;
     Start();
     SuspendRun(model);
     ClosingStep(model, services);
@@ -333,8 +335,8 @@ TEST_F(RunStoreLifeTest, SuspendLeavesTheRunOpenAndCloseStopsIt) {
 
     Restart({mb::kIdYes});
     ASSERT_EQ(box.shown.size(), 1u);
-    EXPECT_FALSE(model.idle);
-    EXPECT_TRUE(model.mnuLog.checked);
+    EXPECT_FALSE(model.session.idle);
+    EXPECT_TRUE(model.options.logAtStop);
     Windows("SYSTEM.INI", "[boot]\r\nshell=x\r\n", kNew);
     ClosingStep(model, services);
     const std::string log = TempDir::Read(tmp / "c/TOLMI/TOLMILOG.TXT");
@@ -342,23 +344,23 @@ TEST_F(RunStoreLifeTest, SuspendLeavesTheRunOpenAndCloseStopsIt) {
 
     Restart();
     EXPECT_TRUE(box.shown.empty());
-    EXPECT_TRUE(model.idle);
+    EXPECT_TRUE(model.session.idle);
 }
 
 // Suspending needs a run that is on the disk: idle, or a run the store could not keep,
 // it does nothing and the closing step stops the run as always.
 TEST_F(RunStoreLifeTest, NothingToSuspendWithoutASavedRun) {
     SuspendRun(model);
-    EXPECT_FALSE(model.suspending);
+    EXPECT_FALSE(model.session.store.suspending);
 
     // A program directory that cannot be written: the run goes on without the store, and
     // the user is told once that it will not survive the end of the program.
     if (!tmp.MakeUnwritable(tmp / "c/TOLMI"))
         GTEST_SKIP() << "this host cannot make a directory that cannot be written";
     Start();
-    ASSERT_FALSE(model.idle);
-    EXPECT_FALSE(model.runSaved);
-    EXPECT_FALSE(model.mnuSuspend.enabled);
+    ASSERT_FALSE(model.session.idle);
+    EXPECT_FALSE(model.session.store.runSaved);
+    EXPECT_FALSE(ViewOf(model).mnuSuspend.enabled);
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].text.rfind(
                   J("変更内容を保存できませんでした:\n") + text::FromUtf8(StoreDir()) + "\n", 0),
@@ -366,14 +368,14 @@ TEST_F(RunStoreLifeTest, NothingToSuspendWithoutASavedRun) {
         << text::ToUtf8(box.shown[0].text);
     EXPECT_NE(box.shown[0].text.find(J("プログラムを終了すると続けられません")), std::string::npos);
     SuspendRun(model);
-    EXPECT_FALSE(model.suspending);
+    EXPECT_FALSE(model.session.store.suspending);
     Press();
-    EXPECT_TRUE(model.idle);
+    EXPECT_TRUE(model.session.idle);
 }
 
 // Copies switched off: the run itself is still kept, so it survives a restart.
 TEST_F(RunStoreLifeTest, WithoutCopiesTheRunStillSurvives) {
-    model.mnuKeepCopies.checked = false;
+    model.options.keepCopies = false;
     Start();
     RunStore reader(files, tmp / "c/TOLMI");
     ASSERT_EQ(reader.Load().state, StoreState::Open);
@@ -382,7 +384,7 @@ TEST_F(RunStoreLifeTest, WithoutCopiesTheRunStillSurvives) {
         EXPECT_EQ(reader.Manifest().CopyOf(i).missing, NoCopyReason::SwitchedOff);
     EXPECT_EQ(fs::directory_iterator(StoreDir())->path().filename(), "manifest");
     Restart({mb::kIdYes});
-    EXPECT_FALSE(model.idle);
+    EXPECT_FALSE(model.session.idle);
 }
 
 // A damaged store (a hand edit, a disk fault) is told in one box naming it and why, then
@@ -399,11 +401,11 @@ TEST_F(RunStoreLifeTest, ADamagedStoreIsToldOnceAndRemoved) {
                                      text::FromUtf8(StoreDir()) +
                                      J("\n記録の内容がチェックサムと一致しません"));
     EXPECT_EQ(box.shown[0].style, mb::kOk + mb::kIconExclamation);
-    EXPECT_TRUE(model.idle);
+    EXPECT_TRUE(model.session.idle);
     EXPECT_FALSE(fs::exists(StoreDir()));
 
     Start();
-    EXPECT_TRUE(model.runSaved);
+    EXPECT_TRUE(model.session.store.runSaved);
     Restart();  // killed once more, but this time in the middle of the next start
     fs::remove(StoreDir() + "/manifest");
     Restart();
@@ -417,7 +419,7 @@ TEST_F(RunStoreLifeTest, ADamagedStoreIsToldOnceAndRemoved) {
     ASSERT_EQ(box.shown.size(), 2u);
     EXPECT_EQ(box.shown[1].text,
               J("次のファイルの開始時の内容が壊れているため、使用できません:\nwin.ini"));
-    EXPECT_FALSE(model.idle);
+    EXPECT_FALSE(model.session.idle);
 }
 
 // Only the first copy of the program ever reads or writes the store.
@@ -425,17 +427,17 @@ TEST_F(RunStoreLifeTest, LaterCopiesNeverTouchTheStore) {
     Start();
     const std::string manifest = TempDir::Read(StoreDir() + "/manifest");
     model = MainWindowModel{};
-    model.instanceCount = 2;
+    model.paths.instanceCount = 2;
     box.shown.clear();
     Load();
     EXPECT_TRUE(box.shown.empty());
-    EXPECT_TRUE(model.idle);
+    EXPECT_TRUE(model.session.idle);
     Start();
-    ASSERT_FALSE(model.idle);
-    EXPECT_FALSE(model.storeHoldsRun);
-    EXPECT_FALSE(model.mnuSuspend.enabled);
+    ASSERT_FALSE(model.session.idle);
+    EXPECT_FALSE(model.session.store.holdsRun);
+    EXPECT_FALSE(ViewOf(model).mnuSuspend.enabled);
     Press();
-    EXPECT_FALSE(model.mnuUndoAll.enabled);
+    EXPECT_FALSE(ViewOf(model).mnuUndoAll.enabled);
     EXPECT_EQ(TempDir::Read(StoreDir() + "/manifest"), manifest);
 }
 
@@ -456,8 +458,8 @@ TEST_F(RunStoreLifeTest, AStoreThatCannotBeReadIsToldAndKept) {
         fs::remove_all(StoreDir());
         Restart();
         Start();
-        ASSERT_TRUE(model.runSaved);
-        const std::vector<std::string> listing = model.lstStatusRows.Texts();
+        ASSERT_TRUE(model.session.store.runSaved);
+        const std::vector<std::string> listing = model.session.rows.Texts();
         const std::vector<std::string> kept = StoreNames();
         const std::string manifest = TempDir::Read(StoreDir() + "/manifest");
 
@@ -473,7 +475,7 @@ TEST_F(RunStoreLifeTest, AStoreThatCannotBeReadIsToldAndKept) {
         ASSERT_EQ(box.shown.size(), 1u);
         EXPECT_EQ(box.shown[0].text.rfind(T().storeDamaged + "\n", 0), 0u);
         EXPECT_EQ(box.shown[0].style, mb::kOk + mb::kIconExclamation);
-        EXPECT_TRUE(model.idle);
+        EXPECT_TRUE(model.session.idle);
         ASSERT_TRUE(fs::is_directory(StoreDir()));
         EXPECT_EQ(StoreNames(), kept);
         EXPECT_EQ(TempDir::Read(StoreDir() + "/manifest"), manifest);
@@ -482,8 +484,8 @@ TEST_F(RunStoreLifeTest, AStoreThatCannotBeReadIsToldAndKept) {
         Restart({mb::kIdYes});
         ASSERT_EQ(box.shown.size(), 1u);
         EXPECT_NE(box.shown[0].text.find(T().resumeAsk), std::string::npos);
-        EXPECT_FALSE(model.idle);
-        EXPECT_EQ(model.lstStatusRows.Texts(), listing);
+        EXPECT_FALSE(model.session.idle);
+        EXPECT_EQ(model.session.rows.Texts(), listing);
     }
 }
 
@@ -524,18 +526,18 @@ TEST_F(RunStoreLifeTest, AResumedRunReportsNothingItsStartCouldNotRead) {
             Start();
         }
         c.after();
-        ASSERT_FALSE(model.idle);
-        ASSERT_TRUE(model.runSaved);
-        ASSERT_FALSE(model.skipped.empty()) << "the start says what it could not read";
-        ASSERT_LT(model.lstStatusRows.size(), 4u) << "the start did miss a file";
+        ASSERT_FALSE(model.session.idle);
+        ASSERT_TRUE(model.session.store.runSaved);
+        ASSERT_FALSE(model.session.skipped.empty()) << "the start says what it could not read";
+        ASSERT_LT(model.session.rows.size(), 4u) << "the start did miss a file";
 
         Restart({mb::kIdYes});
-        ASSERT_FALSE(model.idle);
+        ASSERT_FALSE(model.session.idle);
         Windows("WIN.INI", "x", kNew);
         Press();
-        ASSERT_TRUE(model.idle);
-        for (std::size_t i = 0; i < model.lstStatusRows.size(); ++i) {
-            EXPECT_NE(model.lstStatusRows.Kind(i), RowKind::Added) << model.lstStatusRows.Text(i);
+        ASSERT_TRUE(model.session.idle);
+        for (std::size_t i = 0; i < model.session.rows.size(); ++i) {
+            EXPECT_NE(model.session.rows.Kind(i), RowKind::Added) << model.session.rows.Text(i);
         }
         EXPECT_EQ(TempDir::Read(windows + "/SETUP.INI"), "there all along");
     }
@@ -561,11 +563,11 @@ class KilledAtBox final : public MessageBox {
 // changed since the first start. Nothing of the run is lost between a stop that did not
 // finish and a start that does not offer it.
 TEST_F(RunStoreLifeTest, AStopKilledBeforeItsLogEntryLeavesTheRunToResume) {
-    model.mnuBkupWinIni.checked = true;
-    model.mnuLog.checked = true;
+    model.options.backup[2] = true;
+    model.options.logAtStop = true;
     Start();
-    ASSERT_TRUE(model.runSaved);
-    const std::string startTime = model.startTime;
+    ASSERT_TRUE(model.session.store.runSaved);
+    const std::string startTime = model.session.startTime;
     const std::string log = tmp / "c/TOLMI/TOLMILOG.TXT";
 
     pid_t pid = ::fork();
@@ -586,13 +588,13 @@ TEST_F(RunStoreLifeTest, AStopKilledBeforeItsLogEntryLeavesTheRunToResume) {
     Restart({mb::kIdYes});
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_NE(box.shown[0].text.find(T().resumeAsk), std::string::npos);
-    ASSERT_FALSE(model.idle);
-    EXPECT_EQ(model.startTime, startTime);
-    model.mnuLog.checked = true;
+    ASSERT_FALSE(model.session.idle);
+    EXPECT_EQ(model.session.startTime, startTime);
+    model.options.logAtStop = true;
     box.answers = {mb::kIdNo};
     Press();
-    ASSERT_TRUE(model.idle);
-    EXPECT_EQ(model.lstStatusRows.Texts(),
+    ASSERT_TRUE(model.session.idle);
+    EXPECT_EQ(model.session.rows.Texts(),
               std::vector<std::string>{T().kindUpdated + "\twin.ini\t95/07/15 18:30:00"});
     EXPECT_NE(TempDir::Read(log).find("  " + T().kindUpdated + "\twin.ini"), std::string::npos);
 }
@@ -602,7 +604,7 @@ TEST_F(RunStoreLifeTest, AStopKilledBeforeItsLogEntryLeavesTheRunToResume) {
 // copy, so that nothing of what the store held is lost.
 TEST_F(RunStoreLifeTest, AStopThatCannotBeRecordedKeepsTheRunWhole) {
     Start();
-    ASSERT_TRUE(model.runSaved);
+    ASSERT_TRUE(model.session.store.runSaved);
     const std::vector<std::string> kept = StoreNames();
     const std::string manifest = TempDir::Read(StoreDir() + "/manifest");
     Windows("WIN.INI", "x", kNew);
@@ -610,7 +612,7 @@ TEST_F(RunStoreLifeTest, AStopThatCannotBeRecordedKeepsTheRunWhole) {
         testing::FileSizeLimit full(64);
         Press();
     }
-    ASSERT_TRUE(model.idle);
+    ASSERT_TRUE(model.session.idle);
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].text.rfind(
                   T().storeStopNotSaved + "\n" + text::FromUtf8(StoreDir()) + "\n", 0),

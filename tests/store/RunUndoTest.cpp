@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/MainWindowModel.h"
 #include "app/MonitoringRun.h"
-#include "monitor/MainWindowModel.h"
+#include "app/WindowCommands.h"
+#include "app/WindowView.h"
 #include "monitor/Texts.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
@@ -34,7 +36,7 @@ class RunUndoTest : public ::testing::Test, protected testing::TestMachine {
   protected:
     void SetUp() override {
         services.store = &store;
-        model.cboSchDirText = "C:\\WINDOWS\\*.INI";
+        model.input.patternText = "C:\\WINDOWS\\*.INI";
         clock.now = LocalTime(2024, 3, 1, 14, 2, 0);
     }
 
@@ -48,16 +50,14 @@ class RunUndoTest : public ::testing::Test, protected testing::TestMachine {
 
     // The row of `name`; fails the test when there is none.
     std::size_t RowOf(const std::string& name) const {
-        const StatusRows& rows = model.lstStatusRows;
+        const StatusRows& rows = model.session.rows;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (rows.Name(i) == name) return i;
         }
         ADD_FAILURE() << "no row " << name;
         return 0;
     }
-    std::string Text(const std::string& name) const {
-        return model.lstStatusRows.Text(RowOf(name));
-    }
+    std::string Text(const std::string& name) const { return model.session.rows.Text(RowOf(name)); }
 
     HostCompressedFiles files;
     RunStore store{files, tmp.Dir("c/TOLMI")};
@@ -72,11 +72,11 @@ TEST_F(RunUndoTest, AnUpdatedRowIsPutBackAfterItsConfirmation) {
     Press();
     Win("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
     Press();
-    ASSERT_EQ(model.lstStatusRows.size(), 1u);
+    ASSERT_EQ(model.session.rows.size(), 1u);
     const std::size_t row = RowOf("win.ini");
-    RowActions can = ActionsOf(model, services, row);
+    RowActions can = ActionsOf(model.session, model.paths, services, row);
     EXPECT_TRUE(can.showChange && can.undo && !can.remove);
-    ContentChange change = ChangeOf(model, services, row);
+    ContentChange change = ChangeOf(model.session, model.paths, services, row);
     ASSERT_TRUE(change.HasLines());
     EXPECT_EQ(change.diff.firstChangeLine, 2u);
 
@@ -87,7 +87,7 @@ TEST_F(RunUndoTest, AnUpdatedRowIsPutBackAfterItsConfirmation) {
     EXPECT_EQ(box.shown[0].style, kConfirmStyle);
     EXPECT_EQ(box.shown[0].title, J("ファイルを元に戻す確認"));
     EXPECT_EQ(TempDir::Read(Host("WIN.INI")), "[windows]\r\nload=setup.exe\r\n");
-    EXPECT_FALSE(model.lstStatusRows.Marked(row));
+    EXPECT_FALSE(model.session.rows.Marked(row));
 
     box.shown.clear();
     EXPECT_TRUE(UndoRow(model, services, row));
@@ -95,9 +95,9 @@ TEST_F(RunUndoTest, AnUpdatedRowIsPutBackAfterItsConfirmation) {
     EXPECT_EQ(TempDir::Read(Host("WIN.INI")), "[windows]\r\nload=\r\n");
     EXPECT_EQ(FileSystem::HostFileTime(Host("WIN.INI")), kOld);
     EXPECT_EQ(Text("win.ini"), "*** \twin.ini\t95/07/15 18:30:00");
-    can = ActionsOf(model, services, row);
+    can = ActionsOf(model.session, model.paths, services, row);
     EXPECT_FALSE(can.showChange || can.undo || can.remove);
-    EXPECT_FALSE(model.mnuUndoAll.enabled) << "nothing is left to undo";
+    EXPECT_FALSE(ViewOf(model).mnuUndoAll.enabled) << "nothing is left to undo";
     box.shown.clear();
     EXPECT_FALSE(UndoRow(model, services, row));
     EXPECT_TRUE(box.shown.empty());
@@ -112,7 +112,7 @@ TEST_F(RunUndoTest, AFileChangedSinceTheStopNeedsASecondYes) {
     Win("WIN.INI", "new\r\n", kNew);
     fs::remove(Host("SYSTEM.INI"));
     Press();
-    ASSERT_EQ(model.lstStatusRows.size(), 2u);
+    ASSERT_EQ(model.session.rows.size(), 2u);
     Win("WIN.INI", "newer\r\n", kLater);
     Win("SYSTEM.INI", "mine\r\n", kLater);
 
@@ -140,7 +140,7 @@ TEST_F(RunUndoTest, AFileChangedSinceTheStopNeedsASecondYes) {
 // A deleted file comes back whole with its time; one gone with no copy cannot be undone,
 // and its diff window says why.
 TEST_F(RunUndoTest, ADeletedFileComesBackAndOneWithoutACopySaysWhy) {
-    model.storeLimits.perFile = 10;
+    model.paths.storeLimits.perFile = 10;
     Win("WIN.INI", "0123456789", kOld);
     Win("SYSTEM.INI", "more than ten bytes", kOld);
     Win("CONTROL.INI", "x", kOld);
@@ -148,10 +148,10 @@ TEST_F(RunUndoTest, ADeletedFileComesBackAndOneWithoutACopySaysWhy) {
     fs::remove(Host("WIN.INI"));
     fs::remove(Host("SYSTEM.INI"));
     Press();
-    ASSERT_EQ(model.lstStatusRows.size(), 2u);
+    ASSERT_EQ(model.session.rows.size(), 2u);
 
     const std::size_t kept = RowOf("win.ini");
-    ContentChange gone = ChangeOf(model, services, kept);
+    ContentChange gone = ChangeOf(model.session, model.paths, services, kept);
     EXPECT_EQ(gone.status, ContentChange::Status::FileMissing);
     EXPECT_TRUE(gone.HasLines());
     EXPECT_TRUE(UndoRow(model, services, kept));
@@ -159,10 +159,10 @@ TEST_F(RunUndoTest, ADeletedFileComesBackAndOneWithoutACopySaysWhy) {
     EXPECT_EQ(FileSystem::HostFileTime(Host("WIN.INI")), kOld);
 
     const std::size_t big = RowOf("system.ini");
-    RowActions can = ActionsOf(model, services, big);
+    RowActions can = ActionsOf(model.session, model.paths, services, big);
     EXPECT_TRUE(can.showChange);
     EXPECT_FALSE(can.undo);
-    ContentChange none = ChangeOf(model, services, big);
+    ContentChange none = ChangeOf(model.session, model.paths, services, big);
     EXPECT_EQ(none.status, ContentChange::Status::NoCopy);
     const std::vector<std::string> notes = none.Notes();
     ASSERT_EQ(notes.size(), 2u);
@@ -180,8 +180,8 @@ TEST_F(RunUndoTest, OnlyTheRowsOwnHostFileIsRestored) {
     Press();
     Win("setup.ini", "lower changed\r\n", kNew);
     Press();
-    ASSERT_EQ(model.lstStatusRows.size(), 1u);
-    EXPECT_EQ(model.lstStatusRows.HostPath(0), Host("setup.ini"));
+    ASSERT_EQ(model.session.rows.size(), 1u);
+    EXPECT_EQ(model.session.rows.HostPath(0), Host("setup.ini"));
     EXPECT_TRUE(UndoRow(model, services, 0));
     EXPECT_EQ(TempDir::Read(Host("setup.ini")), "lower\r\n");
     EXPECT_EQ(TempDir::Read(Host("Setup.ini")), "upper\r\n");
@@ -191,7 +191,7 @@ TEST_F(RunUndoTest, OnlyTheRowsOwnHostFileIsRestored) {
 // stop (No leaves them), then one box with what could not be undone and why. A second run
 // of it takes what is left.
 TEST_F(RunUndoTest, TheWholeRunIsUndoneInOneStep) {
-    model.storeLimits.perFile = 100;
+    model.paths.storeLimits.perFile = 100;
     Win("WIN.INI", "win\r\n", kOld);
     Win("SYSTEM.INI", "system\r\n", kOld);
     Win("CONTROL.INI", "control\r\n", kOld);
@@ -204,8 +204,8 @@ TEST_F(RunUndoTest, TheWholeRunIsUndoneInOneStep) {
     Win("BIG.INI", std::string(300, 'B'), kNew);
     Win("SETUP.INI", "setup\r\n", kNew);
     Press();
-    ASSERT_EQ(model.lstStatusRows.size(), 5u);
-    EXPECT_TRUE(model.mnuUndoAll.enabled);
+    ASSERT_EQ(model.session.rows.size(), 5u);
+    EXPECT_TRUE(ViewOf(model).mnuUndoAll.enabled);
     Win("CONTROL.INI", "mine\r\n", kLater);  // changed again after the stop
 
     box.answers = {mb::kIdOk, mb::kIdNo};
@@ -237,9 +237,9 @@ TEST_F(RunUndoTest, TheWholeRunIsUndoneInOneStep) {
     EXPECT_EQ(TempDir::Read(Host("BIG.INI")), std::string(300, 'B'));
     EXPECT_EQ(TempDir::Read(Host("KEEP.INI")), "keep\r\n");
     for (const char* name : {"win.ini", "system.ini", "setup.ini"})
-        EXPECT_TRUE(model.lstStatusRows.Marked(RowOf(name))) << name;
-    EXPECT_FALSE(model.lstStatusRows.Marked(RowOf("control.ini")));
-    EXPECT_TRUE(model.mnuUndoAll.enabled);
+        EXPECT_TRUE(model.session.rows.Marked(RowOf(name))) << name;
+    EXPECT_FALSE(model.session.rows.Marked(RowOf("control.ini")));
+    EXPECT_TRUE(ViewOf(model).mnuUndoAll.enabled);
 
     // What is left: the file changed since the stop, taken this time, and the one without
     // a copy, still said.
@@ -275,14 +275,14 @@ TEST_F(RunUndoTest, EverythingUndoneIsSaidInOneBox) {
     EXPECT_EQ(box.shown[1].style, mb::kOk);
     EXPECT_FALSE(fs::exists(Host("NEW.INI")));
     EXPECT_EQ(TempDir::Read(Host("WIN.INI")), "win\r\n");
-    EXPECT_FALSE(model.mnuUndoAll.enabled);
+    EXPECT_FALSE(ViewOf(model).mnuUndoAll.enabled);
 }
 
 // 内容も比較: a file rewritten with its old time is reported updated with that time; one
 // whose time alone changed is still reported, its diff saying so. Off, time alone decides.
 TEST_F(RunUndoTest, ContentComparedAsWellAsTime) {
     for (bool compare : {false, true}) {
-        model.mnuCompareContent.checked = compare;
+        model.options.compareContent = compare;
         Win("WIN.INI", "win\r\n", kOld);
         Win("SYSTEM.INI", "system\r\n", kOld);
         Win("CONTROL.INI", "control\r\n", kOld);
@@ -293,8 +293,8 @@ TEST_F(RunUndoTest, ContentComparedAsWellAsTime) {
         std::vector<std::string> expected{T().kindUpdated + "\tsystem.ini\t95/07/15 18:30:00"};
         if (compare)
             expected.insert(expected.begin(), T().kindUpdated + "\twin.ini\t95/07/14 09:05:07");
-        EXPECT_EQ(model.lstStatusRows.Texts(), expected) << compare;
-        ContentChange same = ChangeOf(model, services, RowOf("system.ini"));
+        EXPECT_EQ(model.session.rows.Texts(), expected) << compare;
+        ContentChange same = ChangeOf(model.session, model.paths, services, RowOf("system.ini"));
         EXPECT_EQ(same.diff.kind, ContentDiff::Kind::Identical);
         EXPECT_EQ(
             same.Notes(),
@@ -313,8 +313,9 @@ TEST_F(RunUndoTest, TheEditorOpensTheRowsFileAtTheLine) {
     Press();
     Win("WIN.INI", "a\r\nB\r\n", kNew);
     Press();
-    model.editorCommand = "hidemaru.exe /j#line,1 #line";
-    OpenRowInEditor(model, services, 0, ChangeOf(model, services, 0).diff.firstChangeLine);
+    model.paths.editorCommand = "hidemaru.exe /j#line,1 #line";
+    OpenRowInEditor(model, services, 0,
+                    ChangeOf(model.session, model.paths, services, 0).diff.firstChangeLine);
     ASSERT_EQ(launcher.launches.size(), 1u);
     EXPECT_EQ(launcher.launches[0].commandLine, "hidemaru.exe /j2,1 #line");
     EXPECT_EQ(launcher.launches[0].lastArgument, Host("WIN.INI"));
@@ -322,16 +323,16 @@ TEST_F(RunUndoTest, TheEditorOpensTheRowsFileAtTheLine) {
 
 // A later copy has no store: its report offers the deletion of added files alone.
 TEST_F(RunUndoTest, ALaterCopyOffersNoDiffAndNoUndo) {
-    model.instanceCount = 2;
+    model.paths.instanceCount = 2;
     Win("WIN.INI", "a\r\n", kOld);
     Press();
     Win("WIN.INI", "b\r\n", kNew);
     Win("NEW.INI", "n\r\n", kNew);
     Press();
-    RowActions updated = ActionsOf(model, services, RowOf("win.ini"));
+    RowActions updated = ActionsOf(model.session, model.paths, services, RowOf("win.ini"));
     EXPECT_FALSE(updated.showChange || updated.undo || updated.remove);
-    EXPECT_TRUE(ActionsOf(model, services, RowOf("new.ini")).remove);
-    EXPECT_FALSE(model.mnuUndoAll.enabled);
+    EXPECT_TRUE(ActionsOf(model.session, model.paths, services, RowOf("new.ini")).remove);
+    EXPECT_FALSE(ViewOf(model).mnuUndoAll.enabled);
     EXPECT_FALSE(fs::exists(tmp / "c/TOLMI/run"));
 }
 
