@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "registry/RegistryDiff.h"
+
+namespace tolmi::registry {
+
+// A run's registry changes as a REGEDIT4 file that `wine regedit` applies to another
+// prefix: the keys and values the run added or changed, "-" entries for what it removed.
+struct RegistryExport {
+    std::string text;  // CR LF lines
+    // Changes a .reg file cannot carry: a key flag (#class, #link), or data that did not
+    // parse. They are left out and counted, never written half.
+    std::size_t leftOut = 0;
+
+    // `relativeTo` is the file's ";; All keys relative to" root (REGISTRY\Machine, ...).
+    static RegistryExport Of(const RegistryDiffResult& diff, std::string_view relativeTo);
+};
+
+// HKEY_LOCAL_MACHINE for REGISTRY\Machine, HKEY_CURRENT_USER for a user's own hive,
+// HKEY_USERS\.Default for the default user's; empty for a root a .reg file cannot name.
+std::string RootKeyName(std::string_view relativeTo);
+
+}  // namespace tolmi::registry
