@@ -78,37 +78,19 @@ std::u16string UnescapeWineString(std::string_view s, bool* ok) {
     bool good = true;
     for (std::size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80 && c != '\\') {
+            out += static_cast<char16_t>(c);
+            continue;
+        }
         if (c != '\\') {
             // Wine writes only ASCII here; a raw UTF-8 byte from another writer is taken as
             // UTF-8 so that nothing is lost.
-            if (c < 0x80) {
-                out += static_cast<char16_t>(c);
-                continue;
-            }
-            int length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-            char32_t cp = 0;
-            bool valid = length != 0 && i + length <= s.size();
-            if (valid) {
-                cp = c & (0x7F >> length);
-                for (int k = 1; k < length; ++k) {
-                    unsigned char t = static_cast<unsigned char>(s[i + k]);
-                    if ((t & 0xC0) != 0x80) valid = false;
-                    cp = (cp << 6) | (t & 0x3F);
-                }
-            }
-            if (!valid) {
-                out += u'\uFFFD';
-                good = false;
-                continue;
-            }
-            i += length - 1;
-            if (cp >= 0x10000) {
-                cp -= 0x10000;
-                out += static_cast<char16_t>(0xD800 + (cp >> 10));
-                out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-            } else {
-                out += static_cast<char16_t>(cp);
-            }
+            std::size_t end = i + 1;
+            while (end < s.size() && s[end] != '\\' && static_cast<unsigned char>(s[end]) >= 0x80) ++end;
+            bool valid = true;
+            out += Utf8ToUtf16(s.substr(i, end - i), &valid);
+            good = good && valid;
+            i = end - 1;
             continue;
         }
         if (i + 1 >= s.size()) {
@@ -152,6 +134,39 @@ std::u16string UnescapeWineString(std::string_view s, bool* ok) {
                 } else {
                     out += static_cast<char16_t>(static_cast<unsigned char>(e));
                 }
+        }
+    }
+    if (ok) *ok = good;
+    return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view s, bool* ok) {
+    std::u16string out;
+    out.reserve(s.size());
+    bool good = true;
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        char32_t cp = length == 1 ? c : c & (0x7F >> length);
+        bool valid = length != 0 && i + static_cast<std::size_t>(length) <= s.size();
+        for (int k = 1; valid && k < length; ++k) {
+            unsigned char t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            if ((t & 0xC0) != 0x80) valid = false;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        if (!valid) {
+            out += u'\uFFFD';
+            good = false;
+            ++i;
+            continue;
+        }
+        i += static_cast<std::size_t>(length);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
         }
     }
     if (ok) *ok = good;

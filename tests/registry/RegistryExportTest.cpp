@@ -9,15 +9,24 @@ namespace {
 
 using testing::RecordedRegistry;
 
+std::string Utf16Le(std::string_view utf8) {
+    std::string out = "\xff\xfe";
+    for (char16_t u : Utf8ToUtf16(utf8)) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    }
+    return out;
+}
+
 TEST(RegistryExportTest, RegAddBecomesARegeditFile) {
     WineRegistryFile before = WineRegistryFile::Parse(RecordedRegistry("user.reg-regadd.before"));
     WineRegistryFile after = WineRegistryFile::Parse(RecordedRegistry("user.reg-regadd.after"));
     RegistryExport out = RegistryExport::Of(DiffRegistries(before, after), after.relativeTo);
-    // テスト値 has no ASCII form, so it goes as the UTF-16 bytes the registry holds.
-    EXPECT_EQ(out.text,
-              "REGEDIT4\r\n"
-              "\r\n[HKEY_CURRENT_USER\\Software\\Tolmi Test]\r\n"
-              "\"Name\"=hex(1):c6,30,b9,30,c8,30,24,50,00,00\r\n");
+    // テスト値 has no ANSI form that every prefix reads alike: the file is regedit's Unicode one.
+    EXPECT_TRUE(out.unicode);
+    EXPECT_EQ(out.bytes, Utf16Le("Windows Registry Editor Version 5.00\r\n"
+                                 "\r\n[HKEY_CURRENT_USER\\Software\\Tolmi Test]\r\n"
+                                 "\"Name\"=\"テスト値\"\r\n"));
     EXPECT_EQ(out.leftOut, 0u);
 }
 
@@ -34,16 +43,17 @@ TEST(RegistryExportTest, EveryKindOfChangeIsWrittenExactly) {
         "\"Tab\"=\"a\\tb\"\n\"Broken\"=\"x\\x\"\n#link\n");
     ASSERT_TRUE(before.ok() && after.ok());
     RegistryExport out = RegistryExport::Of(DiffRegistries(before, after), after.relativeTo);
-    EXPECT_EQ(out.text,
+    EXPECT_FALSE(out.unicode);
+    EXPECT_EQ(out.bytes,
               "REGEDIT4\r\n"
               "\r\n[HKEY_LOCAL_MACHINE\\Software\\A]\r\n"
               "@=dword:0000002a\r\n"
               "\"Bin\"=hex:01,02\r\n"
               "\"Changed\"=\"new \\\"quoted\\\" \\\\ path\"\r\n"
-              "\"Expand\"=hex(2):25,00,53,00,79,00,73,00,74,00,65,00,6d,00,52,00,6f,00,6f,00,74,00,25,00,00,00\r\n"
+              "\"Expand\"=hex(2):25,53,79,73,74,65,6d,52,6f,6f,74,25,00\r\n"
               "\"Gone\"=-\r\n"
-              "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
-              "\"Tab\"=hex(1):61,00,09,00,62,00,00,00\r\n"
+              "\"Multi\"=hex(7):61,00,62,00,00\r\n"
+              "\"Tab\"=hex(1):61,09,62,00\r\n"
               "\r\n[-HKEY_LOCAL_MACHINE\\Software\\Removed]\r\n"
               "\r\n[-HKEY_LOCAL_MACHINE\\Software\\Removed\\Child]\r\n");
     EXPECT_EQ(out.leftOut, 2u);  // the #link flag and the value whose escape is broken
