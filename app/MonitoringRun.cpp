@@ -110,15 +110,6 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
     FinalSteps(session, services);
 }
 
-void ToggleMonitoring(MainWindowModel& model, Services& services) {
-    ToggleMonitoring(model.session, model.options, model.paths, model.input.patternText, services,
-                     [&model] {
-                         if (model.options.minimizeWhileRunning)
-                             model.frame.windowState = WindowState::Minimized;
-                         AddSearchPattern(model.input.patterns, model.session.pattern);
-                     });
-}
-
 std::string SkippedEntriesMessage(const std::vector<std::string>& skipped, std::size_t shown) {
     return T().skippedEntries + store_messages::Listed(skipped, shown);
 }
@@ -126,14 +117,6 @@ std::string SkippedEntriesMessage(const std::vector<std::string>& skipped, std::
 void ReportSkippedEntries(const Session& session, Services& services) {
     if (session.skipped.empty()) return;
     services.messageBox.Show(SkippedEntriesMessage(session.skipped), mb::kIconExclamation);
-}
-
-void AddSearchPattern(std::vector<std::string>& patterns, const std::string& pattern) {
-    const std::string wanted = text::TrimRight(pattern);
-    for (const std::string& item : patterns) {
-        if (text::TrimRight(item) == wanted) return;
-    }
-    patterns.push_back(pattern);
 }
 
 }  // namespace tolmi

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/MainWindowModel.h"
 #include "monitor/Services.h"
 #include "monitor/Session.h"
 
@@ -20,18 +19,11 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
                       const std::string& patternText, Services& services,
                       const std::function<void()>& starting = {});
 
-// The same press of the window's button: a start also minimises the window when the user
-// asked for that, and adds its pattern to the drop-down list.
-void ToggleMonitoring(MainWindowModel& model, Services& services);
-
 // Tells the user which entries the last snapshot could not read (a box, only when some
 // were skipped), so that a file left out is never silently reported as deleted or added.
 void ReportSkippedEntries(const Session& session, Services& services);
 
 // The text of that box: at most `shown` entries, then how many more.
 std::string SkippedEntriesMessage(const std::vector<std::string>& skipped, std::size_t shown = 10);
-
-// Adds `pattern` at the end of the drop-down list unless an equal entry is there.
-void AddSearchPattern(std::vector<std::string>& patterns, const std::string& pattern);
 
 }  // namespace tolmi

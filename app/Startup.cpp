@@ -1,8 +1,8 @@
 #include "app/Startup.h"
 
 #include "app/Environment.h"
-#include "app/MonitoringRun.h"
 #include "app/Settings.h"
+#include "app/WindowCommands.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "store/RunStoreSteps.h"

@@ -4,12 +4,30 @@
 #include <optional>
 #include <string_view>
 
+#include "app/MonitoringRun.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "store/RunStoreSteps.h"
 #include "store/RunUndo.h"
 
 namespace tolmi {
+
+void ToggleMonitoring(MainWindowModel& model, Services& services) {
+    ToggleMonitoring(model.session, model.options, model.paths, model.input.patternText, services,
+                     [&model] {
+                         if (model.options.minimizeWhileRunning)
+                             model.frame.windowState = WindowState::Minimized;
+                         AddSearchPattern(model.input.patterns, model.session.pattern);
+                     });
+}
+
+void AddSearchPattern(std::vector<std::string>& patterns, const std::string& pattern) {
+    const std::string wanted = text::TrimRight(pattern);
+    for (const std::string& item : patterns) {
+        if (text::TrimRight(item) == wanted) return;
+    }
+    patterns.push_back(pattern);
+}
 
 void SelectRow(MainWindowModel& model, int index) {
     const StatusRows& rows = model.session.rows;

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/MainWindowModel.h"
 #include "app/WindowView.h"
@@ -11,6 +13,14 @@ namespace tolmi {
 
 // The commands of the main window, on its model; the widgets call one of these and then
 // show the model's view again.
+
+// A press of the start/stop button: the session's start or stop (see MonitoringRun.h); a
+// start also minimises the window when the user asked for that, and adds its pattern to the
+// drop-down list.
+void ToggleMonitoring(MainWindowModel& model, Services& services);
+
+// Adds `pattern` at the end of the drop-down list unless an equal entry is there.
+void AddSearchPattern(std::vector<std::string>& patterns, const std::string& pattern);
 
 // The user selected row `index` of the list (-1: no row).
 void SelectRow(MainWindowModel& model, int index);
