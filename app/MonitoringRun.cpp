@@ -6,12 +6,12 @@
 #include "monitor/MonitorLog.h"
 #include "monitor/PressProgress.h"
 #include "monitor/Report.h"
+#include "monitor/SkippedEntries.h"
 #include "monitor/Snapshot.h"
 #include "monitor/SystemFiles.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "store/RunStoreSteps.h"
-#include "store/StoreMessages.h"
 
 namespace tolmi {
 
@@ -22,43 +22,12 @@ std::string ReadFailure(const std::string& pattern, const std::string& why) {
     return "(" + pattern + "): " + why;
 }
 
-// Everything here reads the session afresh: a press handled during the yield of a start has
-// run a whole stop by the time the outer call gets here.
-void FinalSteps(Session& session, Services& services) {
-    session.busy = false;
-    services.pointer.SetHourglass(false);
-    ReportSkippedEntries(session, services);
-}
-
-void StartSteps(Session& session, const Options& options, const Paths& paths, Services& services,
-                PressProgress& progress, const std::function<void()>& starting) {
-    if (starting) starting();
-    KeepSnapshot(session.working, session.start, session.rows);
-    session.idle = false;
-    session.startTime = RunTimeText(services.clock.Now());
-    BackupSystemFiles(session, options, paths, services);
-    KeepRunInStore(session, options, paths, services, progress);
-    // Every change of the start is complete before pending events run.
-    services.yield.DoEvents();
-}
-
-void StopSteps(Session& session, const Options& options, const Paths& paths, Services& services,
-               PressProgress& progress) {
-    CompareSnapshots(session.working, session.start, session.rows,
-                     StoredContentCheck(session, options, paths, services));
-    if (session.rows.empty()) session.notice = Notice::NoChanges;
-    session.idle = true;
-    session.stopTime = RunTimeText(services.clock.Now());
-    if (!session.closing) CheckSystemFiles(session, paths, services);
-    if (options.logAtStop) AppendLogEntry(session, paths, services);
-    // Only now has the stop done all it has to: a program ended while a start-up file is
-    // still asked about, or before the log entry is written, leaves the run to be resumed
-    // rather than lost.
-    MarkRunStopped(session, paths, services, progress);
-}
-
 }  // namespace
 
+// One function from the press to its end, so that the session goes down to each step once:
+// the snapshot, then the start's or the stop's steps in their order, then the box of what
+// could not be read. Everything after a step reads the session afresh: a press handled
+// during the yield of a start has run a whole stop by the time the outer call goes on.
 void ToggleMonitoring(Session& session, const Options& options, const Paths& paths,
                       const std::string& patternText, Services& services,
                       const std::function<void()>& starting) {
@@ -96,27 +65,36 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
         } else if (found.started && !found.complete) {
             session.skipped.push_back(ReadFailure(session.pattern, found.failure));
         }
-        FinalSteps(session, services);
-        return;
-    }
-    if (!found.complete) session.skipped.push_back(ReadFailure(session.pattern, found.failure));
-
-    session.rows.clear();
-    if (session.idle) {
-        StartSteps(session, options, paths, services, progress, starting);
     } else {
-        StopSteps(session, options, paths, services, progress);
+        if (!found.complete) session.skipped.push_back(ReadFailure(session.pattern, found.failure));
+        session.rows.clear();
+        if (session.idle) {
+            if (starting) starting();
+            KeepSnapshot(session.working, session.start, session.rows);
+            session.idle = false;
+            session.startTime = RunTimeText(services.clock.Now());
+            BackupSystemFiles(session, options, paths, services);
+            KeepRunInStore(session, options, paths, services, progress);
+            // Every change of the start is complete before pending events run.
+            services.yield.DoEvents();
+        } else {
+            const ContentCheck contentDiffers =
+                StoredContentCheck(session, options, paths, services);
+            CompareSnapshots(session.working, session.start, session.rows, contentDiffers);
+            if (session.rows.empty()) session.notice = Notice::NoChanges;
+            session.idle = true;
+            session.stopTime = RunTimeText(services.clock.Now());
+            if (!session.closing) CheckSystemFiles(session, paths, services);
+            if (options.logAtStop) AppendLogEntry(session, paths, services);
+            // Only now has the stop done all it has to: a program ended while a start-up file is
+            // still asked about, or before the log entry is written, leaves the run to be resumed
+            // rather than lost.
+            MarkRunStopped(session, paths, services, progress);
+        }
     }
-    FinalSteps(session, services);
-}
-
-std::string SkippedEntriesMessage(const std::vector<std::string>& skipped, std::size_t shown) {
-    return T().skippedEntries + store_messages::Listed(skipped, shown);
-}
-
-void ReportSkippedEntries(const Session& session, Services& services) {
-    if (session.skipped.empty()) return;
-    services.messageBox.Show(SkippedEntriesMessage(session.skipped), mb::kIconExclamation);
+    session.busy = false;
+    services.pointer.SetHourglass(false);
+    ReportSkippedEntries(session, services);
 }
 
 }  // namespace tolmi

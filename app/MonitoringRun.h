@@ -19,11 +19,4 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
                       const std::string& patternText, Services& services,
                       const std::function<void()>& starting = {});
 
-// Tells the user which entries the last snapshot could not read (a box, only when some
-// were skipped), so that a file left out is never silently reported as deleted or added.
-void ReportSkippedEntries(const Session& session, Services& services);
-
-// The text of that box: at most `shown` entries, then how many more.
-std::string SkippedEntriesMessage(const std::vector<std::string>& skipped, std::size_t shown = 10);
-
 }  // namespace tolmi

@@ -71,8 +71,9 @@ void KeepRunInStore(Session& session, const Options& options, const Paths& paths
     RunStore* store = FirstCopyStore(paths, services);
     if (store == nullptr) return;
 
-    StoreBegin begun = store->Begin(RunOf(session, options, paths, services), session.start,
-                                    [&progress] { progress.Saving(); });
+    RunManifest run = RunOf(session, options, paths, services);
+    StoreBegin begun =
+        store->Begin(std::move(run), session.start, [&progress] { progress.Saving(); });
     progress.Done();
     session.store.holdsRun = true;
     session.store.runSaved = begun.saved;

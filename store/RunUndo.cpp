@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "monitor/EditorLaunch.h"
+#include "monitor/SkippedEntries.h"
 #include "monitor/Snapshot.h"
 #include "monitor/Texts.h"
 #include "store/RunStore.h"
@@ -221,11 +222,10 @@ void UndoRun(Session& session, const Paths& paths, Services& services) {
     }
     bool includeChanged = false;
     if (!changed.empty()) {
-        includeChanged =
-            services.messageBox.Show(
-                t.undoAllChanged + store_messages::Listed(changed) + "\n" + t.undoAllChangedAsk,
-                mb::kYesNo | mb::kIconExclamation | mb::kDefaultButton2,
-                t.undoAllTitle) == mb::kIdYes;
+        includeChanged = services.messageBox.Show(
+                             t.undoAllChanged + Listed(changed) + "\n" + t.undoAllChangedAsk,
+                             mb::kYesNo | mb::kIconExclamation | mb::kDefaultButton2,
+                             t.undoAllTitle) == mb::kIdYes;
     }
 
     services.pointer.SetHourglass(true);
@@ -257,9 +257,9 @@ void UndoRun(Session& session, const Paths& paths, Services& services) {
     if (notDone.empty()) {
         services.messageBox.Show(t.undoAllDone, mb::kOk, t.undoAllTitle);
     } else {
-        services.messageBox.Show(t.undoAllDoneCount + Count(done) + "\n" + t.undoAllNotDone +
-                                     store_messages::Listed(notDone),
-                                 mb::kOk + mb::kIconExclamation, t.undoAllTitle);
+        services.messageBox.Show(
+            t.undoAllDoneCount + Count(done) + "\n" + t.undoAllNotDone + Listed(notDone),
+            mb::kOk + mb::kIconExclamation, t.undoAllTitle);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "store/StoreMessages.h"
 
+#include "monitor/SkippedEntries.h"
 #include "monitor/Texts.h"
 
 namespace tolmi::store_messages {
@@ -85,16 +86,6 @@ std::string Damaged(const StoreLoad& load, const std::string& storeDir) {
     std::string reason = load.problem != ManifestProblem::None ? ManifestProblemText(load.problem)
                                                                : Outcome(load.failure);
     return T().storeDamaged + "\n" + storeDir + "\n" + reason;
-}
-
-std::string Listed(const std::vector<std::string>& lines, std::size_t shown) {
-    std::string text;
-    for (std::size_t i = 0; i < lines.size() && i < shown; ++i) text += "\n" + lines[i];
-    if (lines.size() > shown) {
-        text +=
-            "\n" + T().skippedMore + std::to_string(lines.size() - shown) + T().skippedMoreSuffix;
-    }
-    return text;
 }
 
 std::string CopiesDamaged(const StoreLoad& load, const Snapshot& start, std::size_t shown) {

@@ -22,10 +22,6 @@ std::string ManifestProblemText(ManifestProblem problem);
 // store directory as it is shown (CP932).
 std::string Damaged(const StoreLoad& load, const std::string& storeDir);
 
-// The lines of a box, each on a line of its own after a line end: at most `shown` of them,
-// then how many more.
-std::string Listed(const std::vector<std::string>& lines, std::size_t shown = 20);
-
 // The box for copies that did not check out, naming the first `shown` of their files, the
 // entries of `start`.
 std::string CopiesDamaged(const StoreLoad& load, const Snapshot& start, std::size_t shown = 20);

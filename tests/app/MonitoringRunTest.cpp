@@ -16,6 +16,7 @@
 #include "app/WindowCommands.h"
 #include "app/WindowView.h"
 #include "monitor/PressProgress.h"
+#include "monitor/SkippedEntries.h"
 #include "monitor/Texts.h"
 #include "platform/TimeText.h"
 #include "store/RunStoreSteps.h"
