@@ -7,18 +7,16 @@
 #include <zstd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <future>
 #include <memory>
-#include <system_error>
 
 #include "platform/ContentHash.h"
 #include "platform/ErrorText.h"
 #include "platform/HostHandles.h"
 #include "platform/HostPath.h"
+#include "platform/ReplaceFile.h"
 #include "platform/Text.h"
 
 namespace tolmi {
@@ -91,76 +89,6 @@ bool OpenOrdinary(const std::string& path, Links links, Fd& fd, struct stat& st,
     return true;
 }
 
-// Runs `step`, a call that may wait long for the disk and gives 0 or an errno, on a thread
-// of its own while `tick` is called here every few hundredths of a second (so that the
-// caller's window stays painted however slow the disk); errno is set from the result.
-bool Waited(const std::function<int()>& step, const std::function<void()>& tick) {
-    int err = 0;
-    std::future<int> done;
-    if (tick) {
-        try {
-            done = std::async(std::launch::async, step);
-        } catch (const std::system_error&) {
-            // No thread to be had: the wait is only unpainted.
-        }
-    }
-    if (done.valid()) {
-        while (done.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready) tick();
-        err = done.get();
-    } else {
-        err = step();
-    }
-    errno = err;
-    return err == 0;
-}
-
-// A file written under a temporary name beside its target and renamed into place only
-// once it is complete and on the disk; removed on every other way out.
-class TempFile {
-  public:
-    explicit TempFile(const std::string& target) : target_(target) {
-        // The name begins with a dot, so a directory search never lists it.
-        temp_ = hostpath::Child(hostpath::Parent(target),
-                                "." + target.substr(target.rfind('/') + 1) + ".XXXXXX");
-        fd_.Reset(mkostemp(temp_.data(), O_CLOEXEC));
-        if (fd_.get() < 0) {
-            error_ = errno;
-            temp_.clear();
-        }
-    }
-    ~TempFile() {
-        fd_.Close();
-        if (!temp_.empty()) unlink(temp_.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    bool opened() const { return fd_.get() >= 0; }
-    int error() const { return error_; }
-    int fd() const { return fd_.get(); }
-
-    // Flushes, closes and renames; errno is left for the caller when it fails.
-    bool Commit(const std::function<void()>& tick = {}) {
-        const int fd = fd_.get();
-        bool ok = Waited([fd] { return fsync(fd) == 0 ? 0 : errno; }, tick);
-        int err = errno;
-        ok = fd_.Close() && ok;
-        if (!ok) {
-            errno = err ? err : EIO;
-            return false;
-        }
-        if (rename(temp_.c_str(), target_.c_str()) != 0) return false;
-        temp_.clear();
-        return true;
-    }
-
-  private:
-    std::string target_;
-    std::string temp_;
-    Fd fd_;
-    int error_ = 0;
-};
-
 // A file created under its final name, which must not exist yet; removed on every way out
 // but Keep, so that a failed write leaves nothing behind.
 class NewFile {
@@ -194,13 +122,6 @@ class NewFile {
     int error_ = 0;
     bool kept_ = false;
 };
-
-// Makes the renames done in a directory durable.
-void SyncDirectory(const std::string& dir, const std::function<void()>& tick = {}) {
-    Fd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const int handle = fd.get();
-    if (handle >= 0) Waited([handle] { return fsync(handle) == 0 ? 0 : errno; }, tick);
-}
 
 bool SameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -371,7 +292,8 @@ FileOutcome HostCompressedFiles::Sync(const std::string& dir, const std::functio
     // run's thousands of copies would each wait for one of their own. It also reports a
     // write-back error of any copy that nobody has been told of yet.
     const int handle = fd.get();
-    if (!Waited([handle] { return syncfs(handle) == 0 && fsync(handle) == 0 ? 0 : errno; }, tick))
+    if (!WaitForDisk([handle] { return syncfs(handle) == 0 && fsync(handle) == 0 ? 0 : errno; },
+                     tick))
         return FromErrno(errno, FileStatus::WriteFailed);
     return {};
 }
@@ -430,7 +352,7 @@ FileOutcome HostCompressedFiles::DecompressTo(const std::string& copy,
         mode = 0666 & ~mask;
     }
 
-    TempFile out(where);
+    ReplaceFile out(where);
     if (!out.opened()) return FromErrno(out.error(), FileStatus::WriteFailed);
     FileOutcome decoded = DecodeCopy(
         copy, expected, UINT64_MAX,
@@ -444,7 +366,6 @@ FileOutcome HostCompressedFiles::DecompressTo(const std::string& copy,
     times[1].tv_nsec = mtimeNs;
     if (futimens(out.fd(), times) != 0) return FromErrno(errno, FileStatus::WriteFailed);
     if (!out.Commit()) return FromErrno(errno, FileStatus::WriteFailed);
-    SyncDirectory(hostpath::Parent(where));
     return {};
 }
 
@@ -452,7 +373,7 @@ FileOutcome HostCompressedFiles::WriteStream(const std::string& path,
                                              const std::function<void(ByteSink&)>& produce,
                                              const std::function<void()>& tick) {
     if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
-    TempFile out(path);
+    ReplaceFile out(path);
     if (!out.opened()) return FromErrno(out.error(), FileStatus::WriteFailed);
     // Every piece goes out as it comes; after a failure the rest are only counted off.
     struct Sink final : ByteSink {
@@ -467,7 +388,6 @@ FileOutcome HostCompressedFiles::WriteStream(const std::string& path,
     produce(sink);
     if (sink.error != 0) return FromErrno(sink.error, FileStatus::WriteFailed);
     if (!out.Commit(tick)) return FromErrno(errno, FileStatus::WriteFailed);
-    SyncDirectory(hostpath::Parent(path), tick);
     return {};
 }
 
