@@ -4,13 +4,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zstd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/ContentHash.h"
 #include "platform/ErrorText.h"
@@ -18,6 +18,7 @@
 #include "platform/HostPath.h"
 #include "platform/ReplaceFile.h"
 #include "platform/Text.h"
+#include "platform/ZstdCodec.h"
 
 namespace tolmi {
 
@@ -25,17 +26,6 @@ namespace {
 
 // Reads and writes go in pieces of this size, whatever the file's.
 constexpr std::size_t kChunk = 128 * 1024;
-
-// A frame asking for a larger window than this is refused rather than given the memory:
-// the copies this program writes never need one (zstd's default level uses 2^21 bytes).
-constexpr int kWindowLogMax = 24;
-
-struct CCtxFree {
-    void operator()(ZSTD_CCtx* c) const { ZSTD_freeCCtx(c); }
-};
-struct DCtxFree {
-    void operator()(ZSTD_DCtx* d) const { ZSTD_freeDCtx(d); }
-};
 
 template <typename Outcome = FileOutcome>
 Outcome Failed(FileStatus status, std::string detail = {}) {
@@ -139,61 +129,43 @@ FileOutcome DecodeCopy(const std::string& copy, const std::optional<ContentFacts
     FileOutcome failure;
     if (!OpenOrdinary(copy, Links::Refuse, fd, st, failure)) return failure;
 
-    std::unique_ptr<ZSTD_DCtx, DCtxFree> dctx(ZSTD_createDCtx());
-    if (!dctx) return Failed(FileStatus::ReadFailed, ErrorText(ENOMEM));
-    ZSTD_DCtx_setParameter(dctx.get(), ZSTD_d_windowLogMax, kWindowLogMax);
-
+    ZstdDecoder decoder(maxBytes);
     std::unique_ptr<char[]> in(new char[kChunk]);
-    std::unique_ptr<char[]> out(new char[kChunk]);
     ContentHash hash;
-    std::uint64_t produced = 0;
-    bool frameDone = false;
-    bool outputFull = false;  // the decoder may hold more output than the last call took
-    std::optional<FileOutcome> failed;
-    auto pump = [&](ZSTD_inBuffer& input) {
-        while (!frameDone && (input.pos < input.size || outputFull)) {
-            ZSTD_outBuffer output{out.get(), kChunk, 0};
-            std::size_t rc = ZSTD_decompressStream(dctx.get(), &output, &input);
-            if (ZSTD_isError(rc)) {
-                failed = Failed(FileStatus::Damaged, ZSTD_getErrorName(rc));
-                return;
-            }
-            produced += output.pos;
-            if (produced > maxBytes) {
-                failed = Failed(FileStatus::TooLarge);
-                return;
-            }
-            hash.Add(std::string_view(out.get(), output.pos));
-            if (output.pos > 0 && !sink(out.get(), output.pos)) {
-                failed = FromErrno(errno, FileStatus::WriteFailed);
-                return;
-            }
-            outputFull = output.pos == output.size;
-            if (rc == 0) frameDone = true;
+    const CodecSink out = [&](const char* data, std::size_t size) {
+        hash.Add(std::string_view(data, size));
+        return sink(data, size);
+    };
+    auto failed = [&](ZstdDecoder::Status status) -> std::optional<FileOutcome> {
+        switch (status) {
+            case ZstdDecoder::Status::Ok:
+                return std::nullopt;
+            case ZstdDecoder::Status::Damaged:
+                return Failed(FileStatus::Damaged, decoder.Reason());
+            case ZstdDecoder::Status::TooLarge:
+                return Failed(FileStatus::TooLarge);
+            case ZstdDecoder::Status::SinkFailed:
+                return FromErrno(errno, FileStatus::WriteFailed);
+            case ZstdDecoder::Status::NoMemory:
+                break;
         }
-        // Bytes after the frame: not a copy this program wrote.
-        if (frameDone && input.pos < input.size) failed = Failed(FileStatus::Damaged);
+        return Failed(FileStatus::ReadFailed, ErrorText(ENOMEM));
     };
     bool first = true;
     for (;;) {
         ssize_t n = ReadSome(fd.get(), in.get(), kChunk);
         if (n < 0) return FromErrno(errno, FileStatus::ReadFailed);
         if (n == 0) break;
-        if (frameDone) return Failed(FileStatus::Damaged);
+        const std::string_view piece(in.get(), static_cast<std::size_t>(n));
         if (first && declaredSize) {
-            unsigned long long size =
-                ZSTD_getFrameContentSize(in.get(), static_cast<std::size_t>(n));
-            if (size != ZSTD_CONTENTSIZE_UNKNOWN && size != ZSTD_CONTENTSIZE_ERROR)
-                *declaredSize = size;
+            if (auto size = ZstdDecoder::DeclaredSize(piece)) *declaredSize = *size;
         }
         first = false;
-        ZSTD_inBuffer input{in.get(), static_cast<std::size_t>(n), 0};
-        pump(input);
-        if (failed) return *failed;
+        if (auto failure = failed(decoder.Feed(piece, out))) return *failure;
     }
-    ZSTD_inBuffer rest{nullptr, 0, 0};
-    pump(rest);
-    if (failed) return *failed;
+    if (auto failure = failed(decoder.Feed({}, out))) return *failure;
+    const std::uint64_t produced = decoder.Produced();
+    const bool frameDone = decoder.Finished();
     if (!frameDone) return Failed(FileStatus::Damaged);  // empty, or cut short
     if (expected && (expected->size != produced || expected->hash != hash.Value()))
         return Failed(FileStatus::Damaged);
@@ -203,9 +175,8 @@ FileOutcome DecodeCopy(const std::string& copy, const std::optional<ContentFacts
 }  // namespace
 
 struct HostCompressedFiles::Compressor {
-    std::unique_ptr<ZSTD_CCtx, CCtxFree> cctx{ZSTD_createCCtx()};
+    ZstdEncoder encoder;
     std::unique_ptr<char[]> in{new char[kChunk]};
-    std::unique_ptr<char[]> out{new char[kChunk]};
 };
 
 HostCompressedFiles::HostCompressedFiles() = default;
@@ -227,19 +198,16 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
         return Failed<CompressOutcome>(FileStatus::Missing, ErrorText(ENOENT));
 
     if (!compressor_) compressor_ = std::make_unique<Compressor>();
-    ZSTD_CCtx* cctx = compressor_->cctx.get();
-    if (!cctx) return Failed<CompressOutcome>(FileStatus::WriteFailed, ErrorText(ENOMEM));
+    ZstdEncoder& encoder = compressor_->encoder;
+    if (!encoder.ok()) return Failed<CompressOutcome>(FileStatus::WriteFailed, ErrorText(ENOMEM));
     NewFile out(copy);
     if (!out.opened()) return FromErrno<CompressOutcome>(out.error(), FileStatus::WriteFailed);
 
-    ZSTD_CCtx_reset(cctx, ZSTD_reset_session_and_parameters);
-    ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, ZSTD_CLEVEL_DEFAULT);
-    ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
-    // The size goes into the frame, so a copy cut short or grown is told by its header too.
-    ZSTD_CCtx_setPledgedSrcSize(cctx, size);
-
+    encoder.Begin(size);
     char* inBuffer = compressor_->in.get();
-    char* outBuffer = compressor_->out.get();
+    const CodecSink write = [&out](const char* data, std::size_t n) {
+        return WriteAll(out.fd(), data, n);
+    };
     ContentHash hash;
     std::uint64_t total = 0;
     for (;;) {
@@ -250,20 +218,11 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
         if (total > size) return Failed<CompressOutcome>(FileStatus::Changed);
         std::string_view piece(inBuffer, static_cast<std::size_t>(n));
         hash.Add(piece);
-        const ZSTD_EndDirective mode = n == 0 ? ZSTD_e_end : ZSTD_e_continue;
-        ZSTD_inBuffer input{piece.data(), piece.size(), 0};
-        bool finished = false;
-        while (!finished) {
-            ZSTD_outBuffer output{outBuffer, kChunk, 0};
-            std::size_t rc = ZSTD_compressStream2(cctx, &output, &input, mode);
-            if (ZSTD_isError(rc)) {
-                // A file shorter than it was when opened cannot end the pledged frame.
-                if (n == 0 && total < size) return Failed<CompressOutcome>(FileStatus::Changed);
-                return Failed<CompressOutcome>(FileStatus::WriteFailed, ZSTD_getErrorName(rc));
-            }
-            if (!WriteAll(out.fd(), outBuffer, output.pos))
-                return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
-            finished = mode == ZSTD_e_end ? rc == 0 : input.pos == input.size;
+        if (std::optional<std::string> why = encoder.Put(piece, n == 0, write)) {
+            if (why->empty()) return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
+            // A file shorter than it was when opened cannot end the pledged frame.
+            if (n == 0 && total < size) return Failed<CompressOutcome>(FileStatus::Changed);
+            return Failed<CompressOutcome>(FileStatus::WriteFailed, *why);
         }
         if (n == 0) break;
     }
