@@ -211,7 +211,12 @@ SearchResult DirectorySearch::Find(std::string_view pattern, const SearchProgres
     if (!wildcard) return failed(EINVAL);
     int err = ENOENT;
     std::optional<std::string> dir = paths_.Resolve(dirPart, DosPaths::Last::MustExist, err);
-    if (!dir) return failed(err);
+    if (!dir) {
+        // A folder removed with its files (an uninstaller's own folder) holds none of them:
+        // the search starts nowhere, yet no file it does not list is there.
+        result.complete = err == ENOENT && paths_.KnownGone(dirPart);
+        return failed(err);
+    }
     result.hostDir = std::move(*dir);
     DirHandle d = OpenDir(result.hostDir);
     if (!d) return failed(errno);

@@ -79,8 +79,11 @@ std::size_t LastSeparator(std::string_view path) {
 // order. The two spellings come first because a drive's root may hold a million names,
 // and one look-up each spares reading them all; the upper-case one is also the smallest
 // host name of all the case variants. A host name with no exact DOS form is never picked
-// by case: its substitute could stand for several names. `err` says why nothing was found.
-std::optional<std::string> FindEntry(const std::string& dir, std::string_view component, int& err) {
+// by case: its substitute could stand for several names. `err` says why nothing was found;
+// `listed`, when given, is set only when `dir` was read to its end without finding it, so
+// that the entry is known not to be there.
+std::optional<std::string> FindEntry(const std::string& dir, std::string_view component, int& err,
+                                     bool* listed = nullptr) {
     std::string asWritten = text::ToUtf8(component);
     struct stat st;
     if (lstat(Child(dir, asWritten).c_str(), &st) == 0) return asWritten;
@@ -102,7 +105,10 @@ std::optional<std::string> FindEntry(const std::string& dir, std::string_view co
     }
     std::string wanted = text::Lower(component);
     std::optional<std::string> best;
-    while (dirent* e = readdir(d.get())) {
+    for (;;) {
+        errno = 0;
+        dirent* e = readdir(d.get());
+        if (!e) break;
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
         bool same;
@@ -115,7 +121,15 @@ std::optional<std::string> FindEntry(const std::string& dir, std::string_view co
         }
         if (same && (!best || std::string_view(name) < *best)) best = std::string(name);
     }
-    if (!best) err = ENOENT;
+    // A listing cut short by a read error says nothing of the names it did not reach.
+    if (errno != 0) {
+        err = errno;
+        return std::nullopt;
+    }
+    if (!best) {
+        err = ENOENT;
+        if (listed) *listed = true;
+    }
     return best;
 }
 
@@ -222,6 +236,37 @@ std::optional<std::string> DosPaths::Resolve(std::string_view dos, Last last, in
         host = Child(host, *entry);
     }
     return host;
+}
+
+bool DosPaths::KnownGone(std::string_view dosDir) const {
+    if (dosDir.find('\0') != std::string_view::npos) return false;
+    std::optional<PathStart> start = StartOf(drives_, {programDos_, programHost_}, dosDir);
+    if (!start) return false;
+    std::string host = start->base;
+    std::vector<std::string_view> parts = Components(start->rest);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        std::string_view part = parts[i];
+        if (part == ".") continue;
+        if (part == "..") {
+            if (host != start->root) host = hostpath::Parent(host);
+            continue;
+        }
+        int err = 0;
+        bool listed = false;
+        std::optional<std::string> entry = FindEntry(host, part, err, &listed);
+        if (!entry) {
+            // A drive whose folders have all gone up to its root looks like a drive that
+            // is not mounted: only a folder whose own parent still stands is known gone.
+            const bool chainToRoot = host == start->root && i + 1 < parts.size();
+            return listed && !chainToRoot;
+        }
+        host = Child(host, *entry);
+        struct stat st;
+        // What stands there now but is no directory (a file, a dangling link) is not a
+        // folder known to be gone.
+        if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    }
+    return false;
 }
 
 std::optional<std::string> DosPaths::ResolveExisting(std::string_view dos) const {
