@@ -207,7 +207,9 @@ void DosPaths::SetProgramDirectory(std::string dosDir, std::string hostDir) {
     if (!text::EndsInSeparator(programDos_)) programDos_ += '\\';
 }
 
-std::optional<std::string> DosPaths::Resolve(std::string_view dos, Last last, int& err) const {
+std::optional<std::string> DosPaths::Resolve(std::string_view dos, Last last, int& err,
+                                             bool* gone) const {
+    if (gone) *gone = false;
     // The host would end the path at a NUL and so reach another file.
     if (dos.find('\0') != std::string_view::npos) {
         err = EINVAL;
@@ -227,46 +229,23 @@ std::optional<std::string> DosPaths::Resolve(std::string_view dos, Last last, in
             if (host != start->root) host = hostpath::Parent(host);
             continue;
         }
-        std::optional<std::string> entry = FindEntry(host, part, err);
+        bool listed = false;
+        std::optional<std::string> entry = FindEntry(host, part, err, &listed);
         if (!entry) {
-            if (last == Last::MustExist || i + 1 != parts.size()) return std::nullopt;
+            if (last == Last::MustExist || i + 1 != parts.size()) {
+                // A drive whose folders have all gone up to its root looks like a drive
+                // that is not mounted: only a folder whose own parent still stands, and
+                // was read whole, is known to be gone.
+                const bool chainToRoot = host == start->root && i + 1 < parts.size();
+                if (gone) *gone = listed && !chainToRoot;
+                return std::nullopt;
+            }
             // A new file in an existing directory: the name as written.
             entry = text::ToUtf8(part);
         }
         host = Child(host, *entry);
     }
     return host;
-}
-
-bool DosPaths::KnownGone(std::string_view dosDir) const {
-    if (dosDir.find('\0') != std::string_view::npos) return false;
-    std::optional<PathStart> start = StartOf(drives_, {programDos_, programHost_}, dosDir);
-    if (!start) return false;
-    std::string host = start->base;
-    std::vector<std::string_view> parts = Components(start->rest);
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        std::string_view part = parts[i];
-        if (part == ".") continue;
-        if (part == "..") {
-            if (host != start->root) host = hostpath::Parent(host);
-            continue;
-        }
-        int err = 0;
-        bool listed = false;
-        std::optional<std::string> entry = FindEntry(host, part, err, &listed);
-        if (!entry) {
-            // A drive whose folders have all gone up to its root looks like a drive that
-            // is not mounted: only a folder whose own parent still stands is known gone.
-            const bool chainToRoot = host == start->root && i + 1 < parts.size();
-            return listed && !chainToRoot;
-        }
-        host = Child(host, *entry);
-        struct stat st;
-        // What stands there now but is no directory (a file, a dangling link) is not a
-        // folder known to be gone.
-        if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    }
-    return false;
 }
 
 std::optional<std::string> DosPaths::ResolveExisting(std::string_view dos) const {
