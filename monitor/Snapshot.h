@@ -27,7 +27,8 @@ struct Snapshot {
     std::vector<std::string> unreadable;
     bool started = true;   // false: the search could not start (see `failure`)
     bool complete = true;  // false: the directory could not be read to its end, so a file
-                           // missing here may still be there
+                           // missing here may still be there; true with `started` false:
+                           // the directory has been removed, and its files with it
     std::string failure;   // CP932: why it is not complete
 
     std::size_t count() const { return entries.size(); }

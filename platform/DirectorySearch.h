@@ -15,7 +15,9 @@ namespace tolmi {
 
 struct SearchResult {
     bool started = false;   // false: bad drive, drive not ready, malformed pattern
-    bool complete = false;  // the directory was read to its end: a file not listed is not there
+    // The directory was read to its end, or is known to have been removed (the directory
+    // above it was read to its end without it): a file not listed is not there.
+    bool complete = false;
     std::string failure;    // CP932: why the search did not start or stopped part-way
     std::string hostDir;    // the host directory that was read
     std::vector<FoundFile> files;         // in no particular order

@@ -597,6 +597,52 @@ TEST_F(RunStoreLifeTest, AStopKilledBeforeItsLogEntryLeavesTheRunToResume) {
     EXPECT_NE(TempDir::Read(log).find("  " + T().kindUpdated + "\twin.ini"), std::string::npos);
 }
 
+// Closing the window while the run's directory cannot be read: the close cannot stop the
+// run, so the log gets an entry saying why, in the log's own form with the close time, and
+// the run stays in the store. The next start offers it, and its real stop then appends the
+// run's report as a second entry.
+TEST_F(RunStoreLifeTest, AClosingThatCannotStopTheRunLogsWhyAndKeepsIt) {
+    model.mnuLog.checked = true;
+    Start();
+    ASSERT_TRUE(model.runSaved);
+    const std::string log = tmp / "c/TOLMI/TOLMILOG.TXT";
+    clock.now = LocalTime(2024, 3, 1, 14, 30, 0);
+    {
+        testing::DirectoryReadFault fault(tmp / "c/WINDOWS", 0, EIO);
+        ClosingStep(model, services);
+    }
+    ASSERT_FALSE(model.idle);
+    ASSERT_EQ(box.shown.size(), 1u);
+    const std::string why =
+        J("ディレクトリを読めないため、監視を中止できません。"
+          "ファイルが削除されたかどうかは分かりません:");
+    EXPECT_EQ(box.shown[0].text, why + "\nc:\\windows\\*.ini\n" + FileSystem::ReasonText(EIO));
+    const std::string rule(78, '-');
+    const std::string closedEntry = "03/01(Fri) 14:02 \x81\x60 03/01(Fri) 14:30\r\n" +
+                                    J("対象ファイル: ") + "c:\\windows\\*.ini\r\n  " + why +
+                                    " c:\\windows\\*.ini " + FileSystem::ReasonText(EIO) + "\r\n" +
+                                    rule + "\r\n";
+    EXPECT_EQ(TempDir::Read(log), closedEntry);
+
+    Windows("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
+    clock.now = LocalTime(2024, 3, 1, 15, 0, 0);
+    Restart({mb::kIdYes});
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_NE(box.shown[0].text.find(T().resumeAsk), std::string::npos) << box.shown[0].text;
+    ASSERT_FALSE(model.idle);
+    EXPECT_TRUE(model.mnuLog.checked);
+    Press();
+    ASSERT_TRUE(model.idle);
+    EXPECT_EQ(TempDir::Read(log), closedEntry + "03/01(Fri) 14:02 \x81\x60 03/01(Fri) 15:00\r\n" +
+                                      J("対象ファイル: ") + "c:\\windows\\*.ini\r\n  " + J("更新") +
+                                      "\twin.ini\t95/07/15 18:30:00\r\n" + rule + "\r\n");
+
+    // Stopped for good: the next start offers nothing.
+    Restart();
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(model.idle);
+}
+
 // A stop on a full disk cannot record itself in the store: the user is told, naming the
 // store and the reason, and the run's record stays as its start wrote it, whole, with every
 // copy, so that nothing of what the store held is lost.
