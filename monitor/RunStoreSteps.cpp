@@ -40,9 +40,13 @@ RunPlace PlaceOf(const RunManifest& run, const Snapshot& start, const FileSystem
     const std::string_view dirPart = FileSystem::DirectoryPartOf(run.pattern);
     if (std::optional<std::string> now = fs.ResolveExisting(dirPart)) {
         place.now = *now;
-        // A run written without the directory's identity is known by its path alone.
+        // Another directory put in the old one's place (another prefix moved there) has
+        // another inode. The device number is not compared: the kernel may number a disk
+        // differently after a restart of the machine, the very restart a suspended run waits
+        // for. A run written without the directory's identity is known by its path alone.
         const std::optional<FileId> id = FileSystem::HostDirectoryId(*now);
-        const bool sameDirectory = start.hostDirId == FileId{} || (id && *id == start.hostDirId);
+        const bool sameDirectory =
+            start.hostDirId == FileId{} || (id && id->inode == start.hostDirId.inode);
         place.own = *now == start.hostDir && sameDirectory;
         return place;
     }

@@ -22,6 +22,7 @@
 #include "monitor/RunStoreSteps.h"
 #include "monitor/RunUndo.h"
 #include "monitor/Texts.h"
+#include "platform/ContentHash.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
 #include "tests/DirectoryReadFault.h"
@@ -775,6 +776,43 @@ TEST_F(RunStoreLifeTest, AnOpenRunIsResumedOnlyInItsOwnDirectory) {
     RunStore reader(files, tmp / "c/TOLMI");
     ASSERT_EQ(reader.Load().state, StoreState::Open);
     EXPECT_EQ(reader.Load().start.hostDir, tmp / "c2/WINDOWS");
+}
+
+// The kernel may number the disk differently after a restart of the machine: a run whose
+// directory has its inode, at its path, under another device number is still its own. A
+// run recorded before directories had an identity is known by its path.
+TEST_F(RunStoreLifeTest, ADiskNumberedAnewAfterARestartKeepsTheRun) {
+    const std::string dir = "dir " + std::string(tmp / "c/WINDOWS") + " ";
+    auto rewrite = [&](const std::function<std::string(const std::string&)>& ids) {
+        const std::string path = StoreDir() + "/manifest";
+        std::string text = TempDir::Read(path);
+        const std::size_t at = text.find(dir);
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t end = text.find('\n', at);
+        text.replace(at + dir.size(), end - at - dir.size(),
+                     ids(text.substr(at + dir.size(), end - at - dir.size())));
+        const std::size_t last = text.rfind("checksum ");
+        const std::string body = text.substr(0, last);
+        TempDir::Write(path, body + "checksum " + ContentHash::ToHex(ContentHash::Of(body)) + "\n");
+    };
+    const std::vector<std::function<std::string(const std::string&)>> edits = {
+        [](const std::string& ids) {
+            const std::size_t blank = ids.find(' ');
+            return std::to_string(std::stoull(ids.substr(0, blank)) + 1) + ids.substr(blank);
+        },
+        [](const std::string&) { return std::string("0 0"); },
+    };
+    for (const auto& edit : edits) {
+        Restart({mb::kIdNo});
+        Start();
+        rewrite(edit);
+        Restart({mb::kIdYes});
+        ASSERT_EQ(box.shown.size(), 1u);
+        EXPECT_NE(box.shown[0].text.find(T().resumeContinue), std::string::npos)
+            << box.shown[0].text;
+        EXPECT_FALSE(model.idle);
+        Press();
+    }
 }
 
 // A run whose owner is alive (here another process holding the owner lock, as a first copy
