@@ -54,7 +54,8 @@ RunPlace PlaceOf(const RunManifest& run, const Snapshot& start, const FileSystem
     // the drive still leads to where it was; a drive that leads elsewhere, or none, does not.
     if (dirPart.size() >= 2 && dirPart[1] == ':') {
         const Drive* drive = fs.Drives().Find(dirPart[0]);
-        place.own = drive != nullptr && !drive->hostDir.empty() && Within(start.hostDir, drive->hostDir);
+        place.own =
+            drive != nullptr && !drive->hostDir.empty() && Within(start.hostDir, drive->hostDir);
     }
     return place;
 }
@@ -185,9 +186,9 @@ bool OfferToResume(MainWindowModel& model, Services& services) {
     // store, so that neither can destroy what the other keeps.
     if (store->Claim() == StoreClaim::InUse) {
         model.storeWithheld = true;
-        services.messageBox.Show(T().storeInUseBy + "\n" + StoreDirectoryShown(*store) + "\n" +
-                                     T().storeNotHere,
-                                 mb::kOk + mb::kIconExclamation);
+        services.messageBox.Show(
+            T().storeInUseBy + "\n" + StoreDirectoryShown(*store) + "\n" + T().storeNotHere,
+            mb::kOk + mb::kIconExclamation);
         return false;
     }
 

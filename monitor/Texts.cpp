@@ -121,7 +121,8 @@ Texts Build() {
     t.resumePattern = J("対象ファイル: ");
     t.resumeStarted = J("監視開始時刻: ");
     t.resumeContinue = J("監視を続けますか ?");
-    t.resumeElsewhere = J("現在のドライブの割り当てでは、対象ファイルは別のディレクトリにあります。");
+    t.resumeElsewhere =
+        J("現在のドライブの割り当てでは、対象ファイルは別のディレクトリにあります。");
     t.resumeWatchedDir = J("監視したディレクトリ: ");
     t.resumeCurrentDir = J("現在のディレクトリ: ");
     t.resumeNoDir = J("(見つかりません)");

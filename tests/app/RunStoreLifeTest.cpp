@@ -643,10 +643,9 @@ TEST_F(RunStoreLifeTest, AStopThatCannotBeRecordedKeepsTheRunWhole) {
 // own directory is where it was, its drive C: may lead elsewhere.
 struct OtherDrives {
     OtherDrives(DriveTable table, const std::string& programDir, testing::TestMachine& m)
-        : fs(std::move(table)),
-          profile(fs),
-          services{fs, profile, m.box, m.clipboard, m.help, m.pointer, m.yield, m.launcher,
-                   m.clock} {
+        : fs(std::move(table)), profile(fs), services{fs,          profile,    m.box,
+                                                      m.clipboard, m.help,     m.pointer,
+                                                      m.yield,     m.launcher, m.clock} {
         fs.SetProgramDirectory("C:\\TOLMI", programDir);
     }
     FileSystem fs;
@@ -694,9 +693,8 @@ TEST_F(RunStoreLifeTest, AnOpenRunIsResumedOnlyInItsOwnDirectory) {
          watched, false},
         {"no drive C:", table('D', "d"), {}, {}, "", false},
         {"no such folder on drive C: elsewhere", table('C', "c3"), {}, {}, "", false},
-        {"the folder gone from its own drive", tmp.Drives(),
-         [&] { fs::rename(watched, replaced); }, [&] { fs::rename(replaced, watched); }, "",
-         true},
+        {"the folder gone from its own drive", tmp.Drives(), [&] { fs::rename(watched, replaced); },
+         [&] { fs::rename(replaced, watched); }, "", true},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -711,9 +709,10 @@ TEST_F(RunStoreLifeTest, AnOpenRunIsResumedOnlyInItsOwnDirectory) {
         OtherDrives other(std::move(c.drives), tmp / "c/TOLMI", *this);
         RestartOn(other.services, {mb::kIdNo});
         ASSERT_EQ(box.shown.size(), 1u);
-        const std::string asked = J("前回の監視が終了していません。\n対象ファイル: c:\\windows\\*.ini\n"
-                                    "監視開始時刻: ") +
-                                  startTime;
+        const std::string asked =
+            J("前回の監視が終了していません。\n対象ファイル: c:\\windows\\*.ini\n"
+              "監視開始時刻: ") +
+            startTime;
         if (c.own) {
             EXPECT_EQ(box.shown[0].text, asked + J("\n監視を続けますか ?"));
             EXPECT_FALSE(fs::exists(StoreDir())) << "No discards the run";
@@ -721,8 +720,9 @@ TEST_F(RunStoreLifeTest, AnOpenRunIsResumedOnlyInItsOwnDirectory) {
             continue;
         }
         EXPECT_EQ(box.shown[0].text,
-                  asked + J("\n現在のドライブの割り当てでは、対象ファイルは別のディレクトリにあり"
-                            "ます。\n監視したディレクトリ: ") +
+                  asked +
+                      J("\n現在のドライブの割り当てでは、対象ファイルは別のディレクトリにあり"
+                        "ます。\n監視したディレクトリ: ") +
                       text::FromUtf8(watched) + J("\n現在のディレクトリ: ") +
                       (c.now.empty() ? J("(見つかりません)") : text::FromUtf8(c.now)) +
                       J("\nこの監視は続けられません。記録を削除しますか ?\n[いいえ] を選ぶと、"
@@ -832,9 +832,9 @@ TEST_F(RunStoreLifeTest, ALiveOwnersRunIsNeverOfferedNorTouched) {
 
     Windows("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
     Restart({mb::kIdYes});
-    EXPECT_EQ(Boxes(), std::vector<std::string>{T().storeInUseBy + "\n" +
-                                                text::FromUtf8(StoreDir()) + "\n" +
-                                                T().storeNotHere});
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{T().storeInUseBy + "\n" + text::FromUtf8(StoreDir()) + "\n" +
+                                       T().storeNotHere});
     EXPECT_TRUE(model.idle);
     EXPECT_TRUE(model.storeWithheld);
     box.shown.clear();

@@ -476,10 +476,11 @@ class TestProgram : public QObject {
         QVERIFY(Finished(*other));
         QCOMPARE(other->exitCode(), 0);
         const QString said = QString::fromUtf8(other->readAllStandardError());
-        QVERIFY2(!said.contains(QString::fromUtf8("前回の監視が終了していません")), qPrintable(said));
-        QVERIFY2(said.count(QString::fromUtf8(
-                     "監視の記録は、起動中の別のトルミが使用しています:")) == 1,
+        QVERIFY2(!said.contains(QString::fromUtf8("前回の監視が終了していません")),
                  qPrintable(said));
+        QVERIFY2(
+            said.count(QString::fromUtf8("監視の記録は、起動中の別のトルミが使用しています:")) == 1,
+            qPrintable(said));
         QVERIFY2(said.contains(QString::fromUtf8("このトルミでは変更内容を保存しません。")),
                  qPrintable(said));
         // Its own run was stopped by its script: in memory alone.
@@ -494,7 +495,8 @@ class TestProgram : public QObject {
         // Both copies logged their own run.
         const QStringList log = CrLfLines(TempDir::Read(inst.UserData("TOLMILOG.TXT")));
         QCOMPARE(log.count(QString::fromUtf8("対象ファイル: c:\\windows\\*.ini")), 2);
-        QCOMPARE(log.filter(QRegularExpression(QString::fromUtf8("^  更新\twin\\.ini\t"))).size(), 1);
+        QCOMPARE(log.filter(QRegularExpression(QString::fromUtf8("^  更新\twin\\.ini\t"))).size(),
+                 1);
 
         std::filesystem::remove(second + ".go");
         auto third = inst.Start({});
