@@ -20,6 +20,7 @@ namespace tolmi {
 struct Snapshot {
     SnapshotEntries entries;
     std::string hostDir;               // the host directory the search read
+    FileId hostDirId;                  // which directory that was; zero when unknown
     std::vector<std::string> skipped;  // CP932: entries the search or time query could not read
     // Names (as in `entries`) of matching entries whose state is unknown, sorted: the merge
     // reports no change for them rather than a deletion or an addition that may not have

@@ -221,6 +221,10 @@ SearchResult DirectorySearch::Find(std::string_view pattern, const SearchProgres
     result.hostDir = std::move(*dir);
     DirHandle d = OpenDir(result.hostDir);
     if (!d) return failed(errno);
+    if (struct stat st; fstat(dirfd(d.get()), &st) == 0) {
+        result.hostDirId = {static_cast<std::uint64_t>(st.st_dev),
+                            static_cast<std::uint64_t>(st.st_ino)};
+    }
     result.started = true;
     Read(d.get(), result, *wildcard, progress);
     Sweep(result);

@@ -20,6 +20,7 @@ struct SearchResult {
     bool complete = false;
     std::string failure;    // CP932: why the search did not start or stopped part-way
     std::string hostDir;    // the host directory that was read
+    FileId hostDirId;       // which directory that was, as it was opened
     std::vector<FoundFile> files;         // in no particular order
     std::vector<std::string> skipped;     // CP932 descriptions of entries that could not be read
     std::vector<std::string> unreadable;  // CP932 names of the matching entries among them
