@@ -188,7 +188,6 @@ void RemovalsFirst(std::vector<Step>& steps) {
     }
 }
 
-
 constexpr char32_t kReplacement = 0xFFFD;
 // Keys of bytes that are no character lie above every Unicode code point.
 constexpr std::uint32_t kNoCharacter = 0x110000;
@@ -248,7 +247,6 @@ std::uint32_t RawValue(std::string_view bytes) {
     return v;
 }
 
-
 // Line `i` of the before-copy, kept as line `j` of the file now.
 DiffLine SameLine(const SplitText& a, const SplitText& b, std::size_t i, std::size_t j) {
     DiffLine line;
@@ -301,8 +299,7 @@ std::string ContentDiff::DisplayText(std::string_view bytes, TextEncoding encodi
     return out;
 }
 
-std::vector<TextCharacter> ContentDiff::Characters(std::string_view bytes,
-                                                   TextEncoding encoding) {
+std::vector<TextCharacter> ContentDiff::Characters(std::string_view bytes, TextEncoding encoding) {
     std::vector<TextCharacter> out;
     out.reserve(bytes.size());
     std::size_t i = 0;
@@ -383,8 +380,8 @@ InlineChange ContentDiff::CompareCharacters(const std::vector<TextCharacter>& be
             steps.push_back({-1, static_cast<std::ptrdiff_t>(head + j)});
     }
     for (std::size_t k = tail; k > 0; --k) {
-        steps.push_back({static_cast<std::ptrdiff_t>(a.size() - k),
-                         static_cast<std::ptrdiff_t>(b.size() - k)});
+        steps.push_back(
+            {static_cast<std::ptrdiff_t>(a.size() - k), static_cast<std::ptrdiff_t>(b.size() - k)});
     }
 
     // A character or two that happen to match in the middle of a rewritten word are no

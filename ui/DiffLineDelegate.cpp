@@ -59,12 +59,13 @@ QColor DiffLineDelegate::ChangedBackground(const QColor& text, const QColor& bac
                   mix(text.blue(), background.blue()));
 }
 
-QColor DiffLineDelegate::MarkerColour(const QPalette& palette, bool selected) {
-    return palette.color(selected ? QPalette::HighlightedText : QPalette::Highlight);
+QColor DiffLineDelegate::MarkerColour(const QPalette& palette, QPalette::ColorGroup group,
+                                      bool selected) {
+    return palette.color(group, selected ? QPalette::HighlightedText : QPalette::Highlight);
 }
 
-QRect DiffLineDelegate::SpanRect(const QStyleOptionViewItem& option, const QString& text,
-                                 int start, int length) {
+QRect DiffLineDelegate::SpanRect(const QStyleOptionViewItem& option, const QString& text, int start,
+                                 int length) {
     const OneLine line(text, option.font);
     return line.Valid() ? Span(option, line, start, length) : QRect();
 }
@@ -116,7 +117,7 @@ void DiffLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     // Marks drawn as shapes, not as characters: they are not in the file, and no glyph of
     // the font can be taken for them.
     painter->setRenderHint(QPainter::Antialiasing, false);
-    const QColor mark = MarkerColour(opt.palette, selected);
+    const QColor mark = MarkerColour(opt.palette, group, selected);
     const int middle = qRound(top + line.Line().ascent() - QFontMetricsF(opt.font).xHeight() / 2);
     const int dot = std::max(2, opt.fontMetrics.height() / 8);
     for (const DiffLineModel::Marker& m : look.markers) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPalette>
 #include <QStyledItemDelegate>
 
 namespace tolmi {
@@ -23,7 +24,7 @@ class DiffLineDelegate final : public QStyledItemDelegate {
     // The shade behind changed characters: a quarter of the text colour over the line's.
     static QColor ChangedBackground(const QColor& text, const QColor& background);
     // The colour of the marks for tabs and blanks.
-    static QColor MarkerColour(const QPalette& palette, bool selected);
+    static QColor MarkerColour(const QPalette& palette, QPalette::ColorGroup group, bool selected);
 };
 
 }  // namespace tolmi

@@ -109,14 +109,14 @@ DiffLineModel::LineLook DiffLineModel::MakeLook(int row) const {
                 ++column;
             } while (column % kTabWidth != 0);
             if (changedLine)
-                look.markers.push_back({start, static_cast<int>(look.text.size()) - start,
-                                        Marker::Tab});
+                look.markers.push_back(
+                    {start, static_cast<int>(look.text.size()) - start, Marker::Tab});
         } else {
             look.text += QString::fromUcs4(&c.code, 1);
             // A code page 932 character is as many columns wide as it has bytes, as in a
             // fixed-width Japanese font.
-            column += encoding == TextEncoding::Cp932 ? static_cast<int>(c.length)
-                                                      : Columns(c.code);
+            column +=
+                encoding == TextEncoding::Cp932 ? static_cast<int>(c.length) : Columns(c.code);
             if (changedLine && i >= trailing)
                 look.markers.push_back(
                     {start, 1, c.code == U' ' ? Marker::Blank : Marker::WideBlank});

@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "monitor/ContentChange.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowLook.h"
-#include "monitor/ContentChange.h"
 #include "ui/DiffLineDelegate.h"
 #include "ui/DiffLineModel.h"
 

@@ -188,10 +188,17 @@ TEST(ContentDiffTest, LinesSplitIntoCharacters) {
         Expected chars;
     } cases[] = {
         {"code page 932", "a\x95\x5c\xb1", TextEncoding::Cp932, {"0+1:61", "1+2:8868", "3+1:FF71"}},
-        {"lone lead bytes", "\x81 a\x81", TextEncoding::Cp932, {"0+1:?", "1+1:20", "2+1:61", "3+1:?"}},
-        {"UTF-8", "\xc3\xa9\xe8\xa1\xa8\xf0\x9f\x98\x80", TextEncoding::Utf8,
+        {"lone lead bytes",
+         "\x81 a\x81",
+         TextEncoding::Cp932,
+         {"0+1:?", "1+1:20", "2+1:61", "3+1:?"}},
+        {"UTF-8",
+         "\xc3\xa9\xe8\xa1\xa8\xf0\x9f\x98\x80",
+         TextEncoding::Utf8,
          {"0+2:E9", "2+3:8868", "5+4:1F600"}},
-        {"not UTF-8", "\x95\x5c\xe8\xa1", TextEncoding::Utf8,
+        {"not UTF-8",
+         "\x95\x5c\xe8\xa1",
+         TextEncoding::Utf8,
          {"0+1:?", "1+1:5C", "2+1:?", "3+1:?"}},
         {"empty", "", TextEncoding::Utf8, {}},
     };
@@ -262,8 +269,8 @@ TEST(ContentDiffTest, ChangedCharactersInsideAChangedLine) {
 // Every removed line pairs with the added line in its place, and every line knows its ends.
 TEST(ContentDiffTest, ChangedLinesPairAndLinesKeepTheirEnds) {
     ContentDiff d = ContentDiff::Compare("k=1\nl=2\nm\r\n", "k=3\nl=4\nx=1\nm\n");
-    ASSERT_EQ(Rows(d), (Expected{"-1,0:k=1", "-2,0:l=2", "+0,1:k=3", "+0,2:l=4", "+0,3:x=1",
-                                 " 3,4:m"}));
+    ASSERT_EQ(Rows(d),
+              (Expected{"-1,0:k=1", "-2,0:l=2", "+0,1:k=3", "+0,2:l=4", "+0,3:x=1", " 3,4:m"}));
     const std::size_t none = DiffLine::kNoPartner;
     std::vector<std::size_t> partners;
     for (const DiffLine& l : d.lines) partners.push_back(l.partner);
