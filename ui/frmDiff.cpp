@@ -58,17 +58,15 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
 
     // Which encoding each side is read in, and a way to read it in the other: a guess can
     // be wrong for a file of a few non-ASCII characters.
-    auto* encodings = new QHBoxLayout;
     const bool hasLines = change.HasLines();
-    QLabel* lblOldEncoding = nullptr;
-    QLabel* lblNewEncoding = nullptr;
     if (hasLines) {
         cboOldEncoding_ = MakeEncodingBox("cboOldEncoding", change.diff.oldEncoding);
         cboNewEncoding_ = MakeEncodingBox("cboNewEncoding", change.diff.newEncoding);
-        lblOldEncoding = new QLabel(FromCp932(T().diffEncodingOld), this);
-        lblNewEncoding = new QLabel(FromCp932(T().diffEncodingNew), this);
+        auto* lblOldEncoding = new QLabel(FromCp932(T().diffEncodingOld), this);
+        auto* lblNewEncoding = new QLabel(FromCp932(T().diffEncodingNew), this);
         lblOldEncoding->setBuddy(cboOldEncoding_);
         lblNewEncoding->setBuddy(cboNewEncoding_);
+        auto* encodings = new QHBoxLayout;
         encodings->addWidget(lblOldEncoding);
         encodings->addWidget(cboOldEncoding_);
         encodings->addSpacing(QFontMetrics(font()).horizontalAdvance(u'0') * 2);
