@@ -196,7 +196,12 @@ Texts Build() {
     t.diffFinalLineEndRemoved = J("最後の行の改行がなくなりました。");
     t.lineEndsNone = J("なし");
     t.lineEndsMixed = J("混在");
+    t.diffEndChangedLines = J("改行コードだけが変わった行: ");
+    t.diffAndMore = J(" ほか ");
+    t.diffLineCount = J(" 行");
     t.diffEncodingWas = J("文字コード: ");
+    t.diffEncodingOld = J("開始時の文字コード(&S):");
+    t.diffEncodingNew = J("現在の文字コード(&C):");
     t.encodingCp932 = J("シフトJIS");
     t.encodingUtf8 = J("UTF-8");
     t.diffBinary = J("テキストではないため、行ごとには比較できません。");

@@ -164,9 +164,14 @@ struct Texts {
     std::string diffFinalLineEndRemoved;  // 最後の行の改行がなくなりました。
     std::string lineEndsNone;             // なし
     std::string lineEndsMixed;            // 混在
-    std::string diffEncodingWas;          // "文字コード: " (followed by old → new)
-    std::string encodingCp932;            // シフトJIS
-    std::string encodingUtf8;             // UTF-8
+    std::string diffEndChangedLines;  // "改行コードだけが変わった行: " (followed by numbers)
+    std::string diffAndMore;          // " ほか " (followed by a count of lines)
+    std::string diffLineCount;        // " 行"
+    std::string diffEncodingWas;  // "文字コード: " (followed by old → new)
+    std::string diffEncodingOld;  // 開始時の文字コード(&S):
+    std::string diffEncodingNew;  // 現在の文字コード(&C):
+    std::string encodingCp932;    // シフトJIS
+    std::string encodingUtf8;     // UTF-8
     std::string diffBinary;  // テキストではないため、行ごとには比較できません。
     std::string diffSizeOld;    // "開始時のサイズ: "
     std::string diffSizeNew;    // "現在のサイズ: "
