@@ -60,9 +60,15 @@ class FaultyFiles final : public CompressedFiles {
         return host.CheckCopy(copy, expected);
     }
     FileOutcome DecompressTo(const std::string& copy, const std::optional<ContentFacts>& expected,
-                             const std::string& target, std::int64_t mtime,
-                             std::int32_t mtimeNs) override {
-        return host.DecompressTo(copy, expected, target, mtime, mtimeNs);
+                             const std::string& target, const std::string& temporary,
+                             const RestoredFile& as) override {
+        return host.DecompressTo(copy, expected, target, temporary, as);
+    }
+    std::string TemporaryBeside(const std::string& target) override {
+        return host.TemporaryBeside(target);
+    }
+    FileOutcome RemoveTemporary(const std::string& path) override {
+        return host.RemoveTemporary(path);
     }
     FileOutcome WriteStream(const std::string& path, const std::function<void(ByteSink&)>& produce,
                             const std::function<void()>& tick) override {

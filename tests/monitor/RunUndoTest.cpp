@@ -116,7 +116,8 @@ TEST_F(RunUndoTest, AFileChangedSinceTheStopNeedsASecondYes) {
     Win("WIN.INI", "newer\r\n", kLater);
     Win("SYSTEM.INI", "mine\r\n", kLater);
 
-    for (const char* name : {"win.ini", "system.ini"}) {
+    // The question says what stands under the name now.
+    for (auto [name, size] : {std::pair{"win.ini", "7"}, std::pair{"system.ini", "6"}}) {
         box.shown.clear();
         box.answers = {mb::kIdOk, mb::kIdCancel};
         EXPECT_FALSE(UndoRow(model, services, RowOf(name)));
@@ -124,7 +125,8 @@ TEST_F(RunUndoTest, AFileChangedSinceTheStopNeedsASecondYes) {
         EXPECT_EQ(box.shown[1].text,
                   J("このファイルは監視の中止後にも変更されています。元に戻すと、中止後の変更は"
                     "失われます:\nc:\\windows\\") +
-                      name + J("\nそれでも元に戻しますか ?"));
+                      name + J("\n現在のファイル: 95/07/16 08:00:00 ") + size +
+                      J(" バイト\nそれでも元に戻しますか ?"));
         EXPECT_EQ(box.shown[1].style, kConfirmStyle);
     }
     EXPECT_EQ(TempDir::Read(Host("WIN.INI")), "newer\r\n");
@@ -220,7 +222,9 @@ TEST_F(RunUndoTest, TheWholeRunIsUndoneInOneStep) {
     EXPECT_EQ(box.shown[0].title, J("すべて元に戻す"));
     EXPECT_EQ(box.shown[1].text.rfind(J("次のファイルは監視の中止後にも変更されています。"), 0),
               0u);
-    EXPECT_NE(box.shown[1].text.find("\ncontrol.ini\n"), std::string::npos);
+    EXPECT_NE(box.shown[1].text.find(J("\ncontrol.ini: 現在のファイル: 95/07/16 08:00:00 6 バイト\n")),
+              std::string::npos)
+        << box.shown[1].text;
     EXPECT_EQ(box.shown[1].style, mb::kYesNo | mb::kIconExclamation | mb::kDefaultButton2);
     EXPECT_EQ(box.shown[2].text,
               J("元に戻したファイル: 3 件\n次のファイルは元に戻せませんでした:\n"
