@@ -17,9 +17,10 @@ struct RestoreJournal {
     std::vector<std::string> temporaries;  // exact host paths
 
     std::string ToText() const;
-    // nullopt for a journal cut short or damaged; it then names nothing that may be removed.
-    // Every path is absolute, and its last component a temporary name as TemporaryBeside
-    // forms it: a dot, a name, a dot and six letters or digits.
+    // nullopt for a journal cut short or damaged, or naming anything but an absolute path
+    // whose last component is a temporary name as TemporaryBeside forms it (a dot, a name,
+    // a dot and six letters or digits): no record this program wrote, it names nothing
+    // that may be removed.
     static std::optional<RestoreJournal> Parse(std::string_view text);
 };
 
