@@ -275,7 +275,8 @@ void UndoRun(MainWindowModel& model, Services& services) {
     for (Step& step : steps) {
         // An added file that is gone has nothing left to lose; deleting it just fails.
         if (!step.entry) {
-            const std::optional<std::int64_t> time = FileSystem::HostFileTime(rows.HostPath(step.row));
+            const std::optional<std::int64_t> time =
+                FileSystem::HostFileTime(rows.HostPath(step.row));
             step.changed = time && *time != rows.Time(step.row);
             if (step.changed) changed.push_back(rows.Name(step.row));
             continue;

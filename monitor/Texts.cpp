@@ -148,8 +148,7 @@ Texts Build() {
     t.undoNowOtherFile = J(" (中止時とは別のファイルです)");
     t.undoRefusedLink = J("シンボリックリンクに置き換えられているため、元に戻しません");
     t.undoRefusedDirectory = J("ディレクトリに置き換えられているため、元に戻しません");
-    t.undoRefusedOther =
-        J("通常のファイルではないものに置き換えられているため、元に戻しません");
+    t.undoRefusedOther = J("通常のファイルではないものに置き換えられているため、元に戻しません");
     t.undoAllTitle = J("すべて元に戻す");
     t.undoAllAsk = J("監視の開始時の状態に戻します。");
     t.undoAllDelete = J("追加されたファイルの削除: ");

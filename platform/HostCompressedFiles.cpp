@@ -361,7 +361,8 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
     done.content = {size, hash.Value()};
     done.mtime = static_cast<std::int64_t>(before.st_mtim.tv_sec);
     done.mtimeNs = static_cast<std::int32_t>(before.st_mtim.tv_nsec);
-    done.mode = {static_cast<std::uint32_t>(before.st_mode), static_cast<std::uint32_t>(before.st_uid),
+    done.mode = {static_cast<std::uint32_t>(before.st_mode),
+                 static_cast<std::uint32_t>(before.st_uid),
                  static_cast<std::uint32_t>(before.st_gid)};
     return done;
 }

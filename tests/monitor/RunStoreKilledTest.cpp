@@ -164,7 +164,8 @@ TEST(RunStoreKilledTest, AnUndoKilledAtAnyMomentLeavesNoTemporaryAfterTheNextSta
             for (;;) undoAll(childStore);
         }
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(took * 2 * k / kRounds + std::chrono::microseconds(k % 3 * 150));
+        std::this_thread::sleep_for(took * 2 * k / kRounds +
+                                    std::chrono::microseconds(k % 3 * 150));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);

@@ -561,8 +561,10 @@ TEST_F(RunStoreTest, TheRecordOfAnUndoRemovesOnlyTheTemporariesItNames) {
         std::string text;
         bool removesTemp;
     } cases[] = {
-        {"a whole record", RestoreJournal{{temp, t / "windows/.win.ini.Link00", twoNames,
-                                           t / "windows/.win.ini.Gone00"}}.ToText(),
+        {"a whole record",
+         RestoreJournal{
+             {temp, t / "windows/.win.ini.Link00", twoNames, t / "windows/.win.ini.Gone00"}}
+             .ToText(),
          true},
         // No record this program wrote: it names nothing at all.
         {"a record naming a file of another name", RestoreJournal{{temp, plain}}.ToText(), false},

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -370,8 +369,9 @@ TEST_F(RunUndoTest, TheWholeRunIsUndoneInOneStep) {
     EXPECT_EQ(box.shown[0].title, J("すべて元に戻す"));
     EXPECT_EQ(box.shown[1].text.rfind(J("次のファイルは監視の中止後にも変更されています。"), 0),
               0u);
-    EXPECT_NE(box.shown[1].text.find(J("\ncontrol.ini: 現在のファイル: 95/07/16 08:00:00 6 バイト\n")),
-              std::string::npos)
+    EXPECT_NE(
+        box.shown[1].text.find(J("\ncontrol.ini: 現在のファイル: 95/07/16 08:00:00 6 バイト\n")),
+        std::string::npos)
         << box.shown[1].text;
     EXPECT_EQ(box.shown[1].style, mb::kYesNo | mb::kIconExclamation | mb::kDefaultButton2);
     EXPECT_EQ(box.shown[2].text,

@@ -285,8 +285,9 @@ TEST_F(CompressedFilesTest, ARestoreNeverWritesThroughALink) {
         SCOPED_TRACE(c.what);
         c.make();
         const auto type = fs::symlink_status(file).type();
-        EXPECT_EQ(RestoreTo(files, store + "/1.zst", kept.content, file, 3'000, 0, kept.mode).status,
-                  FileStatus::NotOrdinary);
+        EXPECT_EQ(
+            RestoreTo(files, store + "/1.zst", kept.content, file, 3'000, 0, kept.mode).status,
+            FileStatus::NotOrdinary);
         EXPECT_EQ(fs::symlink_status(file).type(), type);
         EXPECT_EQ(TempDir::Read(secret), "private");
         EXPECT_EQ(fs::status(secret).permissions() & fs::perms::all, fs::perms(0600));
@@ -296,8 +297,9 @@ TEST_F(CompressedFilesTest, ARestoreNeverWritesThroughALink) {
 
     // A temporary name that exists is never taken over.
     const std::string taken = t.File(".win.ini.AbCdEf", "someone's");
-    EXPECT_EQ(files.DecompressTo(store + "/1.zst", kept.content, file, taken, {3'000, 0, {}}).status,
-              FileStatus::WriteFailed);
+    EXPECT_EQ(
+        files.DecompressTo(store + "/1.zst", kept.content, file, taken, {3'000, 0, {}}).status,
+        FileStatus::WriteFailed);
     EXPECT_EQ(TempDir::Read(taken), "someone's");
     EXPECT_FALSE(fs::exists(file));
 }
@@ -323,7 +325,8 @@ TEST_F(CompressedFilesTest, ARestoreGivesBackTheRecordedModeAndOwner) {
             t.File("private.ini", "rewritten");
             ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
         }
-        ASSERT_TRUE(RestoreTo(files, store + "/1.zst", kept.content, file, 1'000, 0, kept.mode).ok());
+        ASSERT_TRUE(
+            RestoreTo(files, store + "/1.zst", kept.content, file, 1'000, 0, kept.mode).ok());
         struct stat st;
         ASSERT_EQ(::lstat(file.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u);
