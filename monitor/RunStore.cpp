@@ -290,8 +290,7 @@ std::vector<FileOutcome> RunStore::Restore(const std::vector<RestoreItem>& items
     }
     if (recorded.empty()) return outcomes;
     // No temporary file is created before the store can name it to the next start.
-    FileOutcome noted = files_.MakeDirectory(dir_);
-    if (noted.ok()) noted = files_.WriteFile(JournalPath(), journal.ToText());
+    const FileOutcome noted = files_.WriteFile(JournalPath(), journal.ToText());
     if (!noted.ok()) {
         for (std::size_t i : recorded) outcomes[i] = noted;
         return outcomes;

@@ -549,6 +549,18 @@ TEST_F(RunStoreTest, TheRecordOfAnUndoRemovesOnlyTheTemporariesItNames) {
     EXPECT_FALSE(fs::exists(journal));
     files.restoring = {};
 
+    // A store that cannot record the temporary creates none and restores nothing.
+    t.File("windows/win.ini", "changed");
+    files.write = [&](const std::string& path) -> std::optional<FileOutcome> {
+        if (path == journal) return Outcome(FileStatus::WriteFailed, "full");
+        return std::nullopt;
+    };
+    EXPECT_EQ(store.Restore(0, r.Host(0)).status, FileStatus::WriteFailed);
+    EXPECT_EQ(restores, 1);
+    EXPECT_EQ(TempDir::Read(r.Host(0)), "changed");
+    EXPECT_EQ(Names(t / "windows"), std::vector<std::string>{"win.ini"});
+    files.write = {};
+
     const std::string temp = t.File("windows/.win.ini.AbC123", "left by a kill");
     const std::string mine = t.File("windows/.win.ini.Mine99", "the user's");
     const std::string plain = t.File("windows/win.ini", "the user's file");
