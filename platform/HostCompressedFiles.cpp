@@ -426,7 +426,7 @@ FileOutcome HostCompressedFiles::DecompressTo(const std::string& copy,
     mode_t mode = 0;
     struct stat st;
     if (fstatat(dirFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!S_ISREG(st.st_mode)) return Failed(FileStatus::NotOrdinary, NotOrdinaryFileText());
+        if (!S_ISREG(st.st_mode)) return Failed(FileStatus::NotOrdinary);
         mode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
         return FromErrno(errno, FileStatus::WriteFailed);
@@ -506,7 +506,7 @@ FileOutcome HostCompressedFiles::RemoveTemporary(const std::string& path) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return FromErrno(errno, FileStatus::WriteFailed);
     if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != geteuid())
-        return Failed(FileStatus::NotOrdinary, NotOrdinaryFileText());
+        return Failed(FileStatus::NotOrdinary);
     return RemoveFile(path);
 }
 
