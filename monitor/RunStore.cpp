@@ -31,10 +31,41 @@ bool IsCopyName(std::string_view name) {
 }  // namespace
 
 RunStore::RunStore(CompressedFiles& files, const std::string& programDirectory) : files_(files) {
-    dir_ = programDirectory;
-    while (dir_.size() > 1 && dir_.back() == '/') dir_.pop_back();
-    if (dir_ != "/") dir_ += '/';
-    dir_ += kDirectoryName;
+    root_ = programDirectory;
+    while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+    if (root_ != "/") root_ += '/';
+    dir_ = root_ + std::string(kDirectoryName);
+}
+
+StoreClaim RunStore::Claim() {
+    if (withdrawn_) return StoreClaim::InUse;
+    if (owner_.Held()) return StoreClaim::Owned;
+    switch (owner_.Take(root_ + std::string(kOwnerLockName), FileLock::Kind::Exclusive, false)) {
+        case FileLock::Result::Held:
+            return StoreClaim::Owned;
+        case FileLock::Result::Busy:
+            return StoreClaim::InUse;
+        case FileLock::Result::Failed:
+            break;
+    }
+    return StoreClaim::Unlocked;
+}
+
+void RunStore::Withdraw() {
+    withdrawn_ = true;
+    owner_.Release();
+    Forget();
+}
+
+FileOutcome RunStore::MayWrite() {
+    if (Claim() == StoreClaim::InUse) return FileOutcome{FileStatus::WriteFailed, T().storeInUse};
+    return {};
+}
+
+FileLock RunStore::WriteLock(FileLock::Kind kind) const {
+    FileLock lock;
+    lock.Take(root_ + std::string(kWriteLockName), kind, true);
+    return lock;
 }
 
 std::string RunStore::CopyPath(std::uint32_t index) const {
@@ -71,9 +102,14 @@ void RunStore::Forget() {
 StoreBegin RunStore::Begin(RunManifest run, const Snapshot& start,
                            const std::function<void()>& tick) {
     StoreBegin result;
-    // What the last run left must be gone before anything of this one is written, or its
-    // manifest could end up naming this run's copies.
-    FileOutcome made = Remove(tick);
+    FileOutcome made = MayWrite();
+    FileLock writing;
+    if (made.ok()) {
+        writing = WriteLock(FileLock::Kind::Exclusive);
+        // What the last run left must be gone before anything of this one is written, or its
+        // manifest could end up naming this run's copies.
+        made = RemoveFiles(tick);
+    }
     run.state = RunState::Open;
     run.stopTime.clear();
     run.copies.clear();
@@ -168,7 +204,13 @@ void RunStore::KeepCopies(RunManifest& run, const Snapshot& start,
 StoreLoad RunStore::Load() {
     StoreLoad result;
     Forget();
-    FinishInterruptedRestores();
+    // An undo cut short by a kill is finished first, by the copy that owns the store (a start
+    // claims it before it reads the store).
+    if (owner_.Held()) {
+        const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
+        FinishInterruptedRestores();
+    }
+    const FileLock reading = WriteLock(FileLock::Kind::Shared);
 
     ListOutcome list = files_.ListDirectory(dir_);
     if (list.status == FileStatus::Missing) return result;
@@ -223,12 +265,23 @@ StoreLoad RunStore::Load() {
 FileOutcome RunStore::MarkStopped(const Snapshot& start, const std::string& stopTime,
                                   const std::function<void()>& tick) {
     if (!Holds(start)) return FileOutcome{FileStatus::Missing, {}};
+    if (FileOutcome allowed = MayWrite(); !allowed.ok()) return allowed;
+    const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
     manifest_.state = RunState::Stopped;
     manifest_.stopTime = stopTime;
     return WriteManifest(start, tick);
 }
 
 FileOutcome RunStore::Remove(const std::function<void()>& tick) {
+    if (FileOutcome allowed = MayWrite(); !allowed.ok()) {
+        Forget();
+        return allowed;
+    }
+    const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
+    return RemoveFiles(tick);
+}
+
+FileOutcome RunStore::RemoveFiles(const std::function<void()>& tick) {
     Forget();
     FinishInterruptedRestores();
     ListOutcome list = files_.ListDirectory(dir_);
@@ -272,6 +325,12 @@ FileOutcome RunStore::Restore(std::size_t entry, const std::string& target) cons
 
 std::vector<FileOutcome> RunStore::Restore(const std::vector<RestoreItem>& items) const {
     std::vector<FileOutcome> outcomes(items.size());
+    // The run in hand was had by a claim: only a store given up since is refused here.
+    if (withdrawn_) {
+        for (FileOutcome& o : outcomes) o = FileOutcome{FileStatus::WriteFailed, T().storeInUse};
+        return outcomes;
+    }
+    const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
     RestoreJournal journal;
     std::vector<std::size_t> recorded;  // the item of each temporary in the journal
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -97,6 +97,15 @@ struct Texts {
     std::string resumePattern;      // "対象ファイル: " (followed by the pattern)
     std::string resumeStarted;      // "監視開始時刻: " (followed by the start time)
     std::string resumeContinue;     // 監視を続けますか ?
+    std::string resumeElsewhere;    // 現在のドライブの割り当てでは、...別のディレクトリにあります。
+    std::string resumeWatchedDir;   // "監視したディレクトリ: " (followed by the host directory)
+    std::string resumeCurrentDir;   // "現在のディレクトリ: " (followed by the host directory)
+    std::string resumeNoDir;        // (見つかりません)
+    std::string resumeDiscard;      // この監視は続けられません。記録を削除しますか ?
+    std::string resumeKeepNote;     // [いいえ] を選ぶと、...変更内容を保存しません。
+    std::string storeInUseBy;       // 監視の記録は、起動中の別のトルミが使用しています:
+    std::string storeInUse;         // 起動中の別のトルミが使用しています
+    std::string storeNotHere;       // このトルミでは変更内容を保存しません。
     std::string storeDamaged;  // 前回の監視の記録が壊れているため、使用できません:
     std::string storeCopiesDamaged;  // 次のファイルの開始時の内容が壊れているため、使用できません:
     std::string storeNotSaved;       // 変更内容を保存できませんでした:

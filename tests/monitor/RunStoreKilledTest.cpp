@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,9 +120,11 @@ TEST(RunStoreKilledTest, AnUndoKilledAtAnyMomentLeavesNoTemporaryAfterTheNextSta
     run.limits.perFile = 1 << 20;
     const Snapshot start = FilesSnapshot(t, "windows", started);
     HostCompressedFiles files;
-    RunStore store(files, program);
-    ASSERT_TRUE(store.Begin(run, start).saved);
-    ASSERT_TRUE(store.MarkStopped(start, "07/14(Fri) 10:30").ok());
+    // The copy that ran the undo the first time, gone (its owner lock with it) before the
+    // kills begin.
+    std::optional<RunStore> store(std::in_place, files, program);
+    ASSERT_TRUE(store->Begin(run, start).saved);
+    ASSERT_TRUE(store->MarkStopped(start, "07/14(Fri) 10:30").ok());
     // 元に戻す on every row in turn.
     auto undoAll = [&](const RunStore& s) {
         for (std::size_t i = 0; i < start.entries.size(); ++i) {
@@ -146,10 +149,11 @@ TEST(RunStoreKilledTest, AnUndoKilledAtAnyMomentLeavesNoTemporaryAfterTheNextSta
     };
     layOut();
     auto began = std::chrono::steady_clock::now();
-    undoAll(store);
+    undoAll(*store);
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - began);
     ASSERT_EQ(temporaries(), 0);
+    store.reset();
 
     constexpr int kRounds = 24;
     int landed = 0;
@@ -160,6 +164,7 @@ TEST(RunStoreKilledTest, AnUndoKilledAtAnyMomentLeavesNoTemporaryAfterTheNextSta
             ::alarm(20);
             HostCompressedFiles childFiles;
             RunStore childStore(childFiles, program);
+            if (childStore.Claim() != StoreClaim::Owned) ::_exit(3);
             childStore.Load();
             for (;;) undoAll(childStore);
         }
@@ -174,6 +179,7 @@ TEST(RunStoreKilledTest, AnUndoKilledAtAnyMomentLeavesNoTemporaryAfterTheNextSta
 
         // The next start.
         RunStore next(files, program);
+        ASSERT_EQ(next.Claim(), StoreClaim::Owned) << "round " << k;
         StoreLoad load = next.Load();
         EXPECT_EQ(load.state, StoreState::Stopped) << "round " << k;
         EXPECT_EQ(temporaries(), 0) << "round " << k;

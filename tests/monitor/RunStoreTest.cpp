@@ -594,8 +594,7 @@ TEST_F(RunStoreTest, TheRecordOfAnUndoRemovesOnlyTheTemporariesItNames) {
         SCOPED_TRACE(c.what);
         t.File("windows/.win.ini.AbC123", "left by a kill");
         t.File("program/run/restoring", c.text);
-        RunStore next(files, program);
-        EXPECT_EQ(next.Load().state, StoreState::Open);
+        EXPECT_EQ(store.Load().state, StoreState::Open);
         EXPECT_EQ(fs::exists(temp), !c.removesTemp);
         EXPECT_FALSE(fs::exists(journal));
         EXPECT_EQ(TempDir::Read(mine), "the user's");
@@ -661,7 +660,12 @@ TEST_F(RunStoreTest, AKillLeavesAStoreThatIsWholeOrNone) {
     // Killed at the second copy of a new start: the last run's manifest went first.
     ASSERT_TRUE(inChild(At::Copy, 2));
     EXPECT_EQ(store.Load().state, StoreState::Incomplete);
-    EXPECT_TRUE(store.Remove().ok());
+    {
+        // Removed by a copy that is gone again, as a start does, so that the next child may
+        // own the store.
+        RunStore remover(files, program);
+        EXPECT_TRUE(remover.Remove().ok());
+    }
     EXPECT_EQ(store.Load().state, StoreState::Empty);
 
     for (At at : {At::Sync, At::Manifest}) {
