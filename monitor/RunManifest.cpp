@@ -13,7 +13,9 @@ namespace {
 using namespace std::string_literals;
 
 constexpr std::string_view kHeader = "TOLMI-RUN";
-constexpr int kVersion = 2;
+constexpr int kVersion = 3;
+// Version 2 lacked the mode and owner of a copy's file.
+constexpr int kOldestVersion = 2;
 constexpr std::string_view kChecksum = "checksum ";
 
 constexpr std::int32_t kMaxNs = 999'999'999;
@@ -184,10 +186,11 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
     if (!header) return false;
     auto version = Number<int>((*header)[0]);
     if (!version) return false;
-    if (*version != kVersion) {
+    if (*version < kOldestVersion || *version > kVersion) {
         newer = *version > kVersion;
         return false;
     }
+    const std::size_t copyFields = *version == kOldestVersion ? 6 : 9;
 
     auto state = r.Next("state", 1);
     if (!state) return false;
@@ -285,7 +288,7 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
         auto line = r.Line();
         if (!line) return false;
         const std::vector<std::string_view>& c = *line;
-        if (Reader::Is(c, "copy", 6)) {
+        if (Reader::Is(c, "copy", copyFields)) {
             auto index = Number<std::uint32_t>(c[1]);
             auto size = Number<std::uint64_t>(c[2]);
             std::uint64_t hash = 0;
@@ -303,6 +306,18 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
             copy.mtime = *cmtime;
             copy.mtimeNs = *cns;
             copy.timeChanged = *changed == 1;
+            if (copyFields > 6) {
+                auto mode = Number<std::uint32_t>(c[7]);
+                auto uid = Number<std::uint32_t>(c[8]);
+                auto gid = Number<std::uint32_t>(c[9]);
+                // Unknown, or a regular file's type bits with its permission bits alone.
+                constexpr std::uint32_t kRegular = 0100000;
+                if (!mode || !uid || !gid ||
+                    (*mode != 0 && (*mode & ~std::uint32_t{07777}) != kRegular)) {
+                    return false;
+                }
+                copy.mode = {*mode, *uid, *gid};
+            }
         } else if (Reader::Is(c, "nocopy", 3)) {
             auto reason = ReasonOf(c[1]);
             auto size = Number<std::uint64_t>(c[2]);
@@ -449,6 +464,9 @@ void RunManifest::Write(const Snapshot& start, ByteSink& out,
                     .Number(c.mtime)
                     .Number(c.mtimeNs)
                     .Word(c.timeChanged ? "1" : "0")
+                    .Number(c.mode.mode)
+                    .Number(c.mode.uid)
+                    .Number(c.mode.gid)
                     .EndLine();
             } else {
                 NoCopyReason why = c.has() ? NoCopyReason::NotSaved : c.missing;

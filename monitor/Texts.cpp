@@ -154,6 +154,13 @@ Texts Build() {
           "元に戻すと、中止後の変更は失われます:");
     t.undoStillAsk = J("それでも元に戻しますか ?");
     t.undoFailed = J("ファイルを元に戻せませんでした:");
+    t.undoNowGone = J("現在、このファイルはありません");
+    t.undoNowFile = J("現在のファイル: ");
+    t.undoNowBytes = J(" バイト");
+    t.undoNowOtherFile = J(" (中止時とは別のファイルです)");
+    t.undoRefusedLink = J("シンボリックリンクに置き換えられているため、元に戻しません");
+    t.undoRefusedDirectory = J("ディレクトリに置き換えられているため、元に戻しません");
+    t.undoRefusedOther = J("通常のファイルではないものに置き換えられているため、元に戻しません");
     t.undoAllTitle = J("すべて元に戻す");
     t.undoAllAsk = J("監視の開始時の状態に戻します。");
     t.undoAllDelete = J("追加されたファイルの削除: ");

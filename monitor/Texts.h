@@ -136,6 +136,13 @@ struct Texts {
     std::string undoAllDone;        // すべて元に戻しました。
     std::string undoAllDoneCount;   // "元に戻したファイル: "
     std::string undoAllNotDone;     // 次のファイルは元に戻せませんでした:
+    std::string undoNowGone;        // 現在、このファイルはありません
+    std::string undoNowFile;        // "現在のファイル: " (its time and size follow)
+    std::string undoNowBytes;       // " バイト"
+    std::string undoNowOtherFile;   // " (中止時とは別のファイルです)"
+    std::string undoRefusedLink;  // シンボリックリンクに置き換えられているため、元に戻しません
+    std::string undoRefusedDirectory;  // ディレクトリに置き換えられているため、...
+    std::string undoRefusedOther;  // 通常のファイルではないものに置き換えられているため、...
     std::string undoLeftAsIs;  // 監視の中止後に変更されたため、そのままにしました
 
     // Why a file operation failed, by kind.

@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <random>
 #include <system_error>
 
 #include "platform/ContentHash.h"
@@ -360,6 +361,9 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
     done.content = {size, hash.Value()};
     done.mtime = static_cast<std::int64_t>(before.st_mtim.tv_sec);
     done.mtimeNs = static_cast<std::int32_t>(before.st_mtim.tv_nsec);
+    done.mode = {static_cast<std::uint32_t>(before.st_mode),
+                 static_cast<std::uint32_t>(before.st_uid),
+                 static_cast<std::uint32_t>(before.st_gid)};
     return done;
 }
 
@@ -404,48 +408,106 @@ FileOutcome HostCompressedFiles::CheckCopy(const std::string& copy,
 
 FileOutcome HostCompressedFiles::DecompressTo(const std::string& copy,
                                               const std::optional<ContentFacts>& expected,
-                                              const std::string& target, std::int64_t mtime,
-                                              std::int32_t mtimeNs) {
-    if (target.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
-    std::string where = target;
+                                              const std::string& target,
+                                              const std::string& temporary,
+                                              const RestoredFile& as) {
+    if (target.find('\0') != std::string::npos || temporary.find('\0') != std::string::npos)
+        return Failed(FileStatus::Missing);
+    const std::string dir = hostpath::Parent(target);
+    const std::string name = target.substr(target.rfind('/') + 1);
+    const std::string tempName = temporary.substr(temporary.rfind('/') + 1);
+    if (hostpath::Parent(temporary) != dir || name.empty() || tempName.empty() || tempName == name)
+        return Failed(FileStatus::Missing, ErrorText(EINVAL));
+
+    // The name is replaced in its directory: what the directory holds under it is looked
+    // at, never what a link there points to.
+    Fd dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() < 0) return FromErrno(errno, FileStatus::WriteFailed);
     mode_t mode = 0;
-    bool exists = false;
     struct stat st;
-    if (lstat(where.c_str(), &st) == 0) {
-        // A link is written where it points, as a copy over a link would be on Windows.
-        if (S_ISLNK(st.st_mode)) {
-            std::unique_ptr<char, decltype(&std::free)> real(realpath(where.c_str(), nullptr),
-                                                             &std::free);
-            if (real) where = real.get();
-        }
-        if (stat(where.c_str(), &st) == 0) {
-            if (!S_ISREG(st.st_mode)) return Failed(FileStatus::NotOrdinary);
-            exists = true;
-            mode = st.st_mode & 07777;
-        }
-    }
-    if (!exists) {
+    if (fstatat(dirFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(st.st_mode)) return Failed(FileStatus::NotOrdinary);
+        mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return FromErrno(errno, FileStatus::WriteFailed);
+    } else {
         mode_t mask = umask(0);
         umask(mask);
         mode = 0666 & ~mask;
     }
+    if (as.mode.known()) mode = as.mode.mode & 07777;
 
-    TempFile out(where);
-    if (!out.opened()) return FromErrno(out.error(), FileStatus::WriteFailed);
+    Fd out(openat(dirFd.get(), tempName.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.get() < 0) return FromErrno(errno, FileStatus::WriteFailed);
+    bool kept = false;
+    struct Cleanup {
+        int dir;
+        const std::string& name;
+        bool& kept;
+        ~Cleanup() {
+            if (!kept) unlinkat(dir, name.c_str(), 0);
+        }
+    } cleanup{dirFd.get(), tempName, kept};
+
     FileOutcome decoded = DecodeCopy(
         copy, expected, UINT64_MAX,
-        [&](const char* data, std::size_t size) { return WriteAll(out.fd(), data, size); });
+        [&](const char* data, std::size_t size) { return WriteAll(out.get(), data, size); });
     if (!decoded.ok()) return decoded;
-    fchmod(out.fd(), mode);
+    // The owner first: a change of owner clears the set-user-ID bits the mode then sets.
+    if (as.mode.known() && geteuid() == 0 &&
+        fchown(out.get(), static_cast<uid_t>(as.mode.uid), static_cast<gid_t>(as.mode.gid)) != 0) {
+        return FromErrno(errno, FileStatus::WriteFailed);
+    }
+    if (fchmod(out.get(), mode) != 0) return FromErrno(errno, FileStatus::WriteFailed);
     timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_NOW;
-    times[1].tv_sec = static_cast<time_t>(mtime);
-    times[1].tv_nsec = mtimeNs;
-    if (futimens(out.fd(), times) != 0) return FromErrno(errno, FileStatus::WriteFailed);
-    if (!out.Commit()) return FromErrno(errno, FileStatus::WriteFailed);
-    SyncDirectory(hostpath::Parent(where));
+    times[1].tv_sec = static_cast<time_t>(as.mtime);
+    times[1].tv_nsec = as.mtimeNs;
+    if (futimens(out.get(), times) != 0) return FromErrno(errno, FileStatus::WriteFailed);
+    if (fsync(out.get()) != 0) return FromErrno(errno, FileStatus::WriteFailed);
+    if (!out.Close()) return FromErrno(errno, FileStatus::WriteFailed);
+    // A rename replaces a link or a file that took the name meanwhile, never what a link
+    // points to; a directory there now makes it fail.
+    if (renameat(dirFd.get(), tempName.c_str(), dirFd.get(), name.c_str()) != 0)
+        return FromErrno(errno, FileStatus::WriteFailed);
+    kept = true;
+    const int handle = dirFd.get();
+    Waited([handle] { return fsync(handle) == 0 ? 0 : errno; }, {});
     return {};
+}
+
+std::string HostCompressedFiles::TemporaryBeside(const std::string& target) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    if (target.find('\0') != std::string::npos) return {};
+    const std::string dir = hostpath::Parent(target);
+    const std::string name = target.substr(target.rfind('/') + 1);
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string tail(6, ' ');
+        for (char& c : tail) c = kLetters[pick(random)];
+        std::string path = hostpath::Child(dir, "." + name + "." + tail);
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0) continue;
+        if (errno != ENOENT) return {};
+        // The directory itself must be there for the name to be created in it.
+        if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+        return path;
+    }
+    return {};
+}
+
+FileOutcome HostCompressedFiles::RemoveTemporary(const std::string& path) {
+    if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return FromErrno(errno, FileStatus::WriteFailed);
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != geteuid())
+        return Failed(FileStatus::NotOrdinary);
+    return RemoveFile(path);
 }
 
 FileOutcome HostCompressedFiles::WriteStream(const std::string& path,

@@ -23,8 +23,10 @@ class HostCompressedFiles final : public CompressedFiles {
     FileOutcome CheckCopy(const std::string& copy,
                           const std::optional<ContentFacts>& expected) override;
     FileOutcome DecompressTo(const std::string& copy, const std::optional<ContentFacts>& expected,
-                             const std::string& target, std::int64_t mtime,
-                             std::int32_t mtimeNs) override;
+                             const std::string& target, const std::string& temporary,
+                             const RestoredFile& as) override;
+    std::string TemporaryBeside(const std::string& target) override;
+    FileOutcome RemoveTemporary(const std::string& path) override;
     FileOutcome Sync(const std::string& dir, const std::function<void()>& tick) override;
     FileOutcome WriteStream(const std::string& path, const std::function<void(ByteSink&)>& produce,
                             const std::function<void()>& tick) override;

@@ -41,12 +41,14 @@ struct Sample {
         kept.mtime = 805'680'001;
         kept.mtimeNs = 5;
         kept.timeChanged = true;
+        kept.mode = {0100600, 1000, 100};
         StoredCopy big;
         big.missing = NoCopyReason::TooLarge;
         big.content.size = 2000;
         StoredCopy second = kept;
         second.index = 2;
         second.timeChanged = false;
+        second.mode = {};
         StoredCopy unreadable;
         unreadable.missing = NoCopyReason::Unreadable;
         unreadable.problem = "Permission denied\n%";
@@ -289,10 +291,57 @@ TEST(RunManifestTest, EditedContentIsChecked) {
         EXPECT_TRUE(read.start.entries.empty()) << c.what;
     }
 
-    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 2", "TOLMI-RUN 3")).problem,
+    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 3", "TOLMI-RUN 4")).problem,
               ManifestProblem::NewerVersion);
-    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 2", "TOLMI-RUN 1")).problem,
+    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 3", "TOLMI-RUN 1")).problem,
               ManifestProblem::Malformed);
+}
+
+// A copy records the mode and owner of its file; the mode is a regular file's or unknown.
+// A manifest of the previous version, without them, is still read, its modes unknown.
+TEST(RunManifestTest, ModesAreRecordedAndOlderRunsStillRead) {
+    const std::string text = Sample().Text();
+    const std::string kept = " 805680001 5 1 33152 1000 100\n";
+    ASSERT_NE(text.find(kept), std::string::npos) << text;
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string edited = text;
+        std::size_t at = edited.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        edited.replace(at, from.size(), to);
+        return Resigned(edited);
+    };
+    struct Case {
+        const char* what;
+        std::string from, to;
+    } cases[] = {
+        {"a directory's mode", kept, " 805680001 5 1 16832 1000 100\n"},
+        {"mode bits beyond the permissions", kept, " 805680001 5 1 1081856 1000 100\n"},
+        {"no owner", kept, " 805680001 5 1 33152\n"},
+        {"negative owner", kept, " 805680001 5 1 33152 -1 100\n"},
+        {"the older copy line", kept, " 805680001 5 1\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunManifest::Parse(replaced(c.from, c.to)).problem, ManifestProblem::Malformed)
+            << c.what;
+
+    // The same run as today's main wrote it.
+    std::string older = text;
+    older.replace(older.find("TOLMI-RUN 3"), 11, "TOLMI-RUN 2");
+    older.replace(older.find(kept), kept.size(), " 805680001 5 1\n");
+    const std::string second = " 805680001 5 0 0 0 0\n";
+    ASSERT_NE(older.find(second), std::string::npos);
+    older.replace(older.find(second), second.size(), " 805680001 5 0\n");
+    ManifestRead back = RunManifest::Parse(Resigned(older));
+    ASSERT_TRUE(back.ok()) << static_cast<int>(back.problem);
+    RunManifest expected = Sample().m;
+    expected.copies[0].mode = {};
+    EXPECT_EQ(back.manifest, expected);
+    EXPECT_FALSE(back.manifest.CopyOf(0).mode.known());
+    ExpectSameEntries(back.start, Sample().start);
+    // A copy line of the new form in a manifest of the previous version is no record.
+    std::string mixed = text;
+    mixed.replace(mixed.find("TOLMI-RUN 3"), 11, "TOLMI-RUN 2");
+    EXPECT_EQ(RunManifest::Parse(Resigned(mixed)).problem, ManifestProblem::Malformed);
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include <functional>
 #include <string>
 
+#include "monitor/RestoreJournal.h"
 #include "monitor/RunStore.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
+#include "platform/HostPath.h"
 #include "tests/RandomBytes.h"
 #include "tests/StoreSnapshot.h"
 #include "tests/TempDir.h"
@@ -32,6 +34,7 @@ class FaultyFiles final : public CompressedFiles {
     std::function<std::optional<CompressOutcome>(const std::string& source, int call)> compress;
     std::function<std::optional<FileOutcome>(const std::string& path)> write;
     std::function<std::optional<FileOutcome>()> sync;
+    std::function<void(const std::string& temporary)> restoring;
     bool failMakeDirectory = false;
     int compressCalls = 0;
     int syncCalls = 0;
@@ -60,9 +63,16 @@ class FaultyFiles final : public CompressedFiles {
         return host.CheckCopy(copy, expected);
     }
     FileOutcome DecompressTo(const std::string& copy, const std::optional<ContentFacts>& expected,
-                             const std::string& target, std::int64_t mtime,
-                             std::int32_t mtimeNs) override {
-        return host.DecompressTo(copy, expected, target, mtime, mtimeNs);
+                             const std::string& target, const std::string& temporary,
+                             const RestoredFile& as) override {
+        if (restoring) restoring(temporary);
+        return host.DecompressTo(copy, expected, target, temporary, as);
+    }
+    std::string TemporaryBeside(const std::string& target) override {
+        return host.TemporaryBeside(target);
+    }
+    FileOutcome RemoveTemporary(const std::string& path) override {
+        return host.RemoveTemporary(path);
     }
     FileOutcome WriteStream(const std::string& path, const std::function<void(ByteSink&)>& produce,
                             const std::function<void()>& tick) override {
@@ -514,6 +524,90 @@ TEST_F(RunStoreTest, RestorePutsBackContentAndTime) {
     fs::remove(win);
     ASSERT_TRUE(store.Restore(0, win).ok());
     EXPECT_EQ(TempDir::Read(win), "[windows]\r\nload=\r\n");
+}
+
+// The record of an undo's temporary files: written before the first of them is created,
+// gone once the undo is over, and whatever it says, the next start removes only a regular
+// file of the user's with a temporary's name that it names, never a link, a file of
+// another name or anything a damaged record names.
+TEST_F(RunStoreTest, TheRecordOfAnUndoRemovesOnlyTheTemporariesItNames) {
+    TestRun r = Run({{"win.ini", "start"}});
+    ASSERT_TRUE(Begin(r).saved);
+    const std::string journal = program + "/run/restoring";
+    // The store names the temporary on the disk before it exists.
+    int restores = 0;
+    files.restoring = [&](const std::string& temporary) {
+        ++restores;
+        EXPECT_EQ(hostpath::Parent(temporary), t / "windows");
+        EXPECT_FALSE(fs::exists(temporary));
+        std::optional<RestoreJournal> during = RestoreJournal::Parse(TempDir::Read(journal));
+        ASSERT_TRUE(during.has_value());
+        EXPECT_EQ(during->temporaries, std::vector<std::string>{temporary});
+    };
+    ASSERT_TRUE(store.Restore(0, r.Host(0)).ok());
+    EXPECT_EQ(restores, 1);
+    EXPECT_FALSE(fs::exists(journal));
+    files.restoring = {};
+
+    // A store that cannot record the temporary creates none and restores nothing.
+    t.File("windows/win.ini", "changed");
+    files.write = [&](const std::string& path) -> std::optional<FileOutcome> {
+        if (path == journal) return Outcome(FileStatus::WriteFailed, "full");
+        return std::nullopt;
+    };
+    EXPECT_EQ(store.Restore(0, r.Host(0)).status, FileStatus::WriteFailed);
+    EXPECT_EQ(restores, 1);
+    EXPECT_EQ(TempDir::Read(r.Host(0)), "changed");
+    EXPECT_EQ(Names(t / "windows"), std::vector<std::string>{"win.ini"});
+    files.write = {};
+
+    const std::string temp = t.File("windows/.win.ini.AbC123", "left by a kill");
+    const std::string mine = t.File("windows/.win.ini.Mine99", "the user's");
+    const std::string plain = t.File("windows/win.ini", "the user's file");
+    const std::string target = t.File("elsewhere/.bashrc.Zz9999", "private");
+    fs::create_symlink(target, t / "windows/.win.ini.Link00");
+    const std::string twoNames = t.File("windows/.win.ini.Hard00", "two names");
+    fs::create_hard_link(twoNames, t / "elsewhere/hard");
+    struct Case {
+        const char* what;
+        std::string text;
+        bool removesTemp;
+    } cases[] = {
+        {"a whole record",
+         RestoreJournal{
+             {temp, t / "windows/.win.ini.Link00", twoNames, t / "windows/.win.ini.Gone00"}}
+             .ToText(),
+         true},
+        // No record this program wrote: it names nothing at all.
+        {"a record naming a file of another name", RestoreJournal{{temp, plain}}.ToText(), false},
+        {"a record cut short", RestoreJournal{{temp}}.ToText().substr(0, 40), false},
+        {"a record with a changed byte",
+         [&] {
+             std::string text = RestoreJournal{{temp}}.ToText();
+             text[20] = static_cast<char>(text[20] ^ 1);
+             return text;
+         }(),
+         false},
+        {"a record naming a relative path", RestoreJournal{{".win.ini.AbC123"}}.ToText(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.File("windows/.win.ini.AbC123", "left by a kill");
+        t.File("program/run/restoring", c.text);
+        EXPECT_EQ(store.Load().state, StoreState::Open);
+        EXPECT_EQ(fs::exists(temp), !c.removesTemp);
+        EXPECT_FALSE(fs::exists(journal));
+        EXPECT_EQ(TempDir::Read(mine), "the user's");
+        EXPECT_EQ(TempDir::Read(plain), "the user's file");
+        EXPECT_TRUE(fs::is_symlink(t / "windows/.win.ini.Link00"));
+        EXPECT_EQ(TempDir::Read(target), "private");
+        EXPECT_EQ(TempDir::Read(twoNames), "two names");
+    }
+    // Removing the store takes the temporaries its record names with it.
+    t.File("program/run/restoring", RestoreJournal{{temp}}.ToText());
+    ASSERT_TRUE(store.Remove().ok());
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_FALSE(fs::exists(program + "/run"));
 }
 
 // The real program killed while it writes the store, or after (SIGKILL from outside the

@@ -128,7 +128,8 @@ TEST(KilledWritesTest, ARestoreKilledAtAnyMomentLeavesTheFileWhole) {
     auto step = [&] {
         toggle = !toggle;
         files.DecompressTo(store + (toggle ? "/2.zst" : "/1.zst"),
-                           toggle ? two.content : one.content, target, 805'680'000, 0);
+                           toggle ? two.content : one.content, target,
+                           files.TemporaryBeside(target), {805'680'000, 0, {}});
     };
     const auto took = TimeOf(step);
     int landed = 0;
