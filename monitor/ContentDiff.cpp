@@ -11,8 +11,6 @@ namespace tolmi {
 
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
 enum class End : unsigned char { None, CrLf, Lf, Cr };
 
 struct SplitText {

@@ -126,6 +126,7 @@ void RunStore::KeepCopies(RunManifest& run, const Snapshot& start,
             case FileStatus::Ok:
                 copy.index = next++;
                 copy.content = out.content;
+                copy.frame = out.frame;
                 copy.mtime = out.mtime;
                 copy.mtimeNs = out.mtimeNs;
                 copy.timeChanged = out.mtime != start.entries[i].Mtime();
@@ -201,13 +202,15 @@ StoreLoad RunStore::Load() {
     hostDir_ = read.start.hostDir;
     result.start = std::move(read.start);
     result.state = manifest_.state == RunState::Open ? StoreState::Open : StoreState::Stopped;
-    // Only a run brought back needs its copies read through now; a stopped one waits for the
-    // next start to replace it, and a copy is checked again whenever it is used.
+    // Only a run brought back needs its copies checked now; a stopped one waits for the next
+    // start to replace it. The check reads each frame as it lies on the disk, without
+    // decoding it, so that no copy, however crafted, can hold the start up; a copy is decoded
+    // and checked again whenever it is used.
     if (result.state != StoreState::Open) return result;
     for (std::size_t i = 0; i < manifest_.copies.size(); ++i) {
         const StoredCopy& c = manifest_.copies[i];
         if (!c.has()) continue;
-        if (!files_.CheckCopy(CopyPath(c.index), c.content).ok()) result.damagedCopies.push_back(i);
+        if (!files_.CheckCopy(CopyPath(c.index), c.frame).ok()) result.damagedCopies.push_back(i);
     }
     return result;
 }
@@ -254,12 +257,21 @@ ReadOutcome RunStore::ReadCopy(std::size_t entry, std::uint64_t maxBytes) const 
         none.status = FileStatus::Missing;
         return none;
     }
+    FileOutcome whole = files_.CheckCopy(CopyPath(c.index), c.frame);
+    if (!whole.ok()) {
+        ReadOutcome refused;
+        refused.status = whole.status;
+        refused.detail = whole.detail;
+        return refused;
+    }
     return files_.Decompress(CopyPath(c.index), c.content, maxBytes);
 }
 
 FileOutcome RunStore::Restore(std::size_t entry, const std::string& target) const {
     const StoredCopy& c = manifest_.CopyOf(entry);
     if (!hasRun_ || entry >= entries_ || !c.has()) return FileOutcome{FileStatus::Missing, {}};
+    FileOutcome whole = files_.CheckCopy(CopyPath(c.index), c.frame);
+    if (!whole.ok()) return whole;
     return files_.DecompressTo(CopyPath(c.index), c.content, target, c.mtime, c.mtimeNs);
 }
 

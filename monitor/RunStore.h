@@ -88,11 +88,13 @@ class RunStore {
     // `tick` called after every file. The run in hand is forgotten.
     FileOutcome Remove(const std::function<void()>& tick = {});
 
-    // The copy of an entry of the run in hand, checked; Missing when it has none.
+    // The copy of an entry of the run in hand, checked; Missing when it has none. A copy is
+    // used only while it is still the frame that was written, as a load checks it, and is
+    // then decoded with every check of its content.
     ReadOutcome ReadCopy(std::size_t entry, std::uint64_t maxBytes) const;
     // Puts the copy back into `target`, the exact host file the report names for that entry
     // (its host spelling may have changed in letter case since the start), with the time it
-    // was copied from.
+    // was copied from; the copy is checked as for ReadCopy.
     FileOutcome Restore(std::size_t entry, const std::string& target) const;
 
     std::string CopyPath(std::uint32_t index) const;

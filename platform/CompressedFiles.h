@@ -34,10 +34,12 @@ struct ContentFacts {
     bool operator==(const ContentFacts&) const = default;
 };
 
-// A compressed copy written: the content it holds and the modification time of the file
+// A compressed copy written: the content it holds, the frame as it lies on the disk (so
+// that the copy can be checked without decoding it), and the modification time of the file
 // it was made from, read before the first byte and checked again after the last.
 struct CompressOutcome : FileOutcome {
     ContentFacts content;
+    ContentFacts frame;
     std::int64_t mtime = 0;    // seconds since the epoch
     std::int32_t mtimeNs = 0;  // and nanoseconds
 };
@@ -95,18 +97,20 @@ class CompressedFiles {
 
     // The content of a compressed copy, checked against the frame's own checksum and, when
     // given, against the facts recorded when it was made. Damaged when anything is off;
-    // never a part of the content. TooLarge when it would exceed `maxBytes`.
+    // never a part of the content. TooLarge when it would exceed `maxBytes`. A frame is
+    // decoded only when the size its header declares is the one recorded, and never past
+    // that size, so a copy that would decode to far more costs no more than a whole one.
     virtual ReadOutcome Decompress(const std::string& copy,
                                    const std::optional<ContentFacts>& expected,
                                    std::uint64_t maxBytes) = 0;
 
-    // Reads a compressed copy through to its end, checking it as Decompress does, without
-    // holding its content.
-    virtual FileOutcome CheckCopy(const std::string& copy,
-                                  const std::optional<ContentFacts>& expected) = 0;
+    // Whether a compressed copy is still the frame that was written (`frame`, as Compress
+    // gave it): its length and the checksum of its bytes, read without decoding them.
+    virtual FileOutcome CheckCopy(const std::string& copy, const ContentFacts& frame) = 0;
 
     // Writes the content of a compressed copy to `target` with the given modification time,
-    // replacing the file only once the whole content has checked out. A link at `target`
+    // replacing the file only once the whole content has checked out; the copy is decoded
+    // as Decompress does, so no more than the recorded size is ever written. A link at `target`
     // is written where it points. The file keeps its permissions when it exists.
     virtual FileOutcome DecompressTo(const std::string& copy,
                                      const std::optional<ContentFacts>& expected,

@@ -40,12 +40,14 @@ struct Sample {
         kept.mtime = 805'680'001;
         kept.mtimeNs = 5;
         kept.timeChanged = true;
+        kept.frame = {88, 0x0123456789abcdefull};
         StoredCopy big;
         big.missing = NoCopyReason::TooLarge;
         big.content.size = 2000;
         StoredCopy second = kept;
         second.index = 2;
         second.timeChanged = false;
+        second.frame = {18'446'744'073'709'551'615ull, 0};
         StoredCopy unreadable;
         unreadable.missing = NoCopyReason::Unreadable;
         unreadable.problem = "Permission denied\n%";
@@ -248,6 +250,9 @@ TEST(RunManifestTest, EditedContentIsChecked) {
         {"nanoseconds out of range", replaced(text, " 805680001 5 1", " 805680001 1000000000 1")},
         {"negative size", replaced(text, "copy 1 123 ", "copy 1 -123 ")},
         {"number with a plus", replaced(text, "copy 1 123 ", "copy 1 +123 ")},
+        {"copy without its frame", replaced(text, " 1 88 0123456789abcdef\n", " 1\n")},
+        {"frame checksum not hex", replaced(text, " 88 0123456789abcdef", " 88 0123456789abcdeg")},
+        {"negative frame size", replaced(text, " 88 0123456789abcdef", " -88 0123456789abcdef")},
         {"unknown reason", replaced(text, "nocopy too-large", "nocopy lost")},
         {"unknown state", replaced(text, "state open", "state running")},
         {"entry count too high", replaced(text, "entries 5 4", "entries 6 4")},
@@ -266,9 +271,9 @@ TEST(RunManifestTest, EditedContentIsChecked) {
         EXPECT_TRUE(read.start.entries.empty()) << c.what;
     }
 
-    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 2", "TOLMI-RUN 3")).problem,
+    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 3", "TOLMI-RUN 4")).problem,
               ManifestProblem::NewerVersion);
-    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 2", "TOLMI-RUN 1")).problem,
+    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 3", "TOLMI-RUN 2")).problem,
               ManifestProblem::Malformed);
 }
 
