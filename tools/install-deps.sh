@@ -5,8 +5,9 @@ set -euo pipefail
 # qt6-svg-dev draws the scalable icon; desktop-file-utils, appstream, dpkg-dev (for
 # dpkg-shlibdeps), file and man-db check and package the installed tree; libzstd-dev,
 # libxxhash-dev and libdtl-dev serve the run store's copies and its line diff; liburing-dev
-# builds the io_uring stat prototype among the benchmarks.
-packages=(cmake g++ make qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev
+# builds the io_uring stat prototype among the benchmarks; clang builds the program a second
+# time, so that it stays free of the warnings either compiler gives.
+packages=(cmake g++ clang make qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev
           libzstd-dev libxxhash-dev libdtl-dev fonts-ipafont-gothic xvfb xauth python3
           desktop-file-utils appstream dpkg-dev file man-db liburing-dev)
 missing=()
