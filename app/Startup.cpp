@@ -3,6 +3,7 @@
 #include "app/Environment.h"
 #include "app/Settings.h"
 #include "app/WindowCommands.h"
+#include "monitor/MonitorLog.h"
 #include "monitor/MonitoringRun.h"
 #include "monitor/RunStoreSteps.h"
 #include "platform/Text.h"
@@ -77,6 +78,11 @@ void ClosingStep(MainWindowModel& model, Services& services) {
     if (!model.idle && !model.suspending) {
         model.closing = true;
         ToggleMonitoring(model, services);
+        // A stop that could not read its directory leaves the run open in the store, to be
+        // offered at the next start; the log learns now why this session has no report.
+        if (!model.idle && model.mnuLog.checked) {
+            AppendUnstoppedLogEntry(model, services, CannotStopMessage(model));
+        }
     }
     // The settings were the user's to keep: losing them silently (no writable directory,
     // a full disk) would surprise at the next start, so the one failure is told now.

@@ -8,5 +8,7 @@ echo "== main window: start and stop, press to painted, against the same work wi
 bash "$here/window.sh" "$build"
 echo "== snapshot and comparison"
 bash "$here/snapshot.sh" "$build"
+echo "== registry: a system.reg pair read, parsed and compared"
+bash "$here/registry.sh" "$build"
 echo "== run store: copies and the line diff"
 bash "$here/store.sh" "$build"

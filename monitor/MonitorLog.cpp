@@ -1,37 +1,67 @@
 #include "monitor/MonitorLog.h"
 
 #include "platform/MessageBox.h"
+#include "platform/TimeText.h"
 
 namespace tolmi {
 
 namespace {
-constexpr std::size_t kRuleWidth = 78;
-}  // namespace
 
-std::string LogEntryText(const MainWindowModel& model) {
-    const StatusRows& rows = model.lstStatusRows;
+constexpr std::size_t kRuleWidth = 78;
+
+// One entry: its time line, its pattern line, the lines `body` adds, its closing rule.
+template <typename Body>
+std::string EntryText(const MainWindowModel& model, const std::string& endTime, Body&& body) {
     std::string text;
     auto line = [&text](std::string_view s) { text.append(s).append("\r\n"); };
-    line(model.startTime + T().logWave + model.stopTime);
+    line(model.startTime + T().logWave + endTime);
     line(T().logTarget + model.pattern);
-    if (rows.empty()) {
-        line(T().logNoChange);
-    } else {
-        for (std::size_t i = 0; i < rows.size(); ++i) line("  " + rows.Text(i));
-    }
+    body(line);
     line(std::string(kRuleWidth, '-'));
     return text;
 }
 
-void AppendLogEntry(const MainWindowModel& model, Services& services) {
+void Append(const MainWindowModel& model, Services& services, const std::string& entry) {
     // The whole entry goes out in one locked write, so two copies stopping at the same
     // moment never mix their lines.
     std::string error;
-    if (services.fs.AppendText(model.logFilePath, LogEntryText(model), &error)) return;
+    if (services.fs.AppendText(model.logFilePath, entry, &error)) return;
     // Everything else of the stop is done by now and the report is still in the list;
     // the user only needs to learn that this entry is missing, and why.
     services.messageBox.Show(T().logFailed + "\n" + model.logFilePath + "\n" + error,
                              mb::kOk + mb::kIconExclamation);
+}
+
+}  // namespace
+
+std::string LogEntryText(const MainWindowModel& model) {
+    const StatusRows& rows = model.lstStatusRows;
+    return EntryText(model, model.stopTime, [&rows](auto& line) {
+        if (rows.empty()) {
+            line(T().logNoChange);
+        } else {
+            for (std::size_t i = 0; i < rows.size(); ++i) line("  " + rows.Text(i));
+        }
+    });
+}
+
+std::string UnstoppedLogEntryText(const MainWindowModel& model, const std::string& closeTime,
+                                  const std::string& why) {
+    // A line break of the box would end the log's line without its CR.
+    std::string reason = why;
+    for (char& c : reason) {
+        if (c == '\n') c = ' ';
+    }
+    return EntryText(model, closeTime, [&reason](auto& line) { line("  " + reason); });
+}
+
+void AppendLogEntry(const MainWindowModel& model, Services& services) {
+    Append(model, services, LogEntryText(model));
+}
+
+void AppendUnstoppedLogEntry(const MainWindowModel& model, Services& services,
+                             const std::string& why) {
+    Append(model, services, UnstoppedLogEntryText(model, RunTimeText(services.clock.Now()), why));
 }
 
 }  // namespace tolmi

@@ -104,8 +104,7 @@ void ToggleMonitoring(MainWindowModel& model, Services& services) {
         // Neither starts nor ends a run; the rows stay, hidden.
         ShowMessageInsteadOfList(model, T().noFiles);
         if (!model.idle) {
-            services.messageBox.Show(T().cannotStop + "\n" + model.pattern + "\n" + found.failure,
-                                     mb::kOk + mb::kIconExclamation);
+            services.messageBox.Show(CannotStopMessage(model), mb::kOk + mb::kIconExclamation);
         } else if (found.started && !found.complete) {
             model.skipped.push_back(ReadFailure(model.pattern, found.failure));
         }
@@ -124,6 +123,10 @@ void ToggleMonitoring(MainWindowModel& model, Services& services) {
         StopSteps(model, services, progress);
     }
     FinalSteps(model, services);
+}
+
+std::string CannotStopMessage(const MainWindowModel& model) {
+    return T().cannotStop + "\n" + model.pattern + "\n" + model.working.failure;
 }
 
 std::string SkippedEntriesMessage(const std::vector<std::string>& skipped, std::size_t shown) {

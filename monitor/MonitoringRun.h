@@ -16,6 +16,10 @@ void ToggleMonitoring(MainWindowModel& model, Services& services);
 // were skipped), so that a file left out is never silently reported as deleted or added.
 void ReportSkippedEntries(const MainWindowModel& model, Services& services);
 
+// Why the last press could not stop the run: its directory could not be read, so nothing
+// is known of its files.
+std::string CannotStopMessage(const MainWindowModel& model);
+
 // The text of that box: at most `shown` entries, then how many more.
 std::string SkippedEntriesMessage(const std::vector<std::string>& skipped, std::size_t shown = 10);
 

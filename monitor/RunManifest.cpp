@@ -205,8 +205,11 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
     auto stamps = stop ? r.Next("stamps", 4) : std::nullopt;
     auto limits = stamps ? r.Next("limits", 4) : std::nullopt;
     auto complete = limits ? r.Next("complete", 1) : std::nullopt;
-    auto dir = complete ? r.Next("dir", 1) : std::nullopt;
-    if (!dir) return false;
+    // The directory's device and inode follow its path; a run written without them is known
+    // by its path alone.
+    auto dir = complete ? r.Line() : std::nullopt;
+    if (!dir || !(Reader::Is(*dir, "dir", 1) || Reader::Is(*dir, "dir", 3))) return false;
+    dir->erase(dir->begin());
     auto patternText = Unfield((*pattern)[0]);
     auto startSeconds = Number<std::int64_t>((*started)[0]);
     auto startText = Unfield((*started)[1]);
@@ -221,6 +224,12 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
         !perRun || !files || (*enabled != 0 && *enabled != 1) || !whole ||
         (*whole != 0 && *whole != 1) || !hostDir || !PlainDirectory(*hostDir)) {
         return false;
+    }
+    if (dir->size() == 3) {
+        auto device = Number<std::uint64_t>((*dir)[1]);
+        auto inode = Number<std::uint64_t>((*dir)[2]);
+        if (!device || !inode) return false;
+        start.hostDirId = {*device, *inode};
     }
     start.complete = *whole == 1;
     start.hostDir = std::move(*hostDir);
@@ -415,7 +424,11 @@ void RunManifest::Write(const Snapshot& start, ByteSink& out,
         .Number(limits.files)
         .EndLine();
     w.Word("complete").Word(start.complete ? "1" : "0").EndLine();
-    w.Word("dir").Field(start.hostDir).EndLine();
+    w.Word("dir")
+        .Field(start.hostDir)
+        .Number(start.hostDirId.device)
+        .Number(start.hostDirId.inode)
+        .EndLine();
     const std::size_t count = start.entries.size();
     const std::size_t records = std::min(copies.size(), count);
     w.Word("entries").Number(count).Number(records).EndLine();

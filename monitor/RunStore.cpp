@@ -29,10 +29,41 @@ bool IsCopyName(std::string_view name) {
 }  // namespace
 
 RunStore::RunStore(CompressedFiles& files, const std::string& programDirectory) : files_(files) {
-    dir_ = programDirectory;
-    while (dir_.size() > 1 && dir_.back() == '/') dir_.pop_back();
-    if (dir_ != "/") dir_ += '/';
-    dir_ += kDirectoryName;
+    root_ = programDirectory;
+    while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+    if (root_ != "/") root_ += '/';
+    dir_ = root_ + std::string(kDirectoryName);
+}
+
+StoreClaim RunStore::Claim() {
+    if (withdrawn_) return StoreClaim::InUse;
+    if (owner_.Held()) return StoreClaim::Owned;
+    switch (owner_.Take(root_ + std::string(kOwnerLockName), FileLock::Kind::Exclusive, false)) {
+        case FileLock::Result::Held:
+            return StoreClaim::Owned;
+        case FileLock::Result::Busy:
+            return StoreClaim::InUse;
+        case FileLock::Result::Failed:
+            break;
+    }
+    return StoreClaim::Unlocked;
+}
+
+void RunStore::Withdraw() {
+    withdrawn_ = true;
+    owner_.Release();
+    Forget();
+}
+
+FileOutcome RunStore::MayWrite() {
+    if (Claim() == StoreClaim::InUse) return FileOutcome{FileStatus::WriteFailed, T().storeInUse};
+    return {};
+}
+
+FileLock RunStore::WriteLock(FileLock::Kind kind) const {
+    FileLock lock;
+    lock.Take(root_ + std::string(kWriteLockName), kind, true);
+    return lock;
 }
 
 std::string RunStore::CopyPath(std::uint32_t index) const {
@@ -65,9 +96,14 @@ void RunStore::Forget() {
 StoreBegin RunStore::Begin(RunManifest run, const Snapshot& start,
                            const std::function<void()>& tick) {
     StoreBegin result;
-    // What the last run left must be gone before anything of this one is written, or its
-    // manifest could end up naming this run's copies.
-    FileOutcome made = Remove(tick);
+    FileOutcome made = MayWrite();
+    FileLock writing;
+    if (made.ok()) {
+        writing = WriteLock(FileLock::Kind::Exclusive);
+        // What the last run left must be gone before anything of this one is written, or its
+        // manifest could end up naming this run's copies.
+        made = RemoveFiles(tick);
+    }
     run.state = RunState::Open;
     run.stopTime.clear();
     run.copies.clear();
@@ -162,6 +198,7 @@ void RunStore::KeepCopies(RunManifest& run, const Snapshot& start,
 StoreLoad RunStore::Load() {
     StoreLoad result;
     Forget();
+    const FileLock reading = WriteLock(FileLock::Kind::Shared);
 
     ListOutcome list = files_.ListDirectory(dir_);
     if (list.status == FileStatus::Missing) return result;
@@ -218,12 +255,23 @@ StoreLoad RunStore::Load() {
 FileOutcome RunStore::MarkStopped(const Snapshot& start, const std::string& stopTime,
                                   const std::function<void()>& tick) {
     if (!Holds(start)) return FileOutcome{FileStatus::Missing, {}};
+    if (FileOutcome allowed = MayWrite(); !allowed.ok()) return allowed;
+    const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
     manifest_.state = RunState::Stopped;
     manifest_.stopTime = stopTime;
     return WriteManifest(start, tick);
 }
 
 FileOutcome RunStore::Remove(const std::function<void()>& tick) {
+    if (FileOutcome allowed = MayWrite(); !allowed.ok()) {
+        Forget();
+        return allowed;
+    }
+    const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
+    return RemoveFiles(tick);
+}
+
+FileOutcome RunStore::RemoveFiles(const std::function<void()>& tick) {
     Forget();
     ListOutcome list = files_.ListDirectory(dir_);
     if (list.status == FileStatus::Missing) return {};
@@ -270,6 +318,9 @@ ReadOutcome RunStore::ReadCopy(std::size_t entry, std::uint64_t maxBytes) const 
 FileOutcome RunStore::Restore(std::size_t entry, const std::string& target) const {
     const StoredCopy& c = manifest_.CopyOf(entry);
     if (!hasRun_ || entry >= entries_ || !c.has()) return FileOutcome{FileStatus::Missing, {}};
+    // The run in hand was had by a claim: only a store given up since is refused here.
+    if (withdrawn_) return FileOutcome{FileStatus::WriteFailed, T().storeInUse};
+    const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
     FileOutcome whole = files_.CheckCopy(CopyPath(c.index), c.frame);
     if (!whole.ok()) return whole;
     return files_.DecompressTo(CopyPath(c.index), c.content, target, c.mtime, c.mtimeNs);

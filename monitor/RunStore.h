@@ -10,6 +10,7 @@
 #include "monitor/RunManifest.h"
 #include "monitor/Snapshot.h"
 #include "platform/CompressedFiles.h"
+#include "platform/FileLock.h"
 
 namespace tolmi {
 
@@ -40,6 +41,14 @@ struct StoreBegin {
     std::vector<std::size_t> notCopied;
 };
 
+// Whether this copy may use the store, by the owner lock.
+enum class StoreClaim {
+    Owned,     // this copy holds the lock: the store is its own for as long as it runs
+    InUse,     // a live copy holds it: this one must neither read nor write the store
+    Unlocked,  // the lock cannot be had at all (the directory cannot be written): the store
+               // is used without it, its writes failing as they will
+};
+
 // The run store: the directory "run" in the program directory, holding one run (the open
 // one, or the last stopped one) as a manifest and one compressed copy per kept file, named
 // by the copy's number alone ("1.zst", "2.zst", ...). The copies are put on the disk
@@ -49,14 +58,30 @@ struct StoreBegin {
 // holds; nothing else in the directory is touched. The run's start snapshot is the
 // window's: the store holds only the records of the copies, and writes the manifest from
 // the snapshot it is given.
+//
+// Two lock files beside that directory, never in it (it is removed as a whole): the owner
+// lock, held by the copy that uses the store from its first use to its end, so that a run
+// whose owner is alive is never offered to, taken over or replaced by another copy (it is
+// the only test of liveness: a copy that dies gives it back by itself); and the write lock,
+// held by whoever writes the store (a start, a stop, an undo, a removal), shared by a read.
 class RunStore {
   public:
     static constexpr std::string_view kDirectoryName = "run";
     static constexpr std::string_view kManifestName = "manifest";
+    static constexpr std::string_view kOwnerLockName = "owner.lock";
+    static constexpr std::string_view kWriteLockName = "write.lock";
 
     RunStore(CompressedFiles& files, const std::string& programDirectory);
 
     const std::string& Directory() const { return dir_; }
+
+    // Takes the owner lock unless this copy holds it already. Every write claims it first and
+    // is refused while another copy holds it.
+    StoreClaim Claim();
+    // Gives the store up for the rest of this copy's life: the owner lock goes, so that a copy
+    // that can use the run may take it, and nothing is written here any more.
+    void Withdraw();
+
     CompressedFiles& Files() const { return files_; }
     bool HasRun() const { return hasRun_; }
     // The run in hand, after Begin or a Load that found one.
@@ -101,6 +126,10 @@ class RunStore {
     std::string ManifestPath() const;
 
   private:
+    FileOutcome MayWrite();
+    // The write lock, waited for; not held when the lock file cannot be had.
+    FileLock WriteLock(FileLock::Kind kind) const;
+    FileOutcome RemoveFiles(const std::function<void()>& tick);
     void KeepCopies(RunManifest& run, const Snapshot& start, const std::function<void()>& tick,
                     StoreBegin& result);
     FileOutcome WriteManifest(const Snapshot& start, const std::function<void()>& tick);
@@ -108,7 +137,10 @@ class RunStore {
     bool IsOwnedName(std::string_view name) const;
 
     CompressedFiles& files_;
+    std::string root_;
     std::string dir_;
+    FileLock owner_;
+    bool withdrawn_ = false;
     RunManifest manifest_;
     bool hasRun_ = false;
     // Which snapshot the run in hand belongs to.

@@ -1,6 +1,8 @@
 #include "monitor/RunStoreSteps.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "monitor/MonitoringRun.h"
@@ -14,9 +16,48 @@ namespace tolmi {
 
 namespace {
 
-// The store of this copy, when it is the first one: later copies never read or write it.
+// The store of this copy, when it is the first one and the store is its own: later copies
+// never read or write it.
 RunStore* FirstCopyStore(const MainWindowModel& model, Services& services) {
-    return model.instanceCount == 1 ? services.store : nullptr;
+    return model.instanceCount == 1 && !model.storeWithheld ? services.store : nullptr;
+}
+
+// Whether `path` is `root` or lies under it.
+bool Within(const std::string& path, const std::string& root) {
+    if (root == "/" || path == root) return true;
+    return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+           path[root.size()] == '/';
+}
+
+// Where an open run's pattern leads with this copy's drives.
+struct RunPlace {
+    bool own = true;  // the run's own directory, or that directory gone from its own drive
+    std::string now;  // the host directory the pattern leads to; empty when none
+};
+
+RunPlace PlaceOf(const RunManifest& run, const Snapshot& start, const FileSystem& fs) {
+    RunPlace place;
+    const std::string_view dirPart = FileSystem::DirectoryPartOf(run.pattern);
+    if (std::optional<std::string> now = fs.ResolveExisting(dirPart)) {
+        place.now = *now;
+        // Another directory put in the old one's place (another prefix moved there) has
+        // another inode. The device number is not compared: the kernel may number a disk
+        // differently after a restart of the machine, the very restart a suspended run waits
+        // for. A run written without the directory's identity is known by its path alone.
+        const std::optional<FileId> id = FileSystem::HostDirectoryId(*now);
+        const bool sameDirectory =
+            start.hostDirId == FileId{} || (id && id->inode == start.hostDirId.inode);
+        place.own = *now == start.hostDir && sameDirectory;
+        return place;
+    }
+    // Nothing there now: the run's own folder gone (its stop tells what that means) as long as
+    // the drive still leads to where it was; a drive that leads elsewhere, or none, does not.
+    if (dirPart.size() >= 2 && dirPart[1] == ':') {
+        const Drive* drive = fs.Drives().Find(dirPart[0]);
+        place.own =
+            drive != nullptr && !drive->hostDir.empty() && Within(start.hostDir, drive->hostDir);
+    }
+    return place;
 }
 
 RunManifest RunOf(const MainWindowModel& model, const Services& services) {
@@ -59,6 +100,18 @@ std::string ResumeQuestion(const RunManifest& run) {
     const Texts& t = T();
     return t.resumeAsk + "\n" + t.resumePattern + run.pattern + "\n" + t.resumeStarted +
            run.startTime + "\n" + t.resumeContinue;
+}
+
+// An open run of another directory: it cannot go on here, and is either discarded or kept
+// for the drives it belongs to.
+std::string ElsewhereQuestion(const RunManifest& run, const Snapshot& start,
+                              const RunPlace& place) {
+    const Texts& t = T();
+    return t.resumeAsk + "\n" + t.resumePattern + run.pattern + "\n" + t.resumeStarted +
+           run.startTime + "\n" + t.resumeElsewhere + "\n" + t.resumeWatchedDir +
+           text::FromUtf8(start.hostDir) + "\n" + t.resumeCurrentDir +
+           (place.now.empty() ? t.resumeNoDir : text::FromUtf8(place.now)) + "\n" +
+           t.resumeDiscard + "\n" + t.resumeKeepNote;
 }
 
 void RemoveStore(RunStore& store, Services& services) {
@@ -129,6 +182,16 @@ bool OfferToResume(MainWindowModel& model, Services& services) {
     RunStore* store = FirstCopyStore(model, services);
     if (store == nullptr) return false;
 
+    // A run whose owner is alive is that copy's alone: this one neither reads nor writes the
+    // store, so that neither can destroy what the other keeps.
+    if (store->Claim() == StoreClaim::InUse) {
+        model.storeWithheld = true;
+        services.messageBox.Show(
+            T().storeInUseBy + "\n" + StoreDirectoryShown(*store) + "\n" + T().storeNotHere,
+            mb::kOk + mb::kIconExclamation);
+        return false;
+    }
+
     StoreLoad load = store->Load();
     switch (load.state) {
         case StoreState::Empty:
@@ -151,6 +214,18 @@ bool OfferToResume(MainWindowModel& model, Services& services) {
     }
 
     const RunManifest& run = store->Manifest();
+    // Its files are never paired with another directory's, nor undone there.
+    if (const RunPlace place = PlaceOf(run, load.start, services.fs); !place.own) {
+        if (services.messageBox.Show(ElsewhereQuestion(run, load.start, place),
+                                     mb::kYesNo + mb::kIconQuestion + mb::kDefaultButton2) ==
+            mb::kIdYes) {
+            RemoveStore(*store, services);
+        } else {
+            store->Withdraw();
+            model.storeWithheld = true;
+        }
+        return false;
+    }
     if (services.messageBox.Show(ResumeQuestion(run), mb::kYesNo + mb::kIconQuestion) !=
         mb::kIdYes) {
         RemoveStore(*store, services);

@@ -121,6 +121,18 @@ Texts Build() {
     t.resumePattern = J("対象ファイル: ");
     t.resumeStarted = J("監視開始時刻: ");
     t.resumeContinue = J("監視を続けますか ?");
+    t.resumeElsewhere =
+        J("現在のドライブの割り当てでは、対象ファイルは別のディレクトリにあります。");
+    t.resumeWatchedDir = J("監視したディレクトリ: ");
+    t.resumeCurrentDir = J("現在のディレクトリ: ");
+    t.resumeNoDir = J("(見つかりません)");
+    t.resumeDiscard = J("この監視は続けられません。記録を削除しますか ?");
+    t.resumeKeepNote =
+        J("[いいえ] を選ぶと、記録は元の割り当てのために残り、"
+          "このトルミでは変更内容を保存しません。");
+    t.storeInUseBy = J("監視の記録は、起動中の別のトルミが使用しています:");
+    t.storeInUse = J("起動中の別のトルミが使用しています");
+    t.storeNotHere = J("このトルミでは変更内容を保存しません。");
     t.storeDamaged = J("前回の監視の記録が壊れているため、使用できません:");
     t.storeCopiesDamaged = J("次のファイルの開始時の内容が壊れているため、使用できません:");
     t.storeNotSaved = J("変更内容を保存できませんでした:");
@@ -184,7 +196,12 @@ Texts Build() {
     t.diffFinalLineEndRemoved = J("最後の行の改行がなくなりました。");
     t.lineEndsNone = J("なし");
     t.lineEndsMixed = J("混在");
+    t.diffEndChangedLines = J("改行コードだけが変わった行: ");
+    t.diffAndMore = J(" ほか ");
+    t.diffLineCount = J(" 行");
     t.diffEncodingWas = J("文字コード: ");
+    t.diffEncodingOld = J("開始時の文字コード(&S):");
+    t.diffEncodingNew = J("現在の文字コード(&C):");
     t.encodingCp932 = J("シフトJIS");
     t.encodingUtf8 = J("UTF-8");
     t.diffBinary = J("テキストではないため、行ごとには比較できません。");

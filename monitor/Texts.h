@@ -97,6 +97,15 @@ struct Texts {
     std::string resumePattern;      // "対象ファイル: " (followed by the pattern)
     std::string resumeStarted;      // "監視開始時刻: " (followed by the start time)
     std::string resumeContinue;     // 監視を続けますか ?
+    std::string resumeElsewhere;    // 現在のドライブの割り当てでは、...別のディレクトリにあります。
+    std::string resumeWatchedDir;   // "監視したディレクトリ: " (followed by the host directory)
+    std::string resumeCurrentDir;   // "現在のディレクトリ: " (followed by the host directory)
+    std::string resumeNoDir;        // (見つかりません)
+    std::string resumeDiscard;      // この監視は続けられません。記録を削除しますか ?
+    std::string resumeKeepNote;     // [いいえ] を選ぶと、...変更内容を保存しません。
+    std::string storeInUseBy;       // 監視の記録は、起動中の別のトルミが使用しています:
+    std::string storeInUse;         // 起動中の別のトルミが使用しています
+    std::string storeNotHere;       // このトルミでは変更内容を保存しません。
     std::string storeDamaged;  // 前回の監視の記録が壊れているため、使用できません:
     std::string storeCopiesDamaged;  // 次のファイルの開始時の内容が壊れているため、使用できません:
     std::string storeNotSaved;       // 変更内容を保存できませんでした:
@@ -155,9 +164,14 @@ struct Texts {
     std::string diffFinalLineEndRemoved;  // 最後の行の改行がなくなりました。
     std::string lineEndsNone;             // なし
     std::string lineEndsMixed;            // 混在
-    std::string diffEncodingWas;          // "文字コード: " (followed by old → new)
-    std::string encodingCp932;            // シフトJIS
-    std::string encodingUtf8;             // UTF-8
+    std::string diffEndChangedLines;  // "改行コードだけが変わった行: " (followed by numbers)
+    std::string diffAndMore;          // " ほか " (followed by a count of lines)
+    std::string diffLineCount;        // " 行"
+    std::string diffEncodingWas;  // "文字コード: " (followed by old → new)
+    std::string diffEncodingOld;  // 開始時の文字コード(&S):
+    std::string diffEncodingNew;  // 現在の文字コード(&C):
+    std::string encodingCp932;    // シフトJIS
+    std::string encodingUtf8;     // UTF-8
     std::string diffBinary;  // テキストではないため、行ごとには比較できません。
     std::string diffSizeOld;    // "開始時のサイズ: "
     std::string diffSizeNew;    // "現在のサイズ: "

@@ -49,6 +49,9 @@ class FileSystem {
     // Host path for writing: the existing entry, else the existing directory joined with
     // the last component as written. nullopt when the directory cannot be found.
     std::optional<std::string> ResolveForWrite(std::string_view dosPath) const;
+    // Which directory the host path leads to now (links followed, as a search opens it);
+    // nullopt when it leads to no directory.
+    static std::optional<FileId> HostDirectoryId(const std::string& hostPath);
 
     // The directory part of a search pattern, where the search splits it: up to and
     // including its last separator ("\" or "/", never the trail byte of a double-byte

@@ -27,6 +27,7 @@ struct Sample {
         m.limits = {true, 1000, 5000, 4};
         m.rest = RunManifest::RestFor(m.limits);
         start.hostDir = "/home/user/.wine/drive_c/windows";
+        start.hostDirId = {18'446'744'073'709'551'614ull, 524'289};
         std::vector<SnapshotEntry>& e = start.entries.Own();
         e.emplace_back("\x95\x5c.ini", "\xe8\xa1\xa8.ini", 805'680'000, true,
                        FileId{2049, 131'075});
@@ -61,6 +62,7 @@ struct Sample {
 // The entries read back are the snapshot's, field for field.
 void ExpectSameEntries(const Snapshot& back, const Snapshot& start) {
     EXPECT_EQ(back.hostDir, start.hostDir);
+    EXPECT_EQ(back.hostDirId, start.hostDirId);
     EXPECT_EQ(back.unreadable, start.unreadable);
     EXPECT_EQ(back.complete, start.complete);
     ASSERT_EQ(back.entries.size(), start.entries.size());
@@ -132,6 +134,23 @@ TEST(RunManifestTest, AnEntryComesBackAsTheStartHadIt) {
         ExpectSameEntries(back.start, start);
         EXPECT_EQ(back.start.HostPath(0), "/c/windows/WIN.INI");
     }
+}
+
+// A run written before the directory's device and inode were kept is known by its path
+// alone: it reads back with no identity, never as damage.
+TEST(RunManifestTest, ARunWithoutItsDirectoryIdentityReadsBack) {
+    Sample sample;
+    const std::string text = sample.Text();
+    const std::string line = "dir /home/user/.wine/drive_c/windows 18446744073709551614 524289\n";
+    std::size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos);
+    std::string older = text;
+    older.replace(at, line.size(), "dir /home/user/.wine/drive_c/windows\n");
+    ManifestRead back = RunManifest::Parse(Resigned(older));
+    ASSERT_TRUE(back.ok()) << static_cast<int>(back.problem);
+    EXPECT_EQ(back.start.hostDirId, FileId{});
+    sample.start.hostDirId = {};
+    ExpectSameEntries(back.start, sample.start);
 }
 
 TEST(RunManifestTest, FieldsNeverSplitALine) {
@@ -240,6 +259,10 @@ TEST(RunManifestTest, EditedContentIsChecked) {
         {"exact name flag not 0 or 1", replaced(text, "entry -5 1 ", "entry -5 2 ")},
         {"negative inode", replaced(text, " 18446744073709551615 1 ", " 18446744073709551615 -1 ")},
         {"complete not 0 or 1", replaced(text, "complete 0", "complete 2")},
+        {"directory with its device alone",
+         replaced(text, " 18446744073709551614 524289\n", " 18446744073709551614\n")},
+        {"directory inode not a number", replaced(text, " 524289\n", " 5x4289\n")},
+        {"directory with a field too many", replaced(text, " 524289\n", " 524289 1\n")},
         {"entries out of order",
          with([](Sample& s) { std::swap(s.start.entries.Own()[1], s.start.entries.Own()[2]); })},
         {"an entry twice",

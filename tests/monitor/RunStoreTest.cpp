@@ -614,7 +614,12 @@ TEST_F(RunStoreTest, AKillLeavesAStoreThatIsWholeOrNone) {
     // Killed at the second copy of a new start: the last run's manifest went first.
     ASSERT_TRUE(inChild(At::Copy, 2));
     EXPECT_EQ(store.Load().state, StoreState::Incomplete);
-    EXPECT_TRUE(store.Remove().ok());
+    {
+        // Removed by a copy that is gone again, as a start does, so that the next child may
+        // own the store.
+        RunStore remover(files, program);
+        EXPECT_TRUE(remover.Remove().ok());
+    }
     EXPECT_EQ(store.Load().state, StoreState::Empty);
 
     for (At at : {At::Sync, At::Manifest}) {
