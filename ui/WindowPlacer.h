@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <functional>
+
+class QWidget;
+
+namespace tolmi {
+
+// Keeps a top-level window's outer frame where it is wanted. Positions are the frame's, but
+// a window manager frames a window only once it is shown, and until then Qt moves a window
+// by its inner area: so the window is placed again whenever its frame turns out other than
+// it was placed with, until someone else moves it. Where it goes is the placement rule of
+// the screens (a title bar out of reach comes back onto a screen).
+class WindowPlacer : public QObject {
+  public:
+    // The wanted top-left of the frame, for the frame's size as known now.
+    using Target = std::function<QPoint(QSize frame)>;
+
+    explicit WindowPlacer(QWidget& window);
+
+    // Places the window now and again as its frame comes or changes.
+    void Place(Target target);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void Apply();
+    void Follow();
+
+    QWidget& window_;
+    Target target_;
+    bool following_ = false;
+    // The frame, and the inner area's top-left, as the window was last put.
+    QRect placedFrame_;
+    QPoint placedClient_;
+};
+
+}  // namespace tolmi
