@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <vector>
 
 #include "app/WindowPlacement.h"
@@ -21,7 +22,26 @@ std::vector<PlaceRect> Screens() {
     return screens;
 }
 
+// The native window once it is shown, which has the window system's geometry; the widget
+// before, which has the geometry the window will be shown with.
+const QWindow* Shown(const QWidget& window) {
+    const QWindow* native = window.windowHandle();
+    return native && native->isVisible() ? native : nullptr;
+}
+
+QRect Inner(const QWidget& window) {
+    if (const QWindow* native = Shown(window)) return native->geometry();
+    return window.geometry();
+}
+
 }  // namespace
+
+QRect WindowPlacer::OuterFrame(const QWidget& window) {
+    // The widget learns of a frame only when its own area moves or resizes; a frame that
+    // comes around a window left where it was is known to the native window alone.
+    if (const QWindow* native = Shown(window)) return native->frameGeometry();
+    return window.frameGeometry();
+}
 
 WindowPlacer::WindowPlacer(QWidget& window) : QObject(&window), window_(window) {
     window_.installEventFilter(this);
@@ -30,12 +50,13 @@ WindowPlacer::WindowPlacer(QWidget& window) : QObject(&window), window_(window) 
 void WindowPlacer::Place(Target target) {
     target_ = std::move(target);
     following_ = true;
+    WatchNativeWindow();
     Apply();
 }
 
 void WindowPlacer::Apply() {
-    const QRect frame = window_.frameGeometry();
-    const QRect inner = window_.geometry();
+    const QRect frame = OuterFrame(window_);
+    const QRect inner = Inner(window_);
     const FrameMargins margins{inner.left() - frame.left(), inner.top() - frame.top(),
                                frame.right() - inner.right(), frame.bottom() - inner.bottom()};
     const QPoint wanted = target_(frame.size());
@@ -43,15 +64,16 @@ void WindowPlacer::Apply() {
         PlaceOnScreens(Screens(), inner.width(), inner.height(), margins, {wanted.x(), wanted.y()});
     placedFrame_ = QRect(QPoint(at.x, at.y), frame.size());
     placedClient_ = placedFrame_.topLeft() + (inner.topLeft() - frame.topLeft());
-    // A window's move() is by its frame, as far as Qt knows the frame.
-    if (frame.topLeft() != placedFrame_.topLeft()) window_.move(placedFrame_.topLeft());
+    // Placed by its own area, which the window manager keeps apart from the frame whatever
+    // its gravity: a move() would go by the widget's idea of the frame.
+    if (frame.topLeft() != placedFrame_.topLeft())
+        window_.setGeometry(QRect(placedClient_, inner.size()));
 }
 
 void WindowPlacer::Follow() {
-    if (!following_ || !window_.isVisible() || window_.isMinimized() || window_.isMaximized())
-        return;
-    const QRect frame = window_.frameGeometry();
-    const QPoint client = window_.geometry().topLeft();
+    if (!following_ || !Shown(window_) || window_.isMinimized() || window_.isMaximized()) return;
+    const QRect frame = OuterFrame(window_);
+    const QPoint client = Inner(window_).topLeft();
     if (frame == placedFrame_ && client == placedClient_) return;
     // A frame that came or changed keeps either the frame's corner or the inner area where
     // they were put, as the window manager's gravity has it; anything else is a move by
@@ -64,9 +86,21 @@ void WindowPlacer::Follow() {
     Apply();
 }
 
+void WindowPlacer::WatchNativeWindow() {
+    QWindow* native = window_.windowHandle();
+    if (native == nullptr || native == watchedNative_) return;
+    native->installEventFilter(this);
+    watchedNative_ = native;
+}
+
 bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &window_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-                                event->type() == QEvent::Show))
+    const QEvent::Type type = event->type();
+    if (watched == &window_ && type == QEvent::Show) WatchNativeWindow();
+    // The frame's arrival moves and resizes the native window's frame alone: the widget
+    // hears of it only when its own area moves too.
+    if ((watched == &window_ || watched == watchedNative_) &&
+        (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show ||
+         type == QEvent::Expose))
         Follow();
     return QObject::eventFilter(watched, event);
 }

@@ -2,11 +2,13 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <functional>
 
 class QWidget;
+class QWindow;
 
 namespace tolmi {
 
@@ -25,16 +27,21 @@ class WindowPlacer : public QObject {
     // Places the window now and again as its frame comes or changes.
     void Place(Target target);
 
+    // The window's outer frame as the window system has it now.
+    static QRect OuterFrame(const QWidget& window);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void Apply();
     void Follow();
+    void WatchNativeWindow();
 
     QWidget& window_;
     Target target_;
     bool following_ = false;
+    QPointer<QWindow> watchedNative_;
     // The frame, and the inner area's top-left, as the window was last put.
     QRect placedFrame_;
     QPoint placedClient_;

@@ -272,8 +272,8 @@ void frmTolmi::Load(const LoadInputs& inputs) {
     // platform knows the frame once the native window exists, if it knows it before the
     // window is shown at all (else FollowFrame places the window again).
     winId();
-    model_.width = frameGeometry().width() * kTwipsPerPixel;
-    model_.height = frameGeometry().height() * kTwipsPerPixel;
+    model_.width = WindowPlacer::OuterFrame(*this).width() * kTwipsPerPixel;
+    model_.height = WindowPlacer::OuterFrame(*this).height() * kTwipsPerPixel;
     LoadStep(model_, services_, *this, inputs);
     Refresh();
 }
@@ -380,7 +380,7 @@ void frmTolmi::Refresh() {
 
 void frmTolmi::RecordFrame() {
     if (!isVisible() || isMinimized() || isMaximized()) return;
-    const QRect frame = frameGeometry();
+    const QRect frame = WindowPlacer::OuterFrame(*this);
     model_.left = frame.x() * kTwipsPerPixel;
     model_.top = frame.y() * kTwipsPerPixel;
     model_.width = frame.width() * kTwipsPerPixel;
