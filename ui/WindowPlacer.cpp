@@ -57,33 +57,47 @@ void WindowPlacer::Place(Target target) {
 void WindowPlacer::Apply() {
     const QRect frame = OuterFrame(window_);
     const QRect inner = Inner(window_);
-    const FrameMargins margins{inner.left() - frame.left(), inner.top() - frame.top(),
-                               frame.right() - inner.right(), frame.bottom() - inner.bottom()};
     const QPoint wanted = target_(frame.size());
-    const PlacePoint at =
-        PlaceOnScreens(Screens(), inner.width(), inner.height(), margins, {wanted.x(), wanted.y()});
+    placedMargins_ = QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                              frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    const PlacePoint at = PlaceOnScreens(Screens(), inner.width(), inner.height(),
+                                         {placedMargins_.left(), placedMargins_.top(),
+                                          placedMargins_.right(), placedMargins_.bottom()},
+                                         {wanted.x(), wanted.y()});
     placedFrame_ = QRect(QPoint(at.x, at.y), frame.size());
     placedClient_ = placedFrame_.topLeft() + (inner.topLeft() - frame.topLeft());
     // Placed by its own area, which the window manager keeps apart from the frame whatever
     // its gravity: a move() would go by the widget's idea of the frame.
-    if (frame.topLeft() != placedFrame_.topLeft())
-        window_.setGeometry(QRect(placedClient_, inner.size()));
+    landed_ = frame.topLeft() == placedFrame_.topLeft();
+    if (!landed_) window_.setGeometry(QRect(placedClient_, inner.size()));
 }
 
 void WindowPlacer::Follow() {
     if (!following_ || !Shown(window_) || window_.isMinimized() || window_.isMaximized()) return;
     const QRect frame = OuterFrame(window_);
-    const QPoint client = Inner(window_).topLeft();
-    if (frame == placedFrame_ && client == placedClient_) return;
-    // A frame that came or changed keeps either the frame's corner or the inner area where
-    // they were put, as the window manager's gravity has it; anything else is a move by
-    // someone else (the user, or the window manager placing the window itself), which is
-    // left as it is from then on.
-    if (frame.topLeft() != placedFrame_.topLeft() && client != placedClient_) {
-        following_ = false;
+    const QRect inner = Inner(window_);
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                           frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    // A frame that comes or changes keeps either the frame's corner or the window's own area
+    // where they were put, as the window manager's gravity has it.
+    const bool whereItWasPut =
+        frame.topLeft() == placedFrame_.topLeft() || inner.topLeft() == placedClient_;
+    if (margins != placedMargins_ || frame.size() != placedFrame_.size()) {
+        if (landed_ && !whereItWasPut) {
+            following_ = false;  // moved since it was put, and then reframed: left alone
+            return;
+        }
+        Apply();
         return;
     }
-    Apply();
+    if (frame.topLeft() == placedFrame_.topLeft()) {
+        landed_ = true;
+    } else if (landed_) {
+        // Moved by someone else (the user, or the window manager placing it itself) after
+        // it was where it was put: from then on it stays where they put it.
+        following_ = false;
+    }
+    // Else the window system has not caught up with the last placing yet.
 }
 
 void WindowPlacer::WatchNativeWindow() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -42,9 +43,12 @@ class WindowPlacer : public QObject {
     Target target_;
     bool following_ = false;
     QPointer<QWindow> watchedNative_;
-    // The frame, and the inner area's top-left, as the window was last put.
+    // The frame, the inner area's top-left and the frame's margins as the window was last
+    // put; whether the window has been seen there since.
     QRect placedFrame_;
     QPoint placedClient_;
+    QMargins placedMargins_;
+    bool landed_ = false;
 };
 
 }  // namespace tolmi

@@ -2,7 +2,7 @@
 // once it is shown, as desktops do: Xvfb and a stand-in window manager (1 px border, 20 px
 // title bar), started by this test. Skipped where Xvfb is not installed.
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +23,6 @@
 #include "tests/TempDir.h"
 #include "ui/frmEditPrg.h"
 #include "ui/frmTolmi.h"
-
-extern char** environ;
 
 using namespace tolmi;
 using tolmi::testing::TempDir;
@@ -93,27 +91,31 @@ std::string FirstLine(int fd) {
     return line;
 }
 
-// Starts `argv` with its standard output, or the descriptor `outFd` it is told of, on a
-// pipe; returns the pipe's reading end.
+// Starts `args` with the descriptor `outFd` (its standard output, or one it is told of) on
+// a pipe, and returns the pipe's reading end. The child dies with this program, even when
+// this one is killed, so that no X server outlives the test. Called before any thread runs.
 int Spawn(Child& child, const std::vector<std::string>& args, int outFd) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    if (pipeFds[1] != outFd) {
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], outFd);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    }
-    std::vector<char*> argv;
     std::vector<std::string> words = args;
+    std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    const int rc = posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    child.pid = ::fork();
+    if (child.pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        ::close(pipeFds[0]);
+        if (pipeFds[1] != outFd) {
+            ::dup2(pipeFds[1], outFd);
+            ::close(pipeFds[1]);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
     ::close(pipeFds[1]);
-    if (rc != 0) {
-        child.pid = -1;
+    if (child.pid < 0) {
         ::close(pipeFds[0]);
         return -1;
     }
