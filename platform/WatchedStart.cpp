@@ -1,6 +1,7 @@
 #include "platform/WatchedStart.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -48,6 +49,10 @@ long long NowMs() {
     if (program == 0) {
         ::close(execPipe[0]);
         ::close(reportFd);
+        // The program starts with no signal held back, whatever this thread holds.
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::execv(path, argv);
         const int error = errno;
         WriteAll(execPipe[1], &error, sizeof error);
