@@ -10,6 +10,7 @@
 #include "app/Startup.h"
 #include "app/WindowView.h"
 #include "monitor/Services.h"
+#include "ui/DiffWindows.h"
 
 class QAction;
 class QComboBox;
@@ -66,7 +67,6 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     // The list's context menu at `globalPos`, for the selected row.
     void ShowRowMenu(const QPoint& globalPos);
     bool ListEvent(QEvent* event);
-    void SyncDiffWindows();
     // Runs a command unless a refresh is writing to the widgets, then refreshes.
     template <typename Command>
     void Run(Command command);
@@ -97,13 +97,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     QAction* mnuUndoAll_ = nullptr;
     QAction* mnuSuspend_ = nullptr;
 
-    // The open diff windows, each for one row of the rows it was opened on.
-    struct OpenDiff {
-        QPointer<frmDiff> window;
-        std::size_t row;
-        std::uint64_t rowsGeneration;
-    };
-    std::vector<OpenDiff> diffs_;
+    DiffWindows diffs_;
 
     // Puts the outer frame where the settings say, also when the frame comes late.
     WindowPlacer* placer_ = nullptr;
@@ -112,5 +106,12 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     Picture shownIcon_ = Picture::Monitoring;
     bool iconShown_ = false;
 };
+
+template <typename Command>
+void frmTolmi::Run(Command command) {
+    if (refreshing_ || closed_) return;
+    command();
+    Refresh();
+}
 
 }  // namespace tolmi
