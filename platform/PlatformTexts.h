@@ -36,6 +36,13 @@ struct PlatformTexts {
     std::string launchFailed;         // ": プログラムを起動できません"
     std::string launchNoWine;
     std::string launchNoWinePath;
+    std::string launchNoWineForMsi;  // an .msi runs as wine msiexec /i, and there is no Wine
+
+    // Waiting for a program and for the wineserver of a Wine prefix.
+    std::string wineSettleTimedOut;  // the wineserver did not end within the limit
+    std::string wineServerRunning;   // a wineserver of the prefix runs (before an undo)
+    std::string wineServerMissing;   // no wineserver program to wait with or end it by
+    std::string wineServerNotEnded;  // wineserver -k did not end it
 
     // The message box's buttons and the help window.
     std::string buttonCancel;     // ｷｬﾝｾﾙ

@@ -7,11 +7,12 @@ set -euo pipefail
 # installed tree; libzstd-dev, libxxhash-dev and libdtl-dev serve the run store's copies and
 # its line diff; liburing-dev
 # builds the io_uring stat prototype among the benchmarks; xz-utils unpacks the recorded Wine
-# registry files the registry tests read.
+# registry files the registry tests read; wixl, msitools (msibuild) and nsis (makensis) build
+# the small installers the Wine tests run.
 packages=(cmake g++ make qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev
           libzstd-dev libxxhash-dev libdtl-dev fonts-ipafont-gothic xvfb xauth python3
           desktop-file-utils appstream dpkg-dev file man-db liburing-dev xz-utils
-          lintian)
+          lintian wixl msitools nsis)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

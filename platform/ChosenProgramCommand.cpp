@@ -1,0 +1,67 @@
+#include "platform/ChosenProgramCommand.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QStandardPaths>
+#include <QString>
+
+#include "platform/HostPath.h"
+#include "platform/Launcher.h"
+#include "platform/PlatformTexts.h"
+#include "platform/Text.h"
+
+namespace tolmi {
+
+namespace {
+
+bool EndsWithIgnoringCase(std::string_view s, std::string_view suffix) {
+    if (s.size() < suffix.size()) return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char c = s[s.size() - suffix.size() + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
+ChosenProgramCommand Refused(const std::string& shownFile, const std::string& why) {
+    return ChosenProgramCommand{std::nullopt, shownFile + why};
+}
+
+}  // namespace
+
+ChosenProgramCommand CommandForChosenFile(const std::string& hostFile, std::string_view arguments,
+                                          const std::optional<WinePrefix>& prefix) {
+    if (hostFile.empty()) return ChosenProgramCommand{std::nullopt, PT().launchNoCommand};
+    const std::string file = hostFile.front() == '/'
+                                 ? hostFile
+                                 : hostpath::Child(hostpath::CurrentDirectory(), hostFile);
+    const std::string shown = text::FromUtf8(file);
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) return Refused(shown, PT().launchNotFound);
+    if (!S_ISREG(st.st_mode)) return Refused(shown, PT().launchNotExecutable);
+
+    ProgramCommand command;
+    command.workingDirectory = hostpath::Parent(file);
+    command.winePrefix = prefix;
+    const bool exe = EndsWithIgnoringCase(file, ".exe");
+    const bool msi = EndsWithIgnoringCase(file, ".msi");
+    if (exe || msi) {
+        const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
+        if (wine.isEmpty())
+            return Refused(shown, "\n" + (exe ? PT().launchNoWine : PT().launchNoWineForMsi));
+        command.program = wine.toStdString();
+        // Wine takes the host path of the file as it is, for a program and for msiexec.
+        if (msi) command.arguments = {"msiexec", "/i"};
+        command.arguments.push_back(file);
+    } else {
+        if (::access(file.c_str(), X_OK) != 0) return Refused(shown, PT().launchNotExecutable);
+        command.program = file;
+    }
+    for (const std::string& word : SplitCommandLine(arguments))
+        command.arguments.push_back(text::ToUtf8(word));
+    return ChosenProgramCommand{std::move(command), {}};
+}
+
+}  // namespace tolmi
