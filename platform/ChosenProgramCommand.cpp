@@ -15,14 +15,10 @@ namespace tolmi {
 
 namespace {
 
-bool EndsWithIgnoringCase(std::string_view s, std::string_view suffix) {
-    if (s.size() < suffix.size()) return false;
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        char c = s[s.size() - suffix.size() + i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != suffix[i]) return false;
-    }
-    return true;
+// The file's extension, as Windows compares it: A-Z in any case.
+bool HasExtension(const std::string& file, std::string_view extension) {
+    return file.size() > extension.size() &&
+           text::Lower(std::string_view(file).substr(file.size() - extension.size())) == extension;
 }
 
 ChosenProgramCommand Refused(const std::string& shownFile, const std::string& why) {
@@ -45,8 +41,8 @@ ChosenProgramCommand CommandForChosenFile(const std::string& hostFile, std::stri
     ProgramCommand command;
     command.workingDirectory = hostpath::Parent(file);
     command.winePrefix = prefix;
-    const bool exe = EndsWithIgnoringCase(file, ".exe");
-    const bool msi = EndsWithIgnoringCase(file, ".msi");
+    const bool exe = HasExtension(file, ".exe");
+    const bool msi = HasExtension(file, ".msi");
     if (exe || msi) {
         const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
         if (wine.isEmpty())
