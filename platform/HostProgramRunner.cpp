@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -60,11 +61,11 @@ class HostRunningProgram final : public RunningProgram {
 
     ProgramWait Wait(std::optional<std::chrono::milliseconds> limit,
                      const WaitStopper* stopper) override {
-        const Clock::time_point deadline =
-            limit ? Clock::now() + *limit : Clock::time_point::max();
+        const Clock::time_point deadline = limit ? Clock::now() + *limit : Clock::time_point::max();
         for (;;) {
             if (Reap()) return ProgramWait{ProgramWait::Outcome::Ended, *end_};
-            if (stopper && stopper->stopped()) return ProgramWait{ProgramWait::Outcome::Stopped, {}};
+            if (stopper && stopper->stopped())
+                return ProgramWait{ProgramWait::Outcome::Stopped, {}};
             const Clock::time_point now = Clock::now();
             if (now >= deadline) return ProgramWait{ProgramWait::Outcome::TimedOut, {}};
 
@@ -172,8 +173,8 @@ ProgramStart HostProgramRunner::Start(const ProgramCommand& command) {
     posix_spawnattr_setflags(&attr, flags);
 
     pid_t pid = -1;
-    const int err = ::posix_spawn(&pid, command.program.c_str(), &actions, &attr, argv.data(),
-                                  envp.data());
+    const int err =
+        ::posix_spawn(&pid, command.program.c_str(), &actions, &attr, argv.data(), envp.data());
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (err != 0) return ProgramStart{nullptr, shown + PT().launchFailed + "\n" + ErrorText(err)};

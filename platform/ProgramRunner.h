@@ -49,8 +49,9 @@ struct ProgramWait {
     ProgramEnd end;
 };
 
-// One started program. Destroying the handle never ends the program: one still running
-// then runs on by itself (and is reaped when it ends, never left as a zombie).
+// One started program, used from one thread at a time; another thread ends a wait through
+// the wait's stopper. Destroying the handle never ends the program: one still running then
+// runs on by itself (and is reaped when it ends, never left as a zombie).
 class RunningProgram {
   public:
     virtual ~RunningProgram() = default;

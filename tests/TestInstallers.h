@@ -81,7 +81,8 @@ inline TestInstaller BuildTestMsi(const TempDir& dir) {
 }
 
 inline TestInstaller BuildTestNsis(const TempDir& dir) {
-    if (!HaveTool("makensis")) return {{}, "makensis (nsis) is not installed: no NSIS installer to run"};
+    if (!HaveTool("makensis"))
+        return {{}, "makensis (nsis) is not installed: no NSIS installer to run"};
     dir.File("nsis/tolmi.nsi", R"(Unicode true
 Target amd64-unicode
 Name "TolmiNsis"

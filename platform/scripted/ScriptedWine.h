@@ -33,8 +33,10 @@ class ProgramRunner final : public tolmi::ProgramRunner {
     class Program final : public RunningProgram {
       public:
         Program(ProgramRunner& runner, int id) : runner_(runner), id_(id) {}
-        ProgramWait Wait(std::optional<std::chrono::milliseconds>, const WaitStopper* stopper) override {
-            if (stopper && stopper->stopped()) return ProgramWait{ProgramWait::Outcome::Stopped, {}};
+        ProgramWait Wait(std::optional<std::chrono::milliseconds>,
+                         const WaitStopper* stopper) override {
+            if (stopper && stopper->stopped())
+                return ProgramWait{ProgramWait::Outcome::Stopped, {}};
             ProgramWait w = runner_.waits.empty() ? ProgramWait{} : runner_.waits.front();
             if (runner_.waits.size() > 1) runner_.waits.pop_front();
             return w;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -105,8 +106,8 @@ TEST_F(HostProgramRunnerTest, ArgumentsEnvironmentAndDirectoryArriveAsGiven) {
     const std::string out = dir / "out.txt";
     const std::string body = "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + out +
                              "'\nprintf '%s\\n' \"$WINEPREFIX\" \"$(pwd)\" >> '" + out + "'";
-    const std::vector<std::string> args = {"two words", "$(touch x)", "a;b|c&", "\"q\"",
-                                           "", "\xE8\xA1\xA8"};
+    const std::vector<std::string> args = {"two words", "$(touch x)", "a;b|c&",
+                                           "\"q\"",     "",           "\xE8\xA1\xA8"};
     std::string expectedArgs;
     for (const std::string& a : args) expectedArgs += a + "\n";
 
@@ -159,7 +160,8 @@ TEST_F(HostProgramRunnerTest, SignalsStartAtTheirDefaults) {
 
 TEST_F(HostProgramRunnerTest, StandardInputIsEmptyAndOutputCanGoToStandardError) {
     const std::string got = dir / "stdin.txt";
-    ProgramCommand command = Script("io.sh", "cat > '" + got + "'\necho to-output\necho to-error >&2");
+    ProgramCommand command =
+        Script("io.sh", "cat > '" + got + "'\necho to-output\necho to-error >&2");
     command.outputToStandardError = true;
 
     const std::string errFile = dir / "stderr.txt";
@@ -184,8 +186,9 @@ TEST_F(HostProgramRunnerTest, StandardInputIsEmptyAndOutputCanGoToStandardError)
 TEST_F(HostProgramRunnerTest, ALimitOrAStopOnlyEndsTheWaiting) {
     const std::string go = dir / "go";
     const std::string done = dir / "done";
-    ProgramCommand command = Script(
-        "waits.sh", "while [ ! -e '" + go + "' ]; do sleep 0.02; done\necho done > '" + done + "'\nexit 4");
+    ProgramCommand command =
+        Script("waits.sh", "while [ ! -e '" + go + "' ]; do sleep 0.02; done\necho done > '" +
+                               done + "'\nexit 4");
     ProgramStart start = runner.Start(command);
     ASSERT_TRUE(start.program) << text::ToUtf8(start.error);
 
@@ -215,8 +218,9 @@ TEST_F(HostProgramRunnerTest, AProgramLetGoRunsOnAndIsReaped) {
     const std::string done = dir / "done";
     int pid = -1;
     {
-        ProgramStart start = runner.Start(Script(
-            "waits.sh", "while [ ! -e '" + go + "' ]; do sleep 0.02; done\necho done > '" + done + "'"));
+        ProgramStart start = runner.Start(
+            Script("waits.sh",
+                   "while [ ! -e '" + go + "' ]; do sleep 0.02; done\necho done > '" + done + "'"));
         ASSERT_TRUE(start.program) << text::ToUtf8(start.error);
         pid = start.program->processId();
     }
@@ -267,7 +271,8 @@ TEST_F(HostProgramRunnerTest, ProgramsThatCannotStartSayWhy) {
         command.program = c.program;
         ProgramStart start = runner.Start(command);
         EXPECT_FALSE(start.program) << c.program;
-        EXPECT_EQ(start.error, text::FromUtf8(c.program) + PT().launchFailed + "\n" + ErrorText(c.err));
+        EXPECT_EQ(start.error,
+                  text::FromUtf8(c.program) + PT().launchFailed + "\n" + ErrorText(c.err));
     }
     ProgramCommand inMissingDirectory = Script("ok.sh", "exit 0");
     inMissingDirectory.workingDirectory = dir / "no-such-dir";

@@ -132,7 +132,8 @@ TEST_F(WineInstallerTest, AnMsiWritesTheRegistryAndAnIniLine) {
         TempDir::Read(dir / ("prefix/drive_c/windows/" + std::string(testing::kMsiIniFile)));
     EXPECT_NE(ini.find("[Tolmi]"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Installed=yes"), std::string::npos) << ini;
-    EXPECT_TRUE(std::filesystem::exists(dir / "prefix/drive_c/Program Files (x86)/TolmiTest/readme.txt"));
+    EXPECT_TRUE(
+        std::filesystem::exists(dir / "prefix/drive_c/Program Files (x86)/TolmiTest/readme.txt"));
 }
 
 TEST_F(WineInstallerTest, AnNsisInstallerWritesAFileAndTheRegistry) {
@@ -149,7 +150,8 @@ TEST_F(WineInstallerTest, AnNsisInstallerWritesAFileAndTheRegistry) {
     EXPECT_NE(after, before);
     EXPECT_NE(KeyBlock(after, testing::kNsisRegistryKey).find("\"Installed\"=\"yes\""),
               std::string::npos);
-    EXPECT_EQ(TempDir::Read(dir / "prefix/drive_c/Program Files/TolmiNsis/installed.txt"), "installed");
+    EXPECT_EQ(TempDir::Read(dir / "prefix/drive_c/Program Files/TolmiNsis/installed.txt"),
+              "installed");
 }
 
 // A settling wait that passes its limit leaves the wineserver running, told as running by

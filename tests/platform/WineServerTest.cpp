@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -154,12 +155,16 @@ TEST_F(WineServerTest, ARunningServerIsToldByItsLock) {
     const std::vector<Case> cases = {
         {"Wine's own rule", "", "", tmp + "/.wine-" + uid + "/" + serverName, true},
         {"Debian's rule under /tmp", "wine-AbC123", "", tmp + "/wine-AbC123/" + serverName, true},
-        {"Debian's rule under $TMPDIR", "wine-AbC123", debianTmp, debianTmp + "/wine-AbC123/" + serverName, true},
-        {"Debian's name with a line end", "wine-AbC123\n", "", tmp + "/wine-AbC123/" + serverName, true},
-        {"another uid's directory", "", "", tmp + "/.wine-" + std::to_string(::getuid() + 1) + "/" + serverName, false},
+        {"Debian's rule under $TMPDIR", "wine-AbC123", debianTmp,
+         debianTmp + "/wine-AbC123/" + serverName, true},
+        {"Debian's name with a line end", "wine-AbC123\n", "", tmp + "/wine-AbC123/" + serverName,
+         true},
+        {"another uid's directory", "", "",
+         tmp + "/.wine-" + std::to_string(::getuid() + 1) + "/" + serverName, false},
         {"another prefix's server", "", "", tmp + "/.wine-" + uid + "/server-1-2", false},
         {"no private name in the prefix", "", "", tmp + "/wine-AbC123/" + serverName, false},
-        {"a name that is a path", "../tmp/wine-AbC123", "", tmp + "/wine-AbC123/" + serverName, false},
+        {"a name that is a path", "../tmp/wine-AbC123", "", tmp + "/wine-AbC123/" + serverName,
+         false},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(tmp);
@@ -215,7 +220,8 @@ TEST_F(WineServerTest, SettledWhenTheWaiterReturnsAndNoServerHoldsTheLock) {
     EXPECT_EQ(TempDir::Read(record), "-w " + prefix.dir() + "\n");
 
     // A waiter that returns while the server still holds its lock did not wait.
-    const std::string lockDir = tmp + "/.wine-" + std::to_string(::getuid()) + "/" + ServerName(prefixDir);
+    const std::string lockDir =
+        tmp + "/.wine-" + std::to_string(::getuid()) + "/" + ServerName(prefixDir);
     std::filesystem::create_directories(lockDir);
     LockHolder holder(lockDir + "/lock");
     ASSERT_TRUE(holder.locked());
@@ -223,7 +229,8 @@ TEST_F(WineServerTest, SettledWhenTheWaiterReturnsAndNoServerHoldsTheLock) {
 }
 
 TEST_F(WineServerTest, EndingTheServer) {
-    const std::string lockDir = tmp + "/.wine-" + std::to_string(::getuid()) + "/" + ServerName(prefixDir);
+    const std::string lockDir =
+        tmp + "/.wine-" + std::to_string(::getuid()) + "/" + ServerName(prefixDir);
     std::filesystem::create_directories(lockDir);
 
     // -k ends the lock's holder and waits for its end, as the real one ends the server.
