@@ -44,8 +44,9 @@ std::string Which(const char* program) {
     return QStandardPaths::findExecutable(QString::fromUtf8(program)).toStdString();
 }
 
+// A Wine program of a prefix that has settled starts its server anew, which takes a while.
 bool Eventually(const std::function<bool()>& what) {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         if (what()) return true;
         std::this_thread::sleep_for(10ms);
     }

@@ -196,11 +196,12 @@ TEST_F(WineServerTest, SettlingGivesUpOnlyTheWaiter) {
     ProgramStart running = runner.Start(wineserver);
     ASSERT_TRUE(running.program);
 
-    EXPECT_EQ(server.WaitForEnd(prefix, 100ms, nullptr), WineServerWait::TimedOut);
+    // The limit leaves the stand-in time to record itself and its child first.
+    EXPECT_EQ(server.WaitForEnd(prefix, 1s, nullptr), WineServerWait::TimedOut);
 
     WaitStopper stopper;
     std::thread button([&] {
-        std::this_thread::sleep_for(100ms);
+        Eventually([&] { return Pids(pids).size() == 4; });
         stopper.Stop();
     });
     EXPECT_EQ(server.WaitForEnd(prefix, kPatience, &stopper), WineServerWait::Stopped);
