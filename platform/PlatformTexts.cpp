@@ -40,10 +40,17 @@ PlatformTexts Build() {
     t.launchNoWine =
         J("Windows のプログラムは Wine で起動しますが、Wine がインストールされていません。");
     t.launchNoWinePath = J(": Wine (winepath) がファイルの場所を Windows のパスにできません");
+
+    t.buttonCancel = J("ｷｬﾝｾﾙ");
+    t.buttonYes = J("はい(&Y)");
+    t.buttonNo = J("いいえ(&N)");
+    t.helpTitle = J("トルミ ヘルプ");
+    t.helpMissing = J("ヘルプファイル ");
+    t.helpMissingRest = J(" が見つからないか、読み込めません。");
+
     t.launchNoWineForMsi = J(
         "Windows のインストーラ パッケージ (.msi) は Wine の msiexec で実行しますが、"
         "Wine がインストールされていません。");
-
     t.wineSettleTimedOut =
         J("Wine (wineserver) の終了を待ちましたが、制限時間内に終わりませんでした。"
           "レジストリの変更がまだ書き込まれていないかもしれません。");
@@ -52,13 +59,6 @@ PlatformTexts Build() {
           "レジストリを書き戻すため、動いている間に戻したレジストリは上書きされます。");
     t.wineServerMissing = J("wineserver が見つかりません。Wine がインストールされていません。");
     t.wineServerNotEnded = J("wineserver を終了できませんでした。");
-
-    t.buttonCancel = J("ｷｬﾝｾﾙ");
-    t.buttonYes = J("はい(&Y)");
-    t.buttonNo = J("いいえ(&N)");
-    t.helpTitle = J("トルミ ヘルプ");
-    t.helpMissing = J("ヘルプファイル ");
-    t.helpMissingRest = J(" が見つからないか、読み込めません。");
     return t;
 }
 
