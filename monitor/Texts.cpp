@@ -154,6 +154,13 @@ Texts Build() {
           "元に戻すと、中止後の変更は失われます:");
     t.undoStillAsk = J("それでも元に戻しますか ?");
     t.undoFailed = J("ファイルを元に戻せませんでした:");
+    t.undoNowGone = J("現在、このファイルはありません");
+    t.undoNowFile = J("現在のファイル: ");
+    t.undoNowBytes = J(" バイト");
+    t.undoNowOtherFile = J(" (中止時とは別のファイルです)");
+    t.undoRefusedLink = J("シンボリックリンクに置き換えられているため、元に戻しません");
+    t.undoRefusedDirectory = J("ディレクトリに置き換えられているため、元に戻しません");
+    t.undoRefusedOther = J("通常のファイルではないものに置き換えられているため、元に戻しません");
     t.undoAllTitle = J("すべて元に戻す");
     t.undoAllAsk = J("監視の開始時の状態に戻します。");
     t.undoAllDelete = J("追加されたファイルの削除: ");
@@ -196,7 +203,12 @@ Texts Build() {
     t.diffFinalLineEndRemoved = J("最後の行の改行がなくなりました。");
     t.lineEndsNone = J("なし");
     t.lineEndsMixed = J("混在");
+    t.diffEndChangedLines = J("改行コードだけが変わった行: ");
+    t.diffAndMore = J(" ほか ");
+    t.diffLineCount = J(" 行");
     t.diffEncodingWas = J("文字コード: ");
+    t.diffEncodingOld = J("開始時の文字コード(&S):");
+    t.diffEncodingNew = J("現在の文字コード(&C):");
     t.encodingCp932 = J("シフトJIS");
     t.encodingUtf8 = J("UTF-8");
     t.diffBinary = J("テキストではないため、行ごとには比較できません。");

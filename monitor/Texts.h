@@ -136,6 +136,13 @@ struct Texts {
     std::string undoAllDone;        // すべて元に戻しました。
     std::string undoAllDoneCount;   // "元に戻したファイル: "
     std::string undoAllNotDone;     // 次のファイルは元に戻せませんでした:
+    std::string undoNowGone;        // 現在、このファイルはありません
+    std::string undoNowFile;        // "現在のファイル: " (its time and size follow)
+    std::string undoNowBytes;       // " バイト"
+    std::string undoNowOtherFile;   // " (中止時とは別のファイルです)"
+    std::string undoRefusedLink;  // シンボリックリンクに置き換えられているため、元に戻しません
+    std::string undoRefusedDirectory;  // ディレクトリに置き換えられているため、...
+    std::string undoRefusedOther;  // 通常のファイルではないものに置き換えられているため、...
     std::string undoLeftAsIs;  // 監視の中止後に変更されたため、そのままにしました
 
     // Why a file operation failed, by kind.
@@ -164,9 +171,14 @@ struct Texts {
     std::string diffFinalLineEndRemoved;  // 最後の行の改行がなくなりました。
     std::string lineEndsNone;             // なし
     std::string lineEndsMixed;            // 混在
-    std::string diffEncodingWas;          // "文字コード: " (followed by old → new)
-    std::string encodingCp932;            // シフトJIS
-    std::string encodingUtf8;             // UTF-8
+    std::string diffEndChangedLines;  // "改行コードだけが変わった行: " (followed by numbers)
+    std::string diffAndMore;          // " ほか " (followed by a count of lines)
+    std::string diffLineCount;        // " 行"
+    std::string diffEncodingWas;  // "文字コード: " (followed by old → new)
+    std::string diffEncodingOld;  // 開始時の文字コード(&S):
+    std::string diffEncodingNew;  // 現在の文字コード(&C):
+    std::string encodingCp932;    // シフトJIS
+    std::string encodingUtf8;     // UTF-8
     std::string diffBinary;  // テキストではないため、行ごとには比較できません。
     std::string diffSizeOld;    // "開始時のサイズ: "
     std::string diffSizeNew;    // "現在のサイズ: "

@@ -40,6 +40,8 @@ PlatformTexts Build() {
     t.launchNoWine =
         J("Windows のプログラムは Wine で起動しますが、Wine がインストールされていません。");
     t.launchNoWinePath = J(": Wine (winepath) がファイルの場所を Windows のパスにできません");
+    t.launchWineFailed = J(": Wine で起動しましたが、すぐに終了しました。終了コード: ");
+    t.launchWineKilled = J(": Wine で起動しましたが、すぐに強制終了されました。シグナル: ");
 
     t.buttonCancel = J("ｷｬﾝｾﾙ");
     t.buttonYes = J("はい(&Y)");

@@ -36,6 +36,8 @@ struct PlatformTexts {
     std::string launchFailed;         // ": プログラムを起動できません"
     std::string launchNoWine;
     std::string launchNoWinePath;
+    std::string launchWineFailed;  // ": Wine で起動しましたが、すぐに終了しました。終了コード: "
+    std::string launchWineKilled;  // ": Wine で起動しましたが、すぐに強制終了されました。シグナル: "
 
     // The message box's buttons and the help window.
     std::string buttonCancel;     // ｷｬﾝｾﾙ
