@@ -49,7 +49,6 @@ class DirectorySearch {
 
   private:
     struct Chunk;
-    class Pool;
 
     void Read(DIR* dir, SearchResult& result, const class Wildcard& wildcard,
               const SearchProgress& progress) const;
