@@ -26,35 +26,35 @@ void ExcludeRules::Append(const ExcludeRules& other) {
     rules_.insert(rules_.end(), other.rules_.begin(), other.rules_.end());
 }
 
-ExcludeRules ExcludeRules::BuiltIn(const std::string& home) {
+ExcludeRules ExcludeRules::BuiltIn(const std::string& home, const std::string& etc) {
     struct Default {
-        const char* scope;  // nullptr: the home directory
+        bool inHome;  // else below /etc
         std::vector<std::string> components;
         bool prune;
         const char* written;
     };
     const std::vector<Default> defaults = {
-        {nullptr, {".cache"}, true, "~/.cache/"},
-        {nullptr, {".local", "state"}, true, "~/.local/state/"},
-        {nullptr, {".local", "share", "trash"}, true, "~/.local/share/Trash/"},
-        {nullptr, {".thumbnails"}, true, "~/.thumbnails/"},
-        {nullptr, {".local", "share", "recently-used.xbel"}, false,
+        {true, {".cache"}, true, "~/.cache/"},
+        {true, {".local", "state"}, true, "~/.local/state/"},
+        {true, {".local", "share", "trash"}, true, "~/.local/share/Trash/"},
+        {true, {".thumbnails"}, true, "~/.thumbnails/"},
+        {true, {".local", "share", "recently-used.xbel"}, false,
          "~/.local/share/recently-used.xbel"},
-        {"/etc", {"**", ".git"}, true, "/etc/**/.git/"},
-        {"/etc", {"ld.so.cache"}, false, "/etc/ld.so.cache"},
-        {"/etc", {"adjtime"}, false, "/etc/adjtime"},
-        {"/etc", {"mtab"}, false, "/etc/mtab"},
-        {"/etc", {"**", "*.pyc"}, false, "/etc/**/*.pyc"},
-        {"/etc", {"**", "*~"}, false, "/etc/**/*~"},
-        {"/etc", {"**", "#*#"}, false, "/etc/**/#*#"},
-        {"/etc", {"**", "*.swp"}, false, "/etc/**/*.swp"},
-        {"/etc", {"**", "*.swo"}, false, "/etc/**/*.swo"},
+        {false, {"**", ".git"}, true, "/etc/**/.git/"},
+        {false, {"ld.so.cache"}, false, "/etc/ld.so.cache"},
+        {false, {"adjtime"}, false, "/etc/adjtime"},
+        {false, {"mtab"}, false, "/etc/mtab"},
+        {false, {"**", "*.pyc"}, false, "/etc/**/*.pyc"},
+        {false, {"**", "*~"}, false, "/etc/**/*~"},
+        {false, {"**", "#*#"}, false, "/etc/**/#*#"},
+        {false, {"**", "*.swp"}, false, "/etc/**/*.swp"},
+        {false, {"**", "*.swo"}, false, "/etc/**/*.swo"},
     };
     ExcludeRules rules;
     for (const Default& d : defaults) {
         ExcludeRule rule;
         rule.source = TT().ruleBuiltIn + d.written;
-        rule.scopeHost = d.scope ? std::string(d.scope) : home;
+        rule.scopeHost = d.inHome ? home : etc;
         rule.components = d.components;
         rule.prune = d.prune;
         rule.starStarOnly = true;

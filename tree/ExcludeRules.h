@@ -39,10 +39,10 @@ class ExcludeRules {
     // Below the home directory `home`: caches, state, the trash, thumbnails and the list of
     // recent files; below /etc: a version-control directory, the loader's cache, the
     // clock's adjustment, the mount table, compiled Python and editors' backup and swap
-    // files. Only for files reached through "**". What an installer means to change is
+    // files (`etc` stands for /etc in tests). Only for files reached through "**". What an installer means to change is
     // never among them: menu entries, MIME and icon directories, conffile conflicts
     // (*.dpkg-*), anything in a Wine prefix's drive_c.
-    static ExcludeRules BuiltIn(const std::string& home);
+    static ExcludeRules BuiltIn(const std::string& home, const std::string& etc = "/etc");
 
     const std::vector<Compiled>& Rules() const { return rules_; }
     bool empty() const { return rules_.empty(); }

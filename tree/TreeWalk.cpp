@@ -202,21 +202,29 @@ void Walker::Read(DirJob& job) {
     const Root& root = *job.root;
     // A directory's own links are never followed; the base was reached through the drive
     // table, links included, as a flat search reaches its directory.
-    Fd fd(open(job.host.c_str(),
-               O_RDONLY | O_DIRECTORY | O_CLOEXEC | (job.isRoot ? 0 : O_NOFOLLOW)));
+    const int raw = open(job.host.c_str(),
+                         O_RDONLY | O_DIRECTORY | O_CLOEXEC | (job.isRoot ? 0 : O_NOFOLLOW));
     auto unknown = [&job](int err) {
         job.unknown = true;
         job.skipped.push_back(job.row + ": " + ErrorText(err));
     };
-    if (fd.get() < 0) {
+    if (raw < 0) {
         const int err = errno;
         // Gone since its parent was read, or now a link or a file: no directory here.
         if (err == ENOENT || err == ENOTDIR || err == ELOOP) return;
         unknown(err);
         return;
     }
+    DIR* d = fdopendir(raw);
+    if (!d) {
+        const int err = errno;
+        close(raw);
+        unknown(err);
+        return;
+    }
+    DirHandle handle(d);  // owns the descriptor from here on
     DirIdentity id;
-    if (!Identify(fd.get(), id)) {
+    if (!Identify(raw, id)) {
         unknown(errno);
         return;
     }
@@ -229,14 +237,6 @@ void Walker::Read(DirJob& job) {
         }
     }
     auto self = std::make_shared<const Ancestor>(Ancestor{id, job.ancestors});
-
-    DIR* d = fdopendir(fd.get());
-    if (!d) {
-        unknown(errno);
-        return;
-    }
-    DirHandle handle(d);
-    fd.Reset(-1);  // the stream owns it now
     const int dfd = dirfd(d);
 
     struct Sub {
