@@ -67,7 +67,29 @@ struct Root {
     DirIdentity id;
 };
 
-// One directory to read, and what reading it gave.
+// A file of a directory read to its end, whose state is still to be read.
+struct Pending {
+    std::string host;
+    std::string dos;
+    bool exact;
+    const ExcludeRules::Compiled* rule;  // the exclude that takes it out, if any
+};
+
+// A directory read to its end, kept open while the states of its files are read, in
+// pieces on several threads when it holds many.
+struct Listed {
+    DirHandle dir;
+    std::string row;
+    std::string hostRel;
+    bool exact = true;
+    std::vector<Pending> files;
+};
+
+// Files whose states one thread reads at a time: a directory of a hundred thousand files
+// is not read by one thread alone.
+constexpr std::size_t kStatPiece = 1024;
+
+// One directory to read, or a piece of the files of one, and what reading it gave.
 struct DirJob {
     const Root* root = nullptr;
     std::string host;
@@ -78,6 +100,10 @@ struct DirJob {
     bool exact = true;  // every component has an exact DOS form
     bool isRoot = false;
     std::shared_ptr<const Ancestor> ancestors;
+    // Set: not a directory to read but the states of the files `begin` to `end` of one.
+    std::shared_ptr<const Listed> listed;
+    std::size_t begin = 0;
+    std::size_t end = 0;
 
     std::vector<FoundFile> files;
     std::vector<ExcludedEntry> excluded;
@@ -155,7 +181,7 @@ std::optional<int> WhyUnknown(const DosPaths& paths, std::string dos, int err) {
 class Walker {
   public:
     explicit Walker(unsigned threads)
-        : pool_([this](DirJob& job) { Read(job); }, threads > 1 ? threads - 1 : 0) {}
+        : pool_([this](DirJob& job) { Do(job); }, threads > 1 ? threads - 1 : 0) {}
 
     void Queue(std::unique_ptr<DirJob> job) { pool_.Queue(std::move(job)); }
     template <typename Tick>
@@ -164,7 +190,15 @@ class Walker {
     }
 
   private:
+    void Do(DirJob& job) {
+        if (job.listed) {
+            ReadStates(job);
+        } else {
+            Read(job);
+        }
+    }
     void Read(DirJob& job);
+    static void ReadStates(DirJob& job);
     // Whether a rule takes out the entry `name` of the directory of `job`.
     static const ExcludeRules::Compiled* ExcludedBy(const DirJob& job, std::string_view name,
                                                     bool directory, bool starStarOnly);
@@ -246,9 +280,10 @@ void Walker::Read(DirJob& job) {
         std::vector<State> states;
     };
     std::vector<Sub> subs;
-    std::vector<std::pair<std::string, std::string>> candidates;  // host name, DOS name
-    std::vector<bool> candidateExact;
-    std::vector<std::string_view> one(1);
+    auto listed = std::make_shared<Listed>();
+    listed->row = job.row;
+    listed->hostRel = job.hostRel;
+    listed->exact = job.exact;
 
     for (;;) {
         errno = 0;
@@ -294,43 +329,19 @@ void Walker::Read(DirJob& job) {
             Close(root, next);
             subs.push_back({std::string(hostName), std::move(dos), exact, std::move(next)});
         } else {
-            candidates.emplace_back(hostName, std::move(dos));
-            candidateExact.push_back(exact);
-        }
-    }
-
-    for (std::size_t k = 0; k < candidates.size(); ++k) {
-        const auto& [hostName, dos] = candidates[k];
-        bool matched = false;
-        bool onlyStarStar = true;
-        for (const State s : job.states) {
-            const Include& inc = root.includes[s.include];
-            if (s.position + 1u == inc.glob.size() && inc.glob.PartMatches(s.position, dos)) {
-                matched = true;
-                onlyStarStar = onlyStarStar && inc.starStar;
+            bool matched = false;
+            bool onlyStarStar = true;
+            for (const State s : job.states) {
+                const Include& inc = root.includes[s.include];
+                if (s.position + 1u == inc.glob.size() && inc.glob.PartMatches(s.position, dos)) {
+                    matched = true;
+                    onlyStarStar = onlyStarStar && inc.starStar;
+                }
             }
+            if (!matched) continue;
+            const ExcludeRules::Compiled* rule = ExcludedBy(job, dos, false, onlyStarStar);
+            listed->files.push_back({hostName, std::move(dos), exact, rule});
         }
-        if (!matched) continue;
-        if (const auto* rule = ExcludedBy(job, dos, false, onlyStarStar)) {
-            job.excluded.push_back({job.row + dos, rule->rule.source});
-            continue;
-        }
-        // Links are followed: a link to a regular file is an ordinary file with its
-        // target's time; a dangling link, a loop, a link to a directory is no file.
-        struct stat st;
-        if (fstatat(dfd, hostName.c_str(), &st, 0) != 0) {
-            const int err = errno;
-            if (err == ENOENT || err == ELOOP || err == ENOTDIR) continue;
-            job.skipped.push_back(job.row + dos + ": " + ErrorText(err));
-            job.unreadable.push_back(job.row + dos);
-            continue;
-        }
-        if (!S_ISREG(st.st_mode)) continue;
-        job.files.emplace_back(job.row + dos, job.hostRel + hostName,
-                               static_cast<std::int64_t>(st.st_mtim.tv_sec),
-                               job.exact && candidateExact[k],
-                               FileId{static_cast<std::uint64_t>(st.st_dev),
-                                      static_cast<std::uint64_t>(st.st_ino)});
     }
 
     for (Sub& sub : subs) {
@@ -352,6 +363,52 @@ void Walker::Read(DirJob& job) {
         child->ancestors = self;
         Queue(std::move(child));
     }
+
+    listed->dir = std::move(handle);
+    const std::size_t count = listed->files.size();
+    for (std::size_t begin = kStatPiece; begin < count; begin += kStatPiece) {
+        auto piece = std::make_unique<DirJob>();
+        piece->root = job.root;
+        piece->listed = listed;
+        piece->begin = begin;
+        piece->end = std::min(count, begin + kStatPiece);
+        Queue(std::move(piece));
+    }
+    job.listed = std::move(listed);
+    job.end = std::min(count, kStatPiece);
+    ReadStates(job);
+    job.listed.reset();
+}
+
+void Walker::ReadStates(DirJob& job) {
+    const Listed& listed = *job.listed;
+    const int dfd = dirfd(listed.dir.get());
+    for (std::size_t k = job.begin; k < job.end; ++k) {
+        const Pending& f = listed.files[k];
+        // Links are followed: a link to a regular file is an ordinary file with its
+        // target's time; a dangling link, a loop, a link to a directory is no file, and
+        // no file is listed as excluded either.
+        struct stat st;
+        if (fstatat(dfd, f.host.c_str(), &st, 0) != 0) {
+            const int err = errno;
+            if (f.rule || err == ENOENT || err == ELOOP || err == ENOTDIR) continue;
+            job.skipped.push_back(listed.row + f.dos + ": " + ErrorText(err));
+            job.unreadable.push_back(listed.row + f.dos);
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) continue;
+        if (f.rule) {
+            job.excluded.push_back({listed.row + f.dos, f.rule->rule.source});
+            continue;
+        }
+        job.files.emplace_back(listed.row + f.dos, listed.hostRel + f.host,
+                               static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                               listed.exact && f.exact,
+                               FileId{static_cast<std::uint64_t>(st.st_dev),
+                                      static_cast<std::uint64_t>(st.st_ino)});
+    }
+    // The last piece done closes the directory.
+    job.listed.reset();
 }
 
 }  // namespace
@@ -361,8 +418,6 @@ bool TreeListing::Unknown(std::string_view name) const {
                            [](std::string_view a, std::string_view b) { return a < b; })) {
         return true;
     }
-    // The nearest prefix below the name in sorted order is the only one that can hold it
-    // among prefixes that do not hold one another; check every shorter one as well.
     for (const std::string& dir : unknownDirectories) {
         if (name.substr(0, dir.size()) == dir) return true;
     }

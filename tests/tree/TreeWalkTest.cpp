@@ -134,8 +134,10 @@ TEST_F(TreeWalkTest, EveryThreadCountWalksTheSame) {
                      std::to_string(f) + ".ini");
         }
     }
+    // A directory of several pieces of files, whose states several threads read.
+    for (int f = 0; f < 2500; ++f) tmp.File("c/w/big/b" + std::to_string(f) + (f % 5 ? ".ini" : ".log"));
     const TreeListing one = Walk("c:\\w\\**\\*.ini;!s3\\", 1);
-    EXPECT_EQ(one.found.files.size(), 40u * 30u - 6u * 30u);
+    EXPECT_EQ(one.found.files.size(), 40u * 30u - 6u * 30u + 2000u);
     for (unsigned threads : kThreads) {
         const TreeListing l = Walk("c:\\w\\**\\*.ini;!s3\\", threads);
         EXPECT_EQ(Names(l), Names(one)) << threads;
