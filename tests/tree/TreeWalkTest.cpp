@@ -268,6 +268,20 @@ TEST_F(TreeWalkTest, AMissingBaseIsGoneUnlessItsParentCannotBeRead) {
     EXPECT_EQ(l.unknownDirectories, (Strings{"locked\\in\\"}));
 }
 
+// A drive whose host directory is missing is a drive that is not ready, not an empty one.
+TEST_F(TreeWalkTest, ABaseOnADriveThatIsNotReadyIsUnknown) {
+    tmp.File("c/w/a.ini", "a");
+    DriveTable drives = tmp.Drives();
+    drives.Set('D', DriveType::Removable, tmp / "no-disk");
+    FileSystem withD(drives);
+    auto field = std::get<PatternField>(PatternField::Parse("c:\\w\\*.ini;d:\\x\\**"));
+    TreeListing l = TreeWalk(withD).Walk(field, {});
+    EXPECT_EQ(Names(l), (Strings{"c:\\w\\a.ini"}));
+    EXPECT_EQ(l.unknownDirectories, (Strings{"d:\\x\\"}));
+    EXPECT_TRUE(l.Unknown("d:\\x\\y.ini"));
+    EXPECT_TRUE(TreeWalk(withD).CheckBases(field));
+}
+
 TEST_F(TreeWalkTest, AnExistingBasePassesTheCheck) {
     tmp.Dir("c/w/sub");
     EXPECT_FALSE(TreeWalk(fs).CheckBases(Field("c:\\W\\**\\*.ini;sub\\*.txt")));
