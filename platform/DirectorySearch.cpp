@@ -188,22 +188,41 @@ void DirectorySearch::Read(DIR* d, SearchResult& result, const Wildcard& wildcar
     }
 }
 
+DirectorySearch::EntryState DirectorySearch::ReadEntry(int dirFd, const char* hostName) {
+    // Links are followed: a link to a regular file is an ordinary file with its target's
+    // time; a dangling link or a loop is no file at all.
+    EntryState state;
+    struct stat st;
+    if (fstatat(dirFd, hostName, &st, 0) != 0) {
+        const int err = errno;
+        // An entry removed since the directory was read is simply no longer there.
+        if (err != ENOENT && err != ELOOP) {
+            state.kind = EntryState::Kind::Unreadable;
+            state.error = err;
+        }
+    } else if (S_ISREG(st.st_mode)) {
+        state.kind = EntryState::Kind::Ordinary;
+        state.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+        state.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    }
+    return state;
+}
+
 void DirectorySearch::StatChunk(int dirFd, Chunk& chunk) {
     const char* name = chunk.names.c_str();
     for (Chunk::Outcome& outcome : chunk.outcomes) {
-        // Links are followed: a link to a regular file is an ordinary file with its
-        // target's time; a dangling link or a loop is no file at all.
-        struct stat st;
-        if (fstatat(dirFd, name, &st, 0) != 0) {
-            const int err = errno;
-            // An entry removed since the directory was read is simply no longer there.
-            outcome.state = err == ENOENT || err == ELOOP ? kGone : err;
-        } else if (!S_ISREG(st.st_mode)) {
-            outcome.state = kGone;
-        } else {
-            outcome.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-            outcome.id = {static_cast<std::uint64_t>(st.st_dev),
-                          static_cast<std::uint64_t>(st.st_ino)};
+        const EntryState state = ReadEntry(dirFd, name);
+        switch (state.kind) {
+            case EntryState::Kind::Ordinary:
+                outcome.mtime = state.mtime;
+                outcome.id = state.id;
+                break;
+            case EntryState::Kind::Gone:
+                outcome.state = kGone;
+                break;
+            case EntryState::Kind::Unreadable:
+                outcome.state = state.error;
+                break;
         }
         name += std::strlen(name) + 1;
     }

@@ -385,27 +385,21 @@ void Walker::ReadStates(DirJob& job) {
     const int dfd = dirfd(listed.dir.get());
     for (std::size_t k = job.begin; k < job.end; ++k) {
         const Pending& f = listed.files[k];
-        // Links are followed: a link to a regular file is an ordinary file with its
-        // target's time; a dangling link, a loop, a link to a directory is no file, and
-        // no file is listed as excluded either.
-        struct stat st;
-        if (fstatat(dfd, f.host.c_str(), &st, 0) != 0) {
-            const int err = errno;
-            if (f.rule || err == ENOENT || err == ELOOP || err == ENOTDIR) continue;
-            job.skipped.push_back(listed.row + f.dos + ": " + ErrorText(err));
+        // What is no file is not listed as excluded either.
+        const DirectorySearch::EntryState state = DirectorySearch::ReadEntry(dfd, f.host.c_str());
+        if (state.kind == DirectorySearch::EntryState::Kind::Gone) continue;
+        if (state.kind == DirectorySearch::EntryState::Kind::Unreadable) {
+            if (f.rule) continue;
+            job.skipped.push_back(listed.row + f.dos + ": " + ErrorText(state.error));
             job.unreadable.push_back(listed.row + f.dos);
             continue;
         }
-        if (!S_ISREG(st.st_mode)) continue;
         if (f.rule) {
             job.excluded.push_back({listed.row + f.dos, f.rule->rule.source});
             continue;
         }
-        job.files.emplace_back(listed.row + f.dos, listed.hostRel + f.host,
-                               static_cast<std::int64_t>(st.st_mtim.tv_sec),
-                               listed.exact && f.exact,
-                               FileId{static_cast<std::uint64_t>(st.st_dev),
-                                      static_cast<std::uint64_t>(st.st_ino)});
+        job.files.emplace_back(listed.row + f.dos, listed.hostRel + f.host, state.mtime,
+                               listed.exact && f.exact, state.id);
     }
     // The last piece done closes the directory.
     job.listed.reset();
