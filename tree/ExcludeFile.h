@@ -33,8 +33,8 @@ class ExcludeFile {
     // Adds the excludes below the heading `scope` (a DOS directory; empty: before the first
     // heading), after the ones already there, and writes the whole file again in one
     // replacement: a kill leaves the old file or the new one. Lines already in the file
-    // stay as they are, each ended by CR LF; an exclude already under that heading is not added twice. false,
-    // with `error` (CP932) saying why, when the file cannot be read or written.
+    // stay as they are, each ended by CR LF; an exclude already under that heading is not added
+    // twice. false, with `error` (CP932) saying why, when the file cannot be read or written.
     bool Save(std::string_view scope, const std::vector<std::string>& excludes,
               CompressedFiles& files, std::string* error = nullptr) const;
 

@@ -18,8 +18,8 @@ struct ExcludeRule {
     std::string scopeDos;
     std::string scopeHost;
     std::vector<std::string> components;  // lower-cased; "**" for any number of directories
-    bool prune = false;         // a directory that is never read
-    bool starStarOnly = false;  // only for what an include reaches through "**"
+    bool prune = false;                   // a directory that is never read
+    bool starStarOnly = false;            // only for what an include reaches through "**"
 };
 
 // The excludes of one walk, compiled. Every rule applies after all includes; none of them
@@ -39,8 +39,9 @@ class ExcludeRules {
     // Below the home directory `home`: caches, state, the trash, thumbnails and the list of
     // recent files; below /etc: a version-control directory, the loader's cache, the
     // clock's adjustment, the mount table, compiled Python and editors' backup and swap
-    // files (`etc` stands for /etc in tests). Only for files reached through "**". What an installer means to change is
-    // never among them: menu entries, MIME and icon directories, conffile conflicts
+    // files (`etc` stands for /etc in tests). Only for files reached through "**". What an
+    // installer means to change is never among them: menu entries, MIME and icon directories,
+    // conffile conflicts
     // (*.dpkg-*), anything in a Wine prefix's drive_c.
     static ExcludeRules BuiltIn(const std::string& home, const std::string& etc = "/etc");
 

@@ -178,8 +178,8 @@ std::variant<std::vector<RawItem>, PatternError> SplitItems(std::string_view fie
     }
     if (quoted) {
         // The quote takes the rest of the field with it.
-        return PatternError{PatternError::Kind::UnmatchedQuote,
-                            std::string(Trim(field.substr(begin))), {}};
+        return PatternError{
+            PatternError::Kind::UnmatchedQuote, std::string(Trim(field.substr(begin))), {}};
     }
     finish(field.size());
     return items;
@@ -220,13 +220,27 @@ std::string PatternError::Text() const {
     const TreeTexts& t = TT();
     std::string what;
     switch (kind) {
-        case Kind::UnmatchedQuote: what = t.unmatchedQuote; break;
-        case Kind::StarStarNotAlone: what = t.starStarNotAlone; break;
-        case Kind::BadName: what = t.badName; break;
-        case Kind::EmptyExclude: what = t.emptyExclude; break;
-        case Kind::ExcludeOutside: what = t.excludeOutside; break;
-        case Kind::OnlyExcludes: what = t.onlyExcludes; break;
-        case Kind::BaseMissing: what = t.baseMissing + reason; break;
+        case Kind::UnmatchedQuote:
+            what = t.unmatchedQuote;
+            break;
+        case Kind::StarStarNotAlone:
+            what = t.starStarNotAlone;
+            break;
+        case Kind::BadName:
+            what = t.badName;
+            break;
+        case Kind::EmptyExclude:
+            what = t.emptyExclude;
+            break;
+        case Kind::ExcludeOutside:
+            what = t.excludeOutside;
+            break;
+        case Kind::OnlyExcludes:
+            what = t.onlyExcludes;
+            break;
+        case Kind::BaseMissing:
+            what = t.baseMissing + reason;
+            break;
     }
     return t.badItem + item + "\n" + what;
 }

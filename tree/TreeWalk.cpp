@@ -93,8 +93,8 @@ constexpr std::size_t kStatPiece = 1024;
 struct DirJob {
     const Root* root = nullptr;
     std::string host;
-    std::string row;      // row-name prefix, ending in its separator (or empty)
-    std::string hostRel;  // host-name prefix below the listing's host directory
+    std::string row;                      // row-name prefix, ending in its separator (or empty)
+    std::string hostRel;                  // host-name prefix below the listing's host directory
     std::vector<std::string> components;  // DOS names below the root, lower-cased
     std::vector<State> states;
     bool exact = true;  // every component has an exact DOS form
@@ -236,8 +236,8 @@ void Walker::Read(DirJob& job) {
     const Root& root = *job.root;
     // A directory's own links are never followed; the base was reached through the drive
     // table, links included, as a flat search reaches its directory.
-    const int raw = open(job.host.c_str(),
-                         O_RDONLY | O_DIRECTORY | O_CLOEXEC | (job.isRoot ? 0 : O_NOFOLLOW));
+    const int raw =
+        open(job.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (job.isRoot ? 0 : O_NOFOLLOW));
     auto unknown = [&job](int err) {
         job.unknown = true;
         job.skipped.push_back(job.row + ": " + ErrorText(err));
@@ -304,9 +304,10 @@ void Walker::Read(DirJob& job) {
         if (type == DT_UNKNOWN) {
             struct stat st;
             if (fstatat(dfd, hostName, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK
-                   : S_ISREG(st.st_mode)   ? DT_REG
-                                           : DT_UNKNOWN;
+            type = S_ISDIR(st.st_mode)   ? DT_DIR
+                   : S_ISLNK(st.st_mode) ? DT_LNK
+                   : S_ISREG(st.st_mode) ? DT_REG
+                                         : DT_UNKNOWN;
         }
         if (type != DT_DIR && type != DT_REG && type != DT_LNK) continue;
         // Hidden directories are walked; hidden files are never listed.
@@ -346,7 +347,8 @@ void Walker::Read(DirJob& job) {
 
     for (Sub& sub : subs) {
         bool onlyStarStar = true;
-        for (const State s : sub.states) onlyStarStar = onlyStarStar && root.includes[s.include].starStar;
+        for (const State s : sub.states)
+            onlyStarStar = onlyStarStar && root.includes[s.include].starStar;
         if (const auto* rule = ExcludedBy(job, sub.dos, true, onlyStarStar)) {
             job.excluded.push_back({job.row + sub.dos + root.separator, rule->rule.source});
             continue;
@@ -412,10 +414,13 @@ bool TreeListing::Unknown(std::string_view name) const {
                            [](std::string_view a, std::string_view b) { return a < b; })) {
         return true;
     }
-    for (const std::string& dir : unknownDirectories) {
-        if (name.substr(0, dir.size()) == dir) return true;
-    }
-    return false;
+    // No prefix of the list lies below another one, so the only one that can hold the name
+    // is the greatest one not above it.
+    auto after = std::upper_bound(unknownDirectories.begin(), unknownDirectories.end(), name,
+                                  [](std::string_view a, const std::string& b) { return a < b; });
+    if (after == unknownDirectories.begin()) return false;
+    const std::string& dir = *(after - 1);
+    return name.substr(0, dir.size()) == dir;
 }
 
 TreeWalk::TreeWalk(const FileSystem& fs, unsigned threads) : fs_(fs), threads_(threads) {}
@@ -466,9 +471,8 @@ TreeListing TreeWalk::Walk(const PatternField& field, const ExcludeRules& rules,
     std::vector<std::pair<const IncludeItem*, std::size_t>> rootOf;
     std::vector<std::string> baseHosts;  // the host directory of every include's base
     for (const IncludeItem& item : field.includes) {
-        const char separator = !item.base.empty() && (item.base[0] == '/' || item.base[0] == '~')
-                                   ? '/'
-                                   : '\\';
+        const char separator =
+            !item.base.empty() && (item.base[0] == '/' || item.base[0] == '~') ? '/' : '\\';
         const std::string rowPrefix = field.RowName(item.base);
         err = ENOENT;
         std::optional<std::string> host = resolve(item.base, err);
@@ -492,9 +496,10 @@ TreeListing TreeWalk::Walk(const PatternField& field, const ExcludeRules& rules,
             r.rowPrefix = rowPrefix;
             r.separator = separator;
             if (!found.hostDir.empty() && hostpath::Holds(found.hostDir, *host)) {
-                r.hostPrefix = *host == found.hostDir
-                                   ? std::string()
-                                   : host->substr(found.hostDir == "/" ? 1 : found.hostDir.size() + 1) + "/";
+                r.hostPrefix =
+                    *host == found.hostDir
+                        ? std::string()
+                        : host->substr(found.hostDir == "/" ? 1 : found.hostDir.size() + 1) + "/";
             } else {
                 r.hostPrefix.clear();
             }
@@ -610,10 +615,17 @@ TreeListing TreeWalk::Walk(const PatternField& field, const ExcludeRules& rules,
     }
     if (progress) progress(files.size());
 
-    std::sort(listing.unknownDirectories.begin(), listing.unknownDirectories.end());
-    listing.unknownDirectories.erase(
-        std::unique(listing.unknownDirectories.begin(), listing.unknownDirectories.end()),
-        listing.unknownDirectories.end());
+    // A directory below one that is unknown already adds nothing.
+    std::vector<std::string>& unknown = listing.unknownDirectories;
+    std::sort(unknown.begin(), unknown.end());
+    std::vector<std::string> outermost;
+    for (std::string& dir : unknown) {
+        if (!outermost.empty() && dir.compare(0, outermost.back().size(), outermost.back()) == 0) {
+            continue;
+        }
+        outermost.push_back(std::move(dir));
+    }
+    unknown = std::move(outermost);
     std::sort(found.unreadable.begin(), found.unreadable.end());
     std::sort(found.skipped.begin(), found.skipped.end());
     std::sort(listing.excluded.begin(), listing.excluded.end(),

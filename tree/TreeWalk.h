@@ -29,8 +29,8 @@ struct TreeListing {
     SearchResult found;
     // Row-name prefixes (each ending in its separator) of the directories that exist but
     // could not be read: nothing below them is known, so nothing there is reported deleted
-    // or added. Sorted. `found.skipped` says why; `found.unreadable` names the single
-    // files whose state could not be read.
+    // or added. Sorted, none below another. `found.skipped` says why; `found.unreadable`
+    // names the single files whose state could not be read.
     std::vector<std::string> unknownDirectories;
     std::vector<ExcludedEntry> excluded;  // sorted by name
 

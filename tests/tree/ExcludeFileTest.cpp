@@ -43,13 +43,14 @@ TEST_F(ExcludeFileTest, SavesRoundTripUnderTheirHeadings) {
     ASSERT_TRUE(file.Save("c:\\windows\\", {"temp\\", "!" + hyo + "*.tmp"}, files));
     ASSERT_TRUE(file.Save("", {"*.bak", "*.LOG"}, files));  // the second is there already
     ASSERT_TRUE(file.Save("C:\\WINDOWS", {"cache\\"}, files));
-    EXPECT_EQ(TempDir::Read(path), "!*.log\r\n*.bak\r\n[c:\\windows\\]\r\ntemp\\\r\n!" + hyo +
-                                       "*.tmp\r\ncache\\\r\n");
+    EXPECT_EQ(TempDir::Read(path),
+              "!*.log\r\n*.bak\r\n[c:\\windows\\]\r\ntemp\\\r\n!" + hyo + "*.tmp\r\ncache\\\r\n");
 
     // A comment and a blank line the user added stay where they are.
     TempDir::Write(path, "# mine\r\n!*.log\r\n\r\n[c:\\windows\\]\r\ntemp\\\r\n");
     ASSERT_TRUE(file.Save("", {"*.old"}, files));
-    EXPECT_EQ(TempDir::Read(path), "# mine\r\n!*.log\r\n*.old\r\n\r\n[c:\\windows\\]\r\ntemp\\\r\n");
+    EXPECT_EQ(TempDir::Read(path),
+              "# mine\r\n!*.log\r\n*.old\r\n\r\n[c:\\windows\\]\r\ntemp\\\r\n");
 
     ExcludeFile::Contents c = file.Read();
     EXPECT_TRUE(c.exists);
@@ -98,8 +99,9 @@ TEST_F(ExcludeFileTest, KeptExcludesApplyToAWalk) {
     Strings names;
     for (const FoundFile& f : l.found.files) names.emplace_back(f.Name());
     EXPECT_EQ(names, (Strings{"w\\a.ini", "v\\temp\\t.ini"}));
-    EXPECT_EQ(l.excluded, (std::vector<ExcludedEntry>{{"w\\a.log", "exclude.txt: *.log"},
-                                                       {"w\\temp\\", "exclude.txt: [c:\\w\\] temp\\"}}));
+    EXPECT_EQ(l.excluded,
+              (std::vector<ExcludedEntry>{{"w\\a.log", "exclude.txt: *.log"},
+                                          {"w\\temp\\", "exclude.txt: [c:\\w\\] temp\\"}}));
 }
 
 }  // namespace

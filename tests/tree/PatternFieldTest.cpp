@@ -79,7 +79,10 @@ TEST(PatternFieldTest, EveryFormOfInclude) {
         {"c:\\windows\\..\\temp\\.\\**\\*", {"c:\\temp\\**\\*"}, {"c:\\temp\\"}, "c:\\temp\\"},
         {"c:\\w\\**", {"c:\\w\\**\\*"}, {"c:\\w\\"}, "c:\\w\\"},
         {"/etc/**", {"/etc/**/*"}, {"/etc/"}, "/etc/"},
-        {"/etc/*.conf;ssh/*.conf", {"/etc/*.conf", "/etc/ssh/*.conf"}, {"/etc/", "/etc/ssh/"}, "/etc/"},
+        {"/etc/*.conf;ssh/*.conf",
+         {"/etc/*.conf", "/etc/ssh/*.conf"},
+         {"/etc/", "/etc/ssh/"},
+         "/etc/"},
         {"/etc/**/*.conf;*.d", {"/etc/**/*.conf", "/etc/**/*.d"}, {"/etc/", "/etc/"}, "/etc/"},
         {"c:\\" + hyo + "\\**\\*.ini;c:\\" + hyo + "x\\*.ini",
          {"c:\\" + hyo + "\\**\\*.ini", "c:\\" + hyo + "x\\*.ini"},
@@ -134,8 +137,9 @@ TEST(PatternFieldTest, EveryFormOfExclude) {
     };
     for (const ExcludeCase& c : cases) {
         for (bool first : {true, false}) {
-            const std::string field = first ? std::string(c.item) + ";c:\\w\\**\\*;c:\\w\\sub\\*.ini"
-                                            : std::string("c:\\w\\**\\*;") + c.item + ";c:\\w\\sub\\*.ini";
+            const std::string field =
+                first ? std::string(c.item) + ";c:\\w\\**\\*;c:\\w\\sub\\*.ini"
+                      : std::string("c:\\w\\**\\*;") + c.item + ";c:\\w\\sub\\*.ini";
             SCOPED_TRACE(field);
             PatternField f = Parsed(field);
             ASSERT_EQ(f.includes.size(), 2u);

@@ -77,9 +77,9 @@ TEST_F(TreeWalkTest, NamesArePathsBelowTheDirectoryPartInDescendingOrder) {
     TreeListing l = Walk("c:\\windows\\**\\*.ini");
     EXPECT_EQ(Names(l), (Strings{"win.ini", "system\\mmsystem.ini", "system\\deep\\er\\x.ini",
                                  ".config\\h.ini"}));
-    EXPECT_EQ(HostPaths(l), (Strings{tmp / "c/windows/win.ini", tmp / "c/windows/System/MMSYSTEM.INI",
-                                     tmp / "c/windows/system/deep/er/X.ini",
-                                     tmp / "c/windows/.config/h.ini"}));
+    EXPECT_EQ(HostPaths(l),
+              (Strings{tmp / "c/windows/win.ini", tmp / "c/windows/System/MMSYSTEM.INI",
+                       tmp / "c/windows/system/deep/er/X.ini", tmp / "c/windows/.config/h.ini"}));
     EXPECT_EQ(l.found.hostDir, tmp / "c/windows");
     EXPECT_TRUE(l.found.started);
     EXPECT_TRUE(l.found.complete);
@@ -110,11 +110,11 @@ TEST_F(TreeWalkTest, EveryFormOfTheGrammarOnARealTree) {
          {"win.ini", "system\\sound.drv", "system\\deep\\a.drv"}},
         {"c:\\windows\\*\\*.ini;", {"system\\mmsystem.ini", ".config\\h.ini"}},
         {"c:\\windows\\**\\*.ini;!system\\", {"win.ini", ".config\\h.ini"}},
-        {"!*.ini;c:\\windows\\**\\*", {"system\\sound.drv", "system\\deep\\a.drv", "readme.txt",
-                                       "control.cfg"}},
+        {"!*.ini;c:\\windows\\**\\*",
+         {"system\\sound.drv", "system\\deep\\a.drv", "readme.txt", "control.cfg"}},
         {"c:\\windows\\**\\*.ini;!system\\**\\*", {"win.ini", ".config\\h.ini"}},
-        {"c:\\windows\\**\\*.ini;!system\\deep\\", {"win.ini", "system\\mmsystem.ini",
-                                                     ".config\\h.ini"}},
+        {"c:\\windows\\**\\*.ini;!system\\deep\\",
+         {"win.ini", "system\\mmsystem.ini", ".config\\h.ini"}},
         {"c:\\windows\\**\\*.ini;!c:\\windows\\system\\deep\\er\\x.ini",
          {"win.ini", "system\\mmsystem.ini", ".config\\h.ini"}},
         {"c:\\temp\\**;!cache\\", {"t.log", "sub\\s.ini"}},
@@ -135,7 +135,8 @@ TEST_F(TreeWalkTest, EveryThreadCountWalksTheSame) {
         }
     }
     // A directory of several pieces of files, whose states several threads read.
-    for (int f = 0; f < 2500; ++f) tmp.File("c/w/big/b" + std::to_string(f) + (f % 5 ? ".ini" : ".log"));
+    for (int f = 0; f < 2500; ++f)
+        tmp.File("c/w/big/b" + std::to_string(f) + (f % 5 ? ".ini" : ".log"));
     const TreeListing one = Walk("c:\\w\\**\\*.ini;!s3\\", 1);
     EXPECT_EQ(one.found.files.size(), 40u * 30u - 6u * 30u + 2000u);
     for (unsigned threads : kThreads) {
@@ -336,15 +337,17 @@ TEST_F(TreeWalkTest, ACaseRenameAtDepthKeepsTheNames) {
 // Items that overlap list each host file once, under one name.
 TEST_F(TreeWalkTest, OverlappingItemsMergeByExactHostPath) {
     MakeWindows(tmp);
-    TreeListing l = Walk("c:\\windows\\*.ini;c:\\windows\\**\\*.ini;c:\\windows\\system\\*.ini;"
-                         "c:\\windows\\system\\mmsystem.ini");
+    TreeListing l = Walk(
+        "c:\\windows\\*.ini;c:\\windows\\**\\*.ini;c:\\windows\\system\\*.ini;"
+        "c:\\windows\\system\\mmsystem.ini");
     EXPECT_EQ(Names(l), (Strings{"win.ini", "system\\mmsystem.ini", "system\\deep\\er\\x.ini",
                                  ".config\\h.ini"}));
     // Another drive letter on the same host directory: whole DOS paths, each file once.
     DriveTable drives = tmp.Drives();
     drives.Set('D', DriveType::Fixed, tmp / "c");
     FileSystem twice(drives);
-    auto field = std::get<PatternField>(PatternField::Parse("c:\\windows\\*.ini;d:\\windows\\*.ini"));
+    auto field =
+        std::get<PatternField>(PatternField::Parse("c:\\windows\\*.ini;d:\\windows\\*.ini"));
     TreeListing both = TreeWalk(twice).Walk(field, {});
     EXPECT_EQ(field.directoryPart, "");
     EXPECT_EQ(Names(both), (Strings{"c:\\windows\\win.ini"}));
@@ -404,11 +407,34 @@ TEST_F(TreeWalkTest, BuiltInExcludesApplyOnlyThroughStarStar) {
         EXPECT_EQ(l.excluded.size(), 9u);
     }
     // Named by a plain item, a file stays.
-    TreeListing named = Walk("c:\\home\\.local\\share\\recently-used.xbel;c:\\etc\\mtab", 1, defaults);
+    TreeListing named =
+        Walk("c:\\home\\.local\\share\\recently-used.xbel;c:\\etc\\mtab", 1, defaults);
     EXPECT_EQ(Names(named), (Strings{"home\\.local\\share\\recently-used.xbel", "etc\\mtab"}));
     // The home's rules hold below it wherever a walk starts.
     TreeListing below = Walk("c:\\home\\.local\\**", 1, defaults);
     EXPECT_TRUE(Names(below).empty());
+}
+
+}  // namespace
+}  // namespace tolmi
+
+namespace tolmi {
+namespace {
+
+// Below an unknown directory, and only there, nothing is known; a directory below another
+// unknown one is the outer one's.
+TEST(TreeListingTest, UnknownNamesAreThoseBelowAnUnknownDirectoryOrUnreadable) {
+    TreeListing l;
+    l.unknownDirectories = {"a\\", "ab\\", "b\\c\\"};
+    l.found.unreadable = {"z.ini"};
+    for (const char* name : {"a\\x", "a\\zzz\\y", "ab\\y", "b\\c\\d", "z.ini"}) {
+        EXPECT_TRUE(l.Unknown(name)) << name;
+    }
+    for (const char* name : {"a", "aa", "b\\d", "b\\c", "ab", "z.in", "0"}) {
+        EXPECT_FALSE(l.Unknown(name)) << name;
+    }
+    l.unknownDirectories = {""};
+    EXPECT_TRUE(l.Unknown("anything"));
 }
 
 }  // namespace
