@@ -1,5 +1,7 @@
 #include "tree/ExcludeFile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <variant>
 
 #include "platform/ErrorText.h"
+#include "platform/HostHandles.h"
 #include "platform/LineReader.h"
 #include "platform/Text.h"
 #include "tree/TreeTexts.h"
@@ -104,6 +107,43 @@ ExcludeFile::Contents ExcludeFile::Read() const {
 
 bool ExcludeFile::Save(std::string_view scope, const std::vector<std::string>& excludes,
                        CompressedFiles& files, std::string* error) const {
+    // Copies of the program that save at once take turns, each reading what the one before
+    // wrote: the file itself is locked, and a copy that waited for a file since replaced
+    // starts again on the new one.
+    for (int round = 0; round < 1000; ++round) {
+        struct stat before;
+        const bool created = lstat(hostPath_.c_str(), &before) != 0 && errno == ENOENT;
+        Fd fd(
+            open(hostPath_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
+        struct stat locked;
+        if (fd.get() < 0 || fstat(fd.get(), &locked) != 0) {
+            if (error) *error = ErrorText(errno);
+            return false;
+        }
+        if (!S_ISREG(locked.st_mode)) {
+            if (error) *error = NotOrdinaryFileText();
+            return false;
+        }
+        while (flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat now;
+        if (stat(hostPath_.c_str(), &now) != 0 || now.st_ino != locked.st_ino ||
+            now.st_dev != locked.st_dev) {
+            continue;
+        }
+        if (SaveLocked(scope, excludes, files, error)) return true;
+        if (created && stat(hostPath_.c_str(), &now) == 0 && now.st_ino == locked.st_ino &&
+            now.st_dev == locked.st_dev && now.st_size == 0) {
+            unlink(hostPath_.c_str());
+        }
+        return false;
+    }
+    if (error) *error = ErrorText(EBUSY);
+    return false;
+}
+
+bool ExcludeFile::SaveLocked(std::string_view scope, const std::vector<std::string>& excludes,
+                             CompressedFiles& files, std::string* error) const {
     std::vector<std::string> lines;
     bool exists = false;
     std::string why;

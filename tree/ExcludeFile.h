@@ -32,13 +32,17 @@ class ExcludeFile {
 
     // Adds the excludes below the heading `scope` (a DOS directory; empty: before the first
     // heading), after the ones already there, and writes the whole file again in one
-    // replacement: a kill leaves the old file or the new one. Lines already in the file
-    // stay as they are, each ended by CR LF; an exclude already under that heading is not added
-    // twice. false, with `error` (CP932) saying why, when the file cannot be read or written.
+    // replacement: a kill leaves the old file or the new one, and copies saving at once
+    // take turns. Lines already in the file stay as they are, each ended by CR LF; an
+    // exclude already under that heading is not added twice. false, with `error` (CP932)
+    // saying why, when the file cannot be read or written; a file this save made is then
+    // taken back.
     bool Save(std::string_view scope, const std::vector<std::string>& excludes,
               CompressedFiles& files, std::string* error = nullptr) const;
 
   private:
+    bool SaveLocked(std::string_view scope, const std::vector<std::string>& excludes,
+                    CompressedFiles& files, std::string* error) const;
     // The file's lines without their ends; false when it exists and cannot be read.
     bool Lines(std::vector<std::string>& lines, bool& exists, std::string& error) const;
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -102,6 +103,33 @@ TEST_F(ExcludeFileTest, KeptExcludesApplyToAWalk) {
     EXPECT_EQ(l.excluded,
               (std::vector<ExcludedEntry>{{"w\\a.log", "exclude.txt: *.log"},
                                           {"w\\temp\\", "exclude.txt: [c:\\w\\] temp\\"}}));
+}
+
+}  // namespace
+}  // namespace tolmi
+
+namespace tolmi {
+namespace {
+
+// Copies of the program saving at once each read what the one before wrote: no exclude is
+// lost.
+TEST(ExcludeFileSavesTest, CopiesSavingAtOnceLoseNothing) {
+    testing::TempDir tmp;
+    const std::string path = tmp / "exclude.txt";
+    constexpr int kEach = 40;
+    auto saver = [&](char name) {
+        HostCompressedFiles files;
+        ExcludeFile file(path);
+        for (int i = 0; i < kEach; ++i) {
+            EXPECT_TRUE(file.Save("", {std::string(1, name) + std::to_string(i) + ".tmp"}, files));
+        }
+    };
+    std::thread a(saver, 'a');
+    std::thread b(saver, 'b');
+    a.join();
+    b.join();
+    ExcludeFile::Contents c = ExcludeFile(path).Read();
+    EXPECT_EQ(c.rules.Rules().size(), 2u * kEach);
 }
 
 }  // namespace
