@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -99,6 +100,7 @@ struct DirJob {
     std::vector<State> states;
     bool exact = true;  // every component has an exact DOS form
     bool isRoot = false;
+    Fd opened;  // the directory, when its parent opened it already
     std::shared_ptr<const Ancestor> ancestors;
     // Set: not a directory to read but the states of the files `begin` to `end` of one.
     std::shared_ptr<const Listed> listed;
@@ -203,6 +205,9 @@ class Walker {
     static const ExcludeRules::Compiled* ExcludedBy(const DirJob& job, std::string_view name,
                                                     bool directory, bool starStarOnly);
 
+    // Directories opened by their parents and not read yet.
+    static constexpr int kMostPreopened = 256;
+    std::atomic<int> preopened_{0};
     WorkPool<DirJob> pool_;
 };
 
@@ -236,8 +241,14 @@ void Walker::Read(DirJob& job) {
     const Root& root = *job.root;
     // A directory's own links are never followed; the base was reached through the drive
     // table, links included, as a flat search reaches its directory.
-    const int raw =
-        open(job.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (job.isRoot ? 0 : O_NOFOLLOW));
+    int raw = -1;
+    if (job.opened.get() >= 0) {
+        raw = job.opened.Release();
+        --preopened_;
+    } else {
+        raw = open(job.host.c_str(),
+                   O_RDONLY | O_DIRECTORY | O_CLOEXEC | (job.isRoot ? 0 : O_NOFOLLOW));
+    }
     auto unknown = [&job](int err) {
         job.unknown = true;
         job.skipped.push_back(job.row + ": " + ErrorText(err));
@@ -363,6 +374,13 @@ void Walker::Read(DirJob& job) {
         child->states = std::move(sub.states);
         child->exact = job.exact && sub.exact;
         child->ancestors = self;
+        // Opened here, by its name in this directory, it spares the lookup of its whole
+        // path; only so many wait open at a time.
+        if (preopened_.fetch_add(1) < kMostPreopened) {
+            child->opened.Reset(
+                openat(dfd, sub.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+        }
+        if (child->opened.get() < 0) --preopened_;
         Queue(std::move(child));
     }
 
