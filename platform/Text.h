@@ -45,6 +45,12 @@ bool IsValidCp932(std::string_view bytes);
 // `exact` tells whether that happened.
 std::string FromUtf8(std::string_view utf8, bool* exact = nullptr);
 
+// UTF-16 code units -> UTF-8, an unpaired surrogate becoming U+FFFD; and back, a byte that
+// is no UTF-8 becoming U+FFFD (`exact` tells whether that happened). For the texts of
+// Windows programs, which are UTF-16 inside.
+std::string Utf16ToUtf8(std::u16string_view units);
+std::u16string Utf8ToUtf16(std::string_view utf8, bool* exact = nullptr);
+
 // The DOS form (CP932) of one host file name. A UTF-8 name is converted; a name that is
 // not UTF-8 but is CP932 (unpacked from an old archive without conversion) is those CP932
 // bytes. A character without an exact form becomes "?" and `exact` is false: one that CP932
