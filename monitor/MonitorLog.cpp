@@ -9,19 +9,28 @@ namespace {
 constexpr std::size_t kRuleWidth = 78;
 }  // namespace
 
-std::string LogEntryText(const Session& session) {
-    const StatusRows& rows = session.rows;
+std::string LogEntryText(std::string_view startTime, std::string_view stopTime,
+                         std::string_view pattern, std::size_t rowCount,
+                         const std::function<std::string(std::size_t)>& rowText) {
     std::string text;
     auto line = [&text](std::string_view s) { text.append(s).append("\r\n"); };
-    line(session.startTime + T().logWave + session.stopTime);
-    line(T().logTarget + session.pattern);
-    if (rows.empty()) {
+    text.append(startTime).append(T().logWave);
+    line(stopTime);
+    text.append(T().logTarget);
+    line(pattern);
+    if (rowCount == 0) {
         line(T().logNoChange);
     } else {
-        for (std::size_t i = 0; i < rows.size(); ++i) line("  " + rows.Text(i));
+        for (std::size_t i = 0; i < rowCount; ++i) line("  " + rowText(i));
     }
     line(std::string(kRuleWidth, '-'));
     return text;
+}
+
+std::string LogEntryText(const Session& session) {
+    const StatusRows& rows = session.rows;
+    return LogEntryText(session.startTime, session.stopTime, session.pattern, rows.size(),
+                        [&rows](std::size_t i) { return rows.Text(i); });
 }
 
 void AppendLogEntry(const Session& session, const Paths& paths, Services& services) {
