@@ -64,7 +64,7 @@ JsonWriter& JsonWriter::EndArray() {
 
 JsonWriter& JsonWriter::Key(std::string_view key) {
     BeforeValue();
-    Utf8(key);
+    String(key);
     out_ += ':';
     afterKey_ = true;
     return *this;
@@ -72,6 +72,11 @@ JsonWriter& JsonWriter::Key(std::string_view key) {
 
 JsonWriter& JsonWriter::Utf8(std::string_view s) {
     BeforeValue();
+    String(s);
+    return *this;
+}
+
+void JsonWriter::String(std::string_view s) {
     out_ += '"';
     for (std::size_t i = 0; i < s.size();) {
         const std::size_t n = SequenceAt(s, i);
@@ -115,7 +120,6 @@ JsonWriter& JsonWriter::Utf8(std::string_view s) {
         i += n;
     }
     out_ += '"';
-    return *this;
 }
 
 JsonWriter& JsonWriter::Cp932(std::string_view cp932) {

@@ -37,6 +37,7 @@ class JsonWriter {
 
   private:
     void BeforeValue();
+    void String(std::string_view utf8);
     std::string out_;
     // Per open object or array: whether a value was written in it yet.
     std::vector<bool> filled_;
