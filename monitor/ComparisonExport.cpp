@@ -11,19 +11,6 @@ namespace tolmi {
 
 namespace {
 
-const std::string& KindWord(RowKind kind) {
-    switch (kind) {
-        case RowKind::Added:
-            return T().kindAdded;
-        case RowKind::Deleted:
-            return T().kindDeleted;
-        case RowKind::Updated:
-        case RowKind::Listing:
-            break;
-    }
-    return T().kindUpdated;
-}
-
 std::string RunLine(const std::string& label, const RunReport& r) {
     return label + r.startTime + T().logWave + r.stopTime + "  " + r.field;
 }

@@ -15,14 +15,6 @@ void Escaped(std::string& out, unsigned code) {
     out += buf;
 }
 
-// The length of the UTF-8 sequence at `s[i]`, 0 when it is not a valid one.
-std::size_t SequenceAt(std::string_view s, std::size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    return text::IsValidUtf8(s.substr(i, n)) ? n : 0;
-}
-
 }  // namespace
 
 void JsonWriter::BeforeValue() {
@@ -79,7 +71,7 @@ JsonWriter& JsonWriter::Utf8(std::string_view s) {
 void JsonWriter::String(std::string_view s) {
     out_ += '"';
     for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = SequenceAt(s, i);
+        const std::size_t n = text::Utf8CharLength(s, i);
         if (n == 0) {
             Escaped(out_, 0xFFFD);
             ++i;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "monitor/ReportJson.h"
 #include "monitor/ReportTexts.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
@@ -24,14 +25,6 @@ constexpr const char* kStyle =
     "tr.rm td.line{background:#ffe6e6}tr.add td.line{background:#e6ffe6}"
     ".num{color:#777;text-align:right}";
 
-// The length of the UTF-8 sequence at `s[i]`, 0 when it is not a valid one.
-std::size_t SequenceAt(std::string_view s, std::size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    return text::IsValidUtf8(s.substr(i, n)) ? n : 0;
-}
-
 // Text for the page: the five markup characters as entities, and what a page cannot hold
 // (a control character, a byte that is not UTF-8, U+FFFE and U+FFFF) as a visible \xNN, so
 // that nothing can end an element or be taken for markup. A tab stays a tab only where
@@ -45,7 +38,7 @@ std::string Esc(std::string_view utf8, bool keepTabs = false) {
         out += buf;
     };
     for (std::size_t i = 0; i < utf8.size();) {
-        const std::size_t n = SequenceAt(utf8, i);
+        const std::size_t n = text::Utf8CharLength(utf8, i);
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (n == 0) {
             visible(c);
@@ -92,32 +85,6 @@ std::string Esc(std::string_view utf8, bool keepTabs = false) {
 
 std::string EscCp932(std::string_view cp932) {
     return Esc(text::ToUtf8(cp932));
-}
-
-const std::string& KindWord(RowKind kind) {
-    switch (kind) {
-        case RowKind::Added:
-            return T().kindAdded;
-        case RowKind::Deleted:
-            return T().kindDeleted;
-        case RowKind::Updated:
-        case RowKind::Listing:
-            break;
-    }
-    return T().kindUpdated;
-}
-
-const char* KindClass(RowKind kind) {
-    switch (kind) {
-        case RowKind::Added:
-            return "added";
-        case RowKind::Deleted:
-            return "deleted";
-        case RowKind::Updated:
-        case RowKind::Listing:
-            break;
-    }
-    return "updated";
 }
 
 const char* CodeClass(CompareCode code) {
@@ -214,7 +181,7 @@ std::string ReportHtml(const RunReport& report, const RowContentsOf& contents) {
                EscCp932(t.columnHostPath) + "</th><th>" + EscCp932(t.columnTags) +
                "</th></tr></thead>\n<tbody>\n";
         for (const ReportRow& row : report.rows) {
-            out += std::string("<tr class=\"") + KindClass(row.kind) + "\">" +
+            out += std::string("<tr class=\"") + KindName(row.kind) + "\">" +
                    Cell(EscCp932(row.done ? T().deletedMark + KindWord(row.kind)
                                           : KindWord(row.kind))) +
                    Cell(EscCp932(row.name), "path") + Cell(Esc(row.time)) +
@@ -272,7 +239,7 @@ std::string ComparisonHtml(const ReportComparison& comparison, const RunReport& 
         auto side = [](const RunReport& r, const std::optional<std::size_t>& row) {
             if (!row) return Cell("") + Cell("");
             const ReportRow& x = r.rows[*row];
-            return Cell(EscCp932(KindWord(x.kind)), KindClass(x.kind)) + Cell(Esc(x.time));
+            return Cell(EscCp932(KindWord(x.kind)), KindName(x.kind)) + Cell(Esc(x.time));
         };
         for (const ComparisonLine& line : comparison.lines) {
             out += std::string("<tr class=\"") + CodeClass(line.code) + "\">" +
