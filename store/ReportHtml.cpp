@@ -256,7 +256,8 @@ std::string ComparisonHtml(const ReportComparison& comparison, const RunReport& 
         if (!line.a || !line.b || !contentsA || !contentsB) continue;
         const RowContents ca = contentsA(*line.a);
         const RowContents cb = contentsB(*line.b);
-        if (!ca.after || !cb.after) continue;
+        // The same content in both runs has no lines to show.
+        if (!ca.after || !cb.after || *ca.after == *cb.after) continue;
         diffs += DiffSection(b.RelativePath(b.rows[*line.b]), *ca.after, *cb.after);
     }
     if (!diffs.empty()) out += "<h2>" + EscCp932(t.contentChanges) + "</h2>\n" + diffs;
