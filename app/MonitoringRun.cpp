@@ -60,8 +60,7 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
         // Neither starts nor ends a run; the rows stay, hidden.
         session.notice = Notice::NoFiles;
         if (!session.idle) {
-            services.messageBox.Show(T().cannotStop + "\n" + session.pattern + "\n" + found.failure,
-                                     mb::kOk + mb::kIconExclamation);
+            services.messageBox.Show(CannotStopMessage(session), mb::kOk + mb::kIconExclamation);
         } else if (found.started && !found.complete) {
             session.skipped.push_back(ReadFailure(session.pattern, found.failure));
         }
@@ -97,6 +96,10 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
     session.busy = false;
     services.pointer.SetHourglass(false);
     ReportSkippedEntries(session, services);
+}
+
+std::string CannotStopMessage(const Session& session) {
+    return T().cannotStop + "\n" + session.pattern + "\n" + session.working.failure;
 }
 
 }  // namespace tolmi

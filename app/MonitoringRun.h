@@ -19,4 +19,8 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
                       const std::string& patternText, Services& services,
                       const std::function<void()>& starting = {});
 
+// Why the last press could not stop the run: its directory could not be read, so nothing
+// is known of its files.
+std::string CannotStopMessage(const Session& session);
+
 }  // namespace tolmi

@@ -1,8 +1,10 @@
 #include "app/Startup.h"
 
 #include "app/Environment.h"
+#include "app/MonitoringRun.h"
 #include "app/Settings.h"
 #include "app/WindowCommands.h"
+#include "monitor/MonitorLog.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "store/RunStoreSteps.h"
@@ -78,6 +80,12 @@ void ClosingStep(MainWindowModel& model, Services& services) {
     if (!model.session.idle && !model.session.store.suspending) {
         model.session.closing = true;
         ToggleMonitoring(model, services);
+        // A stop that could not read its directory leaves the run open in the store, to be
+        // offered at the next start; the log learns now why this session has no report.
+        if (!model.session.idle && model.options.logAtStop) {
+            AppendUnstoppedLogEntry(model.session, model.paths, services,
+                                    CannotStopMessage(model.session));
+        }
     }
     // The settings were the user's to keep: losing them silently (no writable directory,
     // a full disk) would surprise at the next start, so the one failure is told now.

@@ -47,8 +47,9 @@ std::string CommandLinePattern(const std::string& commandLine);
 void HandleCommandLine(MainWindowModel& model, Services& services, const std::string& commandLine);
 
 // The window's closing step: quits the help viewer, stops an active run without the
-// system-file prompts (a run suspended on purpose stays open in the run store), writes the
-// settings and says so once when they could not be written. Never refuses the closing.
+// system-file prompts (a run suspended on purpose stays open in the run store, and so does
+// one whose directory cannot be read, with a log entry saying why), writes the settings and
+// says so once when they could not be written. Never refuses the closing.
 void ClosingStep(MainWindowModel& model, Services& services);
 
 }  // namespace tolmi

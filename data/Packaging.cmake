@@ -8,12 +8,14 @@ set(CPACK_PACKAGE_NAME tolmi)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${TOLMI_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "see which files an installation deleted, added or updated")
-set(CPACK_PACKAGE_DESCRIPTION
-    "TOLMI (トルミ) shows what an installation, or any other action, changed on the disk: \
-pick a file pattern, press the watch button, run the installer, press the button again, \
-and the list shows which matching files were deleted, added or updated. It backs up \
-CONFIG.SYS, AUTOEXEC.BAT, WIN.INI and SYSTEM.INI and points at the first changed line. \
-Every text is Japanese; drive letters are mapped onto host directories.")
+# Wrapped as Debian wants an extended description: CPack indents each line.
+set(CPACK_PACKAGE_DESCRIPTION [=[
+TOLMI (トルミ) shows what an installation, or any other action, changed on
+the disk: pick a file pattern, press the watch button, run the installer,
+press the button again, and the list shows which matching files were
+deleted, added or updated. It backs up CONFIG.SYS, AUTOEXEC.BAT, WIN.INI and
+SYSTEM.INI and points at the first changed line. Every text is Japanese;
+drive letters are mapped onto host directories.]=])
 set(CPACK_PACKAGE_HOMEPAGE_URL ${TOLMI_HOMEPAGE})
 set(CPACK_STRIP_FILES ON)
 

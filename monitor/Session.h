@@ -64,6 +64,9 @@ struct RunKeeping {
     bool runSaved = false;
     // The program ends with the run left open (監視を保留して終了).
     bool suspending = false;
+    // This copy works without the run store, as later copies do: a live copy owns it, or it
+    // holds an open run of a directory this copy's drives do not lead to.
+    bool withheld = false;
 };
 
 // The monitoring session: the run under way or the last one, and what it found. It holds

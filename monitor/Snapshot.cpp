@@ -48,6 +48,7 @@ Snapshot SnapshotOf(SearchResult found, unsigned threads, const SearchProgress& 
     snapshot.complete = found.complete;
     snapshot.failure = std::move(found.failure);
     snapshot.hostDir = std::move(found.hostDir);
+    snapshot.hostDirId = found.hostDirId;
     snapshot.skipped = std::move(found.skipped);
     snapshot.unreadable = std::move(found.unreadable);
     for (std::string& name : snapshot.unreadable) name = text::Lower(name);

@@ -19,6 +19,7 @@ namespace tolmi {
 struct Snapshot {
     SnapshotEntries entries;
     std::string hostDir;               // the host directory the search read
+    FileId hostDirId;                  // which directory that was; zero when unknown
     std::vector<std::string> skipped;  // CP932: entries the search or time query could not read
     // Names (as in `entries`) of matching entries whose state is unknown, sorted: the merge
     // reports no change for them rather than a deletion or an addition that may not have
@@ -26,7 +27,8 @@ struct Snapshot {
     std::vector<std::string> unreadable;
     bool started = true;   // false: the search could not start (see `failure`)
     bool complete = true;  // false: the directory could not be read to its end, so a file
-                           // missing here may still be there
+                           // missing here may still be there; true with `started` false:
+                           // the directory has been removed, and its files with it
     std::string failure;   // CP932: why it is not complete
 
     std::size_t count() const { return entries.size(); }

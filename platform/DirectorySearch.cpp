@@ -210,11 +210,21 @@ SearchResult DirectorySearch::Find(std::string_view pattern, const SearchProgres
     std::optional<Wildcard> wildcard = Wildcard::Compile(namePart);
     if (!wildcard) return failed(EINVAL);
     int err = ENOENT;
-    std::optional<std::string> dir = paths_.Resolve(dirPart, DosPaths::Last::MustExist, err);
-    if (!dir) return failed(err);
+    bool gone = false;
+    std::optional<std::string> dir = paths_.Resolve(dirPart, DosPaths::Last::MustExist, err, &gone);
+    if (!dir) {
+        // A folder removed with its files (an uninstaller's own folder) holds none of them:
+        // the search starts nowhere, yet no file it does not list is there.
+        result.complete = gone;
+        return failed(err);
+    }
     result.hostDir = std::move(*dir);
     DirHandle d = OpenDir(result.hostDir);
     if (!d) return failed(errno);
+    if (struct stat st; fstat(dirfd(d.get()), &st) == 0) {
+        result.hostDirId = {static_cast<std::uint64_t>(st.st_dev),
+                            static_cast<std::uint64_t>(st.st_ino)};
+    }
     result.started = true;
     Read(d.get(), result, *wildcard, progress);
     Sweep(result);

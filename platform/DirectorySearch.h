@@ -15,9 +15,12 @@ namespace tolmi {
 
 struct SearchResult {
     bool started = false;   // false: bad drive, drive not ready, malformed pattern
-    bool complete = false;  // the directory was read to its end: a file not listed is not there
+    // The directory was read to its end, or is known to have been removed (the directory
+    // above it was read to its end without it): a file not listed is not there.
+    bool complete = false;
     std::string failure;    // CP932: why the search did not start or stopped part-way
     std::string hostDir;    // the host directory that was read
+    FileId hostDirId;       // which directory that was, as it was opened
     std::vector<FoundFile> files;         // in no particular order
     std::vector<std::string> skipped;     // CP932 descriptions of entries that could not be read
     std::vector<std::string> unreadable;  // CP932 names of the matching entries among them

@@ -79,8 +79,11 @@ std::size_t LastSeparator(std::string_view path) {
 // order. The two spellings come first because a drive's root may hold a million names,
 // and one look-up each spares reading them all; the upper-case one is also the smallest
 // host name of all the case variants. A host name with no exact DOS form is never picked
-// by case: its substitute could stand for several names. `err` says why nothing was found.
-std::optional<std::string> FindEntry(const std::string& dir, std::string_view component, int& err) {
+// by case: its substitute could stand for several names. `err` says why nothing was found;
+// `listed`, when given, is set only when `dir` was read to its end without finding it, so
+// that the entry is known not to be there.
+std::optional<std::string> FindEntry(const std::string& dir, std::string_view component, int& err,
+                                     bool* listed = nullptr) {
     std::string asWritten = text::ToUtf8(component);
     struct stat st;
     if (lstat(Child(dir, asWritten).c_str(), &st) == 0) return asWritten;
@@ -102,7 +105,10 @@ std::optional<std::string> FindEntry(const std::string& dir, std::string_view co
     }
     std::string wanted = text::Lower(component);
     std::optional<std::string> best;
-    while (dirent* e = readdir(d.get())) {
+    for (;;) {
+        errno = 0;
+        dirent* e = readdir(d.get());
+        if (!e) break;
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
         bool same;
@@ -115,7 +121,15 @@ std::optional<std::string> FindEntry(const std::string& dir, std::string_view co
         }
         if (same && (!best || std::string_view(name) < *best)) best = std::string(name);
     }
-    if (!best) err = ENOENT;
+    // A listing cut short by a read error says nothing of the names it did not reach.
+    if (errno != 0) {
+        err = errno;
+        return std::nullopt;
+    }
+    if (!best) {
+        err = ENOENT;
+        if (listed) *listed = true;
+    }
     return best;
 }
 
@@ -193,7 +207,9 @@ void DosPaths::SetProgramDirectory(std::string dosDir, std::string hostDir) {
     if (!text::EndsInSeparator(programDos_)) programDos_ += '\\';
 }
 
-std::optional<std::string> DosPaths::Resolve(std::string_view dos, Last last, int& err) const {
+std::optional<std::string> DosPaths::Resolve(std::string_view dos, Last last, int& err,
+                                             bool* gone) const {
+    if (gone) *gone = false;
     // The host would end the path at a NUL and so reach another file.
     if (dos.find('\0') != std::string_view::npos) {
         err = EINVAL;
@@ -213,9 +229,17 @@ std::optional<std::string> DosPaths::Resolve(std::string_view dos, Last last, in
             if (host != start->root) host = hostpath::Parent(host);
             continue;
         }
-        std::optional<std::string> entry = FindEntry(host, part, err);
+        bool listed = false;
+        std::optional<std::string> entry = FindEntry(host, part, err, &listed);
         if (!entry) {
-            if (last == Last::MustExist || i + 1 != parts.size()) return std::nullopt;
+            if (last == Last::MustExist || i + 1 != parts.size()) {
+                // A drive whose folders have all gone up to its root looks like a drive
+                // that is not mounted: only a folder whose own parent still stands, and
+                // was read whole, is known to be gone.
+                const bool chainToRoot = host == start->root && i + 1 < parts.size();
+                if (gone) *gone = listed && !chainToRoot;
+                return std::nullopt;
+            }
             // A new file in an existing directory: the name as written.
             entry = text::ToUtf8(part);
         }

@@ -27,8 +27,13 @@ class DosPaths {
 
     enum class Last { MustExist, MayBeNew };
     // The host path of `dos`; with MayBeNew the last component need not exist (it is then
-    // taken as written). nullopt when it cannot be resolved, with `err` saying why.
-    std::optional<std::string> Resolve(std::string_view dos, Last last, int& err) const;
+    // taken as written). nullopt when it cannot be resolved, with `err` saying why, and
+    // `gone`, when given, set when the path is known not to be there: the directory that
+    // should hold the missing component was read to its end without it. A drive that is
+    // not ready, a directory that cannot be read, a path through something that is no
+    // directory, or every folder gone up to the drive's root is not known to be gone.
+    std::optional<std::string> Resolve(std::string_view dos, Last last, int& err,
+                                       bool* gone = nullptr) const;
     std::optional<std::string> ResolveExisting(std::string_view dos) const;
     std::optional<std::string> ResolveForWrite(std::string_view dos) const;
 

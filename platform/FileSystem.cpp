@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "platform/ErrorText.h"
@@ -19,6 +21,12 @@ std::optional<std::string> FileSystem::ResolveExisting(std::string_view dosPath)
 
 std::optional<std::string> FileSystem::ResolveForWrite(std::string_view dosPath) const {
     return paths_.ResolveForWrite(dosPath);
+}
+
+std::optional<FileId> FileSystem::HostDirectoryId(const std::string& hostPath) {
+    struct stat st;
+    if (::stat(hostPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 std::string FileSystem::ReasonText(int err) {

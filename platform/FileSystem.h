@@ -49,6 +49,9 @@ class FileSystem {
     // Host path for writing: the existing entry, else the existing directory joined with
     // the last component as written. nullopt when the directory cannot be found.
     std::optional<std::string> ResolveForWrite(std::string_view dosPath) const;
+    // Which directory the host path leads to now (links followed, as a search opens it);
+    // nullopt when it leads to no directory.
+    static std::optional<FileId> HostDirectoryId(const std::string& hostPath);
 
     // The directory part of a search pattern, where the search splits it: up to and
     // including its last separator ("\" or "/", never the trail byte of a double-byte
@@ -71,6 +74,10 @@ class FileSystem {
     // Last-modification time, seconds since the epoch; nullopt when it cannot be read.
     std::optional<std::int64_t> FileTime(std::string_view dosPath) const;
     static std::optional<std::int64_t> HostFileTime(const std::string& hostPath);
+    // What stands at the host path itself: a file, a link (not followed), a directory, ...
+    static HostEntry HostEntryAt(const std::string& hostPath) {
+        return FileOperations::HostEntryAt(hostPath);
+    }
 
     // Modification time to the nanosecond and size; nullopt when they cannot be read.
     std::optional<FileStamp> Stamp(std::string_view dosPath) const;

@@ -21,11 +21,12 @@ class HostCompressedFiles final : public CompressedFiles {
                              std::uint64_t maxBytes) override;
     ReadOutcome Decompress(const std::string& copy, const std::optional<ContentFacts>& expected,
                            std::uint64_t maxBytes) override;
-    FileOutcome CheckCopy(const std::string& copy,
-                          const std::optional<ContentFacts>& expected) override;
+    FileOutcome CheckCopy(const std::string& copy, const ContentFacts& frame) override;
     FileOutcome DecompressTo(const std::string& copy, const std::optional<ContentFacts>& expected,
-                             const std::string& target, std::int64_t mtime,
-                             std::int32_t mtimeNs) override;
+                             const std::string& target, const std::string& temporary,
+                             const RestoredFile& as) override;
+    std::string TemporaryBeside(const std::string& target) override;
+    FileOutcome RemoveTemporary(const std::string& path) override;
     FileOutcome Sync(const std::string& dir, const std::function<void()>& tick) override;
     FileOutcome WriteStream(const std::string& path, const std::function<void(ByteSink&)>& produce,
                             const std::function<void()>& tick) override;

@@ -1,11 +1,8 @@
 #include "platform/InstanceSlots.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,11 +14,6 @@
 namespace tolmi {
 
 namespace {
-
-void LockWaiting(int fd) {
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-}
 
 // Whether the slots may be kept in `path`: a directory itself (a link could point anywhere),
 // this user's own, and writable by nobody else, who could otherwise plant or remove slots
@@ -40,9 +32,7 @@ bool TrustedDirectory(const std::string& path) {
 InstanceSlots::InstanceSlots(std::vector<std::string> candidates)
     : candidates_(std::move(candidates)) {}
 
-InstanceSlots::~InstanceSlots() {
-    if (fd_ >= 0) ::close(fd_);
-}
+InstanceSlots::~InstanceSlots() = default;
 
 std::vector<std::string> InstanceSlots::CandidateDirectories() {
     std::vector<std::string> dirs;
@@ -64,10 +54,7 @@ std::vector<std::string> InstanceSlots::CandidateDirectories() {
 // both count the same free slots: the second one counts only after the first holds its
 // slot. A slot counts as held when its lock is refused; the first free slot is kept.
 int InstanceSlots::Acquire() {
-    if (fd_ >= 0) {
-        ::close(fd_);  // acquiring again gives up the slot held so far
-        fd_ = -1;
-    }
+    slot_.Release();  // acquiring again gives up the slot held so far
     // Every copy of this user walks the same list and so settles on the same directory.
     directory_.clear();
     for (const std::string& candidate : candidates_) {
@@ -80,31 +67,27 @@ int InstanceSlots::Acquire() {
     // rather than not at all.
     if (directory_.empty()) return 1;
 
-    int countLock = ::open((directory_ + "/count.lock").c_str(),
-                           O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
-    if (countLock >= 0) LockWaiting(countLock);
+    FileLock counting;
+    counting.Take(directory_ + "/count.lock", FileLock::Kind::Exclusive, true);
 
     int held = 0;
     for (int slot = 1; slot <= kSlots; ++slot) {
         char name[16];
         std::snprintf(name, sizeof name, "/slot%02d", slot);
-        int fd = ::open((directory_ + name).c_str(),
-                        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
-        if (fd < 0) continue;  // an unusable slot is neither held nor free
-        int rc;
-        while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-        }
-        if (rc != 0) {
-            if (errno == EWOULDBLOCK) ++held;
-            ::close(fd);
-        } else if (fd_ < 0) {
-            fd_ = fd;
-        } else {
-            ::close(fd);  // closing the probe's descriptor drops its lock
+        FileLock probe;
+        // An unusable slot is neither held nor free; a probe that is not kept lets go.
+        switch (probe.Take(directory_ + name, FileLock::Kind::Exclusive, false)) {
+            case FileLock::Result::Busy:
+                ++held;
+                break;
+            case FileLock::Result::Held:
+                if (!slot_.Held()) slot_ = std::move(probe);
+                break;
+            case FileLock::Result::Failed:
+                break;
         }
     }
 
-    if (countLock >= 0) ::close(countLock);
     if (held >= kSlots) return kSlots + 1;
     return held + 1;
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileLock.h"
+
 namespace tolmi {
 
 // Counts the running copies of the program: twenty slot files in a runtime directory, each
@@ -36,7 +38,7 @@ public:
   private:
     std::vector<std::string> candidates_;
     std::string directory_;
-    int fd_ = -1;
+    FileLock slot_;
 };
 
 }  // namespace tolmi

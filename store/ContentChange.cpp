@@ -10,7 +10,37 @@ namespace tolmi {
 
 namespace {
 
-const std::string& LineEndsName(LineEnds ends) {
+std::string Bytes(std::uint64_t n) {
+    return std::to_string(n) + T().diffBytes;
+}
+
+// The lines of the current file whose text stayed while their ends changed, unless every
+// line with an end changed it (the file's line ends, told by themselves, say that).
+std::string EndChangedLines(const ContentDiff& d) {
+    constexpr std::size_t kListed = 10;
+    std::vector<std::size_t> changed;
+    std::size_t withEnds = 0;
+    for (const DiffLine& line : d.lines) {
+        if (line.kind != DiffLineKind::Same) continue;
+        // The last line's end coming or going is told as such.
+        if (line.oldEnd == LineEnds::None || line.newEnd == LineEnds::None) continue;
+        ++withEnds;
+        if (line.EndChanged()) changed.push_back(line.newLine);
+    }
+    if (changed.empty() || changed.size() == withEnds) return {};
+    std::string out = T().diffEndChangedLines;
+    for (std::size_t i = 0; i < changed.size() && i < kListed; ++i) {
+        if (i) out += ", ";
+        out += std::to_string(changed[i]);
+    }
+    if (changed.size() > kListed)
+        out += T().diffAndMore + std::to_string(changed.size() - kListed) + T().diffLineCount;
+    return out;
+}
+
+}  // namespace
+
+const std::string& ContentChange::LineEndsName(LineEnds ends) {
     static const std::string kCrLf = "CR LF", kLf = "LF", kCr = "CR";
     switch (ends) {
         case LineEnds::CrLf:
@@ -27,15 +57,13 @@ const std::string& LineEndsName(LineEnds ends) {
     return T().lineEndsNone;
 }
 
-const std::string& EncodingName(TextEncoding e) {
+const std::string& ContentChange::EncodingName(TextEncoding e) {
     return e == TextEncoding::Utf8 ? T().encodingUtf8 : T().encodingCp932;
 }
 
-std::string Bytes(std::uint64_t n) {
-    return std::to_string(n) + T().diffBytes;
+std::string ContentChange::LineEndsText(LineEnds from, LineEnds to) {
+    return T().diffLineEndsWere + LineEndsName(from) + T().diffArrow + LineEndsName(to);
 }
-
-}  // namespace
 
 ContentChange ContentChange::Of(const RunStore& store, std::size_t entry, CompressedFiles& files,
                                 const std::string& currentPath) {
@@ -133,18 +161,21 @@ std::vector<std::string> ContentChange::Notes() const {
             if (endsOnly) notes.push_back(t.diffLineEndsOnly);
             if (d.oldLineEnds != d.newLineEnds) {
                 if (!endsOnly) notes.push_back(t.diffLineEndsAlso);
-                notes.push_back(t.diffLineEndsWere + LineEndsName(d.oldLineEnds) + t.diffArrow +
-                                LineEndsName(d.newLineEnds));
+                notes.push_back(LineEndsText(d.oldLineEnds, d.newLineEnds));
             }
-            if (endsOnly && d.oldEndsWithLineEnd != d.newEndsWithLineEnd) {
+            if (std::string lines = EndChangedLines(d); !lines.empty())
+                notes.push_back(std::move(lines));
+            // Told with a change of text as well; an emptied file or one that was empty has
+            // no last line to tell of.
+            if (d.oldSize > 0 && d.newSize > 0 && d.oldEndsWithLineEnd != d.newEndsWithLineEnd) {
                 notes.push_back(d.newEndsWithLineEnd ? t.diffFinalLineEndAdded
                                                      : t.diffFinalLineEndRemoved);
             }
-            if (d.oldEncoding != TextEncoding::Cp932 || d.newEncoding != TextEncoding::Cp932) {
-                std::string line = t.diffEncodingWas + EncodingName(d.oldEncoding);
-                if (d.newEncoding != d.oldEncoding)
-                    line += t.diffArrow + EncodingName(d.newEncoding);
-                notes.push_back(line);
+            // The encoding each side is shown in is the window's to show and to switch; a
+            // file written anew in another encoding is a change of its own.
+            if (d.oldEncoding != d.newEncoding) {
+                notes.push_back(t.diffEncodingWas + EncodingName(d.oldEncoding) + t.diffArrow +
+                                EncodingName(d.newEncoding));
             }
             break;
         }

@@ -44,6 +44,12 @@ struct ContentChange {
     }
     // The sentences shown above the lines, or in their place (CP932).
     std::vector<std::string> Notes() const;
+    // "改行コード: CR LF → LF" for a line or a file whose line ends went from one to the other.
+    static std::string LineEndsText(LineEnds from, LineEnds to);
+    // The line ends in words: CR LF, LF, CR, 混在 or なし.
+    static const std::string& LineEndsName(LineEnds ends);
+    // シフトJIS or UTF-8.
+    static const std::string& EncodingName(TextEncoding encoding);
 };
 
 }  // namespace tolmi

@@ -17,10 +17,40 @@ enum class TextEncoding { Cp932, Utf8 };
 enum class LineEnds { None, CrLf, Lf, Cr, Mixed };
 
 struct DiffLine {
+    static constexpr std::size_t kNoPartner = static_cast<std::size_t>(-1);
+
     DiffLineKind kind = DiffLineKind::Same;
     std::size_t oldLine = 0;  // 1-based in the before-copy; 0 for an added line
     std::size_t newLine = 0;  // 1-based in the file as it is now; 0 for a removed line
     std::string bytes;        // the line without its end, exactly as in the file
+    // The line's end in each file (None on the side a line is missing from, and for a last
+    // line without one): one kind, never Mixed.
+    LineEnds oldEnd = LineEnds::None;
+    LineEnds newEnd = LineEnds::None;
+    // For a removed or added line, the row of the line it was changed into or from: within
+    // one run of changes the first removed line pairs with the first added one, and so on.
+    std::size_t partner = kNoPartner;
+
+    // A line whose text stayed while its end changed.
+    bool EndChanged() const { return kind == DiffLineKind::Same && oldEnd != newEnd; }
+};
+
+// One character of a line: where its bytes are, and what it is.
+struct TextCharacter {
+    std::size_t offset = 0;  // of its first byte in the line
+    std::size_t length = 0;  // its bytes
+    char32_t code = 0;       // as Unicode; U+FFFD when the bytes are no character
+    // Equal for equal characters, whichever encoding each came in; bytes that are no
+    // character are equal only to the same bytes.
+    std::uint32_t key = 0;
+};
+
+// Which characters of a removed line and of the added line it pairs with differ: one flag
+// per character of each. Both are empty when the two lines have too little in common for a
+// mark inside them to help (the colour of the whole line says it all).
+struct InlineChange {
+    std::vector<bool> oldChanged;
+    std::vector<bool> newChanged;
 };
 
 // The comparison of a file's before-copy with the file as it is now, line by line.
@@ -42,6 +72,9 @@ struct ContentDiff {
     // rather than left to hang the window. Only a file of some hundred thousand lines,
     // nearly all of them moved, comes near it.
     static constexpr std::uint64_t kMaxComparisons = 200'000'000;
+    // The same for the characters of one pair of lines, which are compared while the window
+    // draws them.
+    static constexpr std::uint64_t kMaxCharacterComparisons = 2'000'000;
 
     Kind kind = Kind::Identical;
     TextEncoding oldEncoding = TextEncoding::Cp932;
@@ -66,11 +99,20 @@ struct ContentDiff {
 
     // Text that holds a NUL byte, or is neither code page 932 nor UTF-8, is not text.
     static bool IsBinary(std::string_view bytes);
-    // Code page 932 unless the bytes are UTF-8 and either not code page 932 or holding a
-    // character of three or four bytes (as all Japanese in UTF-8 does).
+    // UTF-8 for bytes that are valid UTF-8 and hold a byte of 0x80 or above, code page 932
+    // for the rest. Text in code page 932 with more than a few non-ASCII characters
+    // practically never passes as UTF-8, while UTF-8 of accented letters (two bytes each)
+    // often also passes as code page 932.
     static TextEncoding EncodingOf(std::string_view bytes);
-    // A line as UTF-8 for the window.
+    // A line as UTF-8 for the window. Bytes that are no character of the encoding are
+    // shown as U+FFFD.
     static std::string DisplayText(std::string_view bytes, TextEncoding encoding);
+    // The characters of a line read in `encoding`.
+    static std::vector<TextCharacter> Characters(std::string_view bytes, TextEncoding encoding);
+    // The characters that differ between a removed line and the added line paired with it.
+    static InlineChange CompareCharacters(const std::vector<TextCharacter>& before,
+                                          const std::vector<TextCharacter>& after,
+                                          std::uint64_t maxComparisons = kMaxCharacterComparisons);
 };
 
 }  // namespace tolmi

@@ -61,35 +61,23 @@ bool DiffMiddle(const std::vector<std::uint32_t>& a, const std::vector<std::uint
         for (; ib < end; ++ib) steps.push_back({-1, static_cast<std::ptrdiff_t>(ib)});
     };
     if (!ra.empty() && !rb.empty()) {
-        std::uint64_t left = maxComparisons;
-        dtl::Diff<std::uint32_t, std::vector<std::uint32_t>, BudgetedCompare> diff(
-            ra, rb, BudgetedCompare(&left));
-        diff.compose();
-        if (left == 0) return false;
-        // The script is walked in order rather than by the indices it carries: the library
-        // numbers them wrongly once a long diff has made it start over part-way.
-        std::size_t ka = 0;
-        std::size_t kb = 0;
-        for (const auto& [id, info] : diff.getSes().getSequence()) {
-            (void)id;
-            const bool takesA = info.type != dtl::SES_ADD;
-            const bool takesB = info.type != dtl::SES_DELETE;
-            if ((takesA && ka == ra.size()) || (takesB && kb == rb.size())) return false;
-            if (info.type == dtl::SES_COMMON) {
-                const std::size_t ta = mapA[ka++];
-                const std::size_t tb = mapB[kb++];
+        const std::optional<std::vector<LineStep>> script = DiffIds(ra, rb, maxComparisons);
+        if (!script) return false;
+        for (const LineStep& s : *script) {
+            if (s.oldIndex >= 0 && s.newIndex >= 0) {
+                const std::size_t ta = mapA[static_cast<std::size_t>(s.oldIndex)];
+                const std::size_t tb = mapB[static_cast<std::size_t>(s.newIndex)];
                 removeUpTo(ta);
                 addUpTo(tb);
                 steps.push_back({static_cast<std::ptrdiff_t>(ta), static_cast<std::ptrdiff_t>(tb)});
                 ia = ta + 1;
                 ib = tb + 1;
-            } else if (info.type == dtl::SES_DELETE) {
-                removeUpTo(mapA[ka++] + 1);
+            } else if (s.newIndex < 0) {
+                removeUpTo(mapA[static_cast<std::size_t>(s.oldIndex)] + 1);
             } else {
-                addUpTo(mapB[kb++] + 1);
+                addUpTo(mapB[static_cast<std::size_t>(s.newIndex)] + 1);
             }
         }
-        if (ka != ra.size() || kb != rb.size()) return false;
     }
     removeUpTo(a.size());
     addUpTo(b.size());
@@ -113,6 +101,36 @@ void RemovalsFirst(std::vector<LineStep>& steps) {
 }
 
 }  // namespace
+
+std::optional<std::vector<LineStep>> DiffIds(const std::vector<std::uint32_t>& a,
+                                             const std::vector<std::uint32_t>& b,
+                                             std::uint64_t maxComparisons) {
+    std::vector<LineStep> steps;
+    if (a.empty() || b.empty()) {
+        for (std::size_t i = 0; i < a.size(); ++i) steps.push_back({static_cast<std::ptrdiff_t>(i), -1});
+        for (std::size_t j = 0; j < b.size(); ++j) steps.push_back({-1, static_cast<std::ptrdiff_t>(j)});
+        return steps;
+    }
+    std::uint64_t left = maxComparisons;
+    dtl::Diff<std::uint32_t, std::vector<std::uint32_t>, BudgetedCompare> diff(
+        a, b, BudgetedCompare(&left));
+    diff.compose();
+    if (left == 0) return std::nullopt;
+    // The script is walked in order rather than by the indices it carries: the library
+    // numbers them wrongly once a long diff has made it start over part-way.
+    std::size_t ka = 0;
+    std::size_t kb = 0;
+    for (const auto& [id, info] : diff.getSes().getSequence()) {
+        (void)id;
+        const bool takesA = info.type != dtl::SES_ADD;
+        const bool takesB = info.type != dtl::SES_DELETE;
+        if ((takesA && ka == a.size()) || (takesB && kb == b.size())) return std::nullopt;
+        steps.push_back({takesA ? static_cast<std::ptrdiff_t>(ka++) : -1,
+                         takesB ? static_cast<std::ptrdiff_t>(kb++) : -1});
+    }
+    if (ka != a.size() || kb != b.size()) return std::nullopt;
+    return steps;
+}
 
 std::optional<std::vector<LineStep>> DiffLines(const std::vector<std::string_view>& before,
                                                const std::vector<std::string_view>& after,

@@ -24,4 +24,11 @@ std::optional<std::vector<LineStep>> DiffLines(const std::vector<std::string_vie
                                                const std::vector<std::string_view>& after,
                                                std::uint64_t maxComparisons);
 
+// The library's edit of one sequence of ids into another, in the order of its script,
+// nothing trimmed and nothing left out beforehand: the core every diff here (of lines, of
+// the characters of a line) is built on. nullopt past `maxComparisons` comparisons.
+std::optional<std::vector<LineStep>> DiffIds(const std::vector<std::uint32_t>& before,
+                                             const std::vector<std::uint32_t>& after,
+                                             std::uint64_t maxComparisons);
+
 }  // namespace tolmi

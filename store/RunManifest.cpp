@@ -13,7 +13,7 @@ namespace {
 using namespace std::string_literals;
 
 constexpr std::string_view kHeader = "TOLMI-RUN";
-constexpr int kVersion = 2;
+constexpr int kVersion = 3;
 constexpr std::string_view kChecksum = "checksum ";
 
 constexpr std::int32_t kMaxNs = 999'999'999;
@@ -184,6 +184,7 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
     if (!header) return false;
     auto version = Number<int>((*header)[0]);
     if (!version) return false;
+    // Version 2 lacked the frame of each copy, so its copies could not be checked unread.
     if (*version != kVersion) {
         newer = *version > kVersion;
         return false;
@@ -205,8 +206,11 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
     auto stamps = stop ? r.Next("stamps", 4) : std::nullopt;
     auto limits = stamps ? r.Next("limits", 4) : std::nullopt;
     auto complete = limits ? r.Next("complete", 1) : std::nullopt;
-    auto dir = complete ? r.Next("dir", 1) : std::nullopt;
-    if (!dir) return false;
+    // The directory's device and inode follow its path; a run written without them is known
+    // by its path alone.
+    auto dir = complete ? r.Line() : std::nullopt;
+    if (!dir || !(Reader::Is(*dir, "dir", 1) || Reader::Is(*dir, "dir", 3))) return false;
+    dir->erase(dir->begin());
     auto patternText = Unfield((*pattern)[0]);
     auto startSeconds = Number<std::int64_t>((*started)[0]);
     auto startText = Unfield((*started)[1]);
@@ -221,6 +225,12 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
         !perRun || !files || (*enabled != 0 && *enabled != 1) || !whole ||
         (*whole != 0 && *whole != 1) || !hostDir || !PlainDirectory(*hostDir)) {
         return false;
+    }
+    if (dir->size() == 3) {
+        auto device = Number<std::uint64_t>((*dir)[1]);
+        auto inode = Number<std::uint64_t>((*dir)[2]);
+        if (!device || !inode) return false;
+        start.hostDirId = {*device, *inode};
     }
     start.complete = *whole == 1;
     start.hostDir = std::move(*hostDir);
@@ -276,7 +286,7 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
         auto line = r.Line();
         if (!line) return false;
         const std::vector<std::string_view>& c = *line;
-        if (Reader::Is(c, "copy", 6)) {
+        if (Reader::Is(c, "copy", 11)) {
             auto index = Number<std::uint32_t>(c[1]);
             auto size = Number<std::uint64_t>(c[2]);
             std::uint64_t hash = 0;
@@ -284,16 +294,30 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
             auto cmtime = Number<std::int64_t>(c[4]);
             auto cns = Number<std::int32_t>(c[5]);
             auto changed = Number<int>(c[6]);
+            auto frameSize = Number<std::uint64_t>(c[7]);
+            std::uint64_t frameHash = 0;
+            bool frameHashOk = ContentHash::FromHex(c[8], frameHash);
             if (!index || *index != nextCopy || !size || !hashOk || !cmtime || !cns || *cns < 0 ||
-                *cns > kMaxNs || !changed || (*changed != 0 && *changed != 1)) {
+                *cns > kMaxNs || !changed || (*changed != 0 && *changed != 1) || !frameSize ||
+                !frameHashOk) {
                 return false;
             }
             ++nextCopy;
             copy.index = *index;
             copy.content = {*size, hash};
+            copy.frame = {*frameSize, frameHash};
             copy.mtime = *cmtime;
             copy.mtimeNs = *cns;
             copy.timeChanged = *changed == 1;
+            auto mode = Number<std::uint32_t>(c[9]);
+            auto uid = Number<std::uint32_t>(c[10]);
+            auto gid = Number<std::uint32_t>(c[11]);
+            // Unknown, or a regular file's type bits with its permission bits alone.
+            constexpr std::uint32_t kRegular = 0100000;
+            if (!mode || !uid || !gid || (*mode != 0 && (*mode & ~std::uint32_t{07777}) != kRegular)) {
+                return false;
+            }
+            copy.mode = {*mode, *uid, *gid};
         } else if (Reader::Is(c, "nocopy", 3)) {
             auto reason = ReasonOf(c[1]);
             auto size = Number<std::uint64_t>(c[2]);
@@ -410,7 +434,11 @@ void RunManifest::Write(const Snapshot& start, ByteSink& out,
         .Number(limits.files)
         .EndLine();
     w.Word("complete").Word(start.complete ? "1" : "0").EndLine();
-    w.Word("dir").Field(start.hostDir).EndLine();
+    w.Word("dir")
+        .Field(start.hostDir)
+        .Number(start.hostDirId.device)
+        .Number(start.hostDirId.inode)
+        .EndLine();
     const std::size_t count = start.entries.size();
     const std::size_t records = std::min(copies.size(), count);
     w.Word("entries").Number(count).Number(records).EndLine();
@@ -436,6 +464,11 @@ void RunManifest::Write(const Snapshot& start, ByteSink& out,
                     .Number(c.mtime)
                     .Number(c.mtimeNs)
                     .Word(c.timeChanged ? "1" : "0")
+                    .Number(c.frame.size)
+                    .Word(ContentHash::ToHex(c.frame.hash))
+                    .Number(c.mode.mode)
+                    .Number(c.mode.uid)
+                    .Number(c.mode.gid)
                     .EndLine();
             } else {
                 NoCopyReason why = c.has() ? NoCopyReason::NotSaved : c.missing;

@@ -1,6 +1,8 @@
 #include "store/RunStoreSteps.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "monitor/Snapshot.h"
@@ -13,9 +15,48 @@ namespace tolmi {
 
 namespace {
 
-// The store of this copy, when it is the first one: later copies never read or write it.
-RunStore* FirstCopyStore(const Paths& paths, Services& services) {
-    return paths.FirstCopy() ? services.store : nullptr;
+// The store of this copy, when it is the first one and the store is its own: later copies
+// never read or write it.
+RunStore* FirstCopyStore(const Session& session, const Paths& paths, Services& services) {
+    return paths.FirstCopy() && !session.store.withheld ? services.store : nullptr;
+}
+
+// Whether `path` is `root` or lies under it.
+bool Within(const std::string& path, const std::string& root) {
+    if (root == "/" || path == root) return true;
+    return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+           path[root.size()] == '/';
+}
+
+// Where an open run's pattern leads with this copy's drives.
+struct RunPlace {
+    bool own = true;  // the run's own directory, or that directory gone from its own drive
+    std::string now;  // the host directory the pattern leads to; empty when none
+};
+
+RunPlace PlaceOf(const RunManifest& run, const Snapshot& start, const FileSystem& fs) {
+    RunPlace place;
+    const std::string_view dirPart = FileSystem::DirectoryPartOf(run.pattern);
+    if (std::optional<std::string> now = fs.ResolveExisting(dirPart)) {
+        place.now = *now;
+        // Another directory put in the old one's place (another prefix moved there) has
+        // another inode. The device number is not compared: the kernel may number a disk
+        // differently after a restart of the machine, the very restart a suspended run waits
+        // for. A run written without the directory's identity is known by its path alone.
+        const std::optional<FileId> id = FileSystem::HostDirectoryId(*now);
+        const bool sameDirectory =
+            start.hostDirId == FileId{} || (id && id->inode == start.hostDirId.inode);
+        place.own = *now == start.hostDir && sameDirectory;
+        return place;
+    }
+    // Nothing there now: the run's own folder gone (its stop tells what that means) as long as
+    // the drive still leads to where it was; a drive that leads elsewhere, or none, does not.
+    if (dirPart.size() >= 2 && dirPart[1] == ':') {
+        const Drive* drive = fs.Drives().Find(dirPart[0]);
+        place.own =
+            drive != nullptr && !drive->hostDir.empty() && Within(start.hostDir, drive->hostDir);
+    }
+    return place;
 }
 
 RunManifest RunOf(const Session& session, const Options& options, const Paths& paths) {
@@ -48,6 +89,18 @@ std::string ResumeQuestion(const RunManifest& run) {
            run.startTime + "\n" + t.resumeContinue;
 }
 
+// An open run of another directory: it cannot go on here, and is either discarded or kept
+// for the drives it belongs to.
+std::string ElsewhereQuestion(const RunManifest& run, const Snapshot& start,
+                              const RunPlace& place) {
+    const Texts& t = T();
+    return t.resumeAsk + "\n" + t.resumePattern + run.pattern + "\n" + t.resumeStarted +
+           run.startTime + "\n" + t.resumeElsewhere + "\n" + t.resumeWatchedDir +
+           text::FromUtf8(start.hostDir) + "\n" + t.resumeCurrentDir +
+           (place.now.empty() ? t.resumeNoDir : text::FromUtf8(place.now)) + "\n" +
+           t.resumeDiscard + "\n" + t.resumeKeepNote;
+}
+
 void RemoveStore(RunStore& store, Services& services) {
     const std::string shown = StoreDirectoryShown(store);
     FileOutcome removed = store.Remove();
@@ -68,7 +121,7 @@ void KeepRunInStore(Session& session, const Options& options, const Paths& paths
                     Services& services, PressProgress& progress) {
     session.store.holdsRun = false;
     session.store.runSaved = false;
-    RunStore* store = FirstCopyStore(paths, services);
+    RunStore* store = FirstCopyStore(session, paths, services);
     if (store == nullptr) return;
 
     RunManifest run = RunOf(session, options, paths);
@@ -87,7 +140,7 @@ void KeepRunInStore(Session& session, const Options& options, const Paths& paths
 
 ContentCheck StoredContentCheck(const Session& session, const Options& options, const Paths& paths,
                                 Services& services) {
-    const RunStore* store = FirstCopyStore(paths, services);
+    const RunStore* store = FirstCopyStore(session, paths, services);
     if (store == nullptr || !session.store.holdsRun || !options.compareContent) return {};
     const RunManifest& run = store->Manifest();
     if (!store->Holds(session.start)) return {};
@@ -101,7 +154,7 @@ ContentCheck StoredContentCheck(const Session& session, const Options& options, 
 
 void MarkRunStopped(Session& session, const Paths& paths, Services& services,
                     PressProgress& progress) {
-    RunStore* store = FirstCopyStore(paths, services);
+    RunStore* store = FirstCopyStore(session, paths, services);
     if (store != nullptr && session.store.holdsRun && session.store.runSaved) {
         FileOutcome marked =
             store->MarkStopped(session.start, session.stopTime, [&progress] { progress.Saving(); });
@@ -115,8 +168,18 @@ void MarkRunStopped(Session& session, const Paths& paths, Services& services,
 }
 
 bool OfferToResume(Session& session, const Paths& paths, Services& services) {
-    RunStore* store = FirstCopyStore(paths, services);
+    RunStore* store = FirstCopyStore(session, paths, services);
     if (store == nullptr) return false;
+
+    // A run whose owner is alive is that copy's alone: this one neither reads nor writes the
+    // store, so that neither can destroy what the other keeps.
+    if (store->Claim() == StoreClaim::InUse) {
+        session.store.withheld = true;
+        services.messageBox.Show(
+            T().storeInUseBy + "\n" + StoreDirectoryShown(*store) + "\n" + T().storeNotHere,
+            mb::kOk + mb::kIconExclamation);
+        return false;
+    }
 
     StoreLoad load = store->Load();
     switch (load.state) {
@@ -140,6 +203,18 @@ bool OfferToResume(Session& session, const Paths& paths, Services& services) {
     }
 
     const RunManifest& run = store->Manifest();
+    // Its files are never paired with another directory's, nor undone there.
+    if (const RunPlace place = PlaceOf(run, load.start, services.fs); !place.own) {
+        if (services.messageBox.Show(ElsewhereQuestion(run, load.start, place),
+                                     mb::kYesNo + mb::kIconQuestion + mb::kDefaultButton2) ==
+            mb::kIdYes) {
+            RemoveStore(*store, services);
+        } else {
+            store->Withdraw();
+            session.store.withheld = true;
+        }
+        return false;
+    }
     if (services.messageBox.Show(ResumeQuestion(run), mb::kYesNo + mb::kIconQuestion) !=
         mb::kIdYes) {
         RemoveStore(*store, services);

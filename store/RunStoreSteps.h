@@ -32,10 +32,13 @@ ContentCheck StoredContentCheck(const Session& session, const Options& options, 
 void MarkRunStopped(Session& session, const Paths& paths, Services& services,
                     PressProgress& progress);
 
-// At load: reads the store. A damaged store is told in one box and removed; a run that was
-// never stopped is offered, and on Yes the session goes on as if its start had just ended
-// (its listing, its start time, its backup stamps); on No the run and its copies go.
-// true when a run was resumed.
+// At load: claims the store and reads it. A store whose owner lock a live copy holds is left
+// alone, and this copy works without one, said once. A damaged store is told in one box and
+// removed; a run that was never stopped is offered, and on Yes the session goes on as if its
+// start had just ended (its listing, its start time, its backup stamps); on No the run and
+// its copies go. An open run whose pattern now leads to another host directory is not
+// offered: it is discarded, or kept for its own drives with this copy working without the
+// store. true when a run was resumed.
 bool OfferToResume(Session& session, const Paths& paths, Services& services);
 
 // 監視を保留して終了: the closing step that follows leaves the run open in the store.

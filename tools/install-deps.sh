@@ -3,13 +3,15 @@
 # touching apt only when something is missing.
 set -euo pipefail
 # qt6-svg-dev draws the scalable icon; desktop-file-utils, appstream, dpkg-dev (for
-# dpkg-shlibdeps), file and man-db check and package the installed tree; libzstd-dev,
-# libxxhash-dev and libdtl-dev serve the run store's copies and its line diff; liburing-dev
-# builds the io_uring stat prototype among the benchmarks; xz-utils unpacks the recorded Wine
-# registry files the registry tests read.
-packages=(cmake g++ make qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev
+# dpkg-shlibdeps and dpkg-buildflags), file, man-db and lintian check and package the
+# installed tree; libzstd-dev, libxxhash-dev and libdtl-dev serve the run store's copies and
+# its line diff; liburing-dev builds the io_uring stat prototype among the benchmarks;
+# xz-utils unpacks the recorded Wine registry files the registry tests read; clang builds the
+# program a second time, so that it stays free of the warnings either compiler gives.
+packages=(cmake g++ clang make qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev
           libzstd-dev libxxhash-dev libdtl-dev fonts-ipafont-gothic xvfb xauth python3
-          desktop-file-utils appstream dpkg-dev file man-db liburing-dev xz-utils)
+          desktop-file-utils appstream dpkg-dev file man-db liburing-dev xz-utils
+          lintian)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

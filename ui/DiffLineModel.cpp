@@ -3,6 +3,7 @@
 #include <QColor>
 #include <utility>
 
+#include "store/ContentChange.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
@@ -12,23 +13,6 @@ namespace tolmi {
 namespace {
 
 constexpr int kTabWidth = 8;
-
-// A code page 932 line is as many columns wide as it has bytes: a double-byte character
-// takes two, as in a fixed-width Japanese font. A tab is never a trail byte.
-std::string ExpandTabsCp932(const std::string& bytes) {
-    if (bytes.find('\t') == std::string::npos) return bytes;
-    std::string out;
-    for (char c : bytes) {
-        if (c == '\t') {
-            do {
-                out += ' ';
-            } while (out.size() % kTabWidth != 0);
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // Columns of a character in a fixed-width Japanese font: two for the wide scripts and the
 // full-width forms, one for the rest.
@@ -40,22 +24,10 @@ int Columns(char32_t c) {
     return wide ? 2 : 1;
 }
 
-QString ExpandTabsUnicode(const QString& s) {
-    if (!s.contains(u'\t')) return s;
-    QString out;
-    int column = 0;
-    for (char32_t c : s.toUcs4()) {
-        if (c == U'\t') {
-            do {
-                out += u' ';
-                ++column;
-            } while (column % kTabWidth != 0);
-        } else {
-            out += QString::fromUcs4(&c, 1);
-            column += Columns(c);
-        }
-    }
-    return out;
+constexpr std::size_t kCachedLooks = 1024;
+
+bool IsBlank(char32_t c) {
+    return c == U' ' || c == U'\t' || c == U'\u3000';
 }
 
 }  // namespace
@@ -87,14 +59,79 @@ QColor DiffLineModel::AddedText() {
     return QColor(0x00, 0x60, 0x00);
 }
 
-QString DiffLineModel::LineText(int row) const {
+void DiffLineModel::SetEncodings(TextEncoding oldEncoding, TextEncoding newEncoding) {
+    if (oldEncoding == oldEncoding_ && newEncoding == newEncoding_) return;
+    oldEncoding_ = oldEncoding;
+    newEncoding_ = newEncoding;
+    looks_.clear();
+    if (!lines_.empty()) emit dataChanged(index(0, Text), index(rowCount() - 1, Text));
+}
+
+TextEncoding DiffLineModel::EncodingOf(const DiffLine& line) const {
+    return line.kind == DiffLineKind::Removed ? oldEncoding_ : newEncoding_;
+}
+
+DiffLineModel::LineLook DiffLineModel::Look(int row) const {
+    if (auto it = looks_.find(row); it != looks_.end()) return it->second;
+    if (looks_.size() >= kCachedLooks) looks_.clear();
+    return looks_.emplace(row, MakeLook(row)).first->second;
+}
+
+DiffLineModel::LineLook DiffLineModel::MakeLook(int row) const {
     const DiffLine& line = lines_[static_cast<std::size_t>(row)];
-    TextEncoding encoding = line.kind == DiffLineKind::Removed ? oldEncoding_ : newEncoding_;
-    if (encoding == TextEncoding::Cp932)
-        return QString::fromStdString(
-            ContentDiff::DisplayText(ExpandTabsCp932(line.bytes), encoding));
-    return ExpandTabsUnicode(
-        QString::fromStdString(ContentDiff::DisplayText(line.bytes, encoding)));
+    const TextEncoding encoding = EncodingOf(line);
+    const std::vector<TextCharacter> chars = ContentDiff::Characters(line.bytes, encoding);
+    const bool changedLine = line.kind != DiffLineKind::Same;
+
+    std::vector<bool> changed;
+    if (line.partner != DiffLine::kNoPartner) {
+        const DiffLine& other = lines_[line.partner];
+        const std::vector<TextCharacter> otherChars =
+            ContentDiff::Characters(other.bytes, EncodingOf(other));
+        const bool removed = line.kind == DiffLineKind::Removed;
+        InlineChange inl = removed ? ContentDiff::CompareCharacters(chars, otherChars)
+                                   : ContentDiff::CompareCharacters(otherChars, chars);
+        changed = removed ? std::move(inl.oldChanged) : std::move(inl.newChanged);
+    }
+    std::size_t trailing = chars.size();
+    while (trailing > 0 && IsBlank(chars[trailing - 1].code)) --trailing;
+
+    LineLook look;
+    look.text.reserve(static_cast<qsizetype>(line.bytes.size()));
+    int column = 0;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const TextCharacter& c = chars[i];
+        const int start = static_cast<int>(look.text.size());
+        if (c.code == U'\t') {
+            // A tab is never a trail byte, and stops at every eighth column.
+            do {
+                look.text += u' ';
+                ++column;
+            } while (column % kTabWidth != 0);
+            if (changedLine)
+                look.markers.push_back(
+                    {start, static_cast<int>(look.text.size()) - start, Marker::Tab});
+        } else {
+            look.text += QString::fromUcs4(&c.code, 1);
+            // A code page 932 character is as many columns wide as it has bytes, as in a
+            // fixed-width Japanese font.
+            column +=
+                encoding == TextEncoding::Cp932 ? static_cast<int>(c.length) : Columns(c.code);
+            if (changedLine && i >= trailing)
+                look.markers.push_back(
+                    {start, 1, c.code == U' ' ? Marker::Blank : Marker::WideBlank});
+        }
+        if (i < changed.size() && changed[i]) {
+            const int length = static_cast<int>(look.text.size()) - start;
+            if (!look.changed.empty() &&
+                look.changed.back().first + look.changed.back().second == start) {
+                look.changed.back().second += length;
+            } else {
+                look.changed.emplace_back(start, length);
+            }
+        }
+    }
+    return look;
 }
 
 QVariant DiffLineModel::data(const QModelIndex& index, int role) const {
@@ -110,6 +147,7 @@ QVariant DiffLineModel::data(const QModelIndex& index, int role) const {
                 case Mark:
                     return line.kind == DiffLineKind::Removed ? QStringLiteral("-")
                            : line.kind == DiffLineKind::Added ? QStringLiteral("+")
+                           : line.EndChanged()                ? QStringLiteral("~")
                                                               : QString();
                 case Text:
                     return LineText(index.row());
@@ -120,7 +158,13 @@ QVariant DiffLineModel::data(const QModelIndex& index, int role) const {
             if (index.column() == Mark && line.kind != DiffLineKind::Same)
                 return FromCp932(line.kind == DiffLineKind::Removed ? T().kindDeleted
                                                                     : T().kindAdded);
+            if (index.column() == Mark && line.EndChanged())
+                return FromCp932(ContentChange::LineEndsText(line.oldEnd, line.newEnd));
             return data(index, Qt::DisplayRole);
+        case Qt::ToolTipRole:
+            if (line.EndChanged())
+                return FromCp932(ContentChange::LineEndsText(line.oldEnd, line.newEnd));
+            return {};
         case Qt::BackgroundRole:
             if (line.kind == DiffLineKind::Removed) return RemovedBackground();
             if (line.kind == DiffLineKind::Added) return AddedBackground();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QString>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "store/ContentDiff.h"
@@ -8,12 +11,28 @@
 namespace tolmi {
 
 // The lines of a diff as the diff window's view sees them: the line numbers of both files,
-// a mark ("-" removed, "+" added) that says what the colour says, and the text, decoded to
-// Unicode only when a line is drawn.
+// a mark ("-" removed, "+" added, "~" only the line's end changed) that says what the colour
+// says, and the text, decoded to Unicode only when a line is drawn, in the encoding chosen
+// for its side.
 class DiffLineModel final : public QAbstractTableModel {
     Q_OBJECT
   public:
     enum Column { OldLine, NewLine, Mark, Text, ColumnCount };
+
+    // What a changed line shows beyond its text: blanks that would not be seen.
+    struct Marker {
+        enum Kind { Blank, WideBlank, Tab };
+        int start = 0;   // in the line's shown text
+        int length = 0;  // the columns a tab was expanded to; one for a blank
+        Kind kind = Blank;
+    };
+    // A line as drawn: its text with tabs expanded, the parts that differ from the line it
+    // pairs with, and on a changed line its tabs and trailing blanks.
+    struct LineLook {
+        QString text;
+        std::vector<std::pair<int, int>> changed;  // start and length in `text`
+        std::vector<Marker> markers;
+    };
 
     // Takes the lines over from `diff`, which may be long: the window keeps one copy.
     DiffLineModel(ContentDiff diff, QObject* parent = nullptr);
@@ -24,8 +43,14 @@ class DiffLineModel final : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    // The encodings the before-copy's lines and the current file's lines are read in.
+    TextEncoding OldEncoding() const { return oldEncoding_; }
+    TextEncoding NewEncoding() const { return newEncoding_; }
+    void SetEncodings(TextEncoding oldEncoding, TextEncoding newEncoding);
+
+    LineLook Look(int row) const;
     // The text of a line as shown: tabs expanded to every eighth column.
-    QString LineText(int row) const;
+    QString LineText(int row) const { return Look(row).text; }
 
     // Colours of removed and added lines (background, text).
     static QColor RemovedBackground();
@@ -34,9 +59,15 @@ class DiffLineModel final : public QAbstractTableModel {
     static QColor AddedText();
 
   private:
+    TextEncoding EncodingOf(const DiffLine& line) const;
+    LineLook MakeLook(int row) const;
+
     std::vector<DiffLine> lines_;
     TextEncoding oldEncoding_;
     TextEncoding newEncoding_;
+    // The looks of the lines drawn lately: a view asks for a line's text several times
+    // for one paint, and comparing the characters of a long pair is not free.
+    mutable std::unordered_map<int, LineLook> looks_;
 };
 
 }  // namespace tolmi

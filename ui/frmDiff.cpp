@@ -1,5 +1,6 @@
 #include "ui/frmDiff.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,10 +12,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "store/ContentChange.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowLook.h"
+#include "ui/DiffLineDelegate.h"
 #include "ui/DiffLineModel.h"
 
 namespace tolmi {
@@ -53,6 +56,26 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
     lblNotes_->setVisible(!notes.isEmpty());
     layout->addWidget(lblNotes_);
 
+    // Which encoding each side is read in, and a way to read it in the other: a guess can
+    // be wrong for a file of a few non-ASCII characters.
+    const bool hasLines = change.HasLines();
+    if (hasLines) {
+        cboOldEncoding_ = MakeEncodingBox("cboOldEncoding", change.diff.oldEncoding);
+        cboNewEncoding_ = MakeEncodingBox("cboNewEncoding", change.diff.newEncoding);
+        auto* lblOldEncoding = new QLabel(FromCp932(T().diffEncodingOld), this);
+        auto* lblNewEncoding = new QLabel(FromCp932(T().diffEncodingNew), this);
+        lblOldEncoding->setBuddy(cboOldEncoding_);
+        lblNewEncoding->setBuddy(cboNewEncoding_);
+        auto* encodings = new QHBoxLayout;
+        encodings->addWidget(lblOldEncoding);
+        encodings->addWidget(cboOldEncoding_);
+        encodings->addSpacing(QFontMetrics(font()).horizontalAdvance(u'0') * 2);
+        encodings->addWidget(lblNewEncoding);
+        encodings->addWidget(cboNewEncoding_);
+        encodings->addStretch(1);
+        layout->addLayout(encodings);
+    }
+
     lstDiff_ = new QTreeView(this);
     lstDiff_->setObjectName(QStringLiteral("lstDiff"));
     lstDiff_->setFont(ProgramListFont());
@@ -70,7 +93,6 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
     editorLine_ = change.status == ContentChange::Status::Compared
                       ? std::max<int>(1, static_cast<int>(change.diff.firstChangeLine))
                       : 1;
-    const bool hasLines = change.HasLines();
     if (hasLines) {
         firstChangeRow_ = static_cast<int>(change.diff.firstChangeRow);
         // Column widths from the font, never from measuring every row of a long file.
@@ -82,6 +104,9 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
         }
         lines_ = new DiffLineModel(std::move(change.diff), this);
         lstDiff_->setModel(lines_);
+        lstDiff_->setItemDelegateForColumn(DiffLineModel::Text, new DiffLineDelegate(lstDiff_));
+        connect(cboOldEncoding_, &QComboBox::currentIndexChanged, this, &frmDiff::EncodingChosen);
+        connect(cboNewEncoding_, &QComboBox::currentIndexChanged, this, &frmDiff::EncodingChosen);
 
         const QFontMetrics metrics(lstDiff_->font());
         const int digit = metrics.horizontalAdvance(u'0');
@@ -121,6 +146,10 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
     cmdEditor_->setEnabled(fileThere);
     cmdUndo_->setEnabled(copyGood);
 
+    if (hasLines) {
+        setTabOrder(cboOldEncoding_, cboNewEncoding_);
+        setTabOrder(cboNewEncoding_, lstDiff_);
+    }
     setTabOrder(lstDiff_, cmdEditor_);
     setTabOrder(cmdEditor_, cmdUndo_);
     setTabOrder(cmdUndo_, cmdClose_);
@@ -140,6 +169,24 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
 }
 
 frmDiff::~frmDiff() = default;
+
+QComboBox* frmDiff::MakeEncodingBox(const char* name, TextEncoding chosen) {
+    auto* box = new QComboBox(this);
+    box->setObjectName(QString::fromLatin1(name));
+    box->addItem(FromCp932(ContentChange::EncodingName(TextEncoding::Cp932)),
+                 static_cast<int>(TextEncoding::Cp932));
+    box->addItem(FromCp932(ContentChange::EncodingName(TextEncoding::Utf8)),
+                 static_cast<int>(TextEncoding::Utf8));
+    box->setCurrentIndex(box->findData(static_cast<int>(chosen)));
+    return box;
+}
+
+void frmDiff::EncodingChosen() {
+    auto chosen = [](const QComboBox* box) {
+        return static_cast<TextEncoding>(box->currentData().toInt());
+    };
+    lines_->SetEncodings(chosen(cboOldEncoding_), chosen(cboNewEncoding_));
+}
 
 void frmDiff::SetEditorEnabled(bool enabled) {
     cmdEditor_->setEnabled(enabled);

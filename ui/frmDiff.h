@@ -5,6 +5,7 @@
 
 #include "store/ContentChange.h"
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTreeView;
@@ -41,8 +42,13 @@ class frmDiff : public QDialog {
 
   private:
     void ScrollToFirstChange();
+    // A combo of the two encodings a side's lines can be read in, at `chosen`.
+    QComboBox* MakeEncodingBox(const char* name, TextEncoding chosen);
+    void EncodingChosen();
 
     QLabel* lblNotes_;
+    QComboBox* cboOldEncoding_ = nullptr;
+    QComboBox* cboNewEncoding_ = nullptr;
     QTreeView* lstDiff_;
     DiffLineModel* lines_ = nullptr;
     QPushButton* cmdEditor_;

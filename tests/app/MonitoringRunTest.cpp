@@ -198,26 +198,95 @@ TEST_F(MonitoringRunTest, StopAfterEveryFileWasDeletedReportsThemAll) {
     for (const std::string& row : rows) EXPECT_NE(log.find("  " + row + "\r\n"), std::string::npos);
 }
 
+// An uninstaller that removes its own folder with its files: the folder above was read
+// whole and holds it no more, so the stop ends the run and reports every file of the start
+// deleted, in the list and the log, without a box.
+TEST_F(MonitoringRunTest, StopAfterTheFolderWasRemovedReportsEveryFileDeleted) {
+    tmp.Dir("c/TOLMI");
+    struct Case {
+        const char* pattern;
+        const char* folder;  // removed with everything in it
+    } cases[] = {
+        {"C:\\Program Files\\MsiDemo\\*.*", "c/Program Files/MsiDemo"},
+        {"C:\\WINDOWS\\*.INI", "c/WINDOWS"},  // a folder in the drive's root
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        if (!std::filesystem::exists(tmp / c.folder)) {
+            for (const char* name : {"WIN.INI", "SYSTEM.INI", "CONTROL.INI"}) {
+                TempDir::SetTime(tmp.File(std::string(c.folder) + "/" + name), kOld);
+            }
+        }
+        std::filesystem::remove(tmp / "c/TOLMI/TOLMILOG.TXT");
+        model = MainWindowModel{};
+        model.options.logAtStop = true;
+        model.paths.logFilePath = "C:\\TOLMI\\TOLMILOG.TXT";
+        model.input.patternText = c.pattern;
+        box.shown.clear();
+        Press();
+        ASSERT_FALSE(model.session.idle);
+        std::filesystem::remove_all(tmp / c.folder);
+
+        Press();
+
+        EXPECT_TRUE(model.session.idle);
+        EXPECT_EQ(ViewOf(model).cmdOnOffCaption, T().cmdStart);
+        const std::vector<std::string> rows = {Row(T().kindDeleted, "win.ini", kOldText),
+                                               Row(T().kindDeleted, "system.ini", kOldText),
+                                               Row(T().kindDeleted, "control.ini", kOldText)};
+        EXPECT_EQ(model.session.rows.Texts(), rows);
+        EXPECT_TRUE(ViewOf(model).lstStatusVisible);
+        EXPECT_TRUE(ViewOf(model).mnuClip.enabled);
+        EXPECT_TRUE(box.shown.empty()) << box.shown.front().text;
+        EXPECT_TRUE(model.session.skipped.empty());
+        const std::string log = TempDir::Read(tmp / "c/TOLMI/TOLMILOG.TXT");
+        for (const std::string& row : rows) {
+            EXPECT_NE(log.find("  " + row + "\r\n"), std::string::npos) << row;
+        }
+    }
+}
+
 // A stop that cannot read the directory knows nothing of its files: nothing is reported
-// deleted, the run goes on with the message in place of the list, and a box says why.
+// deleted, the run goes on with the message in place of the list, and a box says why. So
+// it is when the directory is gone but the one above it could not be read whole either.
 TEST_F(MonitoringRunTest, StopThatCannotReadTheDirectoryKeepsTheRunAndSaysWhy) {
     const std::string windows = tmp / "c/WINDOWS";
+    namespace stdfs = std::filesystem;
     struct Case {
         const char* what;
         std::function<void()> breakIt;
         std::function<void()> mendIt;
-        int failAfterEntries = -1;  // a read error after this many entries
+        int failAfterEntries = -1;  // a read error after this many entries of `faultDir`
         bool enforcePermissions = false;
+        const char* faultDir = "c/WINDOWS";
     } cases[] = {
-        {"missing directory", [&] { std::filesystem::rename(windows, tmp / "c/OLD"); },
-         [&] { std::filesystem::rename(tmp / "c/OLD", windows); }},
-        {"drive not ready", [&] { std::filesystem::rename(tmp / "c", tmp / "gone"); },
-         [&] { std::filesystem::rename(tmp / "gone", tmp / "c"); }},
-        {"permission denied",
-         [&] { std::filesystem::permissions(windows, std::filesystem::perms::none); },
-         [&] { std::filesystem::permissions(windows, std::filesystem::perms::owner_all); }, -1,
-         true},
+        {"drive not ready", [&] { stdfs::rename(tmp / "c", tmp / "gone"); },
+         [&] { stdfs::rename(tmp / "gone", tmp / "c"); }},
+        {"permission denied", [&] { stdfs::permissions(windows, stdfs::perms::none); },
+         [&] { stdfs::permissions(windows, stdfs::perms::owner_all); }, -1, true},
         {"read error once the directory is open", [] {}, [] {}, 0},
+        {"moved away from a drive root that cannot be listed",
+         [&] {
+             stdfs::rename(windows, tmp / "c/OLD");
+             stdfs::permissions(tmp / "c", stdfs::perms::owner_write | stdfs::perms::owner_exec);
+         },
+         [&] {
+             stdfs::permissions(tmp / "c", stdfs::perms::owner_all);
+             stdfs::rename(tmp / "c/OLD", windows);
+         },
+         -1, true},
+        {"moved away from a drive root whose listing fails",
+         [&] { stdfs::rename(windows, tmp / "c/OLD"); },
+         [&] { stdfs::rename(tmp / "c/OLD", windows); }, 0, false, "c"},
+        {"a file in the folder's place",
+         [&] {
+             stdfs::rename(windows, tmp / "c/OLD");
+             tmp.File("c/WINDOWS", "not a folder");
+         },
+         [&] {
+             stdfs::remove(windows);
+             stdfs::rename(tmp / "c/OLD", windows);
+         }},
     };
     for (const Case& c : cases) {
         model = MainWindowModel{};
@@ -232,7 +301,7 @@ TEST_F(MonitoringRunTest, StopThatCannotReadTheDirectoryKeepsTheRunAndSaysWhy) {
             std::optional<testing::PermissionsEnforced> enforced;
             if (c.enforcePermissions) enforced.emplace();
             std::optional<testing::DirectoryReadFault> fault;
-            if (c.failAfterEntries >= 0) fault.emplace(windows, c.failAfterEntries, EIO);
+            if (c.failAfterEntries >= 0) fault.emplace(tmp / c.faultDir, c.failAfterEntries, EIO);
             Press();
         }
         c.mendIt();

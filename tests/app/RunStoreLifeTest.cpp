@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "app/WindowCommands.h"
 #include "app/WindowView.h"
 #include "monitor/Texts.h"
+#include "platform/ContentHash.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
 #include "store/RunStore.h"
@@ -31,6 +33,7 @@
 #include "tests/PermissionsEnforced.h"
 #include "tests/TempDir.h"
 #include "tests/TestMachine.h"
+#include "tests/platform/ChildProcess.h"
 
 namespace tolmi {
 namespace {
@@ -83,13 +86,24 @@ class RunStoreLifeTest : public ::testing::Test, protected testing::TestMachine 
     void Press() { ToggleMonitoring(model, services); }
 
     // The program ends without its closing step (a kill) and starts again.
-    void Restart(std::vector<int> answers = {}) {
+    void Restart(std::vector<int> answers = {}) { RestartOn(services, std::move(answers)); }
+    // The same, on the drives of `on`.
+    void RestartOn(Services& on, std::vector<int> answers = {}) {
         model = MainWindowModel{};
         store = std::make_unique<RunStore>(files, tmp / "c/TOLMI");
         services.store = store.get();
+        on.store = store.get();
         box.shown.clear();
         box.answers.assign(answers.begin(), answers.end());
-        Load();
+        LoadStep(model, on, window, {"C:\\TOLMI", {}});
+    }
+
+    // Every file of the store with its bytes.
+    std::map<std::string, std::string> StoreFiles() const {
+        std::map<std::string, std::string> kept;
+        for (const std::string& name : StoreNames())
+            kept[name] = TempDir::Read(StoreDir() + "/" + name);
+        return kept;
     }
 
     std::vector<std::string> StoreNames() const {
@@ -599,6 +613,52 @@ TEST_F(RunStoreLifeTest, AStopKilledBeforeItsLogEntryLeavesTheRunToResume) {
     EXPECT_NE(TempDir::Read(log).find("  " + T().kindUpdated + "\twin.ini"), std::string::npos);
 }
 
+// Closing the window while the run's directory cannot be read: the close cannot stop the
+// run, so the log gets an entry saying why, in the log's own form with the close time, and
+// the run stays in the store. The next start offers it, and its real stop then appends the
+// run's report as a second entry.
+TEST_F(RunStoreLifeTest, AClosingThatCannotStopTheRunLogsWhyAndKeepsIt) {
+    model.options.logAtStop = true;
+    Start();
+    ASSERT_TRUE(model.session.store.runSaved);
+    const std::string log = tmp / "c/TOLMI/TOLMILOG.TXT";
+    clock.now = LocalTime(2024, 3, 1, 14, 30, 0);
+    {
+        testing::DirectoryReadFault fault(tmp / "c/WINDOWS", 0, EIO);
+        ClosingStep(model, services);
+    }
+    ASSERT_FALSE(model.session.idle);
+    ASSERT_EQ(box.shown.size(), 1u);
+    const std::string why =
+        J("ディレクトリを読めないため、監視を中止できません。"
+          "ファイルが削除されたかどうかは分かりません:");
+    EXPECT_EQ(box.shown[0].text, why + "\nc:\\windows\\*.ini\n" + FileSystem::ReasonText(EIO));
+    const std::string rule(78, '-');
+    const std::string closedEntry = "03/01(Fri) 14:02 \x81\x60 03/01(Fri) 14:30\r\n" +
+                                    J("対象ファイル: ") + "c:\\windows\\*.ini\r\n  " + why +
+                                    " c:\\windows\\*.ini " + FileSystem::ReasonText(EIO) + "\r\n" +
+                                    rule + "\r\n";
+    EXPECT_EQ(TempDir::Read(log), closedEntry);
+
+    Windows("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
+    clock.now = LocalTime(2024, 3, 1, 15, 0, 0);
+    Restart({mb::kIdYes});
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_NE(box.shown[0].text.find(T().resumeAsk), std::string::npos) << box.shown[0].text;
+    ASSERT_FALSE(model.session.idle);
+    EXPECT_TRUE(model.options.logAtStop);
+    Press();
+    ASSERT_TRUE(model.session.idle);
+    EXPECT_EQ(TempDir::Read(log), closedEntry + "03/01(Fri) 14:02 \x81\x60 03/01(Fri) 15:00\r\n" +
+                                      J("対象ファイル: ") + "c:\\windows\\*.ini\r\n  " + J("更新") +
+                                      "\twin.ini\t95/07/15 18:30:00\r\n" + rule + "\r\n");
+
+    // Stopped for good: the next start offers nothing.
+    Restart();
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(model.session.idle);
+}
+
 // A stop on a full disk cannot record itself in the store: the user is told, naming the
 // store and the reason, and the run's record stays as its start wrote it, whole, with every
 // copy, so that nothing of what the store held is lost.
@@ -625,6 +685,256 @@ TEST_F(RunStoreLifeTest, AStopThatCannotBeRecordedKeepsTheRunWhole) {
     EXPECT_EQ(load.state, StoreState::Open);
     EXPECT_TRUE(load.damagedCopies.empty());
     EXPECT_EQ(load.start.entries.size(), 3u);
+}
+
+// The program on other drives, as after a change of the drive table or of WINEPREFIX: its
+// own directory is where it was, its drive C: may lead elsewhere.
+struct OtherDrives {
+    OtherDrives(DriveTable table, const std::string& programDir, testing::TestMachine& m)
+        : fs(std::move(table)), profile(fs), services{fs,          profile,    m.box,
+                                                      m.clipboard, m.help,     m.pointer,
+                                                      m.yield,     m.launcher, m.clock} {
+        fs.SetProgramDirectory("C:\\TOLMI", programDir);
+    }
+    FileSystem fs;
+    Profile profile;
+    Services services;
+};
+
+// A run left open is offered only where its pattern leads to its own directory. Where it now
+// leads to another (drive C: elsewhere, the directory replaced by another at its path, no
+// such drive, no such folder on the other drive) the question names both host directories
+// and offers no resume: No keeps the run untouched for its own drives, this copy then works
+// without the store, and once the run's own drives are back it is offered as ever. A folder
+// gone from the run's own drive is still the run's place.
+TEST_F(RunStoreLifeTest, AnOpenRunIsResumedOnlyInItsOwnDirectory) {
+    const std::string watched = tmp / "c/WINDOWS";
+    tmp.File("c2/WINDOWS/WIN.INI", "[other]\r\n");
+    tmp.File("c2/WINDOWS/SYSTEM.INI", "[other]\r\n");
+    tmp.Dir("c3");
+    tmp.Dir("d");
+    auto table = [&](char letter, const std::string& dir) {
+        DriveTable t;
+        t.Set(letter, DriveType::Fixed, tmp / dir);
+        t.SetWindowsDirectory("C:\\WINDOWS");
+        return t;
+    };
+    const std::string replaced = tmp / "c/WINDOWS.OLD";
+    struct Case {
+        const char* what;
+        DriveTable drives;
+        std::function<void()> arrange, putBack;
+        std::string now;  // the directory the question names as the pattern's now
+        bool own;
+    };
+    Case cases[] = {
+        {"drive C: elsewhere", table('C', "c2"), {}, {}, tmp / "c2/WINDOWS", false},
+        {"the directory replaced at its path", tmp.Drives(),
+         [&] {
+             fs::rename(watched, replaced);
+             tmp.File("c/WINDOWS/WIN.INI", "[new]\r\n");
+         },
+         [&] {
+             fs::remove_all(watched);
+             fs::rename(replaced, watched);
+         },
+         watched, false},
+        {"no drive C:", table('D', "d"), {}, {}, "", false},
+        {"no such folder on drive C: elsewhere", table('C', "c3"), {}, {}, "", false},
+        {"the folder gone from its own drive", tmp.Drives(), [&] { fs::rename(watched, replaced); },
+         [&] { fs::rename(replaced, watched); }, "", true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(StoreDir());
+        Restart();
+        Start();
+        ASSERT_TRUE(model.session.store.runSaved);
+        const std::string startTime = model.session.startTime;
+        const auto kept = StoreFiles();
+        if (c.arrange) c.arrange();
+
+        OtherDrives other(std::move(c.drives), tmp / "c/TOLMI", *this);
+        RestartOn(other.services, {mb::kIdNo});
+        ASSERT_EQ(box.shown.size(), 1u);
+        const std::string asked =
+            J("前回の監視が終了していません。\n対象ファイル: c:\\windows\\*.ini\n"
+              "監視開始時刻: ") +
+            startTime;
+        if (c.own) {
+            EXPECT_EQ(box.shown[0].text, asked + J("\n監視を続けますか ?"));
+            EXPECT_FALSE(fs::exists(StoreDir())) << "No discards the run";
+            c.putBack();
+            continue;
+        }
+        EXPECT_EQ(box.shown[0].text,
+                  asked +
+                      J("\n現在のドライブの割り当てでは、対象ファイルは別のディレクトリにあり"
+                        "ます。\n監視したディレクトリ: ") +
+                      text::FromUtf8(watched) + J("\n現在のディレクトリ: ") +
+                      (c.now.empty() ? J("(見つかりません)") : text::FromUtf8(c.now)) +
+                      J("\nこの監視は続けられません。記録を削除しますか ?\n[いいえ] を選ぶと、"
+                        "記録は元の割り当てのために残り、このトルミでは変更内容を保存しません。"));
+        EXPECT_EQ(box.shown[0].style, mb::kYesNo + mb::kIconQuestion + mb::kDefaultButton2);
+        EXPECT_TRUE(model.session.idle);
+        EXPECT_TRUE(model.session.store.withheld);
+        EXPECT_EQ(StoreFiles(), kept);
+
+        // This copy works without the store: its own run is in memory alone, and nothing of
+        // it can be undone.
+        if (!c.now.empty()) {
+            model.input.patternText = "c:\\windows\\*.ini";
+            ToggleMonitoring(model, other.services);
+            ASSERT_FALSE(model.session.idle);
+            EXPECT_FALSE(model.session.store.holdsRun);
+            EXPECT_FALSE(ViewOf(model).mnuSuspend.enabled);
+            TempDir::Write(c.now + "/WIN.INI", "[changed]\r\n");
+            TempDir::SetTime(c.now + "/WIN.INI", kNew);
+            ToggleMonitoring(model, other.services);
+            ASSERT_TRUE(model.session.idle);
+            EXPECT_EQ(model.session.rows.Texts(),
+                      std::vector<std::string>{T().kindUpdated + "\twin.ini\t95/07/15 18:30:00"});
+            EXPECT_FALSE(ViewOf(model).mnuUndoAll.enabled);
+            EXPECT_EQ(StoreFiles(), kept);
+        }
+
+        // On its own drives again, the run is offered as ever.
+        if (c.putBack) c.putBack();
+        Restart({mb::kIdYes});
+        ASSERT_EQ(box.shown.size(), 1u);
+        EXPECT_EQ(box.shown[0].text, asked + J("\n監視を続けますか ?"));
+        EXPECT_FALSE(model.session.idle);
+        EXPECT_EQ(model.session.start.hostDir, watched);
+        Press();
+        EXPECT_TRUE(model.session.idle);
+    }
+
+    // Yes discards the run of another directory, and the copy then keeps its own runs.
+    fs::remove_all(StoreDir());
+    Restart();
+    Start();
+    OtherDrives other(table('C', "c2"), tmp / "c/TOLMI", *this);
+    RestartOn(other.services, {mb::kIdYes});
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_FALSE(fs::exists(StoreDir()));
+    EXPECT_FALSE(model.session.store.withheld);
+    model.input.patternText = "c:\\windows\\*.ini";
+    ToggleMonitoring(model, other.services);
+    EXPECT_TRUE(model.session.store.runSaved);
+    RunStore reader(files, tmp / "c/TOLMI");
+    ASSERT_EQ(reader.Load().state, StoreState::Open);
+    EXPECT_EQ(reader.Load().start.hostDir, tmp / "c2/WINDOWS");
+}
+
+// The kernel may number the disk differently after a restart of the machine: a run whose
+// directory has its inode, at its path, under another device number is still its own. A
+// run recorded before directories had an identity is known by its path.
+TEST_F(RunStoreLifeTest, ADiskNumberedAnewAfterARestartKeepsTheRun) {
+    const std::string dir = "dir " + std::string(tmp / "c/WINDOWS") + " ";
+    auto rewrite = [&](const std::function<std::string(const std::string&)>& ids) {
+        const std::string path = StoreDir() + "/manifest";
+        std::string text = TempDir::Read(path);
+        const std::size_t at = text.find(dir);
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t end = text.find('\n', at);
+        text.replace(at + dir.size(), end - at - dir.size(),
+                     ids(text.substr(at + dir.size(), end - at - dir.size())));
+        const std::size_t last = text.rfind("checksum ");
+        const std::string body = text.substr(0, last);
+        TempDir::Write(path, body + "checksum " + ContentHash::ToHex(ContentHash::Of(body)) + "\n");
+    };
+    const std::vector<std::function<std::string(const std::string&)>> edits = {
+        [](const std::string& ids) {
+            const std::size_t blank = ids.find(' ');
+            return std::to_string(std::stoull(ids.substr(0, blank)) + 1) + ids.substr(blank);
+        },
+        [](const std::string&) { return std::string("0 0"); },
+    };
+    for (const auto& edit : edits) {
+        Restart({mb::kIdNo});
+        Start();
+        rewrite(edit);
+        Restart({mb::kIdYes});
+        ASSERT_EQ(box.shown.size(), 1u);
+        EXPECT_NE(box.shown[0].text.find(T().resumeContinue), std::string::npos)
+            << box.shown[0].text;
+        EXPECT_FALSE(model.session.idle);
+        Press();
+    }
+}
+
+// A run whose owner is alive (here another process holding the owner lock, as a first copy
+// with instance slots of its own does) is never offered: this copy says once that it works
+// without the store, its own run stays in memory, and the store is left byte for byte. Once
+// the owner is gone (killed), the run is offered at the next start.
+TEST_F(RunStoreLifeTest, ALiveOwnersRunIsNeverOfferedNorTouched) {
+    Start();
+    ASSERT_TRUE(model.session.store.runSaved);
+    const auto kept = StoreFiles();
+    // This process lets go: from here on it is a second copy.
+    services.store = nullptr;
+    store.reset();
+    testing::ChildProcess owner(
+        {std::string(TOLMI_TOOLS_DIR) + "/lock_holder", tmp / "c/TOLMI/owner.lock"});
+    ASSERT_EQ(owner.ReadLine(), "held");
+
+    Windows("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
+    Restart({mb::kIdYes});
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{T().storeInUseBy + "\n" + text::FromUtf8(StoreDir()) + "\n" +
+                                       T().storeNotHere});
+    EXPECT_TRUE(model.session.idle);
+    EXPECT_TRUE(model.session.store.withheld);
+    box.shown.clear();
+    Start();
+    ASSERT_FALSE(model.session.idle);
+    EXPECT_FALSE(model.session.store.holdsRun);
+    EXPECT_FALSE(ViewOf(model).mnuSuspend.enabled);
+    Windows("NEW.INI", "x\r\n", kNew);
+    Press();
+    ASSERT_TRUE(model.session.idle);
+    EXPECT_EQ(model.session.rows.Texts(),
+              std::vector<std::string>{T().kindAdded + "\tnew.ini\t95/07/15 18:30:00"});
+    EXPECT_FALSE(ViewOf(model).mnuUndoAll.enabled);
+    EXPECT_TRUE(box.shown.empty()) << box.shown[0].text;
+    EXPECT_EQ(StoreFiles(), kept);
+    // Closing this copy writes nothing of the store either.
+    ClosingStep(model, services);
+    EXPECT_EQ(StoreFiles(), kept);
+
+    owner.Kill();
+    ASSERT_EQ(owner.Wait(), 128 + SIGKILL);
+    Restart({mb::kIdYes});
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_NE(box.shown[0].text.find(T().resumeContinue), std::string::npos);
+    ASSERT_FALSE(model.session.idle);
+    Press();
+    EXPECT_EQ(model.session.rows.Texts(),
+              (std::vector<std::string>{T().kindUpdated + "\twin.ini\t95/07/15 18:30:00",
+                                        T().kindAdded + "\tnew.ini\t95/07/15 18:30:00"}));
+}
+
+// Two copies in one program directory, each as a store object of its own: the one that
+// holds the store writes it; the other cannot remove, replace or stop its run, nor undo.
+TEST_F(RunStoreLifeTest, AStoreOwnedByAnotherCopyRefusesEveryWrite) {
+    Start();
+    const auto kept = StoreFiles();
+    RunStore second(files, tmp / "c/TOLMI");
+    EXPECT_EQ(second.Claim(), StoreClaim::InUse);
+    ASSERT_EQ(second.Load().state, StoreState::Open) << "reading is not writing";
+    auto refused = [&](const FileOutcome& out) {
+        EXPECT_EQ(out.status, FileStatus::WriteFailed);
+        EXPECT_EQ(out.detail, T().storeInUse);
+    };
+    refused(second.MarkStopped(model.session.start, "03/01(Fri) 15:00"));
+    refused(second.Begin(RunManifest{}, model.session.start).failure);
+    refused(second.Remove());
+    EXPECT_EQ(StoreFiles(), kept);
+    EXPECT_EQ(store->Claim(), StoreClaim::Owned);
+    // A store given up writes nothing any more, and lets the other copy have it.
+    store->Withdraw();
+    EXPECT_EQ(second.Claim(), StoreClaim::Owned);
+    EXPECT_EQ(store->Claim(), StoreClaim::InUse);
 }
 
 }  // namespace

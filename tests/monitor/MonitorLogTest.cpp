@@ -65,6 +65,22 @@ TEST_F(MonitorLogTest, EmptyReportWritesNoChange) {
                                                "\r\n" + kRule + "\r\n");
 }
 
+// A run the closing could not stop: the close time ends the time line, and one line of
+// the reason, its lines joined by blanks, stands in place of the rows.
+TEST_F(MonitorLogTest, ARunLeftOpenAtTheCloseLogsItsReasonInOneLine) {
+    clock.now = testing::LocalTime(1995, 7, 14, 11, 45, 0);
+    model.session.rows.Append(RowKind::Listing, 1, "win.ini",
+                              testing::LocalTime(1995, 7, 14, 9, 0, 0), "/w/WIN.INI");
+    AppendUnstoppedLogEntry(model.session, model.paths, services,
+                            "\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1:\nc:\\windows\\*.ini\nEIO");
+
+    EXPECT_EQ(Log(), "07/14(Fri) 09:05" + kWave + "07/14(Fri) 11:45\r\n" + kTarget +
+                         "c:\\windows\\*.ini\r\n"
+                         "  \x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1: c:\\windows\\*.ini EIO\r\n" +
+                         kRule + "\r\n");
+    EXPECT_TRUE(box.shown.empty());
+}
+
 TEST_F(MonitorLogTest, EntriesFollowEarlierLinesOfTheLog) {
     tmp.File("c/tolmi/TOLMILOG.TXT", "earlier entry\r\n");
     AppendLogEntry(model.session, model.paths, services);

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -159,6 +161,74 @@ TEST_F(DirectorySearchTest, AReadErrorPartWayKeepsWhatWasRead) {
     EXPECT_GT(outcomes[0].files.size(), 1000u);
     EXPECT_LT(outcomes[0].files.size(), 1300u);
     for (const Outcome& o : outcomes) EXPECT_EQ(o, outcomes[0]);
+}
+
+// A folder is known to be removed, and every file in it with it, only when the directory
+// above it could be read whole without finding it; a drive that is not there, a directory
+// that cannot be listed, something else in the folder's place, or every folder gone up to
+// the drive's root leaves the search unfinished, so that nothing is reported deleted.
+TEST_F(DirectorySearchTest, OnlyAFolderKnownToBeRemovedHoldsNoFile) {
+    namespace stdfs = std::filesystem;
+    const std::string programs = tmp / "c/Program Files";
+    const std::string folder = programs + "/MsiDemo";
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+        bool known;
+        bool enforcePermissions = false;
+        const char* faultDir = nullptr;  // whose listing fails with EIO at once
+    } cases[] = {
+        {"the folder removed", [&] { stdfs::remove_all(folder); }, true},
+        {"the folder moved away beside another",
+         [&] {
+             tmp.File("c/Program Files/Other/a.ini");
+             stdfs::rename(folder, programs + "/Old");
+         },
+         true},
+        {"its parent removed too, up to the drive's root", [&] { stdfs::remove_all(programs); },
+         false},
+        {"the drive's directory missing", [&] { stdfs::rename(tmp / "c", tmp / "gone"); }, false},
+        {"the parent cannot be listed",
+         [&] {
+             stdfs::remove_all(folder);
+             stdfs::permissions(programs, stdfs::perms::owner_write | stdfs::perms::owner_exec);
+         },
+         false, true},
+        {"the parent's listing fails", [&] { stdfs::remove_all(folder); }, false, false,
+         "c/Program Files"},
+        {"a file in the folder's place",
+         [&] {
+             stdfs::remove_all(folder);
+             tmp.File("c/Program Files/MsiDemo");
+         },
+         false},
+        {"a dangling link in the folder's place",
+         [&] {
+             stdfs::remove_all(folder);
+             stdfs::create_symlink("nowhere", folder);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stdfs::remove_all(tmp / "gone");
+        stdfs::remove_all(tmp / "c");
+        tmp.File("c/Program Files/MsiDemo/setup.ini");
+        c.breakIt();
+        Outcome o;
+        {
+            std::optional<testing::PermissionsEnforced> enforced;
+            if (c.enforcePermissions) enforced.emplace();
+            std::optional<testing::DirectoryReadFault> fault;
+            if (c.faultDir) fault.emplace(tmp / c.faultDir, 0, EIO);
+            o = Search(fs, "c:\\program files\\msidemo\\*.ini", 1);
+        }
+        if (stdfs::exists(programs)) stdfs::permissions(programs, stdfs::perms::owner_all);
+        EXPECT_FALSE(o.started);
+        EXPECT_EQ(o.complete, c.known);
+        EXPECT_TRUE(o.files.empty());
+        EXPECT_FALSE(o.failure.empty());
+    }
 }
 
 TEST_F(DirectorySearchTest, ProgressCountsTheFilesReadSoFar) {

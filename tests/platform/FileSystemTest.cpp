@@ -324,7 +324,9 @@ TEST_F(FileSystemTest, SearchThatCannotStart) {
           "c:\\windows\\a|b", "c:\\windows\\<", "c:\\windows\\.", "c:"}) {
         SearchResult r = fs.FindFiles(pattern);
         EXPECT_FALSE(r.started) << pattern;
-        EXPECT_FALSE(r.complete) << pattern;
+        // A folder the drive's root does not hold has no file in it; every other search
+        // that cannot start knows nothing.
+        EXPECT_EQ(r.complete, std::string_view(pattern) == "c:\\nodir\\*.*") << pattern;
         EXPECT_FALSE(r.failure.empty()) << pattern;
         EXPECT_THAT(r.files, IsEmpty()) << pattern;
     }
@@ -335,8 +337,9 @@ TEST_F(FileSystemTest, SearchThatCannotStart) {
     EXPECT_THAT(none.files, IsEmpty());
 }
 
-// Only a search that read its directory to the end may say that a file is not there; every
-// other one says why it could not.
+// Only a search that read its directory to the end, or found it removed from a directory
+// it read to the end, may say that a file is not there; every other one says why it could
+// not.
 TEST_F(FileSystemTest, SearchSaysWhetherItReadTheWholeDirectory) {
     t.File("c/windows/a.ini");
     t.File("c/windows/b.ini");
@@ -350,16 +353,17 @@ TEST_F(FileSystemTest, SearchSaysWhetherItReadTheWholeDirectory) {
         std::string pattern;
         int reason;
         bool started;
+        bool complete = false;
         std::function<void()> arrange = [] {};
         std::function<void()> mend = [] {};
     } cases[] = {
-        {"missing directory", "c:\\nodir\\*.ini", ENOENT, false},
+        {"missing directory", "c:\\nodir\\*.ini", ENOENT, false, true},
         {"drive not in the table", "d:\\*.ini", ENOMEDIUM, false},
         {"drive whose directory is gone", "e:\\*.ini", ENOMEDIUM, false},
-        {"permission denied", "c:\\windows\\*.ini", EACCES, false,
+        {"permission denied", "c:\\windows\\*.ini", EACCES, false, false,
          [&] { std::filesystem::permissions(windows, std::filesystem::perms::none); },
          [&] { std::filesystem::permissions(windows, std::filesystem::perms::owner_all); }},
-        {"read error part-way", "c:\\windows\\*.ini", EIO, true,
+        {"read error part-way", "c:\\windows\\*.ini", EIO, true, false,
          [&] { testing::FailDirectoryReadAfter(windows, 3, EIO); },
          [] { testing::StopFailingDirectoryReads(); }},
     };
@@ -372,7 +376,7 @@ TEST_F(FileSystemTest, SearchSaysWhetherItReadTheWholeDirectory) {
         }
         c.mend();
         EXPECT_EQ(r.started, c.started) << c.what;
-        EXPECT_FALSE(r.complete) << c.what;
+        EXPECT_EQ(r.complete, c.complete) << c.what;
         EXPECT_EQ(r.failure, FileSystem::ReasonText(c.reason)) << c.what;
         EXPECT_LT(r.files.size(), 3u) << c.what;
     }

@@ -41,8 +41,8 @@ class RegistryExportWineTest : public ::testing::Test {
     static int Wine(const fs::path& prefix, const std::string& command) {
         std::string env = "WINEPREFIX='" + prefix.string() + "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' ";
         int status = std::system((env + command + " >/dev/null 2>&1").c_str());
-        std::system((env + "wineserver -w >/dev/null 2>&1").c_str());
-        return status;
+        int waited = std::system((env + "wineserver -w >/dev/null 2>&1").c_str());
+        return status != 0 ? status : waited;
     }
 
     // Applies the export of what `commands` changed to the copy and returns what still differs.

@@ -64,7 +64,8 @@ TEST_F(ContentChangeTest, NotesSayWhatKindOfChangeItIs) {
     struct Case {
         const char* what;
         std::string before, after;
-        std::vector<std::string> parts;  // each in some note
+        std::vector<std::string> parts;     // each in some note
+        std::vector<std::string> absent{};  // in none
     } cases[] = {
         {"only the time", "a\r\n", "a\r\n", {J("変わったのは日時だけです")}},
         {"line ends", "a\r\nb\r\n", "a\nb\n", {J("改行コードだけ"), J("CR LF → LF")}},
@@ -75,18 +76,76 @@ TEST_F(ContentChangeTest, NotesSayWhatKindOfChangeItIs) {
          std::string("MZ\0\2\3", 5),
          {J("開始時のサイズ: 4 バイト"), J("現在のサイズ: 5 バイト"), J("位置: 3 (0x3)")}},
         {"UTF-8 now", "\x95\x5c\r\n", "\xe3\x81\x82\r\n", {J("文字コード: シフトJIS → UTF-8")}},
+        // The window shows each side's encoding; only a change of it is a note.
+        {"UTF-8 both", "caf\xc3\xa9\n", "caf\xc3\xa8\n", {}, {J("文字コード")}},
+        {"final line end lost with the text",
+         "a\nb\n",
+         "a\nB",
+         {J("最後の行の改行がなくなりました")}},
+        {"final line end gained with the text",
+         "a\nb",
+         "A\nb\n",
+         {J("最後の行に改行が付きました")}},
+        {"emptied", "a\nb\n", "", {}, {J("最後の行")}},
+        {"ends of two lines alone",
+         "a\r\nb\r\nc\r\nd\r\ne",
+         "a\r\nb\nc\r\nd\ne",
+         {J("改行コードだけ"), J("CR LF → 混在"), J("改行コードだけが変わった行: 2, 4")},
+         {J("最後の行")}},
+        {"the end of a line and a text",
+         "a\r\nb\r\nc\r\n",
+         "a\nb\r\nC\r\n",
+         {J("改行コードも変わりました"), J("改行コードだけが変わった行: 1")}},
+        {"every line's end", "a\r\nb\r\n", "a\nb\n", {J("CR LF → LF")}, {J("変わった行")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ContentChange change = ContentChange::FromBytes(StoredCopy{}, c.before, c.after);
         std::vector<std::string> notes = change.Notes();
         for (const std::string& part : c.parts) EXPECT_TRUE(Has(notes, part)) << text::ToUtf8(part);
+        for (const std::string& part : c.absent)
+            EXPECT_FALSE(Has(notes, part)) << text::ToUtf8(part);
     }
+
+    // A long list names the first ten lines and counts the rest.
+    std::string before, after;
+    for (int i = 1; i <= 14; ++i) {
+        before += "k" + std::to_string(i) + "\r\n";
+        after += "k" + std::to_string(i) + (i <= 12 ? "\n" : "\r\n");
+    }
+    EXPECT_TRUE(Has(ContentChange::FromBytes(StoredCopy{}, before, after).Notes(),
+                    J("改行コードだけが変わった行: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 ほか 2 行")));
 
     StoredCopy moved;
     moved.timeChanged = true;
     EXPECT_TRUE(Has(ContentChange::FromBytes(moved, "a", "b").Notes(),
                     J("内容を保存するまでの間にファイルの日時が変わりました")));
+}
+
+// Files on the disk as Debian and an installer leave them: UTF-8 of two-byte letters is read
+// as UTF-8, and every line whose end alone changed is named.
+TEST_F(ContentChangeTest, RealFilesAreReadInTheirEncodingWithEveryLineEnd) {
+    const std::string certificates =
+        "mozilla/Microsec_e-Szigno_Root_CA_2009.crt\n"
+        "mozilla/NetLock_Arany_=Class_Gold=_F\xc5\x91tan\xc3\xbas\xc3\xadtv\xc3\xa1ny.crt\n";
+    const std::string system =
+        "[boot]\r\nshell=progman.exe\r\n[386Enh]\r\nEMMExclude=C000-CFFF\r\n";
+    Start({{"system.ini", system}, {"ca-certificates.conf", certificates}});
+    t.File("windows/ca-certificates.conf", "!" + certificates);
+    t.File("windows/system.ini", "[boot]\nshell=progman.exe\r\n[386Enh]\nEMMExclude=C000-CFFF");
+
+    ContentChange certs = Change(1);
+    ASSERT_EQ(certs.status, ContentChange::Status::Compared);
+    EXPECT_EQ(certs.diff.oldEncoding, TextEncoding::Utf8);
+    EXPECT_EQ(certs.diff.newEncoding, TextEncoding::Utf8);
+    EXPECT_TRUE(certs.Notes().empty());
+
+    ContentChange ini = Change(0);
+    ASSERT_EQ(ini.status, ContentChange::Status::Compared);
+    EXPECT_EQ(ini.diff.kind, ContentDiff::Kind::LineEndsOnly);
+    const std::vector<std::string> notes = ini.Notes();
+    EXPECT_TRUE(Has(notes, J("改行コードだけが変わった行: 1, 3")));
+    EXPECT_TRUE(Has(notes, J("最後の行の改行がなくなりました")));
 }
 
 TEST_F(ContentChangeTest, AFileWithoutACopySaysWhy) {

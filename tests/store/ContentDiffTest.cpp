@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -112,17 +113,36 @@ TEST(ContentDiffTest, TextIsShownInItsEncoding) {
     const std::string cp932 = "\x95\x5c\x8e\xa6=1\r\n";         // 表示=1 (0x5C trail byte)
     const std::string utf8 = "\xe3\x81\x82\xe3\x81\x84=1\r\n";  // あい=1
     const std::string bom = "\xef\xbb\xbf\xe8\xa1\xa8\xe7\xa4\xba=1\r\n";  // BOM 表示=1
-    const std::string kana = "\xc3\xbd\xc4\xc4=1\r\n";  // ﾃｽﾄﾄ=1, also UTF-8 (Latin letters)
-    EXPECT_EQ(ContentDiff::EncodingOf(cp932), TextEncoding::Cp932);
-    // あい and 表示 in UTF-8 read as code page 932 too, but they are Japanese in UTF-8.
-    EXPECT_EQ(ContentDiff::EncodingOf(utf8), TextEncoding::Utf8);
-    EXPECT_EQ(ContentDiff::EncodingOf("\xe8\xa1\xa8\xe7\xa4\xba"), TextEncoding::Utf8);
-    EXPECT_EQ(ContentDiff::EncodingOf(bom), TextEncoding::Utf8);
-    EXPECT_EQ(ContentDiff::EncodingOf(kana), TextEncoding::Cp932);
-    // Two-byte UTF-8 reads as half-width kana: code page 932 keeps it, as for ﾃｽﾄﾄ.
-    EXPECT_EQ(ContentDiff::EncodingOf("caf\xc3\xa9"), TextEncoding::Cp932);
-    EXPECT_EQ(ContentDiff::EncodingOf("\xc3\xa9\xc3\xa9\xc3"), TextEncoding::Cp932);  // not UTF-8
-    EXPECT_EQ(ContentDiff::EncodingOf("plain"), TextEncoding::Cp932);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        TextEncoding encoding;
+    } cases[] = {
+        {"code page 932 with a 0x5C trail byte", cp932, TextEncoding::Cp932},
+        {"katakana in code page 932", "\x83\x5c\x83\x74\x83\x67=2\r\n", TextEncoding::Cp932},
+        {"half-width kana in code page 932", "\xb1\xb2\xb3=1\r\n", TextEncoding::Cp932},
+        // あい and 表示 in UTF-8 read as code page 932 too, but they are Japanese in UTF-8.
+        {"Japanese in UTF-8", utf8, TextEncoding::Utf8},
+        {"kanji in UTF-8", "\xe8\xa1\xa8\xe7\xa4\xba", TextEncoding::Utf8},
+        {"byte order mark", bom, TextEncoding::Utf8},
+        // Letters of two bytes each, which pair as code page 932 just as well: a line of
+        // Debian's ca-certificates.conf and the copyright line of a fontconfig file.
+        {"ca-certificates.conf",
+         "mozilla/NetLock_Arany_=Class_Gold=_F\xc5\x91tan\xc3\xbas\xc3\xadtv\xc3\xa1ny.crt\n",
+         TextEncoding::Utf8},
+        {"fontconfig", "     \xc2\xa9 2006-2008 Nicolas Mailhot\n", TextEncoding::Utf8},
+        {"accented letter", "caf\xc3\xa9", TextEncoding::Utf8},
+        // Half-width kana that happen to pass as UTF-8 (ﾃｽ, which is ý there) are read as
+        // UTF-8 too; the window lets the reader switch.
+        {"kana that pass as UTF-8", "\xc3\xbd=1\r\n", TextEncoding::Utf8},
+        {"kana that do not", "\xc3\xbd\xc4\xc4=1\r\n", TextEncoding::Cp932},
+        {"cut UTF-8", "\xc3\xa9\xc3\xa9\xc3", TextEncoding::Cp932},
+        {"ASCII", "plain", TextEncoding::Cp932},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ContentDiff::EncodingOf(c.bytes), c.encoding);
+    }
 
     ContentDiff d =
         ContentDiff::Compare(cp932, cp932 + "\x83\x5c\x83\x74\x83\x67=2\r\n");  // ソフト
@@ -140,6 +160,139 @@ TEST(ContentDiffTest, TextIsShownInItsEncoding) {
               "\xe8\xa1\xa8\xe7\xa4\xba=1");
     EXPECT_EQ(ContentDiff::DisplayText(d.lines[1].bytes, d.newEncoding),
               "\xe3\x81\x82\xe3\x81\x84=1");
+
+    // Either side can be read in the other encoding; what is no character of it shows as
+    // U+FFFD, never as the other encoding's reading.
+    EXPECT_EQ(ContentDiff::DisplayText("caf\xc3\xa9", TextEncoding::Cp932),
+              "caf\xef\xbe\x83\xef\xbd\xa9");  // cafﾃｩ
+    EXPECT_EQ(ContentDiff::DisplayText("\x95\x5c=1", TextEncoding::Utf8), "\xef\xbf\xbd\\=1");
+}
+
+// One character as "offset+length:U+code", or "offset+length:?" for bytes that are none.
+std::vector<std::string> CharacterRows(const std::vector<TextCharacter>& chars) {
+    std::vector<std::string> rows;
+    for (const TextCharacter& c : chars) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%X", static_cast<unsigned>(c.code));
+        rows.push_back(std::to_string(c.offset) + "+" + std::to_string(c.length) + ":" +
+                       (c.key >= 0x110000 ? std::string("?") : std::string(code)));
+    }
+    return rows;
+}
+
+TEST(ContentDiffTest, LinesSplitIntoCharacters) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        TextEncoding encoding;
+        Expected chars;
+    } cases[] = {
+        {"code page 932", "a\x95\x5c\xb1", TextEncoding::Cp932, {"0+1:61", "1+2:8868", "3+1:FF71"}},
+        {"lone lead bytes",
+         "\x81 a\x81",
+         TextEncoding::Cp932,
+         {"0+1:?", "1+1:20", "2+1:61", "3+1:?"}},
+        {"UTF-8",
+         "\xc3\xa9\xe8\xa1\xa8\xf0\x9f\x98\x80",
+         TextEncoding::Utf8,
+         {"0+2:E9", "2+3:8868", "5+4:1F600"}},
+        {"not UTF-8",
+         "\x95\x5c\xe8\xa1",
+         TextEncoding::Utf8,
+         {"0+1:?", "1+1:5C", "2+1:?", "3+1:?"}},
+        {"empty", "", TextEncoding::Utf8, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CharacterRows(ContentDiff::Characters(c.bytes, c.encoding)), c.chars);
+    }
+    // 表 is the same character whichever encoding it came in; undecodable bytes are equal
+    // only to the same bytes.
+    EXPECT_EQ(ContentDiff::Characters("\x95\x5c", TextEncoding::Cp932)[0].key,
+              ContentDiff::Characters("\xe8\xa1\xa8", TextEncoding::Utf8)[0].key);
+    EXPECT_NE(ContentDiff::Characters("\x80", TextEncoding::Utf8)[0].key,
+              ContentDiff::Characters("\x81", TextEncoding::Utf8)[0].key);
+}
+
+// "^" under each character that changed, "." under each that stayed; empty when nothing is
+// marked inside the line.
+std::string Marks(const std::vector<bool>& changed) {
+    std::string out;
+    for (bool c : changed) out += c ? '^' : '.';
+    return out;
+}
+
+TEST(ContentDiffTest, ChangedCharactersInsideAChangedLine) {
+    struct Case {
+        const char* what;
+        std::string before, after;
+        std::string oldMarks, newMarks;
+        TextEncoding oldEncoding = TextEncoding::Cp932;
+        TextEncoding newEncoding = TextEncoding::Cp932;
+    } cases[] = {
+        {"trailing blanks gone", "key=1  ", "key=1", ".....^^", "....."},
+        {"trailing blanks added", "key=1", "key=1 \t", ".....", ".....^^"},
+        {"tab into spaces", "a\tb", "a       b", ".^.", ".^^^^^^^."},
+        {"value appended", "load=", "load=setup.exe", ".....", ".....^^^^^^^^^"},
+        {"number changed", "size=100", "size=200", ".....^..", ".....^.."},
+        // The p that progman and setup share is no help: the whole word is marked.
+        {"word replaced", "shell=progman.exe", "shell=setup.exe", "......^^^^^^^....",
+         "......^^^^^...."},
+        {"nothing in common", "abc", "xyz", "", ""},
+        {"nothing left", "abc", "", "", ""},
+        {"kanji", "\x95\x5c\x8e\xa6=1", "\x95\x5c\x8e\xa6=2", "...^", "...^"},
+        // The file was written anew in UTF-8: the characters are compared, not the bytes.
+        {"across encodings", "\x95\x5c\x8e\xa6=1", "\xe8\xa1\xa8\xe7\xa4\xba=2", "...^", "...^",
+         TextEncoding::Cp932, TextEncoding::Utf8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const InlineChange change =
+            ContentDiff::CompareCharacters(ContentDiff::Characters(c.before, c.oldEncoding),
+                                           ContentDiff::Characters(c.after, c.newEncoding));
+        EXPECT_EQ(Marks(change.oldChanged), c.oldMarks);
+        EXPECT_EQ(Marks(change.newChanged), c.newMarks);
+    }
+
+    // Past its work limit a pair of long lines is marked as a whole, not by halves.
+    std::string a, b;
+    for (int i = 0; i < 300; ++i) {
+        a += static_cast<char>('a' + i % 26);
+        b += static_cast<char>('a' + (i * 7) % 26);
+    }
+    const auto ca = ContentDiff::Characters(a, TextEncoding::Cp932);
+    const auto cb = ContentDiff::Characters(b, TextEncoding::Cp932);
+    EXPECT_TRUE(ContentDiff::CompareCharacters(ca, cb, 1'000).oldChanged.empty());
+    EXPECT_EQ(ContentDiff::CompareCharacters(ca, cb).oldChanged.size(), ca.size());
+}
+
+// Every removed line pairs with the added line in its place, and every line knows its ends.
+TEST(ContentDiffTest, ChangedLinesPairAndLinesKeepTheirEnds) {
+    ContentDiff d = ContentDiff::Compare("k=1\nl=2\nm\r\n", "k=3\nl=4\nx=1\nm\n");
+    ASSERT_EQ(Rows(d),
+              (Expected{"-1,0:k=1", "-2,0:l=2", "+0,1:k=3", "+0,2:l=4", "+0,3:x=1", " 3,4:m"}));
+    const std::size_t none = DiffLine::kNoPartner;
+    std::vector<std::size_t> partners;
+    for (const DiffLine& l : d.lines) partners.push_back(l.partner);
+    EXPECT_EQ(partners, (std::vector<std::size_t>{2, 3, 0, 1, none, none}));
+    EXPECT_EQ(d.lines[0].oldEnd, LineEnds::Lf);
+    EXPECT_EQ(d.lines[0].newEnd, LineEnds::None);
+    EXPECT_EQ(d.lines[2].newEnd, LineEnds::Lf);
+    EXPECT_EQ(d.lines[5].oldEnd, LineEnds::CrLf);
+    EXPECT_EQ(d.lines[5].newEnd, LineEnds::Lf);
+    EXPECT_TRUE(d.lines[5].EndChanged());
+    EXPECT_FALSE(d.lines[0].EndChanged());
+
+    // Two lines of a CR LF file lost their CR: both are known, the first is opened at.
+    d = ContentDiff::Compare("a\r\nb\r\nc\r\nd\r\ne", "a\r\nb\nc\r\nd\ne");
+    ASSERT_EQ(d.kind, ContentDiff::Kind::LineEndsOnly);
+    std::vector<std::size_t> endChanged;
+    for (const DiffLine& l : d.lines) {
+        if (l.EndChanged()) endChanged.push_back(l.newLine);
+    }
+    EXPECT_EQ(endChanged, (std::vector<std::size_t>{2, 4}));
+    EXPECT_EQ(d.firstChangeLine, 2u);
+    EXPECT_EQ(d.lines[4].oldEnd, LineEnds::None);
 }
 
 TEST(ContentDiffTest, BinaryFilesGiveSizesAndTheFirstDifferentByte) {

@@ -27,6 +27,7 @@ struct Sample {
         m.limits = {true, 1000, 5000, 4};
         m.rest = RunManifest::RestFor(m.limits);
         start.hostDir = "/home/user/.wine/drive_c/windows";
+        start.hostDirId = {18'446'744'073'709'551'614ull, 524'289};
         std::vector<SnapshotEntry>& e = start.entries.Own();
         e.emplace_back("\x95\x5c.ini", "\xe8\xa1\xa8.ini", 805'680'000, true,
                        FileId{2049, 131'075});
@@ -40,12 +41,16 @@ struct Sample {
         kept.mtime = 805'680'001;
         kept.mtimeNs = 5;
         kept.timeChanged = true;
+        kept.mode = {0100600, 1000, 100};
+        kept.frame = {88, 0x0123456789abcdefull};
         StoredCopy big;
         big.missing = NoCopyReason::TooLarge;
         big.content.size = 2000;
         StoredCopy second = kept;
         second.index = 2;
         second.timeChanged = false;
+        second.mode = {};
+        second.frame = {18'446'744'073'709'551'615ull, 0};
         StoredCopy unreadable;
         unreadable.missing = NoCopyReason::Unreadable;
         unreadable.problem = "Permission denied\n%";
@@ -59,6 +64,7 @@ struct Sample {
 // The entries read back are the snapshot's, field for field.
 void ExpectSameEntries(const Snapshot& back, const Snapshot& start) {
     EXPECT_EQ(back.hostDir, start.hostDir);
+    EXPECT_EQ(back.hostDirId, start.hostDirId);
     EXPECT_EQ(back.unreadable, start.unreadable);
     EXPECT_EQ(back.complete, start.complete);
     ASSERT_EQ(back.entries.size(), start.entries.size());
@@ -130,6 +136,23 @@ TEST(RunManifestTest, AnEntryComesBackAsTheStartHadIt) {
         ExpectSameEntries(back.start, start);
         EXPECT_EQ(back.start.HostPath(0), "/c/windows/WIN.INI");
     }
+}
+
+// A run written before the directory's device and inode were kept is known by its path
+// alone: it reads back with no identity, never as damage.
+TEST(RunManifestTest, ARunWithoutItsDirectoryIdentityReadsBack) {
+    Sample sample;
+    const std::string text = sample.Text();
+    const std::string line = "dir /home/user/.wine/drive_c/windows 18446744073709551614 524289\n";
+    std::size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos);
+    std::string older = text;
+    older.replace(at, line.size(), "dir /home/user/.wine/drive_c/windows\n");
+    ManifestRead back = RunManifest::Parse(Resigned(older));
+    ASSERT_TRUE(back.ok()) << static_cast<int>(back.problem);
+    EXPECT_EQ(back.start.hostDirId, FileId{});
+    sample.start.hostDirId = {};
+    ExpectSameEntries(back.start, sample.start);
 }
 
 TEST(RunManifestTest, FieldsNeverSplitALine) {
@@ -238,6 +261,10 @@ TEST(RunManifestTest, EditedContentIsChecked) {
         {"exact name flag not 0 or 1", replaced(text, "entry -5 1 ", "entry -5 2 ")},
         {"negative inode", replaced(text, " 18446744073709551615 1 ", " 18446744073709551615 -1 ")},
         {"complete not 0 or 1", replaced(text, "complete 0", "complete 2")},
+        {"directory with its device alone",
+         replaced(text, " 18446744073709551614 524289\n", " 18446744073709551614\n")},
+        {"directory inode not a number", replaced(text, " 524289\n", " 5x4289\n")},
+        {"directory with a field too many", replaced(text, " 524289\n", " 524289 1\n")},
         {"entries out of order",
          with([](Sample& s) { std::swap(s.start.entries.Own()[1], s.start.entries.Own()[2]); })},
         {"an entry twice",
@@ -248,6 +275,10 @@ TEST(RunManifestTest, EditedContentIsChecked) {
         {"nanoseconds out of range", replaced(text, " 805680001 5 1", " 805680001 1000000000 1")},
         {"negative size", replaced(text, "copy 1 123 ", "copy 1 -123 ")},
         {"number with a plus", replaced(text, "copy 1 123 ", "copy 1 +123 ")},
+        {"copy without its frame",
+         replaced(text, " 1 88 0123456789abcdef 33152 1000 100\n", " 1 33152 1000 100\n")},
+        {"frame checksum not hex", replaced(text, " 88 0123456789abcdef", " 88 0123456789abcdeg")},
+        {"negative frame size", replaced(text, " 88 0123456789abcdef", " -88 0123456789abcdef")},
         {"unknown reason", replaced(text, "nocopy too-large", "nocopy lost")},
         {"unknown state", replaced(text, "state open", "state running")},
         {"entry count too high", replaced(text, "entries 5 4", "entries 6 4")},
@@ -266,10 +297,40 @@ TEST(RunManifestTest, EditedContentIsChecked) {
         EXPECT_TRUE(read.start.entries.empty()) << c.what;
     }
 
-    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 2", "TOLMI-RUN 3")).problem,
+    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 3", "TOLMI-RUN 4")).problem,
               ManifestProblem::NewerVersion);
-    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 2", "TOLMI-RUN 1")).problem,
+    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 3", "TOLMI-RUN 2")).problem,
               ManifestProblem::Malformed);
+}
+
+// A copy records the mode and owner of its file; the mode is a regular file's or unknown.
+TEST(RunManifestTest, ModesAreRecordedAsARegularFilesOrUnknown) {
+    const std::string text = Sample().Text();
+    const std::string kept = " 88 0123456789abcdef 33152 1000 100\n";
+    ASSERT_NE(text.find(kept), std::string::npos) << text;
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string edited = text;
+        std::size_t at = edited.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        edited.replace(at, from.size(), to);
+        return Resigned(edited);
+    };
+    struct Case {
+        const char* what;
+        std::string to;
+    } cases[] = {
+        {"a directory's mode", " 88 0123456789abcdef 16832 1000 100\n"},
+        {"mode bits beyond the permissions", " 88 0123456789abcdef 1081856 1000 100\n"},
+        {"no owner", " 88 0123456789abcdef 33152\n"},
+        {"negative owner", " 88 0123456789abcdef 33152 -1 100\n"},
+        {"no mode", " 88 0123456789abcdef\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunManifest::Parse(replaced(kept, c.to)).problem, ManifestProblem::Malformed) << c.what;
+    ManifestRead back = RunManifest::Parse(text);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.manifest.CopyOf(0).mode, (FileMode{0100600, 1000, 100}));
+    EXPECT_FALSE(back.manifest.CopyOf(2).mode.known());
 }
 
 }  // namespace

@@ -92,7 +92,11 @@ TEST(UnifiedDiffTest, HunksFollowTheFormatOfDiffU) {
         const std::string a = tmp.File("a", c.before);
         const std::string b = tmp.File("b", c.after);
         const std::string out = tmp / "out";
-        std::system(("diff -u " + Quoted(a) + " " + Quoted(b) + " | tail -n +3 > " + Quoted(out)).c_str());
+        // The pipe's status is tail's: diff itself ends with 1 for files that differ.
+        ASSERT_EQ(std::system(("diff -u " + Quoted(a) + " " + Quoted(b) + " | tail -n +3 > " +
+                               Quoted(out))
+                                  .c_str()),
+                  0);
         const std::string ours = UnifiedFileDiff("x", c.before, c.after);
         EXPECT_EQ(ours.substr(ours.find("@@")), TempDir::Read(out)) << c.what;
     }

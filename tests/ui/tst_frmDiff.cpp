@@ -1,7 +1,9 @@
 // The diff window, driven through its real widgets, showing diffs of real bytes and of a
 // real run store on a temporary directory.
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -13,10 +15,12 @@
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
+#include "platform/qt/QtText.h"
 #include "store/ContentChange.h"
 #include "store/RunStore.h"
 #include "tests/StoreSnapshot.h"
 #include "tests/TempDir.h"
+#include "ui/DiffLineDelegate.h"
 #include "ui/DiffLineModel.h"
 #include "ui/frmDiff.h"
 
@@ -63,6 +67,29 @@ class TestFrmDiff : public QObject {
 
     static ContentChange Change(const std::string& before, const std::string& after) {
         return ContentChange::FromBytes(StoredCopy{}, before, after);
+    }
+    static QComboBox* Combo(frmDiff& w, const char* name) { return w.findChild<QComboBox*>(name); }
+    static DiffLineModel* Model(frmDiff& w) {
+        return qobject_cast<DiffLineModel*>(List(w)->model());
+    }
+
+    // The pixels of the list as drawn, and where characters of a row's text lie in them.
+    static QImage Drawn(frmDiff& w) { return List(w)->viewport()->grab().toImage(); }
+    static QRect Span(frmDiff& w, int row, int start, int length) {
+        QStyleOptionViewItem option;
+        option.rect = List(w)->visualRect(List(w)->model()->index(row, DiffLineModel::Text));
+        option.font = List(w)->font();
+        option.widget = List(w);
+        return DiffLineDelegate::SpanRect(option, Model(w)->LineText(row), start, length);
+    }
+    static int Count(const QImage& image, const QRect& rect, const QColor& colour) {
+        int n = 0;
+        const QRect inside = rect.intersected(image.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                n += image.pixelColor(x, y).rgb() == colour.rgb();
+        }
+        return n;
     }
 
   private slots:
@@ -122,6 +149,147 @@ class TestFrmDiff : public QObject {
         QCOMPARE(Cell(utf8, 1, 3), J("あ      |"));
         QCOMPARE(Cell(utf8, 2, 3), J("ab      c       |"));
         QVERIFY(Notes(w)->text().contains(J("文字コード: シフトJIS → UTF-8")));
+        QCOMPARE(Combo(w, "cboOldEncoding")->currentText(), J("シフトJIS"));
+        QCOMPARE(Combo(w, "cboNewEncoding")->currentText(), J("UTF-8"));
+    }
+
+    // Files from a real run: UTF-8 of two-byte letters (Debian's ca-certificates.conf) is
+    // read as UTF-8 and says so; one file's window reads a side in the other encoding and
+    // leaves every other window as it was.
+    void encodingIsShownAndSwitchedForOneFile() {
+        TempDir t;
+        HostCompressedFiles files;
+        RunStore store(files, t.Dir("program"));
+        RunManifest run;
+        const std::string netLock =
+            "mozilla/NetLock_Arany_=Class_Gold=_F\xc5\x91tan\xc3\xbas\xc3\xadtv\xc3\xa1ny.crt";
+        const std::string certificates =
+            "mozilla/Microsec_e-Szigno_Root_CA_2009.crt\n" + netLock + "\n";
+        const Snapshot start =
+            testing::FilesSnapshot(t, "windows",
+                                   {{"win.ini", "[windows]\r\n\x95\x5c\x8e\xa6=1\r\n"},
+                                    {"ca-certificates.conf", certificates}});
+        QVERIFY(store.Begin(run, start).saved);
+        t.File("windows/ca-certificates.conf", "!" + certificates);
+        t.File("windows/win.ini", "[windows]\r\n\x95\x5c\x8e\xa6=2\r\n");
+        auto change = [&](std::size_t i) {
+            return ContentChange::Of(store, i, files, start.HostPath(i));
+        };
+
+        frmDiff certs("ca-certificates.conf", change(1));
+        frmDiff ini("win.ini", change(0));
+        Open(certs);
+        QCOMPARE(Combo(certs, "cboOldEncoding")->currentText(), J("UTF-8"));
+        QCOMPARE(Combo(certs, "cboNewEncoding")->currentText(), J("UTF-8"));
+        QCOMPARE(Combo(ini, "cboOldEncoding")->currentText(), J("シフトJIS"));
+        QCOMPARE(Combo(ini, "cboNewEncoding")->currentText(), J("シフトJIS"));
+        QCOMPARE(Cell(certs, 0, 2), QString("-"));
+        QCOMPARE(Cell(certs, 2, 3), J("mozilla/NetLock_Arany_=Class_Gold=_Főtanúsítvány.crt"));
+        QCOMPARE(Cell(ini, 2, 3), J("表示=2"));
+
+        // The current file read as Shift JIS, as it was shown before: the removed line keeps
+        // its reading.
+        Combo(certs, "cboNewEncoding")->setFocus();
+        QTest::keyClick(Combo(certs, "cboNewEncoding"), Qt::Key_Up);
+        QCOMPARE(Combo(certs, "cboNewEncoding")->currentText(), J("シフトJIS"));
+        QCOMPARE(Model(certs)->NewEncoding(), TextEncoding::Cp932);
+        QCOMPARE(Cell(certs, 2, 3), FromCp932(netLock));
+        QVERIFY(Cell(certs, 2, 3) != J("mozilla/NetLock_Arany_=Class_Gold=_Főtanúsítvány.crt"));
+        QCOMPARE(Cell(certs, 0, 3), J("mozilla/Microsec_e-Szigno_Root_CA_2009.crt"));
+        QCOMPARE(Model(certs)->OldEncoding(), TextEncoding::Utf8);
+        QCOMPARE(Cell(ini, 2, 3), J("表示=2"));
+
+        // Shift JIS read as UTF-8 shows what is no character as U+FFFD.
+        Combo(ini, "cboOldEncoding")->setCurrentIndex(1);
+        QCOMPARE(Cell(ini, 1, 3), QString(QChar(0xFFFD)) + J("\\") + QString(QChar(0xFFFD)) +
+                                      QString(QChar(0xFFFD)) + J("=1"));
+        QCOMPARE(Cell(ini, 2, 3), J("表示=2"));
+        QTest::keyClick(Combo(certs, "cboNewEncoding"), Qt::Key_Down);
+        QCOMPARE(Cell(certs, 2, 3), J("mozilla/NetLock_Arany_=Class_Gold=_Főtanúsítvány.crt"));
+        certs.reject();
+    }
+
+    // A blank that went, or a tab that became spaces: the characters that changed are on a
+    // deeper shade, and a changed line's tabs and trailing blanks are drawn as marks. An
+    // unchanged line keeps its blanks blank.
+    void changedCharactersAndBlanksAreMarked() {
+        frmDiff w("win.ini", Change("key=1  \r\na\tb\r\nsame  \r\nx=\x95\x5c\x81\x40\r\n",
+                                    "key=1\r\na       b\r\nsame  \r\nx=\x95\x5c\r\n"));
+        DiffLineModel* m = Model(w);
+        QCOMPARE(m->rowCount(), 7);
+        using Marker = DiffLineModel::Marker;
+        struct Expect {
+            QString text;
+            std::vector<std::pair<int, int>> changed;
+            std::vector<std::pair<int, Marker::Kind>> markers;
+        };
+        const Expect rows[] = {
+            {"key=1  ", {{5, 2}}, {{5, Marker::Blank}, {6, Marker::Blank}}},
+            {"a       b", {{1, 7}}, {{1, Marker::Tab}}},
+            {"key=1", {}, {}},
+            {"a       b", {{1, 7}}, {}},
+            {"same  ", {}, {}},
+            {J("x=表　"), {{3, 1}}, {{3, Marker::WideBlank}}},
+            {J("x=表"), {}, {}},
+        };
+        QCOMPARE(Cell(w, 5, 2), QString("-"));
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const DiffLineModel::LineLook look = m->Look(r);
+            QCOMPARE(look.text, rows[r].text);
+            QCOMPARE(look.changed, rows[r].changed);
+            std::vector<std::pair<int, Marker::Kind>> markers;
+            for (const Marker& marker : look.markers)
+                markers.emplace_back(marker.start, marker.kind);
+            QCOMPARE(markers, rows[r].markers);
+        }
+        QCOMPARE(m->Look(1).markers[0].length, 7);
+
+        Open(w);
+        List(w)->selectionModel()->clearCurrentIndex();
+        const QImage drawn = Drawn(w);
+        const QColor mark =
+            DiffLineDelegate::MarkerColour(List(w)->palette(), QPalette::Active, false);
+        const QColor removedShade = DiffLineDelegate::ChangedBackground(
+            DiffLineModel::RemovedText(), DiffLineModel::RemovedBackground());
+        const QColor addedShade = DiffLineDelegate::ChangedBackground(
+            DiffLineModel::AddedText(), DiffLineModel::AddedBackground());
+        auto top = [&](const QRect& r) { return drawn.pixelColor(r.center().x(), r.top() + 1); };
+        // The blanks that went: shaded, with a mark each; the rest of the line as it was.
+        QVERIFY(Count(drawn, Span(w, 0, 5, 2), mark) > 0);
+        QCOMPARE(top(Span(w, 0, 5, 2)).rgb(), removedShade.rgb());
+        QCOMPARE(Count(drawn, Span(w, 0, 0, 5), mark), 0);
+        QCOMPARE(top(Span(w, 0, 0, 5)).rgb(), DiffLineModel::RemovedBackground().rgb());
+        // The tab, and the spaces in its place.
+        QVERIFY(Count(drawn, Span(w, 1, 1, 7), mark) > 0);
+        QCOMPARE(top(Span(w, 3, 1, 7)).rgb(), addedShade.rgb());
+        QCOMPARE(Count(drawn, Span(w, 3, 0, 9), mark), 0);
+        // The unchanged line and its trailing blanks.
+        QCOMPARE(Count(drawn, Span(w, 4, 0, 6), mark), 0);
+        QVERIFY(Count(drawn, Span(w, 4, 0, 6), addedShade) == 0);
+        QVERIFY(Count(drawn, Span(w, 5, 3, 1), mark) > 0);
+        w.reject();
+    }
+
+    // Every line whose end alone changed carries a mark that says how, and the notes name
+    // them all; the last line's end lost with a change of text is told as well.
+    void everyLineWhoseEndChangedIsPointedAt() {
+        frmDiff w("system.ini", Change("a\r\nb\r\nc\r\nd\r\ne\r\n", "a\r\nb\nc\r\nd\ne\r\n"));
+        QAbstractItemModel* m = List(w)->model();
+        const QString marks[] = {"", "~", "", "~", ""};
+        for (int r = 0; r < 5; ++r) QCOMPARE(Cell(w, r, 2), marks[r]);
+        QCOMPARE(m->data(m->index(1, 2), Qt::ToolTipRole).toString(), J("改行コード: CR LF → LF"));
+        QCOMPARE(m->data(m->index(3, 2), Qt::AccessibleTextRole).toString(),
+                 J("改行コード: CR LF → LF"));
+        QVERIFY(!m->data(m->index(0, 2), Qt::ToolTipRole).isValid());
+        QVERIFY2(Notes(w)->text().contains(J("改行コードだけが変わった行: 2, 4")),
+                 qPrintable(Notes(w)->text()));
+        Open(w);
+        QCOMPARE(List(w)->currentIndex().row(), 1);
+        w.reject();
+
+        frmDiff lost("win.ini", Change("[windows]\r\nload=\r\n", "[windows]\r\nload=x"));
+        QVERIFY(Notes(lost)->text().contains(J("最後の行の改行がなくなりました")));
+        QVERIFY(Notes(lost)->text().contains(J("改行コードも変わりました")) == false);
     }
 
     void opensAtTheFirstDifference() {
@@ -172,7 +340,17 @@ class TestFrmDiff : public QObject {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), Button(w, "cmdClose"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Combo(w, "cboOldEncoding"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Combo(w, "cboNewEncoding"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), List(w));
+        // The labels' access keys reach the encodings.
+        QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), Combo(w, "cboOldEncoding"));
+        QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), Combo(w, "cboNewEncoding"));
+        List(w)->setFocus();
         QVERIFY(w.isVisible());
         QTest::keyClick(List(w), Qt::Key_Return);
         QVERIFY(!w.isVisible());

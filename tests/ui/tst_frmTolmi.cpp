@@ -659,9 +659,10 @@ class TestFrmTolmi : public QObject {
         QVERIFY(rig.List()->isVisible());
         QVERIFY(!rig.Message()->isVisible());
 
-        // The directory itself is gone: nothing is known about its files, the run goes on
-        // and a box says why.
+        // A file stands where the directory was: nothing is known about its files, the run
+        // goes on and a box says why.
         std::filesystem::rename(rig.dir / "c/DATA", rig.dir / "c/ELSEWHERE");
+        rig.dir.File("c/DATA", "not a directory");
         {
             BoxAnswerer answerer({QMessageBox::Ok});
             rig.Press();
@@ -674,6 +675,7 @@ class TestFrmTolmi : public QObject {
         QVERIFY(!rig.Combo()->isEnabled());
 
         // Back, and read to its end with no file left: the stop reports the deletion.
+        std::filesystem::remove(rig.dir / "c/DATA");
         std::filesystem::rename(rig.dir / "c/ELSEWHERE", rig.dir / "c/DATA");
         std::filesystem::remove(only);
         rig.Press();

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTest>
 #include <cstdlib>
@@ -54,6 +55,8 @@ QStringList ExpectedFiles() {
                       "share/applications/" + kId + ".desktop",
                       "share/metainfo/" + kId + ".metainfo.xml",
                       "share/man/man1/tolmi.1.gz",
+                      "share/doc/tolmi/copyright",
+                      "share/doc/tolmi/changelog.gz",
                       "share/icons/hicolor/scalable/apps/" + kId + ".svg"};
     for (int size : {16, 32, 48, 64, 128, 256}) {
         files << QString("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(kId);
@@ -242,6 +245,16 @@ class TestInstalled : public QObject {
         const Outcome unpack = Run("dpkg-deb", {"-x", deb, root});
         QVERIFY2(unpack.code == 0, qPrintable(unpack.Said()));
         CheckInstalledProgram(root + "/usr");
+
+        // Debian's policy checker finds no error and no warning in it.
+        if (QStandardPaths::findExecutable("lintian").isEmpty())
+            QSKIP("lintian is not installed (tools/install-deps.sh installs it): the package was not checked");
+        const Outcome lintian = Run("lintian", {"--tag-display-limit", "0", deb});
+        QVERIFY2(lintian.finished, qPrintable(lintian.Said()));
+        const QStringList complaints =
+            lintian.out.split('\n').filter(QRegularExpression("^[EW]: "));
+        QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join('\n')));
+        QVERIFY2(lintian.code == 0, qPrintable(lintian.Said()));
     }
 };
 

@@ -450,6 +450,64 @@ class TestProgram : public QObject {
                 std::string::npos);
     }
 
+    // Two copies of one program directory, each with instance slots of its own (another
+    // runtime directory): the second is never offered the first one's live run, works
+    // without the store and says so once, and leaves the store as it was; the first then
+    // stops its run as ever. A third copy after the first has ended asks nothing.
+    void aLiveRunBelongsToItsCopy() {
+        Installation inst;
+        const std::string winIni = inst.Windows("WIN.INI");
+        inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\nload=\r\n");
+        TempDir::SetTime(winIni, 1577872800);
+        inst.dir().File("data/tolmi/tolmi.ini", "[Tolmi]\r\nSaveLog=1\r\n");
+        auto first = inst.Start({"/f", "c:\\windows\\*.ini"});
+        QVERIFY(Installation::WaitForFile(inst.UserData("run/manifest"), *first));
+        QVERIFY(Installation::WaitForFile(inst.ShotPrefix() + "-running.png", *first));
+        const std::string manifest = TempDir::Read(inst.UserData("run/manifest"));
+        QVERIFY(manifest.find("state open\n") != std::string::npos);
+
+        inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\nload=setup.exe\r\n");
+        TempDir::SetTime(winIni, 1577872900);
+        inst.SetEnv("TOLMI_RUNTIME_DIR", inst.dir().Dir("runtime2"));
+        const std::string second = inst.dir() / "second";
+        inst.SetEnv("TOLMI_SCREENSHOT", second);
+        inst.dir().File("second.go");
+        auto other = inst.Start({"/f", "c:\\windows\\*.ini"});
+        QVERIFY(Finished(*other));
+        QCOMPARE(other->exitCode(), 0);
+        const QString said = QString::fromUtf8(other->readAllStandardError());
+        QVERIFY2(!said.contains(QString::fromUtf8("前回の監視が終了していません")),
+                 qPrintable(said));
+        QVERIFY2(
+            said.count(QString::fromUtf8("監視の記録は、起動中の別のトルミが使用しています:")) == 1,
+            qPrintable(said));
+        QVERIFY2(said.contains(QString::fromUtf8("このトルミでは変更内容を保存しません。")),
+                 qPrintable(said));
+        // Its own run was stopped by its script: in memory alone.
+        QVERIFY(std::filesystem::exists(second + "-stopped.png"));
+        QCOMPARE(TempDir::Read(inst.UserData("run/manifest")), manifest);
+
+        inst.dir().File("shot.go");
+        QVERIFY(Finished(*first));
+        QCOMPARE(first->exitCode(), 0);
+        QVERIFY(TempDir::Read(inst.UserData("run/manifest")).find("state stopped\n") !=
+                std::string::npos);
+        // Both copies logged their own run.
+        const QStringList log = CrLfLines(TempDir::Read(inst.UserData("TOLMILOG.TXT")));
+        QCOMPARE(log.count(QString::fromUtf8("対象ファイル: c:\\windows\\*.ini")), 2);
+        QCOMPARE(log.filter(QRegularExpression(QString::fromUtf8("^  更新\twin\\.ini\t"))).size(),
+                 1);
+
+        std::filesystem::remove(second + ".go");
+        auto third = inst.Start({});
+        inst.dir().File("second.go");
+        QVERIFY(Finished(*third));
+        const QString thirdSaid = QString::fromUtf8(third->readAllStandardError());
+        QVERIFY2(!thirdSaid.contains(QString::fromUtf8("トルミが使用しています")) &&
+                     !thirdSaid.contains(QString::fromUtf8("監視を続けますか")),
+                 qPrintable(thirdSaid));
+    }
+
     // A damaged store is told once, the program works without it, and its next run is kept.
     void damagedStoreIsToldAndTheProgramWorks() {
         Installation inst;
