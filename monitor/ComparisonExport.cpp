@@ -34,8 +34,10 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
         std::string s = "\t";
         if (l.a) s = KindWord(a.rows[*l.a].kind) + "\t" + a.rows[*l.a].time;
         s += "\t" + l.name + "\t";
-        if (l.b) s += KindWord(b.rows[*l.b].kind) + "\t" + b.rows[*l.b].time;
-        else s += "\t";
+        if (l.b)
+            s += KindWord(b.rows[*l.b].kind) + "\t" + b.rows[*l.b].time;
+        else
+            s += "\t";
         // The codes are UTF-8 already; the rest of the line is CP932.
         body += CodeMark(l.code) + ("\t" + Utf8Lines(s + "\r\n"));
     }

@@ -28,7 +28,9 @@ ReportComparison ReportComparison::Of(const RunReport& a, const RunReport& b) {
     const std::vector<ReportRow>& ra = a.rows;
     const std::vector<ReportRow>& rb = b.rows;
     auto add = [&c](CompareCode code, const std::string& name, std::optional<std::size_t> i,
-                    std::optional<std::size_t> j) { c.lines.push_back({code, name, i, j}); };
+                    std::optional<std::size_t> j) {
+        c.lines.push_back({code, name, i, j});
+    };
     std::size_t i = 0, j = 0;
     while (i < ra.size() || j < rb.size()) {
         // A list that has run out stands for the empty text, below every name.

@@ -31,12 +31,12 @@ struct ReportTexts {
     std::string runA = J("実行 A: ");
     std::string runB = J("実行 B: ");
     std::string compareRefused = J("ディレクトリが違うため、2 つの実行は比較できません。");
-    std::string fieldsDiffer = J(
-        "対象ファイルのパターンが違います。一方の実行にしかないファイルは、もう一方では"
-        "対象外だった可能性があります。");
-    std::string excludesDiffer = J(
-        "除外の一覧が違います。一方の実行にしかないファイルは、もう一方では除外されていた"
-        "可能性があります。");
+    std::string fieldsDiffer =
+        J("対象ファイルのパターンが違います。一方の実行にしかないファイルは、もう一方では"
+          "対象外だった可能性があります。");
+    std::string excludesDiffer =
+        J("除外の一覧が違います。一方の実行にしかないファイルは、もう一方では除外されていた"
+          "可能性があります。");
     std::string excludeCandidates = J("両方に出た更新 (除外候補)");
 
   private:

@@ -17,10 +17,9 @@ constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 // content comparison found it, not its time.
 bool SameTimeAtStart(const Snapshot& start, const std::string& name, std::int64_t mtime) {
     const SnapshotEntries& entries = start.entries;
-    auto lo = std::lower_bound(entries.begin(), entries.end(), name,
-                               [](const SnapshotEntry& e, const std::string& n) {
-                                   return CompareNames(e.Name(), n) > 0;
-                               });
+    auto lo = std::lower_bound(
+        entries.begin(), entries.end(), name,
+        [](const SnapshotEntry& e, const std::string& n) { return CompareNames(e.Name(), n) > 0; });
     for (auto it = lo; it != entries.end() && it->Name() == name; ++it) {
         if (SnapshotTimeText(it->Mtime()) == SnapshotTimeText(mtime)) return true;
     }
@@ -59,8 +58,8 @@ RunReport ReportOf(const Session& session, std::vector<StartupFileChange> sysfil
     RunReport report;
     report.field = session.pattern;
     report.dirPart = session.dirPart;
-    report.hostDir = !session.working.hostDir.empty() ? session.working.hostDir
-                                                      : session.start.hostDir;
+    report.hostDir =
+        !session.working.hostDir.empty() ? session.working.hostDir : session.start.hostDir;
     report.startTime = session.startTime;
     report.stopTime = session.stopTime;
     report.startSeconds = session.startSeconds;
@@ -79,8 +78,8 @@ RunReport ReportOf(const Session& session, std::vector<StartupFileChange> sysfil
         row.time = SnapshotTimeText(entry.Mtime());
         row.mtimeNs = entry.Mtime() * kNanosecondsPerSecond;
         row.hostPath = rows.HostPath(i);
-        row.contentOnly = row.kind == RowKind::Updated &&
-                          SameTimeAtStart(session.start, row.name, entry.Mtime());
+        row.contentOnly =
+            row.kind == RowKind::Updated && SameTimeAtStart(session.start, row.name, entry.Mtime());
         report.rows.push_back(std::move(row));
     }
     report.sysfiles = std::move(sysfiles);

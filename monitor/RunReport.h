@@ -18,11 +18,11 @@ struct ReportRow {
     bool done = false;                // its file was deleted or put back since the stop
     bool contentOnly = false;         // updated though its time shows no change (内容も比較)
     bool exactName = true;            // false: the name holds substitutes for the host's
-    std::string text;                 // CP932: the row as the list, the log and the clipboard have it
-    std::string name;                 // CP932: the lower-cased DOS name, as listed
-    std::string time;                 // "yy/mm/dd hh:nn:ss" as listed
-    std::int64_t mtimeNs = 0;         // the modification time, nanoseconds since the epoch
-    std::string hostPath;             // the exact host file (bytes as the directory has them)
+    std::string text;          // CP932: the row as the list, the log and the clipboard have it
+    std::string name;          // CP932: the lower-cased DOS name, as listed
+    std::string time;          // "yy/mm/dd hh:nn:ss" as listed
+    std::int64_t mtimeNs = 0;  // the modification time, nanoseconds since the epoch
+    std::string hostPath;      // the exact host file (bytes as the directory has them)
 
     // The row's marks for other programs: "done", "content", "substitute".
     std::vector<std::string> Tags() const;
@@ -30,18 +30,18 @@ struct ReportRow {
 
 // A start-up file that the stop found changed against its backup.
 struct StartupFileChange {
-    std::string file;       // CP932: the file's path as the program names it
-    std::uint64_t line = 0; // the first differing line; 0 when it could not be compared
-    std::string problem;    // CP932: why not (the file that could not be read, and why)
+    std::string file;        // CP932: the file's path as the program names it
+    std::uint64_t line = 0;  // the first differing line; 0 when it could not be compared
+    std::string problem;     // CP932: why not (the file that could not be read, and why)
 };
 
 // The report of a stopped run as a value: what `tolmi-cli stop` and `show` print, what the
 // history keeps, what is compared and exported. Rows in the report's own order.
 struct RunReport {
-    std::string field;       // CP932: the pattern, trimmed and lower-cased
-    std::string dirPart;     // CP932: its directory part
-    std::string hostDir;     // the host directory the run watched
-    std::string startTime;   // "mm/dd(ddd) hh:nn"
+    std::string field;      // CP932: the pattern, trimmed and lower-cased
+    std::string dirPart;    // CP932: its directory part
+    std::string hostDir;    // the host directory the run watched
+    std::string startTime;  // "mm/dd(ddd) hh:nn"
     std::string stopTime;
     std::int64_t startSeconds = 0;  // the same moments in full; 0 when not known
     std::int64_t stopSeconds = 0;

@@ -107,8 +107,10 @@ std::optional<std::vector<LineStep>> DiffIds(const std::vector<std::uint32_t>& a
                                              std::uint64_t maxComparisons) {
     std::vector<LineStep> steps;
     if (a.empty() || b.empty()) {
-        for (std::size_t i = 0; i < a.size(); ++i) steps.push_back({static_cast<std::ptrdiff_t>(i), -1});
-        for (std::size_t j = 0; j < b.size(); ++j) steps.push_back({-1, static_cast<std::ptrdiff_t>(j)});
+        for (std::size_t i = 0; i < a.size(); ++i)
+            steps.push_back({static_cast<std::ptrdiff_t>(i), -1});
+        for (std::size_t j = 0; j < b.size(); ++j)
+            steps.push_back({-1, static_cast<std::ptrdiff_t>(j)});
         return steps;
     }
     std::uint64_t left = maxComparisons;
@@ -174,8 +176,8 @@ std::optional<std::vector<LineStep>> DiffLines(const std::vector<std::string_vie
     }
     const auto shift = static_cast<std::ptrdiff_t>(head);
     for (const LineStep& s : middle) {
-        steps.push_back({s.oldIndex < 0 ? -1 : s.oldIndex + shift,
-                         s.newIndex < 0 ? -1 : s.newIndex + shift});
+        steps.push_back(
+            {s.oldIndex < 0 ? -1 : s.oldIndex + shift, s.newIndex < 0 ? -1 : s.newIndex + shift});
     }
     for (std::size_t k = tail; k > 0; --k) {
         steps.push_back({static_cast<std::ptrdiff_t>(before.size() - k),

@@ -120,8 +120,8 @@ constexpr const char* kTail = "</body>\n</html>\n";
 std::string RunFacts(const RunReport& r) {
     const ReportTexts& t = RT();
     return "<p>" + EscCp932(T().logTarget + r.field) + "<br/>" + EscCp932(t.directory + r.dirPart) +
-           "<br/>" + EscCp932(t.started + r.startTime) + "<br/>" + EscCp932(t.stopped + r.stopTime) +
-           "</p>\n";
+           "<br/>" + EscCp932(t.started + r.startTime) + "<br/>" +
+           EscCp932(t.stopped + r.stopTime) + "</p>\n";
 }
 
 std::string List(const std::string& headingCp932, const std::vector<std::string>& itemsCp932) {
@@ -151,8 +151,7 @@ std::string DiffSection(const std::string& headingUtf8, std::string_view before,
             line.kind == DiffLineKind::Removed ? d.oldEncoding : d.newEncoding;
         out += std::string("<tr class=\"") + cls + "\">" +
                Cell(line.oldLine ? std::to_string(line.oldLine) : "", "num") +
-               Cell(line.newLine ? std::to_string(line.newLine) : "", "num") +
-               Cell(mark, "line") +
+               Cell(line.newLine ? std::to_string(line.newLine) : "", "num") + Cell(mark, "line") +
                Cell(Esc(ContentDiff::DisplayText(line.bytes, encoding), true), "line") + "</tr>\n";
     }
     return out + "</table>\n";
@@ -191,9 +190,10 @@ std::string ReportHtml(const RunReport& report, const RowContentsOf& contents) {
     }
     std::vector<std::string> sysfiles;
     for (const StartupFileChange& change : report.sysfiles) {
-        sysfiles.push_back(change.line != 0 ? change.file + T().changedAt + " " +
-                                                  std::to_string(change.line) + T().changedAtSuffix
-                                            : change.file + T().cannotCompare + " " + change.problem);
+        sysfiles.push_back(change.line != 0
+                               ? change.file + T().changedAt + " " + std::to_string(change.line) +
+                                     T().changedAtSuffix
+                               : change.file + T().cannotCompare + " " + change.problem);
     }
     out += List(t.startupFiles, sysfiles);
     out += List(t.excludes, report.excludes);
@@ -233,9 +233,8 @@ std::string ComparisonHtml(const ReportComparison& comparison, const RunReport& 
         const std::string kind = EscCp932(t.columnKind);
         const std::string time = EscCp932(t.columnTime);
         out += "<table class=\"comparison\">\n<thead><tr><th>" + EscCp932(t.columnCode) +
-               "</th><th>A " + kind + "</th><th>A " + time + "</th><th>" +
-               EscCp932(t.columnName) + "</th><th>B " + kind + "</th><th>B " + time +
-               "</th></tr></thead>\n<tbody>\n";
+               "</th><th>A " + kind + "</th><th>A " + time + "</th><th>" + EscCp932(t.columnName) +
+               "</th><th>B " + kind + "</th><th>B " + time + "</th></tr></thead>\n<tbody>\n";
         auto side = [](const RunReport& r, const std::optional<std::size_t>& row) {
             if (!row) return Cell("") + Cell("");
             const ReportRow& x = r.rows[*row];
@@ -252,7 +251,8 @@ std::string ComparisonHtml(const ReportComparison& comparison, const RunReport& 
 
     std::string diffs;
     for (const ComparisonLine& line : comparison.lines) {
-        if (line.code != CompareCode::TimeDiffers && line.code != CompareCode::KindDiffers) continue;
+        if (line.code != CompareCode::TimeDiffers && line.code != CompareCode::KindDiffers)
+            continue;
         if (!line.a || !line.b || !contentsA || !contentsB) continue;
         const RowContents ca = contentsA(*line.a);
         const RowContents cb = contentsB(*line.b);

@@ -16,8 +16,8 @@ RowContentsOf StoredRowContents(const Session& session, const Paths& paths, Serv
             if (copy.ok()) contents.before = std::move(copy.bytes);
         }
         if (session.rows.Kind(row) != RowKind::Deleted) {
-            ReadOutcome now =
-                store.Files().ReadFile(session.rows.HostPath(row), ContentDiff::kMaxBytes, Links::Follow);
+            ReadOutcome now = store.Files().ReadFile(session.rows.HostPath(row),
+                                                     ContentDiff::kMaxBytes, Links::Follow);
             if (now.ok()) contents.after = std::move(now.bytes);
         }
         return contents;

@@ -93,8 +93,10 @@ std::string UnifiedFileDiff(std::string_view path, std::string_view before,
     } else {
         // Past the diff's budget the file is given as removed and written anew: a larger
         // patch, still one that gives the new file exactly.
-        for (std::size_t i = 0; i < a.size(); ++i) steps.push_back({static_cast<std::ptrdiff_t>(i), -1});
-        for (std::size_t j = 0; j < b.size(); ++j) steps.push_back({-1, static_cast<std::ptrdiff_t>(j)});
+        for (std::size_t i = 0; i < a.size(); ++i)
+            steps.push_back({static_cast<std::ptrdiff_t>(i), -1});
+        for (std::size_t j = 0; j < b.size(); ++j)
+            steps.push_back({-1, static_cast<std::ptrdiff_t>(j)});
     }
     auto isChange = [&steps](std::ptrdiff_t k) {
         return steps[static_cast<std::size_t>(k)].oldIndex < 0 ||

@@ -12,8 +12,7 @@ namespace tolmi {
 // both sides named `path`: `patch -p0` in the file's directory turns `before` into `after`
 // byte for byte, line ends and a last line without its end included. Empty when the two
 // are the same.
-std::string UnifiedFileDiff(std::string_view path, std::string_view before,
-                            std::string_view after);
+std::string UnifiedFileDiff(std::string_view path, std::string_view before, std::string_view after);
 
 // Every updated text file of the report whose contents at both ends are at hand, one after
 // the other, named by their paths below the watched directory: applied there with

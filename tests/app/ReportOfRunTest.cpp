@@ -97,7 +97,8 @@ TEST_F(ReportOfRunTest, TheReportOfARealRunMatchesItsLogItsFilesAndItsCopies) {
     EXPECT_EQ(o["format"].toString(), "tolmi-report");
     EXPECT_EQ(o["version"].toInt(), kReportJsonVersion);
     EXPECT_EQ(o["field"].toString(), "c:\\windows\\*.ini");
-    EXPECT_EQ(o["start_time"].toString().toStdString(), RunTimeText(LocalTime(2024, 3, 1, 14, 2, 0)));
+    EXPECT_EQ(o["start_time"].toString().toStdString(),
+              RunTimeText(LocalTime(2024, 3, 1, 14, 2, 0)));
     EXPECT_EQ(o["start"].toString().toStdString(), IsoTimeText(LocalTime(2024, 3, 1, 14, 2, 0)));
     EXPECT_EQ(o["stop"].toString().toStdString(), IsoTimeText(LocalTime(2024, 3, 1, 14, 31, 0)));
     const QJsonArray rows = o["rows"].toArray();
@@ -124,7 +125,8 @@ TEST_F(ReportOfRunTest, TheReportOfARealRunMatchesItsLogItsFilesAndItsCopies) {
     const std::string diff = UnifiedDiff(report, contents);
     EXPECT_NE(diff.find("--- WIN.INI\n"), std::string::npos) << diff;
     EXPECT_NE(diff.find("--- SYSTEM.INI\n"), std::string::npos) << diff;
-    if (std::system("command -v patch >/dev/null 2>&1") != 0) GTEST_SKIP() << "patch is not installed";
+    if (std::system("command -v patch >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "patch is not installed";
     const std::string before = tmp.Dir("before");
     for (std::size_t i = 0; i < 2; ++i) {
         const RowContents c = contents(i);

@@ -49,15 +49,25 @@ TEST(ReportComparisonTest, EachNameGetsTheCodeOfHowItFaresInBothRuns) {
         std::vector<Expected> lines;
     };
     const std::vector<Case> cases = {
-        {"the same kind and time", {Row(A, "x.ini", 5)}, {Row(A, "x.ini", 5)},
+        {"the same kind and time",
+         {Row(A, "x.ini", 5)},
+         {Row(A, "x.ini", 5)},
          {{CompareCode::Same, "x.ini", 0, 0}}},
-        {"the same kind, a new build", {Row(A, "x.ini", 5)}, {Row(A, "x.ini", 6)},
+        {"the same kind, a new build",
+         {Row(A, "x.ini", 5)},
+         {Row(A, "x.ini", 6)},
          {{CompareCode::TimeDiffers, "x.ini", 0, 0}}},
-        {"added first, updated at the reinstall", {Row(A, "x.ini", 5)}, {Row(U, "x.ini", 5)},
+        {"added first, updated at the reinstall",
+         {Row(A, "x.ini", 5)},
+         {Row(U, "x.ini", 5)},
          {{CompareCode::KindDiffers, "x.ini", 0, 0}}},
-        {"only the old version", {Row(D, "old.ini", 5)}, {},
+        {"only the old version",
+         {Row(D, "old.ini", 5)},
+         {},
          {{CompareCode::OnlyA, "old.ini", 0, std::nullopt}}},
-        {"only the new version", {}, {Row(A, "new.ini", 5)},
+        {"only the new version",
+         {},
+         {Row(A, "new.ini", 5)},
          {{CompareCode::OnlyB, "new.ini", std::nullopt, 0}}},
         {"one merge in descending byte order, each list running out",
          {Row(U, "win.ini", 1), Row(A, "setup.ini", 2), Row(D, "b.ini", 3)},
@@ -69,7 +79,8 @@ TEST(ReportComparisonTest, EachNameGetsTheCodeOfHowItFaresInBothRuns) {
           {CompareCode::OnlyA, "b.ini", 2, std::nullopt},
           {CompareCode::OnlyB, "a.ini", std::nullopt, 3}}},
         {"names compared as bytes: 0x83 above every ASCII letter",
-         {Row(A, "\x83\x41.ini", 1)}, {Row(A, "z.ini", 1)},
+         {Row(A, "\x83\x41.ini", 1)},
+         {Row(A, "z.ini", 1)},
          {{CompareCode::OnlyA, "\x83\x41.ini", 0, std::nullopt},
           {CompareCode::OnlyB, "z.ini", std::nullopt, 0}}},
         {"case twins pair by their host files",
@@ -121,9 +132,9 @@ TEST(ReportComparisonTest, RunsOfTwoDirectoriesAreRefusedAndOtherDifferencesWarn
 
 TEST(ReportComparisonTest, FilesUpdatedInBothRunsAreExcludeCandidates) {
     const RunReport a = RunOf({Row(U, "win.ini", 1), Row(U, "system.ini", 1), Row(A, "new.ini", 1),
-                             Row(U, "cache.dat", 1)});
+                               Row(U, "cache.dat", 1)});
     const RunReport b = RunOf({Row(U, "win.ini", 2), Row(A, "system.ini", 1), Row(U, "new.ini", 1),
-                             Row(U, "cache.dat", 1)});
+                               Row(U, "cache.dat", 1)});
     const ReportComparison cmp = ReportComparison::Of(a, b);
     EXPECT_EQ(cmp.excludeCandidates, (std::vector<std::string>{"win.ini", "cache.dat"}));
     EXPECT_EQ(cmp.Count(CompareCode::KindDiffers), 2u);

@@ -75,9 +75,10 @@ TEST(ReportFormatsTest, TheLogFormIsTheLogEntryAndTheTextIsItsLinesInUtf8) {
                   std::string(78, '-') + "\n");
 
     const RunReport none = ReportOf(StoppedSession());
-    EXPECT_EQ(ReportPlainText(none), "07/14(Fri) 09:05 ～ 07/14(Fri) 10:30\n対象ファイル: "
-                                     "c:\\windows\\*.ini\n  変更なし\n" +
-                                         std::string(78, '-') + "\n");
+    EXPECT_EQ(ReportPlainText(none),
+              "07/14(Fri) 09:05 ～ 07/14(Fri) 10:30\n対象ファイル: "
+              "c:\\windows\\*.ini\n  変更なし\n" +
+                  std::string(78, '-') + "\n");
 }
 
 TEST(ReportFormatsTest, TheJsonObjectHasEveryMemberInItsOrder) {
@@ -85,7 +86,8 @@ TEST(ReportFormatsTest, TheJsonObjectHasEveryMemberInItsOrder) {
     Session session = StoppedSession();
     session.startSeconds = LocalTime(2024, 3, 1, 14, 2, 0);
     session.stopSeconds = LocalTime(2024, 3, 1, 14, 30, 5);
-    session.rows.Append(RowKind::Deleted, 0, "old.ini", LocalTime(2024, 2, 1, 8, 0, 0), "/w/old.ini");
+    session.rows.Append(RowKind::Deleted, 0, "old.ini", LocalTime(2024, 2, 1, 8, 0, 0),
+                        "/w/old.ini");
     session.start.complete = false;
     session.start.failure = "EIO";
     RunReport report = ReportOf(session, {{"c:\\windows\\win.ini", 12, {}},
@@ -134,8 +136,9 @@ TEST(ReportFormatsTest, NamesAndHostPathsAreEscapedExactly) {
          R"("name":"ソフト.ini","time":")" + SnapshotTimeText(t) +
              R"(","mtime_ns":1000000000000000000,"host_path_hex":"2f772f835c837483672e696e69")"},
         {"a raw CP932 byte without a Unicode form", "\x85\x40.ini", "/w/x.ini",
-         "\"name\":\"\xEF\xBF\xBD.ini\",\"name_hex\"" R"(:"85402e696e69","time":")" + SnapshotTimeText(t) +
-             R"(","mtime_ns":1000000000000000000,"host_path":"/w/x.ini")"},
+         "\"name\":\"\xEF\xBF\xBD.ini\",\"name_hex\""
+         R"(:"85402e696e69","time":")" +
+             SnapshotTimeText(t) + R"(","mtime_ns":1000000000000000000,"host_path":"/w/x.ini")"},
         {"a line separator", "x.ini", "/w/a\xE2\x80\xA8.ini",
          R"("name":"x.ini","time":")" + SnapshotTimeText(t) +
              R"(","mtime_ns":1000000000000000000,"host_path":"/w/a\u2028.ini")"},
@@ -174,9 +177,9 @@ TEST(ReportFormatsTest, IsoTimesCarryTheZoneOffset) {
         const char* zone;
         const char* expected;
     };
-    for (const Case& c : {Case{"UTC0", "2001-09-09T01:46:40+00:00"},
-                          Case{"JST-9", "2001-09-09T10:46:40+09:00"},
-                          Case{"NST+3:30", "2001-09-08T22:16:40-03:30"}}) {
+    for (const Case& c :
+         {Case{"UTC0", "2001-09-09T01:46:40+00:00"}, Case{"JST-9", "2001-09-09T10:46:40+09:00"},
+          Case{"NST+3:30", "2001-09-08T22:16:40-03:30"}}) {
         ScopedZone zone(c.zone);
         EXPECT_EQ(IsoTimeText(1'000'000'000), c.expected) << c.zone;
     }
@@ -184,8 +187,18 @@ TEST(ReportFormatsTest, IsoTimesCarryTheZoneOffset) {
 
 TEST(ReportFormatsTest, TheJsonWriterSeparatesAndNestsValues) {
     JsonWriter json;
-    json.BeginObject().Key("a").BeginArray().Number(-1).Bool(true).Null().BeginObject().EndObject()
-        .EndArray().Key("b").Utf8("x\x80y\x7F").EndObject();
+    json.BeginObject()
+        .Key("a")
+        .BeginArray()
+        .Number(-1)
+        .Bool(true)
+        .Null()
+        .BeginObject()
+        .EndObject()
+        .EndArray()
+        .Key("b")
+        .Utf8("x\x80y\x7F")
+        .EndObject();
     EXPECT_EQ(json.Text(), "{\"a\":[-1,true,null,{}],\"b\":\"x\\ufffdy\\u007f\"}\n");
     EXPECT_EQ(JsonWriter::Hex(std::string_view("\x00\xff\x10", 3)), "00ff10");
 }

@@ -183,7 +183,7 @@ TEST(ReportHtmlTest, TheComparisonPageMarksEveryLineAndDiffsTheTwoAfterStates) {
     RunReport a = Report();
     RunReport b = Report();
     b.rows[3].mtimeNs += 1'000'000'000;  // a&b.ini: "~"
-    b.rows.pop_back();                  // <script>.ini: only in A
+    b.rows.pop_back();                   // <script>.ini: only in A
     const ReportComparison cmp = ReportComparison::Of(a, b);
     RowContentsOf ca = [](std::size_t row) {
         RowContents c;

@@ -28,8 +28,9 @@ std::string Quoted(const std::string& path) {
 int Patch(const std::string& dir, const std::string& diff) {
     const std::string file = dir + "/../change.patch";
     TempDir::Write(file, diff);
-    return std::system(("cd " + Quoted(dir) + " && patch -p0 -s --batch --no-backup-if-mismatch -i " +
-                        Quoted(file) + " >/dev/null 2>&1")
+    return std::system(("cd " + Quoted(dir) +
+                        " && patch -p0 -s --batch --no-backup-if-mismatch -i " + Quoted(file) +
+                        " >/dev/null 2>&1")
                            .c_str());
 }
 
@@ -50,8 +51,8 @@ TEST(UnifiedDiffTest, PatchTurnsTheBeforeCopyIntoTheAfterStateByteForByte) {
         {"one line in the middle", Lines(1, 20), Lines(1, 9) + "changed\n" + Lines(11, 20)},
         {"two changes far apart", Lines(1, 40),
          "first\n" + Lines(2, 30) + "second\n" + Lines(32, 40)},
-        {"two changes close together", Lines(1, 20), Lines(1, 4) + "x\n" + Lines(6, 10) + "y\n" +
-                                                         Lines(12, 20)},
+        {"two changes close together", Lines(1, 20),
+         Lines(1, 4) + "x\n" + Lines(6, 10) + "y\n" + Lines(12, 20)},
         {"lines appended", Lines(1, 5), Lines(1, 5) + "[new]\nkey=1\n"},
         {"lines removed at the start", Lines(1, 8), Lines(4, 8)},
         {"CR LF line ends", "[boot]\r\nshell=progman.exe\r\n\r\n[386Enh]\r\n",
@@ -93,9 +94,9 @@ TEST(UnifiedDiffTest, HunksFollowTheFormatOfDiffU) {
         const std::string b = tmp.File("b", c.after);
         const std::string out = tmp / "out";
         // The pipe's status is tail's: diff itself ends with 1 for files that differ.
-        ASSERT_EQ(std::system(("diff -u " + Quoted(a) + " " + Quoted(b) + " | tail -n +3 > " +
-                               Quoted(out))
-                                  .c_str()),
+        ASSERT_EQ(std::system(
+                      ("diff -u " + Quoted(a) + " " + Quoted(b) + " | tail -n +3 > " + Quoted(out))
+                          .c_str()),
                   0);
         const std::string ours = UnifiedFileDiff("x", c.before, c.after);
         EXPECT_EQ(ours.substr(ours.find("@@")), TempDir::Read(out)) << c.what;
@@ -104,8 +105,8 @@ TEST(UnifiedDiffTest, HunksFollowTheFormatOfDiffU) {
 
 TEST(UnifiedDiffTest, NamesThatAHeaderCannotHoldAreQuoted) {
     if (!HaveTool("patch")) GTEST_SKIP() << "patch is not installed";
-    const std::vector<std::string> names = {"a b.ini", "a\tb.ini", "q\"uote.ini", "back\\slash.ini",
-                                            "\xE3\x82\xBD.ini", "\x83\x5c.ini"};
+    const std::vector<std::string> names = {"a b.ini",         "a\tb.ini",         "q\"uote.ini",
+                                            "back\\slash.ini", "\xE3\x82\xBD.ini", "\x83\x5c.ini"};
     for (const std::string& name : names) {
         TempDir tmp;
         const std::string dir = tmp.Dir("w");
@@ -113,7 +114,8 @@ TEST(UnifiedDiffTest, NamesThatAHeaderCannotHoldAreQuoted) {
         EXPECT_EQ(Patch(dir, UnifiedFileDiff(name, "old\n", "new\n")), 0) << name;
         EXPECT_EQ(TempDir::Read(file), "new\n") << name;
     }
-    EXPECT_EQ(UnifiedFileDiff("a\tb", "x\n", "y\n").substr(0, 22), "--- \"a\\tb\"\n+++ \"a\\tb\"\n");
+    EXPECT_EQ(UnifiedFileDiff("a\tb", "x\n", "y\n").substr(0, 22),
+              "--- \"a\\tb\"\n+++ \"a\\tb\"\n");
 }
 
 TEST(UnifiedDiffTest, ARunsDiffHoldsEveryUpdatedTextFileWithBothContents) {
@@ -128,7 +130,8 @@ TEST(UnifiedDiffTest, ARunsDiffHoldsEveryUpdatedTextFileWithBothContents) {
         bool hasBefore;
     };
     const std::vector<File> files = {
-        {RowKind::Updated, "win.ini", "[windows]\r\nload=\r\n", "[windows]\r\nload=x.exe\r\n", true},
+        {RowKind::Updated, "win.ini", "[windows]\r\nload=\r\n", "[windows]\r\nload=x.exe\r\n",
+         true},
         {RowKind::Updated, "system.ini", "[boot]\n", "[boot]\nshell=y\n", true},
         {RowKind::Updated, "data.bin", std::string("\0\1", 2), std::string("\0\2", 2), true},
         {RowKind::Updated, "nocopy.ini", "", "new\n", false},
