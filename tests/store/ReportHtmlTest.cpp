@@ -4,6 +4,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -15,11 +16,13 @@
 #include "platform/Text.h"
 #include "store/ReportHtml.h"
 #include "tests/Japanese.h"
+#include "tests/TempDir.h"
 
 namespace tolmi {
 namespace {
 
 using testing::J;
+using testing::TempDir;
 
 // What a page holds once parsed: its elements, its attributes, its text, and the cells of the
 // rows of each class.
@@ -213,6 +216,41 @@ TEST(ReportHtmlTest, TheComparisonPageMarksEveryLineAndDiffsTheTwoAfterStates) {
     ExpectInert(refusedPage, refused);
     EXPECT_NE(refusedPage.text.find("ディレクトリが違うため"), std::string::npos);
     EXPECT_EQ(refusedPage.elements.count("table"), 0u);
+}
+
+// Browsers read the page as HTML, not as XML: Python's HTML parser, which follows the same
+// rules for raw text and entities, finds the same names and no script either.
+TEST(ReportHtmlTest, AnHtmlParserReadsThePageAlike) {
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "python3 is not installed";
+    }
+    TempDir tmp;
+    const std::string page = tmp.File("page.html", ReportHtml(Report(), Contents()));
+    const std::string out = tmp / "out.txt";
+    const std::string script = tmp.File("read.py", R"(import html.parser, sys
+class P(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.tags, self.text = set(), []
+    def handle_starttag(self, tag, attrs):
+        self.tags.add(tag)
+        self.tags.update('@' + a for a, _ in attrs)
+    def handle_data(self, data):
+        self.text.append(data)
+p = P()
+p.feed(open(sys.argv[1], encoding='utf-8').read())
+p.close()
+open(sys.argv[2], 'w', encoding='utf-8').write(' '.join(sorted(p.tags)) + '\n' + ''.join(p.text))
+)");
+    ASSERT_EQ(std::system(("python3 '" + script + "' '" + page + "' '" + out + "'").c_str()), 0);
+    const std::string result = TempDir::Read(out);
+    const std::string tags = result.substr(0, result.find('\n'));
+    EXPECT_EQ(tags.find("script"), std::string::npos) << tags;
+    EXPECT_EQ(tags.find("@src"), std::string::npos) << tags;
+    EXPECT_EQ(tags.find("@href"), std::string::npos) << tags;
+    EXPECT_NE(result.find("<script>.ini"), std::string::npos);
+    EXPECT_NE(result.find("a&b.ini"), std::string::npos);
+    EXPECT_NE(result.find("load=x.exe & y"), std::string::npos);
 }
 
 }  // namespace
