@@ -122,6 +122,11 @@ TEST_F(ReportOfRunTest, TheReportOfARealRunMatchesItsLogItsFilesAndItsCopies) {
     // The unified diff, applied with the real patch to the before-copies the store kept,
     // gives the state at the stop byte for byte.
     const RowContentsOf contents = StoredRowContents(session, paths, services);
+    // An added file has no copy from the start; a deleted one is no file at the stop.
+    EXPECT_FALSE(contents(2).before);
+    EXPECT_EQ(contents(2).after, "[setup]\n");
+    EXPECT_EQ(contents(3).before, "[current]\r\n");
+    EXPECT_FALSE(contents(3).after);
     const std::string diff = UnifiedDiff(report, contents);
     EXPECT_NE(diff.find("--- WIN.INI\n"), std::string::npos) << diff;
     EXPECT_NE(diff.find("--- SYSTEM.INI\n"), std::string::npos) << diff;
