@@ -314,7 +314,8 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
             auto gid = Number<std::uint32_t>(c[11]);
             // Unknown, or a regular file's type bits with its permission bits alone.
             constexpr std::uint32_t kRegular = 0100000;
-            if (!mode || !uid || !gid || (*mode != 0 && (*mode & ~std::uint32_t{07777}) != kRegular)) {
+            if (!mode || !uid || !gid ||
+                (*mode != 0 && (*mode & ~std::uint32_t{07777}) != kRegular)) {
                 return false;
             }
             copy.mode = {*mode, *uid, *gid};

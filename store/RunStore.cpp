@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "store/RestoreJournal.h"
 #include "monitor/Texts.h"
 #include "platform/FileSystem.h"
+#include "store/RestoreJournal.h"
 
 namespace tolmi {
 
