@@ -23,6 +23,7 @@ constexpr const char* kStyle =
     ".added,.code-gt{background:#e6ffe6}.deleted,.code-lt{background:#ffe6e6}"
     ".updated,.code-tilde{background:#fff6d6}.code-ne{background:#f0e0ff}"
     "tr.rm td.line{background:#ffe6e6}tr.add td.line{background:#e6ffe6}"
+    "tr.rm mark{background:#ffb3b3}tr.add mark{background:#a6f0a6}"
     ".num{color:#777;text-align:right}";
 
 // Text for the page: the five markup characters as entities, and what a page cannot hold
@@ -131,6 +132,41 @@ std::string List(const std::string& headingCp932, const std::vector<std::string>
     return out + "</ul>\n";
 }
 
+TextEncoding EncodingOf(const ContentDiff& d, const DiffLine& line) {
+    return line.kind == DiffLineKind::Removed ? d.oldEncoding : d.newEncoding;
+}
+
+// A line of the diff for the page, the characters that changed against the line it pairs
+// with marked, as the diff window marks them.
+std::string LineText(const ContentDiff& d, const DiffLine& line) {
+    const TextEncoding encoding = EncodingOf(d, line);
+    if (line.partner == DiffLine::kNoPartner) {
+        return Esc(ContentDiff::DisplayText(line.bytes, encoding), true);
+    }
+    const DiffLine& other = d.lines[line.partner];
+    const std::vector<TextCharacter> chars = ContentDiff::Characters(line.bytes, encoding);
+    const std::vector<TextCharacter> otherChars =
+        ContentDiff::Characters(other.bytes, EncodingOf(d, other));
+    const bool removed = line.kind == DiffLineKind::Removed;
+    const InlineChange inl = removed ? ContentDiff::CompareCharacters(chars, otherChars)
+                                     : ContentDiff::CompareCharacters(otherChars, chars);
+    const std::vector<bool>& changed = removed ? inl.oldChanged : inl.newChanged;
+    std::string out;
+    bool open = false;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const bool mark = i < changed.size() && changed[i];
+        if (mark != open) {
+            out += mark ? "<mark>" : "</mark>";
+            open = mark;
+        }
+        const std::string_view piece =
+            std::string_view(line.bytes).substr(chars[i].offset, chars[i].length);
+        out += Esc(ContentDiff::DisplayText(piece, encoding), true);
+    }
+    if (open) out += "</mark>";
+    return out;
+}
+
 // The line diff of two contents, with the notes the diff window gives above it.
 std::string DiffSection(const std::string& headingUtf8, std::string_view before,
                         std::string_view after) {
@@ -147,12 +183,10 @@ std::string DiffSection(const std::string& headingUtf8, std::string_view before,
         const char* mark = line.kind == DiffLineKind::Removed ? "-"
                            : line.kind == DiffLineKind::Added ? "+"
                                                               : " ";
-        const TextEncoding encoding =
-            line.kind == DiffLineKind::Removed ? d.oldEncoding : d.newEncoding;
         out += std::string("<tr class=\"") + cls + "\">" +
                Cell(line.oldLine ? std::to_string(line.oldLine) : "", "num") +
                Cell(line.newLine ? std::to_string(line.newLine) : "", "num") + Cell(mark, "line") +
-               Cell(Esc(ContentDiff::DisplayText(line.bytes, encoding), true), "line") + "</tr>\n";
+               Cell(LineText(d, line), "line") + "</tr>\n";
     }
     return out + "</table>\n";
 }

@@ -169,6 +169,8 @@ TEST(ReportHtmlTest, ThePageParsesHoldsNoScriptAndShowsEveryNameAsText) {
     EXPECT_EQ(removed[0], "2||-|load=");
     EXPECT_EQ(inserted[0], "|2|+|load=x.exe & y");
     EXPECT_EQ(page.rowsByClass.at("same").size(), 2u);
+    // What changed inside the line is marked, as in the diff window.
+    EXPECT_NE(html.find("load=<mark>x.exe &amp; y</mark>"), std::string::npos) << html;
     EXPECT_NE(page.text.find(text::ToUtf8(T().diffBinary)), std::string::npos);
 }
 
