@@ -86,6 +86,11 @@ TEST(UnifiedDiffTest, HunksFollowTheFormatOfDiffU) {
         {"one change", Lines(1, 20), Lines(1, 9) + "changed\n" + Lines(11, 20)},
         {"two hunks", Lines(1, 40), "first\n" + Lines(2, 30) + "second\n" + Lines(32, 40)},
         {"a missing line end", "a\nb\nc", "a\nB\nc"},
+        {"six lines between two changes: one hunk", Lines(1, 20),
+         Lines(1, 4) + "x\n" + Lines(6, 11) + "y\n" + Lines(13, 20)},
+        {"seven lines between: two hunks", Lines(1, 20),
+         Lines(1, 4) + "x\n" + Lines(6, 12) + "y\n" + Lines(14, 20)},
+        {"a change in the first and the last line", Lines(1, 5), "x\n" + Lines(2, 4) + "y\n"},
         {"from nothing", "", "x\n"},
     };
     for (const Case& c : cases) {
