@@ -149,7 +149,7 @@ TEST_F(ReportOfRunTest, TheReportOfARealRunMatchesItsLogItsFilesAndItsCopies) {
 
     // The page carries the two line diffs from the same copies.
     const std::string html = ReportHtml(report, contents);
-    EXPECT_NE(html.find("load=setup.exe"), std::string::npos);
+    EXPECT_NE(html.find("load=<mark>setup.exe</mark>"), std::string::npos);
     EXPECT_NE(html.find("device=x.386"), std::string::npos);
 }
 
