@@ -125,6 +125,10 @@ struct Texts {
     std::string resumePattern = J("対象ファイル: ");  // followed by the pattern
     std::string resumeStarted = J("監視開始時刻: ");  // followed by the start time
     std::string resumeContinue = J("監視を続けますか ?");
+    // Around the pattern and the start time of a run the command line opened.
+    std::string adoptAsk = J("コマンドラインで開始された監視（");
+    std::string adoptBetween = J("、");
+    std::string adoptEnd = J("）を引き継ぎますか ?");
     std::string resumeElsewhere =
         J("現在のドライブの割り当てでは、対象ファイルは別のディレクトリにあります。");
     std::string resumeWatchedDir = J("監視したディレクトリ: ");  // followed by the host directory

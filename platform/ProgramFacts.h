@@ -29,6 +29,8 @@ class ProgramFacts {
     static std::string ProgramDirectory(const DriveTable& drives, const std::string& hostDir);
 
     // The program's arguments converted to CP932 and joined by one blank.
+    // This boot of the machine (the kernel's boot id); empty when it cannot be read.
+    static std::string BootId();
     static std::string CommandLineText(const std::vector<std::string>& argsUtf8);
 };
 

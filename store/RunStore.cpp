@@ -275,6 +275,17 @@ FileOutcome RunStore::MarkStopped(const Snapshot& start, const std::string& stop
     return WriteManifest(start, tick);
 }
 
+FileOutcome RunStore::TakeOver(const Snapshot& start, RunOwner owner, std::int64_t pid,
+                               const std::string& bootId, const std::function<void()>& tick) {
+    if (!Holds(start)) return FileOutcome{FileStatus::Missing, {}};
+    if (FileOutcome allowed = MayWrite(); !allowed.ok()) return allowed;
+    const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
+    manifest_.owner = owner;
+    manifest_.ownerPid = pid;
+    manifest_.bootId = bootId;
+    return WriteManifest(start, tick);
+}
+
 FileOutcome RunStore::Remove(const std::function<void()>& tick) {
     if (FileOutcome allowed = MayWrite(); !allowed.ok()) {
         Forget();

@@ -81,6 +81,9 @@ class RunStore {
     // Gives the store up for the rest of this copy's life: the owner lock goes, so that a copy
     // that can use the run may take it, and nothing is written here any more.
     void Withdraw();
+    // Lets a copy that gave the store up try again (a run it left to the command line may
+    // have ended since).
+    void Rejoin() { withdrawn_ = false; }
 
     CompressedFiles& Files() const { return files_; }
     bool HasRun() const { return hasRun_; }
@@ -108,6 +111,11 @@ class RunStore {
     // Begin.
     FileOutcome MarkStopped(const Snapshot& start, const std::string& stopTime,
                             const std::function<void()>& tick = {});
+
+    // Makes the open run in hand, whose start snapshot is `start`, the run of `owner` in this
+    // process and boot: a run adopted from the program that opened it.
+    FileOutcome TakeOver(const Snapshot& start, RunOwner owner, std::int64_t pid,
+                         const std::string& bootId, const std::function<void()>& tick = {});
 
     // Removes the store's files and the directory (when nothing else is left in it), with
     // `tick` called after every file. The run in hand is forgotten.
