@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "monitor/Report.h"
 #include "monitor/Snapshot.h"
 #include "monitor/Texts.h"
 #include "platform/ProgramFacts.h"
@@ -304,6 +305,39 @@ OpenRunTake TakeOpenRun(Session& session, const Paths& paths, Services& services
         return OpenRunTake::WindowOwned;
     if (!PlaceOf(run, load.start, services.fs).own) return OpenRunTake::Elsewhere;
     BringBackRun(session, run, std::move(load.start));
+    session.store.holdsRun = true;
+    session.store.runSaved = true;
+    return OpenRunTake::Taken;
+}
+
+OpenRunTake TakeStoppedRun(Session& session, const Paths& paths, Services& services,
+                           StoreLoad* loaded) {
+    RunStore* store = FirstCopyStore(session, paths, services);
+    if (store == nullptr) return OpenRunTake::None;
+    if (store->Claim() == StoreClaim::InUse) return OpenRunTake::InUse;
+    StoreLoad load = store->Load();
+    if (loaded != nullptr) *loaded = load;
+    switch (load.state) {
+        case StoreState::Empty:
+        case StoreState::Open:
+        case StoreState::Incomplete:
+            return OpenRunTake::None;
+        case StoreState::Damaged:
+            return load.problem == ManifestProblem::NewerVersion ? OpenRunTake::OtherVersion
+                                                                 : OpenRunTake::Damaged;
+        case StoreState::Stopped:
+            break;
+    }
+    const RunManifest& run = store->Manifest();
+    if (!PlaceOf(run, load.start, services.fs).own) return OpenRunTake::Elsewhere;
+    BringBackRun(session, run, std::move(load.start));
+    session.working = TakeSnapshot(services.fs, session.pattern, session.dirPart);
+    session.skipped = session.working.skipped;
+    session.rows.clear();
+    CompareSnapshots(session.working, session.start, session.rows, {});
+    session.idle = true;
+    session.stopTime = run.stopTime;
+    session.notice = session.rows.empty() ? Notice::NoChanges : Notice::None;
     session.store.holdsRun = true;
     session.store.runSaved = true;
     return OpenRunTake::Taken;

@@ -62,6 +62,12 @@ enum class OpenRunTake {
 OpenRunTake TakeOpenRun(Session& session, const Paths& paths, Services& services,
                         StoreLoad* load = nullptr);
 
+// For tolmi-cli: the store's last stopped run as the session's, its report formed anew
+// from the start snapshot kept and the files as they are now, so that its rows can be
+// shown, diffed and undone. Taken, None (no stopped run) or the load's trouble, as above.
+OpenRunTake TakeStoppedRun(Session& session, const Paths& paths, Services& services,
+                           StoreLoad* load = nullptr);
+
 // The open run the window did not take over asks again at the next press of the button:
 // true when it was taken over then.
 bool OfferCommandLineRun(Session& session, const Paths& paths, Services& services,
