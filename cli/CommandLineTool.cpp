@@ -473,23 +473,22 @@ int Command::Undo() {
     // only as the window would after its second question, which the command also answers.
     box_.confirming = true;
     if (r_.all) {
-        bool any = false;
+        std::vector<std::size_t> todo;
         for (std::size_t i = 0; i < s.rows.size(); ++i) {
             const RowActions can = ActionsOf(s, model_.paths, *services_, i);
-            any = any || can.undo || can.remove;
+            if (can.undo || can.remove) todo.push_back(i);
         }
-        if (!any) return Say(1, CT().nothingToDo + s.pattern);
-        const int before = box_.shown;
+        if (todo.empty()) return Say(1, CT().nothingToDo + s.pattern);
         UndoRun(s, model_.paths, *services_);
-        return box_.shown == before ? 0 : kIoError;
+        // Every row it could undo is marked done; one that is not failed, and the box said why.
+        for (std::size_t i : todo)
+            if (!s.rows.Marked(i)) return kIoError;
+        return 0;
     }
     const std::optional<std::size_t> row = RowNamed(r_.name);
     if (!row) return Say(1, CT().noSuchRow + text::FromUtf8(r_.name));
     const RowActions can = ActionsOf(s, model_.paths, *services_, *row);
-    const int before = box_.shown;
-    if (can.undo) {
-        return UndoRow(s, model_.paths, *services_, *row) && box_.shown == before ? 0 : kIoError;
-    }
+    if (can.undo) return UndoRow(s, model_.paths, *services_, *row) ? 0 : kIoError;
     if (can.remove) {
         SelectRow(model_, static_cast<int>(*row));
         DeleteAddedFile(model_, *services_);
