@@ -47,6 +47,9 @@ PlatformTexts Build() {
     t.helpTitle = J("トルミ ヘルプ");
     t.helpMissing = J("ヘルプファイル ");
     t.helpMissingRest = J(" が見つからないか、読み込めません。");
+
+    t.journalMissing = J("systemd のジャーナルが動いていないため、ジャーナルには記録しませんでした");
+    t.journalFailed = J("ジャーナルに記録できません: ");
     return t;
 }
 

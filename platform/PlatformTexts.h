@@ -44,6 +44,10 @@ struct PlatformTexts {
     std::string helpTitle;        // トルミ ヘルプ
     std::string helpMissing;      // "ヘルプファイル " (followed by the file name)
     std::string helpMissingRest;  // " が見つからないか、読み込めません。"
+
+    // The systemd journal.
+    std::string journalMissing;  // no journal runs here
+    std::string journalFailed;   // "ジャーナルに記録できません: " (followed by the reason)
 };
 
 const PlatformTexts& PT();

@@ -6,12 +6,13 @@ set -euo pipefail
 # dpkg-shlibdeps and dpkg-buildflags), file, man-db and lintian check and package the
 # installed tree; libzstd-dev, libxxhash-dev and libdtl-dev serve the run store's copies and
 # its line diff; liburing-dev
-# builds the io_uring stat prototype among the benchmarks; xz-utils unpacks the recorded Wine
+# builds the io_uring stat prototype among the benchmarks; libsystemd-dev sends the
+# journal entry of a stopped run; xz-utils unpacks the recorded Wine
 # registry files the registry tests read.
 packages=(cmake g++ make qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev
           libzstd-dev libxxhash-dev libdtl-dev fonts-ipafont-gothic xvfb xauth python3
           desktop-file-utils appstream dpkg-dev file man-db liburing-dev xz-utils
-          lintian)
+          lintian libsystemd-dev pkg-config)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
