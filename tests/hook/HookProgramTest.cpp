@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlatformTexts.h"
+#include "platform/SystemJournal.h"
 #include "platform/Text.h"
 #include "tests/TempDir.h"
 #include "tests/hook/HookRun.h"
@@ -150,6 +152,35 @@ TEST_F(HookProgramTest, ARunKeepsAptsCommandLineAndPackagesWithTheReport) {
     }
     ASSERT_EQ(::lstat((store_ + "/hook/last.json").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(HookProgramTest, EachStopSendsOneJournalEntry) {
+    Hook("before");
+    ExpectHarmless(Hook("after"));
+    const QJsonObject last = ReadJson(store_ + "/hook/last.json");
+    if (!SystemJournal::Available()) {
+        EXPECT_FALSE(last.value("journal").toBool());
+        EXPECT_EQ(last.value("journal_note").toString().toStdString(),
+                  text::ToUtf8(PT().journalMissing));
+        GTEST_SKIP() << "no systemd journal runs here: the hook's entry was not read back";
+    }
+    EXPECT_TRUE(last.value("journal").toBool());
+    const std::string run = store_ + " " + last.value("started").toString().toStdString();
+    std::string out;
+    for (int attempt = 0; attempt < 50 && out.empty(); ++attempt) {
+        ProcessRun journalctl;
+        journalctl.argv = {"/usr/bin/journalctl", "-o", "json", "--no-pager",
+                           std::string("MESSAGE_ID=") + SystemJournal::kMessageId, "TOLMI_RUN=" + run};
+        out = journalctl.Run().out;
+        if (out.empty()) ::usleep(100000);
+    }
+    const QJsonObject entry = QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
+    EXPECT_EQ(entry.value("TOLMI_FIELD").toString(), "/etc/**/*");
+    EXPECT_EQ(entry.value("TOLMI_ADDED").toString(), "1");
+    EXPECT_EQ(entry.value("TOLMI_DELETED").toString(), "1");
+    EXPECT_EQ(entry.value("TOLMI_UPDATED").toString(), "1");
+    EXPECT_EQ(entry.value("MESSAGE").toString(),
+              QString::fromUtf8("tolmi: 3 件の変更 (追加 1, 削除 1, 更新 1): /etc/**/*"));
 }
 
 TEST_F(HookProgramTest, OnlyAptsStreamIsEverRead) {
