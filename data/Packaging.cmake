@@ -8,7 +8,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolmi)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${TOLMI_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "see which files an installation deleted, added or updated")
+# Each package's description is given whole (synopsis, then the extended lines): CPack would
+# put one summary of its own before every component's description.
+set(TOLMI_PACKAGE_SUMMARY "see which files an installation deleted, added or updated")
 # Wrapped as Debian wants an extended description: CPack indents each line.
 set(CPACK_PACKAGE_DESCRIPTION [=[
 TOLMI (トルミ) shows what an installation, or any other action, changed on
@@ -31,6 +33,7 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine")
 # packages stage below DESTDIR like every other file.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_COMPONENTS_ALL tolmi tolmi-apt-hook)
 set(CPACK_DEBIAN_TOLMI_PACKAGE_NAME tolmi)
 set(CPACK_DEBIAN_TOLMI-APT-HOOK_PACKAGE_NAME tolmi-apt-hook)
@@ -38,7 +41,8 @@ set(CPACK_DEBIAN_TOLMI-APT-HOOK_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_TOLMI-APT-HOOK_PACKAGE_DEPENDS "tolmi (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_TOLMI-APT-HOOK_PACKAGE_RECOMMENDS "")
 set(CPACK_DEBIAN_TOLMI-APT-HOOK_PACKAGE_SUGGESTS "")
-set(CPACK_COMPONENT_TOLMI-APT-HOOK_DESCRIPTION [=[record what each package installation changes under /etc
+set(CPACK_DEBIAN_TOLMI_DESCRIPTION "${TOLMI_PACKAGE_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_TOLMI-APT-HOOK_DESCRIPTION [=[record what each package installation changes under /etc
 An apt hook for TOLMI (トルミ): before every dpkg run it starts a run of
 tolmi-cli on the system store /var/lib/tolmi/apt, and after it stops the
 run and keeps its report with apt's command line and each package's old
