@@ -84,9 +84,12 @@ Counts CountRows(const QJsonDocument& report) {
     c.known = true;
     for (const QJsonValue& row : report.object().value("rows").toArray()) {
         const QString kind = row.toObject().value("kind").toString();
-        if (kind == "added") ++c.added;
-        else if (kind == "deleted") ++c.deleted;
-        else if (kind == "updated") ++c.updated;
+        if (kind == "added")
+            ++c.added;
+        else if (kind == "deleted")
+            ++c.deleted;
+        else if (kind == "updated")
+            ++c.updated;
     }
     return c;
 }
@@ -122,7 +125,8 @@ std::optional<std::string> AptHook::PrepareStore() const {
 }
 
 ChildOutcome AptHook::Cli(std::initializer_list<std::string> args, Deadline deadline) const {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) {
         ChildOutcome none;
         none.end = ChildOutcome::End::TimedOut;
@@ -160,8 +164,8 @@ std::string AptHook::Failure(const ChildOutcome& o, std::chrono::seconds limit) 
 std::string AptHook::WriteJson(const std::string& path, const QJsonObject& object) const {
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
     HostCompressedFiles files;
-    const FileOutcome written =
-        files.WriteFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const FileOutcome written = files.WriteFile(
+        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!written.ok()) return HT().recordFailed + text::FromUtf8(path) + ": " + written.detail;
     // Every user may read what the package manager changed; only root writes it.
     if (::chmod(path.c_str(), 0644) != 0)
@@ -173,7 +177,8 @@ QJsonObject AptHook::Current() const {
     HostCompressedFiles files;
     const ReadOutcome read = files.ReadFile(currentFile_, kStateLimit, Links::Refuse);
     if (!read.ok()) return {};
-    return QJsonDocument::fromJson(QByteArray(read.bytes.data(), static_cast<qsizetype>(read.bytes.size())))
+    return QJsonDocument::fromJson(
+               QByteArray(read.bytes.data(), static_cast<qsizetype>(read.bytes.size())))
         .object();
 }
 
@@ -215,7 +220,8 @@ std::string AptHook::KeepStop(const ChildOutcome& stop, StopKind kind, std::chro
         QByteArray(stop.out.data(), static_cast<qsizetype>(stop.out.size())));
     const Counts counts = CountRows(report);
     record.insert("state", kind == StopKind::Interrupted ? "interrupted" : "recorded");
-    if (kind == StopKind::Interrupted) record.insert("state_text", Q(text::ToUtf8(HT().interruptedText)));
+    if (kind == StopKind::Interrupted)
+        record.insert("state_text", Q(text::ToUtf8(HT().interruptedText)));
     record.insert("cli_status", stop.status);
     record.insert("report", report.isObject() ? QJsonValue(report.object()) : QJsonValue());
 
@@ -256,8 +262,8 @@ std::string AptHook::Before() {
     std::string said;
     const ChildOutcome status = Cli({"status"}, deadline);
     if (status.end == ChildOutcome::End::Exited && status.status == 0) {
-        said = KeepStop(Cli({"stop", "--format", "json"}, deadline),
-                        StopKind::Interrupted, settings_.before);
+        said = KeepStop(Cli({"stop", "--format", "json"}, deadline), StopKind::Interrupted,
+                        settings_.before);
     } else if (!(status.end == ChildOutcome::End::Exited && status.status == kNoRun)) {
         return Line(Failure(status, settings_.before));
     }
@@ -271,8 +277,9 @@ std::string AptHook::Before() {
         current.insert("commands", QJsonArray());
         if (const std::string failed = WriteJson(currentFile_, current); !failed.empty())
             return Line(failed);
-        return Line(!said.empty() ? said : settings_.note.empty() ? std::string()
-                                                                   : HT().confUnreadable + settings_.note);
+        return Line(!said.empty()            ? said
+                    : settings_.note.empty() ? std::string()
+                                             : HT().confUnreadable + settings_.note);
     }
     std::string why;
     if (start.end == ChildOutcome::End::Exited && start.status == kNoRun) {
@@ -328,8 +335,8 @@ std::string AptHook::Packages(int fd) {
 std::string AptHook::After() {
     const Deadline deadline = Clock::now() + settings_.after;
     if (auto e = PrepareStore()) return Line(HT().storeUnusable + *e);
-    return Line(KeepStop(Cli({"stop", "--format", "json"}, deadline),
-                         StopKind::AfterDpkg, settings_.after));
+    return Line(KeepStop(Cli({"stop", "--format", "json"}, deadline), StopKind::AfterDpkg,
+                         settings_.after));
 }
 
 }  // namespace tolmi::hook

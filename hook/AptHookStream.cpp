@@ -77,7 +77,8 @@ AptHookInfo AptHookStream::Parse(std::string_view stream) {
     if (!lines.empty() && lines[0].starts_with("VERSION ")) {
         int version = 0;
         const std::string_view number = lines[0].substr(8);
-        const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), version);
+        const auto [ptr, ec] =
+            std::from_chars(number.data(), number.data() + number.size(), version);
         if (ec != std::errc() || ptr != number.data() + number.size() || version < 2) {
             info.unreadLines.emplace_back(lines[0]);
             return info;

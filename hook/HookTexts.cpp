@@ -15,7 +15,8 @@ HookTexts Build() {
     HookTexts t;
     t.prefix = J("tolmi: ");
     t.recorded = J(" 件の変更を記録しました");
-    t.recordedUncounted = J("変更を記録しましたが、tolmi-cli の報告を読めないため件数はわかりません");
+    t.recordedUncounted =
+        J("変更を記録しましたが、tolmi-cli の報告を読めないため件数はわかりません");
     t.interruptedKept = J(" 件の変更を、中断された前回の監視として記録しました");
     t.cliMissing = J("tolmi-cli が見つからないため、変更を記録しません");
     t.cliNotStarted = J("tolmi-cli を起動できません: ");

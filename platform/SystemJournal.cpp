@@ -41,11 +41,11 @@ JournalOutcome SystemJournal::Send(const JournalChanges& changes) const {
     const std::string field = OneLine(changes.field);
     const std::string run = OneLine(changes.run);
     const std::string message = OneLine(changes.message);
-    const int r = sd_journal_send(
-        "MESSAGE_ID=%s", kMessageId, "MESSAGE=%s", message.c_str(), "PRIORITY=%i", 6,
-        "TOLMI_FIELD=%s", field.c_str(), "TOLMI_ADDED=%zu", changes.added, "TOLMI_DELETED=%zu",
-        changes.deleted, "TOLMI_UPDATED=%zu", changes.updated, "TOLMI_RUN=%s", run.c_str(),
-        nullptr);
+    const int r =
+        sd_journal_send("MESSAGE_ID=%s", kMessageId, "MESSAGE=%s", message.c_str(), "PRIORITY=%i",
+                        6, "TOLMI_FIELD=%s", field.c_str(), "TOLMI_ADDED=%zu", changes.added,
+                        "TOLMI_DELETED=%zu", changes.deleted, "TOLMI_UPDATED=%zu", changes.updated,
+                        "TOLMI_RUN=%s", run.c_str(), nullptr);
     if (r < 0) {
         outcome.note = PT().journalFailed + ErrorText(-r);
         return outcome;

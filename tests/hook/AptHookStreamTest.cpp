@@ -2,9 +2,8 @@
 // and streams written by hand after apt's documented format for the cases a small
 // installation does not show (upgrades, downgrades, removals, %-encoding, older versions).
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -25,8 +24,9 @@ std::string Recorded(const std::string& name) {
 AptPackageAction A(std::string name, std::string oldV, std::string oldArch, std::string oldMa,
                    std::string dir, std::string newV, std::string newArch, std::string newMa,
                    std::string action) {
-    return {std::move(name), std::move(oldV), std::move(oldArch), std::move(oldMa), std::move(dir),
-            std::move(newV), std::move(newArch), std::move(newMa), std::move(action)};
+    return {std::move(name),    std::move(oldV),  std::move(oldArch),
+            std::move(oldMa),   std::move(dir),   std::move(newV),
+            std::move(newArch), std::move(newMa), std::move(action)};
 }
 
 struct StreamCase {
@@ -46,18 +46,24 @@ const std::string kConfig =
 std::vector<StreamCase> Cases() {
     const std::string deb = "/tmp/t22apt/tolmi-test-pkg_1.0_all.deb";
     return {
-        {"recorded from apt-get install of a local .deb", Recorded("local-install.v3"), 3,
+        {"recorded from apt-get install of a local .deb",
+         Recorded("local-install.v3"),
+         3,
          "apt-get install -y " + deb,
          {A("tolmi-test-pkg", "-", "-", "none", "<", "1.0", "all", "none", deb),
           A("tolmi-test-pkg", "-", "-", "none", "<", "1.0", "all", "none", "**CONFIGURE**")},
          0},
         {"an upgrade, a downgrade, a removal, a reinstall",
-         "VERSION 3\n" + kConfig + "CommandLine::AsString=apt%20full-upgrade\n\n"
-         "libc6 2.36-9 amd64 same < 2.36-9+deb12u4 amd64 same /var/cache/apt/archives/libc6_2.36-9+deb12u4_amd64.deb\n"
-         "hello 2.10-3 amd64 foreign > 2.10-2 amd64 foreign /var/cache/apt/archives/hello_2.10-2_amd64.deb\n"
-         "nano 7.2-1 amd64 none > - - none **REMOVE**\n"
-         "tzdata 2024a-0 all foreign = 2024a-0 all foreign **CONFIGURE**\n",
-         3, "apt full-upgrade",
+         "VERSION 3\n" + kConfig +
+             "CommandLine::AsString=apt%20full-upgrade\n\n"
+             "libc6 2.36-9 amd64 same < 2.36-9+deb12u4 amd64 same "
+             "/var/cache/apt/archives/libc6_2.36-9+deb12u4_amd64.deb\n"
+             "hello 2.10-3 amd64 foreign > 2.10-2 amd64 foreign "
+             "/var/cache/apt/archives/hello_2.10-2_amd64.deb\n"
+             "nano 7.2-1 amd64 none > - - none **REMOVE**\n"
+             "tzdata 2024a-0 all foreign = 2024a-0 all foreign **CONFIGURE**\n",
+         3,
+         "apt full-upgrade",
          {A("libc6", "2.36-9", "amd64", "same", "<", "2.36-9+deb12u4", "amd64", "same",
             "/var/cache/apt/archives/libc6_2.36-9+deb12u4_amd64.deb"),
           A("hello", "2.10-3", "amd64", "foreign", ">", "2.10-2", "amd64", "foreign",
@@ -67,28 +73,45 @@ std::vector<StreamCase> Cases() {
             "**CONFIGURE**")},
          0},
         {"a command line with encoded blanks, equals, percent and a non-ASCII name",
-         "VERSION 3\nCommandLine::AsString=apt-get%20install%20-o%20a%3db%20100%25%20%e8%a1%a8\n\n", 3,
-         "apt-get install -o a=b 100% \xe8\xa1\xa8", {}, 0},
+         "VERSION 3\nCommandLine::AsString=apt-get%20install%20-o%20a%3db%20100%25%20%e8%a1%a8\n\n",
+         3,
+         "apt-get install -o a=b 100% \xe8\xa1\xa8",
+         {},
+         0},
         {"a .deb file name with a blank is the whole last field",
-         "VERSION 3\n\nfoo - - none < 1 amd64 none /tmp/my debs/foo_1_amd64.deb\n", 3, "",
+         "VERSION 3\n\nfoo - - none < 1 amd64 none /tmp/my debs/foo_1_amd64.deb\n",
+         3,
+         "",
          {A("foo", "-", "-", "none", "<", "1", "amd64", "none", "/tmp/my debs/foo_1_amd64.deb")},
          0},
         {"CR LF line ends and no end on the last line",
-         "VERSION 3\r\nCommandLine::AsString=apt%20install%20foo\r\n\r\nfoo - - none < 1 all none **CONFIGURE**", 3,
-         "apt install foo", {A("foo", "-", "-", "none", "<", "1", "all", "none", "**CONFIGURE**")}, 0},
+         "VERSION 3\r\nCommandLine::AsString=apt%20install%20foo\r\n\r\nfoo - - none < 1 all none "
+         "**CONFIGURE**",
+         3,
+         "apt install foo",
+         {A("foo", "-", "-", "none", "<", "1", "all", "none", "**CONFIGURE**")},
+         0},
         {"version 2: five fields",
-         "VERSION 2\nCommandLine::AsString=apt%20install%20foo\n\nfoo - < 1.2 /var/cache/apt/archives/foo_1.2_all.deb\n",
-         2, "apt install foo",
-         {A("foo", "-", "", "", "<", "1.2", "", "", "/var/cache/apt/archives/foo_1.2_all.deb")}, 0},
+         "VERSION 2\nCommandLine::AsString=apt%20install%20foo\n\nfoo - < 1.2 "
+         "/var/cache/apt/archives/foo_1.2_all.deb\n",
+         2,
+         "apt install foo",
+         {A("foo", "-", "", "", "<", "1.2", "", "", "/var/cache/apt/archives/foo_1.2_all.deb")},
+         0},
         {"version 1: one .deb a line",
-         "/var/cache/apt/archives/a_1_all.deb\n/var/cache/apt/archives/b_2_all.deb\n", 1, "",
+         "/var/cache/apt/archives/a_1_all.deb\n/var/cache/apt/archives/b_2_all.deb\n",
+         1,
+         "",
          {A("", "", "", "", "", "", "", "", "/var/cache/apt/archives/a_1_all.deb"),
           A("", "", "", "", "", "", "", "", "/var/cache/apt/archives/b_2_all.deb")},
          0},
         {"lines that fit no form are counted, the rest kept",
          "VERSION 3\nnot a key value line\n\nfoo - - none < 1 all none **CONFIGURE**\n"
          "too few fields\nbar 1 all none ? 2 all none **CONFIGURE**\n",
-         3, "", {A("foo", "-", "-", "none", "<", "1", "all", "none", "**CONFIGURE**")}, 3},
+         3,
+         "",
+         {A("foo", "-", "-", "none", "<", "1", "all", "none", "**CONFIGURE**")},
+         3},
         {"an unknown version line is not read as packages", "VERSION x\nfoo\n", 1, "", {}, 1},
         {"an empty stream", "", 1, "", {}, 0},
     };

@@ -3,9 +3,8 @@
 // ships them, the hook of this build and a stand-in tolmi-cli. The machine's own dpkg
 // database and apt state are never touched. Needs root (dpkg's --root still wants it) and
 // apt; skipped elsewhere.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -35,9 +34,11 @@ bool Found(const char* program) {
 class AptInstallTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (::geteuid() != 0) GTEST_SKIP() << "apt-get install needs root: the hook under apt was not tested";
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "apt-get install needs root: the hook under apt was not tested";
         for (const char* p : {"apt-get", "dpkg", "dpkg-deb", "dpkg-query"})
-            if (!Found(p)) GTEST_SKIP() << p << " is not installed: the hook under apt was not tested";
+            if (!Found(p))
+                GTEST_SKIP() << p << " is not installed: the hook under apt was not tested";
 
         // The package: one file, no dependency, no maintainer script.
         t_.File("pkg/DEBIAN/control",
@@ -56,7 +57,8 @@ class AptInstallTest : public ::testing::Test {
             t_.Dir(std::string("root/") + d);
         t_.File("root/var/lib/dpkg/status");
         t_.File("root/var/lib/dpkg/available");
-        for (const char* d : {"state/lists/partial", "cache/archives/partial", "log", "parts", "empty"})
+        for (const char* d :
+             {"state/lists/partial", "cache/archives/partial", "log", "parts", "empty"})
             t_.Dir(d);
 
         // The hook's lines as installed, naming this build's hook, its own store and settings.
@@ -68,26 +70,42 @@ class AptInstallTest : public ::testing::Test {
                              std::string(TOLMI_APT_HOOK_INSTALLED) + places + mode);
         hookLines_ = lines;
 
-        t_.File("apt.conf",
-                "Dir::Etc::parts \"" + (t_ / "parts") + "\";\n"
-                "Dir::Etc::main \"/dev/null\";\n"
-                "Dir::Etc::sourcelist \"/dev/null\";\n"
-                "Dir::Etc::sourceparts \"" + (t_ / "empty") + "\";\n"
-                "Dir::Etc::preferencesparts \"" + (t_ / "empty") + "\";\n"
-                "Dir::State \"" + (t_ / "state") + "\";\n"
-                "Dir::State::status \"" + root_ + "/var/lib/dpkg/status\";\n"
-                "Dir::Cache \"" + (t_ / "cache") + "\";\n"
-                "Dir::Log \"" + (t_ / "log") + "\";\n"
-                "DPkg::Options { \"--root=" + root_ + "\"; \"--log=" + (t_ / "log/dpkg.log") + "\"; };\n"
-                "APT::Sandbox::User \"root\";\n");
+        t_.File("apt.conf", "Dir::Etc::parts \"" + (t_ / "parts") +
+                                "\";\n"
+                                "Dir::Etc::main \"/dev/null\";\n"
+                                "Dir::Etc::sourcelist \"/dev/null\";\n"
+                                "Dir::Etc::sourceparts \"" +
+                                (t_ / "empty") +
+                                "\";\n"
+                                "Dir::Etc::preferencesparts \"" +
+                                (t_ / "empty") +
+                                "\";\n"
+                                "Dir::State \"" +
+                                (t_ / "state") +
+                                "\";\n"
+                                "Dir::State::status \"" +
+                                root_ +
+                                "/var/lib/dpkg/status\";\n"
+                                "Dir::Cache \"" +
+                                (t_ / "cache") +
+                                "\";\n"
+                                "Dir::Log \"" +
+                                (t_ / "log") +
+                                "\";\n"
+                                "DPkg::Options { \"--root=" +
+                                root_ + "\"; \"--log=" + (t_ / "log/dpkg.log") +
+                                "\"; };\n"
+                                "APT::Sandbox::User \"root\";\n");
 
         // The stand-in: every call recorded; its statuses told by files.
         t_.File("bin/tolmi-cli",
-                "#!/bin/sh\nd='" + t_.path() + "'\nprintf '%s\\n' \"$3\" >> \"$d/calls\"\n"
-                "[ -f \"$d/crash\" ] && kill -SEGV $$\n"
-                "[ \"$3\" = stop ] && printf '{\"rows\":[{\"kind\":\"added\",\"name\":\"hello\"}]}'\n"
-                "[ \"$3\" = status ] && [ ! -f \"$d/status-status\" ] && exit 17\n"
-                "exit $(cat \"$d/status-$3\" 2>/dev/null || echo 0)\n");
+                "#!/bin/sh\nd='" + t_.path() +
+                    "'\nprintf '%s\\n' \"$3\" >> \"$d/calls\"\n"
+                    "[ -f \"$d/crash\" ] && kill -SEGV $$\n"
+                    "[ \"$3\" = stop ] && printf "
+                    "'{\"rows\":[{\"kind\":\"added\",\"name\":\"hello\"}]}'\n"
+                    "[ \"$3\" = status ] && [ ! -f \"$d/status-status\" ] && exit 17\n"
+                    "exit $(cat \"$d/status-$3\" 2>/dev/null || echo 0)\n");
         std::filesystem::permissions(t_ / "bin/tolmi-cli", std::filesystem::perms::owner_all);
     }
 
@@ -130,11 +148,13 @@ TEST_F(AptInstallTest, TheHookRunsAroundDpkgAndKeepsAptsWords) {
 
     const std::string bytes = TempDir::Read(t_ / "store/hook/last.json");
     const QJsonObject last =
-        QJsonDocument::fromJson(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))).object();
+        QJsonDocument::fromJson(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())))
+            .object();
     const QJsonObject command = last.value("commands").toArray()[0].toObject();
     // Apt sent protocol version 3, as the lines ask.
     EXPECT_EQ(command.value("protocol").toInt(), 3);
-    EXPECT_EQ(command.value("command_line").toString().toStdString(), "/usr/bin/apt-get install -y -q " + deb_);
+    EXPECT_EQ(command.value("command_line").toString().toStdString(),
+              "/usr/bin/apt-get install -y -q " + deb_);
     const QJsonObject pkg = command.value("packages").toArray()[0].toObject();
     EXPECT_EQ(pkg.value("name").toString(), "tolmi-hook-test");
     EXPECT_EQ(pkg.value("old_version").toString(), "-");
@@ -149,9 +169,9 @@ TEST_F(AptInstallTest, NothingTheHookMeetsFailsTheInstallation) {
         const char* fault;
         bool hookPresent;
     };
-    for (const Case c : {Case{"a failing tolmi-cli", "status", true},
-                         Case{"a crashing tolmi-cli", "crash", true},
-                         Case{"the hook removed, its lines left", "", false}}) {
+    for (const Case c :
+         {Case{"a failing tolmi-cli", "status", true}, Case{"a crashing tolmi-cli", "crash", true},
+          Case{"the hook removed, its lines left", "", false}}) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(t_ / "crash");
         for (const char* cmd : {"status", "start", "stop"})

@@ -2,10 +2,9 @@
 // records each call and does what the test tells it (a status, a report, a hang, a crash).
 // Whatever the stand-in, the configuration or the disk does, the hook exits 0, prints at
 // most one line, reads no input but apt's stream, and outlives no limit.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -169,8 +168,12 @@ TEST_F(HookProgramTest, EachStopSendsOneJournalEntry) {
     std::string out;
     for (int attempt = 0; attempt < 50 && out.empty(); ++attempt) {
         ProcessRun journalctl;
-        journalctl.argv = {"/usr/bin/journalctl", "-o", "json", "--no-pager",
-                           std::string("MESSAGE_ID=") + SystemJournal::kMessageId, "TOLMI_RUN=" + run};
+        journalctl.argv = {"/usr/bin/journalctl",
+                           "-o",
+                           "json",
+                           "--no-pager",
+                           std::string("MESSAGE_ID=") + SystemJournal::kMessageId,
+                           "TOLMI_RUN=" + run};
         out = journalctl.Run().out;
         if (out.empty()) ::usleep(100000);
     }
@@ -241,7 +244,8 @@ TEST_F(HookProgramTest, AStopPastItsLimitIsKilledAndKeptIncomplete) {
     const ProcessRun after = Hook("after");
     ExpectHarmless(after);
     EXPECT_LT(after.seconds, 5.0);
-    EXPECT_EQ(after.out, "tolmi: 比較が時間内に終わらないため打ち切りました。この記録は未完了です (1 秒)\n");
+    EXPECT_EQ(after.out,
+              "tolmi: 比較が時間内に終わらないため打ち切りました。この記録は未完了です (1 秒)\n");
     // Both the stand-in and what it started were killed.
     const std::vector<std::string> pids = Lines(Get("pids"));
     ASSERT_EQ(pids.size(), 2u);
@@ -256,7 +260,11 @@ TEST_F(HookProgramTest, AStopPastItsLimitIsKilledAndKeptIncomplete) {
     Set("status-status", "0");
     ExpectHarmless(Hook("before"));
     EXPECT_EQ(ReadJson(store_ + "/hook/interrupted.json")
-                  .value("commands").toArray()[0].toObject().value("command_line").toString(),
+                  .value("commands")
+                  .toArray()[0]
+                  .toObject()
+                  .value("command_line")
+                  .toString(),
               "apt-get install hello");
 }
 
@@ -279,12 +287,16 @@ TEST_F(HookProgramTest, EachStatusOfTheStopIsToldInOneLine) {
     };
     const Case cases[] = {
         {"0", R"({"rows":[]})", "tolmi: 0 件の変更を記録しました", false},
-        {"5", "not json", "tolmi: 変更を記録しましたが、tolmi-cli の報告を読めないため件数はわかりません", false},
+        {"5", "not json",
+         "tolmi: 変更を記録しましたが、tolmi-cli の報告を読めないため件数はわかりません", false},
         {"16", "", "tolmi: tolmi-cli がこのフックの指定を受け付けません", true},
         {"17", "", "tolmi: 開始した監視がないため、変更を記録しませんでした", false},
         {"18", "", "tolmi: tolmi-cli が記録場所を読み書きできません", true},
         {"19", "", "tolmi: 記録場所がほかの版のトルミのものなので、記録しません", true},
-        {"20", "", "tolmi: 監視しているファイルを読み込めないため、変更を記録しませんでした (監視は続いています)", true},
+        {"20", "",
+         "tolmi: 監視しているファイルを読み込めないため、変更を記録しませんでした "
+         "(監視は続いています)",
+         true},
         {"21", "", "tolmi: この監視はウィンドウで開始されたものなので、止めませんでした", true},
         {"99", "", "tolmi: tolmi-cli が失敗しました (終了コード 99)", true},
     };
@@ -314,18 +326,21 @@ TEST_F(HookProgramTest, NoFaultEverReachesApt) {
     const Fault faults[] = {
         {"a failing tolmi-cli",
          [](HookProgramTest& t, ProcessRun&) {
-             for (const char* c : {"status", "start", "stop"}) t.Set(std::string("status-") + c, "18");
+             for (const char* c : {"status", "start", "stop"})
+                 t.Set(std::string("status-") + c, "18");
          },
          "tolmi-cli が記録場所を読み書きできません", "tolmi-cli が記録場所を読み書きできません"},
         {"a hanging tolmi-cli",
          [&](HookProgramTest& t, ProcessRun&) {
              t.Set("apt-hook.conf", limits);
-             for (const char* c : {"status", "start", "stop"}) t.Set(std::string("do-") + c, "hang");
+             for (const char* c : {"status", "start", "stop"})
+                 t.Set(std::string("do-") + c, "hang");
          },
          "tolmi-cli が時間内に終わらないため止めました (1 秒)", "この記録は未完了です (1 秒)"},
         {"a crashing tolmi-cli",
          [](HookProgramTest& t, ProcessRun&) {
-             for (const char* c : {"status", "start", "stop"}) t.Set(std::string("do-") + c, "crash");
+             for (const char* c : {"status", "start", "stop"})
+                 t.Set(std::string("do-") + c, "crash");
          },
          "異常終了しました (シグナル 11)", "異常終了しました (シグナル 11)"},
         {"no tolmi-cli", [](HookProgramTest& t, ProcessRun&) { t.path_ = t.dir_.Dir("empty"); },
@@ -342,8 +357,7 @@ TEST_F(HookProgramTest, NoFaultEverReachesApt) {
              t.store_ = t.dir_ / "var";
          },
          "記録場所を使えません", "記録場所を使えません"},
-        {"a full disk",
-         [](HookProgramTest&, ProcessRun& r) { r.fileSizeLimit = 0; },
+        {"a full disk", [](HookProgramTest&, ProcessRun& r) { r.fileSizeLimit = 0; },
          "記録を書き込めません", "記録を書き込めません"},
     };
     for (const Fault& f : faults) {
@@ -368,8 +382,9 @@ TEST_F(HookProgramTest, NoFaultEverReachesApt) {
             r = Hook(mode, r);
             ExpectHarmless(r);
             EXPECT_LT(r.seconds, 6.0);
-            const std::string says = std::string(mode) == "before" ? f.beforeSays
-                                     : std::string(mode) == "after" ? f.afterSays : "";
+            const std::string says = std::string(mode) == "before"  ? f.beforeSays
+                                     : std::string(mode) == "after" ? f.afterSays
+                                                                    : "";
             if (!says.empty()) {
                 EXPECT_NE(r.out.find(says), std::string::npos) << r.out;
             }

@@ -19,11 +19,11 @@ namespace tolmi::testing {
 struct ProcessRun {
     std::vector<std::string> argv;
     std::vector<std::pair<std::string, std::string>> env;  // added to this process's
-    std::string input;                 // written to standard input, then closed
-    bool leaveInputOpen = false;       // keep the input pipe open (and unread) to the end
-    int streamFd = -1;                 // put `stream` on this descriptor as well
+    std::string input;                                     // written to standard input, then closed
+    bool leaveInputOpen = false;  // keep the input pipe open (and unread) to the end
+    int streamFd = -1;            // put `stream` on this descriptor as well
     std::string stream;
-    long fileSizeLimit = -1;           // RLIMIT_FSIZE for the child: a full disk
+    long fileSizeLimit = -1;  // RLIMIT_FSIZE for the child: a full disk
 
     bool exited = false;
     int status = -1;
@@ -46,7 +46,8 @@ struct ProcessRun {
             for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
             if (fileSizeLimit >= 0) {
                 ::signal(SIGXFSZ, SIG_IGN);
-                rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+                rlimit limit{static_cast<rlim_t>(fileSizeLimit),
+                             static_cast<rlim_t>(fileSizeLimit)};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             }
             std::vector<char*> args;

@@ -42,10 +42,9 @@ TEST(SystemJournalTest, AStopIsOneEntryWithItsCounts) {
     QJsonObject entry;
     for (int attempt = 0; attempt < 50 && entry.isEmpty(); ++attempt) {
         QProcess journalctl;
-        journalctl.start("journalctl",
-                         {"-o", "json", "--no-pager", "-n", "1",
-                          QString("MESSAGE_ID=") + SystemJournal::kMessageId,
-                          "TOLMI_RUN=" + QString::fromStdString(changes.run)});
+        journalctl.start("journalctl", {"-o", "json", "--no-pager", "-n", "1",
+                                        QString("MESSAGE_ID=") + SystemJournal::kMessageId,
+                                        "TOLMI_RUN=" + QString::fromStdString(changes.run)});
         ASSERT_TRUE(journalctl.waitForFinished(10000));
         const QByteArray out = journalctl.readAllStandardOutput().trimmed();
         if (!out.isEmpty()) entry = QJsonDocument::fromJson(out).object();
