@@ -111,6 +111,8 @@ ChildOutcome LimitedChild::Run(const std::vector<std::string>& argv,
 
     ::fcntl(out[0], F_SETFL, O_NONBLOCK);
     ::fcntl(err[0], F_SETFL, O_NONBLOCK);
+    // The child's end is waited for as an event too, so that nothing is slept through.
+    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     const Clock::time_point deadline = Clock::now() + limit;
     bool outOpen = true, errOpen = true, timedOut = false, killSent = false;
     int waitStatus = 0;
@@ -134,14 +136,20 @@ ChildOutcome LimitedChild::Run(const std::vector<std::string>& argv,
         }
         const Clock::time_point next = timedOut ? killAt : deadline;
         auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
-        wait = std::max<long long>(1, std::min<long long>(wait, 50));
-        pollfd fds[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};
-        ::poll(fds, 2, static_cast<int>(wait));
+        // Without a descriptor for the child's end, its pipes closing is the sign, and a
+        // short sleep covers the moment between that and its exit.
+        const long long most = pidFd >= 0 || outOpen || errOpen ? 50 : 1;
+        wait = std::max<long long>(1, std::min<long long>(wait, most));
+        pollfd fds[3] = {{outOpen ? out[0] : -1, POLLIN, 0},
+                         {errOpen ? err[0] : -1, POLLIN, 0},
+                         {pidFd, POLLIN, 0}};
+        ::poll(fds, 3, static_cast<int>(wait));
         if (outOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
             outOpen = Drain(out[0], outcome.out);
         if (errOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
             errOpen = Drain(err[0], outcome.err);
     }
+    if (pidFd >= 0) ::close(pidFd);
     if (timedOut) ::kill(-pid, SIGKILL);  // what it left of its group goes with it
     ::close(out[0]);
     ::close(err[0]);
