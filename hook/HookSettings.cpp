@@ -50,6 +50,8 @@ HookSettings HookSettings::Load(const std::string& hostPath) {
         s.note = text::FromUtf8(hostPath) + ": " + ErrorText(err);
         return s;
     }
+    // A UTF-8 file may begin with a byte order mark, which would hide the first section.
+    if (content.starts_with("\xEF\xBB\xBF")) content.erase(0, 3);
     std::string joined;
     for (int i = 1; i <= 9; ++i) {
         const std::string key = "Field" + std::to_string(i);

@@ -274,6 +274,12 @@ TEST_F(HookProgramTest, TheFieldsComeFromTheConfigurationInEitherEncoding) {
     ExpectHarmless(Hook("before"));
     EXPECT_EQ(Lines(Get("calls")).at(1),
               "--store " + store_ + " start -p /etc/a/**/*;/srv/表/*.ini;/srv/ソ/*");
+    // A UTF-8 file with a byte order mark, as some editors save it.
+    std::filesystem::remove_all(store_);
+    std::filesystem::remove(dir_ / "calls");
+    Set("apt-hook.conf", "\xEF\xBB\xBF[Hook]\nField1=/srv/ソ/**/*.conf\n");
+    ExpectHarmless(Hook("before"));
+    EXPECT_EQ(Lines(Get("calls")).at(1), "--store " + store_ + " start -p /srv/ソ/**/*.conf");
 }
 
 // What tolmi-cli's stop says decides the one line, and whether the run's apt words stay for
