@@ -14,8 +14,6 @@ using namespace std::string_literals;
 
 constexpr std::string_view kHeader = "TOLMI-RUN";
 constexpr int kVersion = 3;
-// Version 2 lacked the mode and owner of a copy's file.
-constexpr int kOldestVersion = 2;
 constexpr std::string_view kChecksum = "checksum ";
 
 constexpr std::int32_t kMaxNs = 999'999'999;
@@ -186,11 +184,11 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
     if (!header) return false;
     auto version = Number<int>((*header)[0]);
     if (!version) return false;
-    if (*version < kOldestVersion || *version > kVersion) {
+    // Version 2 lacked the frame of each copy, so its copies could not be checked unread.
+    if (*version != kVersion) {
         newer = *version > kVersion;
         return false;
     }
-    const std::size_t copyFields = *version == kOldestVersion ? 6 : 9;
 
     auto state = r.Next("state", 1);
     if (!state) return false;
@@ -288,7 +286,7 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
         auto line = r.Line();
         if (!line) return false;
         const std::vector<std::string_view>& c = *line;
-        if (Reader::Is(c, "copy", copyFields)) {
+        if (Reader::Is(c, "copy", 11)) {
             auto index = Number<std::uint32_t>(c[1]);
             auto size = Number<std::uint64_t>(c[2]);
             std::uint64_t hash = 0;
@@ -296,28 +294,30 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
             auto cmtime = Number<std::int64_t>(c[4]);
             auto cns = Number<std::int32_t>(c[5]);
             auto changed = Number<int>(c[6]);
+            auto frameSize = Number<std::uint64_t>(c[7]);
+            std::uint64_t frameHash = 0;
+            bool frameHashOk = ContentHash::FromHex(c[8], frameHash);
             if (!index || *index != nextCopy || !size || !hashOk || !cmtime || !cns || *cns < 0 ||
-                *cns > kMaxNs || !changed || (*changed != 0 && *changed != 1)) {
+                *cns > kMaxNs || !changed || (*changed != 0 && *changed != 1) || !frameSize ||
+                !frameHashOk) {
                 return false;
             }
             ++nextCopy;
             copy.index = *index;
             copy.content = {*size, hash};
+            copy.frame = {*frameSize, frameHash};
             copy.mtime = *cmtime;
             copy.mtimeNs = *cns;
             copy.timeChanged = *changed == 1;
-            if (copyFields > 6) {
-                auto mode = Number<std::uint32_t>(c[7]);
-                auto uid = Number<std::uint32_t>(c[8]);
-                auto gid = Number<std::uint32_t>(c[9]);
-                // Unknown, or a regular file's type bits with its permission bits alone.
-                constexpr std::uint32_t kRegular = 0100000;
-                if (!mode || !uid || !gid ||
-                    (*mode != 0 && (*mode & ~std::uint32_t{07777}) != kRegular)) {
-                    return false;
-                }
-                copy.mode = {*mode, *uid, *gid};
+            auto mode = Number<std::uint32_t>(c[9]);
+            auto uid = Number<std::uint32_t>(c[10]);
+            auto gid = Number<std::uint32_t>(c[11]);
+            // Unknown, or a regular file's type bits with its permission bits alone.
+            constexpr std::uint32_t kRegular = 0100000;
+            if (!mode || !uid || !gid || (*mode != 0 && (*mode & ~std::uint32_t{07777}) != kRegular)) {
+                return false;
             }
+            copy.mode = {*mode, *uid, *gid};
         } else if (Reader::Is(c, "nocopy", 3)) {
             auto reason = ReasonOf(c[1]);
             auto size = Number<std::uint64_t>(c[2]);
@@ -464,6 +464,8 @@ void RunManifest::Write(const Snapshot& start, ByteSink& out,
                     .Number(c.mtime)
                     .Number(c.mtimeNs)
                     .Word(c.timeChanged ? "1" : "0")
+                    .Number(c.frame.size)
+                    .Word(ContentHash::ToHex(c.frame.hash))
                     .Number(c.mode.mode)
                     .Number(c.mode.uid)
                     .Number(c.mode.gid)

@@ -57,6 +57,7 @@ struct StoredCopy {
     NoCopyReason missing = NoCopyReason::None;
     std::uint32_t index = 0;  // the copy is the file "<index>.zst" of the store; 0 without one
     ContentFacts content;     // the content kept; for TooLarge, the size that was too large
+    ContentFacts frame;       // the copy's own bytes, so a load checks it without decoding
     std::int64_t mtime = 0;   // the modification time the copy was made from
     std::int32_t mtimeNs = 0;
     bool timeChanged = false;  // that time is not the one the start snapshot listed

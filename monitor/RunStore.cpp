@@ -168,6 +168,7 @@ void RunStore::KeepCopies(RunManifest& run, const Snapshot& start,
             case FileStatus::Ok:
                 copy.index = next++;
                 copy.content = out.content;
+                copy.frame = out.frame;
                 copy.mtime = out.mtime;
                 copy.mtimeNs = out.mtimeNs;
                 copy.mode = out.mode;
@@ -251,13 +252,15 @@ StoreLoad RunStore::Load() {
     hostDir_ = read.start.hostDir;
     result.start = std::move(read.start);
     result.state = manifest_.state == RunState::Open ? StoreState::Open : StoreState::Stopped;
-    // Only a run brought back needs its copies read through now; a stopped one waits for the
-    // next start to replace it, and a copy is checked again whenever it is used.
+    // Only a run brought back needs its copies checked now; a stopped one waits for the next
+    // start to replace it. The check reads each frame as it lies on the disk, without
+    // decoding it, so that no copy, however crafted, can hold the start up; a copy is decoded
+    // and checked again whenever it is used.
     if (result.state != StoreState::Open) return result;
     for (std::size_t i = 0; i < manifest_.copies.size(); ++i) {
         const StoredCopy& c = manifest_.copies[i];
         if (!c.has()) continue;
-        if (!files_.CheckCopy(CopyPath(c.index), c.content).ok()) result.damagedCopies.push_back(i);
+        if (!files_.CheckCopy(CopyPath(c.index), c.frame).ok()) result.damagedCopies.push_back(i);
     }
     return result;
 }
@@ -316,6 +319,13 @@ ReadOutcome RunStore::ReadCopy(std::size_t entry, std::uint64_t maxBytes) const 
         none.status = FileStatus::Missing;
         return none;
     }
+    FileOutcome whole = files_.CheckCopy(CopyPath(c.index), c.frame);
+    if (!whole.ok()) {
+        ReadOutcome refused;
+        refused.status = whole.status;
+        refused.detail = whole.detail;
+        return refused;
+    }
     return files_.Decompress(CopyPath(c.index), c.content, maxBytes);
 }
 
@@ -337,6 +347,12 @@ std::vector<FileOutcome> RunStore::Restore(const std::vector<RestoreItem>& items
         const RestoreItem& item = items[i];
         if (!hasRun_ || item.entry >= entries_ || !manifest_.CopyOf(item.entry).has()) {
             outcomes[i] = FileOutcome{FileStatus::Missing, {}};
+            continue;
+        }
+        // Only a copy that is still the frame written is decoded, as ReadCopy does.
+        const StoredCopy& c = manifest_.CopyOf(item.entry);
+        if (FileOutcome whole = files_.CheckCopy(CopyPath(c.index), c.frame); !whole.ok()) {
+            outcomes[i] = whole;
             continue;
         }
         std::string temporary = files_.TemporaryBeside(item.target);

@@ -113,13 +113,15 @@ class RunStore {
     // `tick` called after every file. The run in hand is forgotten.
     FileOutcome Remove(const std::function<void()>& tick = {});
 
-    // The copy of an entry of the run in hand, checked; Missing when it has none.
+    // The copy of an entry of the run in hand, checked; Missing when it has none. A copy is
+    // used only while it is still the frame that was written, as a load checks it, and is
+    // then decoded with every check of its content.
     ReadOutcome ReadCopy(std::size_t entry, std::uint64_t maxBytes) const;
     // Puts the copy back under `target`, the exact host name the report gives that entry (its
     // host spelling may have changed in letter case since the start), with the time, mode
     // and owner of the file it was copied from: a new file beside the name, renamed over it,
     // never written through a link. Every such temporary file is recorded in the store
-    // before it is created.
+    // before it is created. The copy is checked as for ReadCopy.
     FileOutcome Restore(std::size_t entry, const std::string& target) const;
     struct RestoreItem {
         std::size_t entry;

@@ -44,10 +44,12 @@ struct FileMode {
     bool operator==(const FileMode&) const = default;
 };
 
-// A compressed copy written: the content it holds and the modification time of the file
+// A compressed copy written: the content it holds, the frame as it lies on the disk (so
+// that the copy can be checked without decoding it), and the modification time of the file
 // it was made from, read before the first byte and checked again after the last.
 struct CompressOutcome : FileOutcome {
     ContentFacts content;
+    ContentFacts frame;
     std::int64_t mtime = 0;    // seconds since the epoch
     std::int32_t mtimeNs = 0;  // and nanoseconds
     FileMode mode;             // of the file it was made from
@@ -114,15 +116,16 @@ class CompressedFiles {
 
     // The content of a compressed copy, checked against the frame's own checksum and, when
     // given, against the facts recorded when it was made. Damaged when anything is off;
-    // never a part of the content. TooLarge when it would exceed `maxBytes`.
+    // never a part of the content. TooLarge when it would exceed `maxBytes`. A frame is
+    // decoded only when the size its header declares is the one recorded, and never past
+    // that size, so a copy that would decode to far more costs no more than a whole one.
     virtual ReadOutcome Decompress(const std::string& copy,
                                    const std::optional<ContentFacts>& expected,
                                    std::uint64_t maxBytes) = 0;
 
-    // Reads a compressed copy through to its end, checking it as Decompress does, without
-    // holding its content.
-    virtual FileOutcome CheckCopy(const std::string& copy,
-                                  const std::optional<ContentFacts>& expected) = 0;
+    // Whether a compressed copy is still the frame that was written (`frame`, as Compress
+    // gave it): its length and the checksum of its bytes, read without decoding them.
+    virtual FileOutcome CheckCopy(const std::string& copy, const ContentFacts& frame) = 0;
 
     // Writes the content of a compressed copy under the name `target` itself: into
     // `temporary`, a new name in the same directory (see TemporaryBeside), renamed over the
@@ -130,7 +133,8 @@ class CompressedFiles {
     // owner, when the program runs as root). Nothing is ever written through a link: a name
     // that is a link, a directory or any other kind of file gives NotOrdinary and stays.
     // `temporary` is created only when it does not exist, and never left behind but by a
-    // kill.
+    // kill. The copy is decoded as Decompress does, so no more than the recorded size is
+    // ever written.
     virtual FileOutcome DecompressTo(const std::string& copy,
                                      const std::optional<ContentFacts>& expected,
                                      const std::string& target, const std::string& temporary,

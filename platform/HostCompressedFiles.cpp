@@ -203,13 +203,53 @@ void SyncDirectory(const std::string& dir, const std::function<void()>& tick = {
     if (handle >= 0) Waited([handle] { return fsync(handle) == 0 ? 0 : errno; }, tick);
 }
 
+// The size and checksum of what is left to read from `fd`, read in pieces; Damaged as soon
+// as it passes `most` bytes.
+FactsOutcome FactsOf(int fd, std::uint64_t most) {
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    ContentHash hash;
+    FactsOutcome result;
+    for (;;) {
+        ssize_t n = ReadSome(fd, buffer.get(), kChunk);
+        if (n < 0) return FromErrno<FactsOutcome>(errno, FileStatus::ReadFailed);
+        if (n == 0) break;
+        result.content.size += static_cast<std::uint64_t>(n);
+        if (result.content.size > most) return Failed<FactsOutcome>(FileStatus::Damaged);
+        hash.Add(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+    }
+    result.content.hash = hash.Value();
+    return result;
+}
+
 bool SameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// The header at the start of a copy of `fileSize` bytes: a zstd frame (no skippable one)
+// that declares its content size, the recorded one when there is a record; TooLarge beyond
+// `maxBytes`. A file longer than any frame of that size is no copy this program wrote.
+FileOutcome CheckHeader(std::string_view start, std::uint64_t fileSize,
+                        const std::optional<ContentFacts>& expected, std::uint64_t maxBytes,
+                        std::uint64_t& declared) {
+    constexpr std::string_view kMagic = "\x28\xB5\x2F\xFD";
+    if (start.substr(0, kMagic.size()) != kMagic) return Failed(FileStatus::Damaged);
+    const unsigned long long size = ZSTD_getFrameContentSize(start.data(), start.size());
+    if (size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR)
+        return Failed(FileStatus::Damaged);
+    if (expected && size != expected->size) return Failed(FileStatus::Damaged);
+    if (size > maxBytes) return Failed(FileStatus::TooLarge);
+    const std::size_t bound = ZSTD_compressBound(static_cast<std::size_t>(size));
+    if (ZSTD_isError(bound) || bound == 0 || fileSize > bound) return Failed(FileStatus::Damaged);
+    declared = size;
+    return {};
+}
+
 // Decompresses one copy into `sink`, checking everything a damaged file could get wrong:
 // the magic number, the frame's checksum and declared size, a frame cut short, bytes after
-// the frame, and then the facts recorded when the copy was made.
+// the frame, and then the facts recorded when the copy was made. The size the header
+// declares is held against the record and the limit before a byte is decoded, and decoding
+// stops as soon as the frame gives more than it declared: a frame of a few kilobytes can
+// otherwise decode to gigabytes, into memory or onto the user's disk.
 FileOutcome DecodeCopy(const std::string& copy, const std::optional<ContentFacts>& expected,
                        std::uint64_t maxBytes,
                        const std::function<bool(const char*, std::size_t)>& sink,
@@ -226,6 +266,7 @@ FileOutcome DecodeCopy(const std::string& copy, const std::optional<ContentFacts
     std::unique_ptr<char[]> in(new char[kChunk]);
     std::unique_ptr<char[]> out(new char[kChunk]);
     ContentHash hash;
+    std::uint64_t declared = 0;
     std::uint64_t produced = 0;
     bool frameDone = false;
     bool outputFull = false;  // the decoder may hold more output than the last call took
@@ -239,8 +280,8 @@ FileOutcome DecodeCopy(const std::string& copy, const std::optional<ContentFacts
                 return;
             }
             produced += output.pos;
-            if (produced > maxBytes) {
-                failed = Failed(FileStatus::TooLarge);
+            if (produced > declared) {
+                failed = Failed(FileStatus::Damaged);
                 return;
             }
             hash.Add(std::string_view(out.get(), output.pos));
@@ -260,11 +301,12 @@ FileOutcome DecodeCopy(const std::string& copy, const std::optional<ContentFacts
         if (n < 0) return FromErrno(errno, FileStatus::ReadFailed);
         if (n == 0) break;
         if (frameDone) return Failed(FileStatus::Damaged);
-        if (first && declaredSize) {
-            unsigned long long size =
-                ZSTD_getFrameContentSize(in.get(), static_cast<std::size_t>(n));
-            if (size != ZSTD_CONTENTSIZE_UNKNOWN && size != ZSTD_CONTENTSIZE_ERROR)
-                *declaredSize = size;
+        if (first) {
+            FileOutcome header =
+                CheckHeader(std::string_view(in.get(), static_cast<std::size_t>(n)),
+                            static_cast<std::uint64_t>(st.st_size), expected, maxBytes, declared);
+            if (!header.ok()) return header;
+            if (declaredSize) *declaredSize = declared;
         }
         first = false;
         ZSTD_inBuffer input{in.get(), static_cast<std::size_t>(n), 0};
@@ -321,7 +363,9 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
     char* inBuffer = compressor_->in.get();
     char* outBuffer = compressor_->out.get();
     ContentHash hash;
+    ContentHash frameHash;
     std::uint64_t total = 0;
+    std::uint64_t frameSize = 0;
     for (;;) {
         ssize_t n = ReadSome(in.get(), inBuffer, kChunk);
         if (n < 0) return FromErrno<CompressOutcome>(errno, FileStatus::ReadFailed);
@@ -343,6 +387,8 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
             }
             if (!WriteAll(out.fd(), outBuffer, output.pos))
                 return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
+            frameHash.Add(std::string_view(outBuffer, output.pos));
+            frameSize += output.pos;
             finished = mode == ZSTD_e_end ? rc == 0 : input.pos == input.size;
         }
         if (n == 0) break;
@@ -359,6 +405,7 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
 
     CompressOutcome done;
     done.content = {size, hash.Value()};
+    done.frame = {frameSize, frameHash.Value()};
     done.mtime = static_cast<std::int64_t>(before.st_mtim.tv_sec);
     done.mtimeNs = static_cast<std::int32_t>(before.st_mtim.tv_nsec);
     done.mode = {static_cast<std::uint32_t>(before.st_mode),
@@ -401,9 +448,17 @@ ReadOutcome HostCompressedFiles::Decompress(const std::string& copy,
     return result;
 }
 
-FileOutcome HostCompressedFiles::CheckCopy(const std::string& copy,
-                                           const std::optional<ContentFacts>& expected) {
-    return DecodeCopy(copy, expected, UINT64_MAX, [](const char*, std::size_t) { return true; });
+FileOutcome HostCompressedFiles::CheckCopy(const std::string& copy, const ContentFacts& frame) {
+    Fd fd;
+    struct stat st;
+    FileOutcome failure;
+    if (!OpenOrdinary(copy, Links::Refuse, fd, st, failure)) return failure;
+    // A file of another length is told without reading a byte of it.
+    if (static_cast<std::uint64_t>(st.st_size) != frame.size) return Failed(FileStatus::Damaged);
+    FactsOutcome now = FactsOf(fd.get(), frame.size);
+    if (!now.ok()) return Failed(now.status, now.detail);
+    if (now.content != frame) return Failed(FileStatus::Damaged);
+    return {};
 }
 
 FileOutcome HostCompressedFiles::DecompressTo(const std::string& copy,
@@ -559,17 +614,7 @@ FactsOutcome HostCompressedFiles::Fingerprint(const std::string& path, Links lin
     struct stat st;
     FactsOutcome result;
     if (!OpenOrdinary(path, links, fd, st, result)) return result;
-    std::unique_ptr<char[]> buffer(new char[kChunk]);
-    ContentHash hash;
-    for (;;) {
-        ssize_t n = ReadSome(fd.get(), buffer.get(), kChunk);
-        if (n < 0) return FromErrno<FactsOutcome>(errno, FileStatus::ReadFailed);
-        if (n == 0) break;
-        hash.Add(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
-        result.content.size += static_cast<std::uint64_t>(n);
-    }
-    result.content.hash = hash.Value();
-    return result;
+    return FactsOf(fd.get(), UINT64_MAX);
 }
 
 FileOutcome HostCompressedFiles::MakeDirectory(const std::string& path) {

@@ -20,8 +20,7 @@ class HostCompressedFiles final : public CompressedFiles {
                              std::uint64_t maxBytes) override;
     ReadOutcome Decompress(const std::string& copy, const std::optional<ContentFacts>& expected,
                            std::uint64_t maxBytes) override;
-    FileOutcome CheckCopy(const std::string& copy,
-                          const std::optional<ContentFacts>& expected) override;
+    FileOutcome CheckCopy(const std::string& copy, const ContentFacts& frame) override;
     FileOutcome DecompressTo(const std::string& copy, const std::optional<ContentFacts>& expected,
                              const std::string& target, const std::string& temporary,
                              const RestoredFile& as) override;

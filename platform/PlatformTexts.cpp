@@ -40,6 +40,8 @@ PlatformTexts Build() {
     t.launchNoWine =
         J("Windows のプログラムは Wine で起動しますが、Wine がインストールされていません。");
     t.launchNoWinePath = J(": Wine (winepath) がファイルの場所を Windows のパスにできません");
+    t.launchWineFailed = J(": Wine で起動しましたが、すぐに終了しました。終了コード: ");
+    t.launchWineKilled = J(": Wine で起動しましたが、すぐに強制終了されました。シグナル: ");
 
     t.buttonCancel = J("ｷｬﾝｾﾙ");
     t.buttonYes = J("はい(&Y)");
@@ -47,6 +49,18 @@ PlatformTexts Build() {
     t.helpTitle = J("トルミ ヘルプ");
     t.helpMissing = J("ヘルプファイル ");
     t.helpMissingRest = J(" が見つからないか、読み込めません。");
+
+    t.launchNoWineForMsi = J(
+        "Windows のインストーラ パッケージ (.msi) は Wine の msiexec で実行しますが、"
+        "Wine がインストールされていません。");
+    t.wineSettleTimedOut =
+        J("Wine (wineserver) の終了を待ちましたが、制限時間内に終わりませんでした。"
+          "レジストリの変更がまだ書き込まれていないかもしれません。");
+    t.wineServerRunning =
+        J("この Wine 環境の wineserver が動いています。wineserver は終了するときに"
+          "レジストリを書き戻すため、動いている間に戻したレジストリは上書きされます。");
+    t.wineServerMissing = J("wineserver が見つかりません。Wine がインストールされていません。");
+    t.wineServerNotEnded = J("wineserver を終了できませんでした。");
 
     t.journalMissing = J("systemd のジャーナルが動いていないため、ジャーナルには記録しませんでした");
     t.journalFailed = J("ジャーナルに記録できません: ");

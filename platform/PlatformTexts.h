@@ -36,6 +36,8 @@ struct PlatformTexts {
     std::string launchFailed;         // ": プログラムを起動できません"
     std::string launchNoWine;
     std::string launchNoWinePath;
+    std::string launchWineFailed;  // ": Wine で起動しましたが、すぐに終了しました。終了コード: "
+    std::string launchWineKilled;  // ": Wine で起動しましたが、すぐに強制終了されました。シグナル: "
 
     // The message box's buttons and the help window.
     std::string buttonCancel;     // ｷｬﾝｾﾙ
@@ -44,6 +46,13 @@ struct PlatformTexts {
     std::string helpTitle;        // トルミ ヘルプ
     std::string helpMissing;      // "ヘルプファイル " (followed by the file name)
     std::string helpMissingRest;  // " が見つからないか、読み込めません。"
+
+    // Running an installer and waiting for it, and for the wineserver of a Wine prefix.
+    std::string launchNoWineForMsi;  // an .msi runs as wine msiexec /i, and there is no Wine
+    std::string wineSettleTimedOut;  // the wineserver did not end within the limit
+    std::string wineServerRunning;   // a wineserver of the prefix runs (before an undo)
+    std::string wineServerMissing;   // no wineserver program to wait with or end it by
+    std::string wineServerNotEnded;  // wineserver -k did not end it
 
     // The systemd journal.
     std::string journalMissing;  // no journal runs here

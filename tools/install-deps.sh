@@ -5,14 +5,16 @@ set -euo pipefail
 # qt6-svg-dev draws the scalable icon; desktop-file-utils, appstream, dpkg-dev (for
 # dpkg-shlibdeps and dpkg-buildflags), file, man-db and lintian check and package the
 # installed tree; libzstd-dev, libxxhash-dev and libdtl-dev serve the run store's copies and
-# its line diff; liburing-dev
-# builds the io_uring stat prototype among the benchmarks; libsystemd-dev sends the
-# journal entry of a stopped run; xz-utils unpacks the recorded Wine
-# registry files the registry tests read.
-packages=(cmake g++ make qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libzstd-dev libxxhash-dev libdtl-dev fonts-ipafont-gothic xvfb xauth python3
+# its line diff; liburing-dev builds the io_uring stat prototype among the benchmarks;
+# xz-utils unpacks the recorded Wine registry files the registry tests read; clang builds the
+# program a second time, so that it stays free of the warnings either compiler gives; xvfb
+# and libxcb1-dev (for a stand-in window manager) run the windows' placement tests on a real
+# X server; wixl, msitools (msibuild) and nsis (makensis) build the small installers the Wine
+# tests run; libsystemd-dev (found by pkg-config) sends the journal entry of a stopped run.
+packages=(cmake g++ clang make qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev
+          libzstd-dev libxxhash-dev libdtl-dev fonts-ipafont-gothic xvfb xauth libxcb1-dev python3
           desktop-file-utils appstream dpkg-dev file man-db liburing-dev xz-utils
-          lintian libsystemd-dev pkg-config)
+          lintian wixl msitools nsis libsystemd-dev pkg-config)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

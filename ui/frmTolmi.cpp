@@ -30,6 +30,7 @@
 #include "ui/Pictures.h"
 #include "ui/StatusListModel.h"
 #include "ui/StatusRowDelegate.h"
+#include "ui/WindowPlacer.h"
 #include "ui/frmDiff.h"
 #include "ui/frmEditPrg.h"
 
@@ -45,34 +46,6 @@ std::string Cp932(const QString& s) {
 QRect Twips(int left, int top, int width, int height) {
     constexpr int k = frmTolmi::kTwipsPerPixel;
     return QRect(left / k, top / k, width / k, height / k);
-}
-
-// Where a window whose outer frame would be `frame` goes: exactly there when any part of
-// it lies on a screen; otherwise whole onto the nearest screen (a position stored under
-// another monitor layout or scale), as close to where it was meant to be as fits.
-QPoint OntoAScreen(const QRect& frame) {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* nearest = nullptr;
-    long long best = 0;
-    for (QScreen* screen : screens) {
-        const QRect area = screen->geometry();
-        if (area.intersects(frame)) return frame.topLeft();
-        const long long dx =
-            std::max({area.left() - frame.right(), frame.left() - area.right(), 0});
-        const long long dy =
-            std::max({area.top() - frame.bottom(), frame.top() - area.bottom(), 0});
-        if (nearest == nullptr || dx * dx + dy * dy < best) {
-            nearest = screen;
-            best = dx * dx + dy * dy;
-        }
-    }
-    if (nearest == nullptr) return frame.topLeft();
-    const QRect area = nearest->availableGeometry();
-    const int x =
-        std::max(area.left(), std::min(frame.left(), area.left() + area.width() - frame.width()));
-    const int y =
-        std::max(area.top(), std::min(frame.top(), area.top() + area.height() - frame.height()));
-    return {x, y};
 }
 
 }  // namespace
@@ -99,6 +72,7 @@ frmTolmi::frmTolmi(MainWindowModel& model, Services& services, QWidget* parent)
     }
     model_.width = frameGeometry().width() * kTwipsPerPixel;
     model_.height = frameGeometry().height() * kTwipsPerPixel;
+    placer_ = new WindowPlacer(*this);
 
     Refresh();
     cboSchDir_->setFocus(Qt::OtherFocusReason);
@@ -298,39 +272,28 @@ void frmTolmi::Load(const LoadInputs& inputs) {
     // platform knows the frame once the native window exists, if it knows it before the
     // window is shown at all (else FollowFrame places the window again).
     winId();
-    model_.width = frameGeometry().width() * kTwipsPerPixel;
-    model_.height = frameGeometry().height() * kTwipsPerPixel;
+    model_.width = WindowPlacer::OuterFrame(*this).width() * kTwipsPerPixel;
+    model_.height = WindowPlacer::OuterFrame(*this).height() * kTwipsPerPixel;
     LoadStep(model_, services_, *this, inputs);
     Refresh();
 }
 
 void frmTolmi::ShowWindow() {
-    const QRect wanted(QPoint(model_.left / kTwipsPerPixel, model_.top / kTwipsPerPixel),
-                       frameGeometry().size());
-    placedAt_ = OntoAScreen(wanted);
-    placedFrame_ = wanted.size();
-    move(placedAt_);
+    // Where the settings put the frame, kept aside: the window's moves record themselves in
+    // the model as they come. An edge that came from its default follows the frame's size.
+    const int left = model_.left;
+    const int top = model_.top;
+    placer_->Place([this, left, top](QSize frame) {
+        model_.left = left;
+        model_.top = top;
+        model_.width = frame.width() * kTwipsPerPixel;
+        model_.height = frame.height() * kTwipsPerPixel;
+        PlaceDefaultedEdges(model_);
+        return QPoint(model_.left / kTwipsPerPixel, model_.top / kTwipsPerPixel);
+    });
     Refresh();
     show();
     RecordFrame();
-}
-
-void frmTolmi::FollowFrame() {
-    if (!placedFrame_.isValid() || !isVisible() || isMinimized() || isMaximized()) return;
-    const QRect frame = frameGeometry();
-    if (frame.size() == placedFrame_) return;
-    // The frame came (or changed) after the window was placed. Where the user has not
-    // moved the window since, it is placed again by its real outer size; once moved, never.
-    if (frame.topLeft() != placedAt_) {
-        placedFrame_ = QSize();
-        return;
-    }
-    RecordFrame();
-    PlaceDefaultedEdges(model_);
-    placedFrame_ = frame.size();
-    placedAt_ = OntoAScreen(
-        QRect(QPoint(model_.left / kTwipsPerPixel, model_.top / kTwipsPerPixel), frame.size()));
-    if (placedAt_ != frame.topLeft()) move(placedAt_);
 }
 
 void frmTolmi::SetListTabStops(int first, int second) {
@@ -417,7 +380,7 @@ void frmTolmi::Refresh() {
 
 void frmTolmi::RecordFrame() {
     if (!isVisible() || isMinimized() || isMaximized()) return;
-    const QRect frame = frameGeometry();
+    const QRect frame = WindowPlacer::OuterFrame(*this);
     model_.left = frame.x() * kTwipsPerPixel;
     model_.top = frame.y() * kTwipsPerPixel;
     model_.width = frame.width() * kTwipsPerPixel;
@@ -447,13 +410,11 @@ void frmTolmi::changeEvent(QEvent* event) {
 
 void frmTolmi::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    FollowFrame();
     RecordFrame();
 }
 
 void frmTolmi::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    FollowFrame();
     RecordFrame();
 }
 

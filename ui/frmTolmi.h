@@ -22,6 +22,7 @@ class frmDiff;
 class PictureBox;
 class StatusListModel;
 class StatusRowDelegate;
+class WindowPlacer;
 
 // The main window: its widgets mirror the window model. Refresh() brings every widget in
 // line with the model; a widget's signal writes what the user did into the model, runs one
@@ -61,7 +62,6 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     QAction* AddTick(QMenu* menu, const std::string& caption, const char* name,
                      MenuItemModel MainWindowModel::*item);
     void RecordFrame();
-    void FollowFrame();
     void SyncComboItems();
     // The list's context menu at `globalPos`, for the selected row.
     void ShowRowMenu(const QPoint& globalPos);
@@ -105,10 +105,8 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     };
     std::vector<OpenDiff> diffs_;
 
-    // Where ShowWindow put the outer frame, and the frame's size then; invalid once the
-    // user has moved the window.
-    QPoint placedAt_;
-    QSize placedFrame_;
+    // Puts the outer frame where the settings say, also when the frame comes late.
+    WindowPlacer* placer_ = nullptr;
 
     std::vector<std::string> shownItems_;
     Picture shownIcon_ = Picture::Monitoring;

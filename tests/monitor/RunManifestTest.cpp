@@ -42,6 +42,7 @@ struct Sample {
         kept.mtimeNs = 5;
         kept.timeChanged = true;
         kept.mode = {0100600, 1000, 100};
+        kept.frame = {88, 0x0123456789abcdefull};
         StoredCopy big;
         big.missing = NoCopyReason::TooLarge;
         big.content.size = 2000;
@@ -49,6 +50,7 @@ struct Sample {
         second.index = 2;
         second.timeChanged = false;
         second.mode = {};
+        second.frame = {18'446'744'073'709'551'615ull, 0};
         StoredCopy unreadable;
         unreadable.missing = NoCopyReason::Unreadable;
         unreadable.problem = "Permission denied\n%";
@@ -273,6 +275,10 @@ TEST(RunManifestTest, EditedContentIsChecked) {
         {"nanoseconds out of range", replaced(text, " 805680001 5 1", " 805680001 1000000000 1")},
         {"negative size", replaced(text, "copy 1 123 ", "copy 1 -123 ")},
         {"number with a plus", replaced(text, "copy 1 123 ", "copy 1 +123 ")},
+        {"copy without its frame",
+         replaced(text, " 1 88 0123456789abcdef 33152 1000 100\n", " 1 33152 1000 100\n")},
+        {"frame checksum not hex", replaced(text, " 88 0123456789abcdef", " 88 0123456789abcdeg")},
+        {"negative frame size", replaced(text, " 88 0123456789abcdef", " -88 0123456789abcdef")},
         {"unknown reason", replaced(text, "nocopy too-large", "nocopy lost")},
         {"unknown state", replaced(text, "state open", "state running")},
         {"entry count too high", replaced(text, "entries 5 4", "entries 6 4")},
@@ -293,15 +299,14 @@ TEST(RunManifestTest, EditedContentIsChecked) {
 
     EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 3", "TOLMI-RUN 4")).problem,
               ManifestProblem::NewerVersion);
-    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 3", "TOLMI-RUN 1")).problem,
+    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 3", "TOLMI-RUN 2")).problem,
               ManifestProblem::Malformed);
 }
 
 // A copy records the mode and owner of its file; the mode is a regular file's or unknown.
-// A manifest of the previous version, without them, is still read, its modes unknown.
-TEST(RunManifestTest, ModesAreRecordedAndOlderRunsStillRead) {
+TEST(RunManifestTest, ModesAreRecordedAsARegularFilesOrUnknown) {
     const std::string text = Sample().Text();
-    const std::string kept = " 805680001 5 1 33152 1000 100\n";
+    const std::string kept = " 88 0123456789abcdef 33152 1000 100\n";
     ASSERT_NE(text.find(kept), std::string::npos) << text;
     auto replaced = [&](const std::string& from, const std::string& to) {
         std::string edited = text;
@@ -312,36 +317,20 @@ TEST(RunManifestTest, ModesAreRecordedAndOlderRunsStillRead) {
     };
     struct Case {
         const char* what;
-        std::string from, to;
+        std::string to;
     } cases[] = {
-        {"a directory's mode", kept, " 805680001 5 1 16832 1000 100\n"},
-        {"mode bits beyond the permissions", kept, " 805680001 5 1 1081856 1000 100\n"},
-        {"no owner", kept, " 805680001 5 1 33152\n"},
-        {"negative owner", kept, " 805680001 5 1 33152 -1 100\n"},
-        {"the older copy line", kept, " 805680001 5 1\n"},
+        {"a directory's mode", " 88 0123456789abcdef 16832 1000 100\n"},
+        {"mode bits beyond the permissions", " 88 0123456789abcdef 1081856 1000 100\n"},
+        {"no owner", " 88 0123456789abcdef 33152\n"},
+        {"negative owner", " 88 0123456789abcdef 33152 -1 100\n"},
+        {"no mode", " 88 0123456789abcdef\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RunManifest::Parse(replaced(c.from, c.to)).problem, ManifestProblem::Malformed)
-            << c.what;
-
-    // The same run as today's main wrote it.
-    std::string older = text;
-    older.replace(older.find("TOLMI-RUN 3"), 11, "TOLMI-RUN 2");
-    older.replace(older.find(kept), kept.size(), " 805680001 5 1\n");
-    const std::string second = " 805680001 5 0 0 0 0\n";
-    ASSERT_NE(older.find(second), std::string::npos);
-    older.replace(older.find(second), second.size(), " 805680001 5 0\n");
-    ManifestRead back = RunManifest::Parse(Resigned(older));
-    ASSERT_TRUE(back.ok()) << static_cast<int>(back.problem);
-    RunManifest expected = Sample().m;
-    expected.copies[0].mode = {};
-    EXPECT_EQ(back.manifest, expected);
-    EXPECT_FALSE(back.manifest.CopyOf(0).mode.known());
-    ExpectSameEntries(back.start, Sample().start);
-    // A copy line of the new form in a manifest of the previous version is no record.
-    std::string mixed = text;
-    mixed.replace(mixed.find("TOLMI-RUN 3"), 11, "TOLMI-RUN 2");
-    EXPECT_EQ(RunManifest::Parse(Resigned(mixed)).problem, ManifestProblem::Malformed);
+        EXPECT_EQ(RunManifest::Parse(replaced(kept, c.to)).problem, ManifestProblem::Malformed) << c.what;
+    ManifestRead back = RunManifest::Parse(text);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.manifest.CopyOf(0).mode, (FileMode{0100600, 1000, 100}));
+    EXPECT_FALSE(back.manifest.CopyOf(2).mode.known());
 }
 
 }  // namespace

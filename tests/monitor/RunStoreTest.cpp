@@ -17,6 +17,7 @@
 #include "tests/RandomBytes.h"
 #include "tests/StoreSnapshot.h"
 #include "tests/TempDir.h"
+#include "tests/ZstdFrames.h"
 
 namespace tolmi {
 namespace {
@@ -58,9 +59,8 @@ class FaultyFiles final : public CompressedFiles {
                            std::uint64_t maxBytes) override {
         return host.Decompress(copy, expected, maxBytes);
     }
-    FileOutcome CheckCopy(const std::string& copy,
-                          const std::optional<ContentFacts>& expected) override {
-        return host.CheckCopy(copy, expected);
+    FileOutcome CheckCopy(const std::string& copy, const ContentFacts& frame) override {
+        return host.CheckCopy(copy, frame);
     }
     FileOutcome DecompressTo(const std::string& copy, const std::optional<ContentFacts>& expected,
                              const std::string& target, const std::string& temporary,
@@ -288,24 +288,35 @@ TEST_F(RunStoreTest, TheCountOfFilesIsALimit) {
     EXPECT_EQ(files.syncCalls, 0) << "no copy, nothing to put on the disk first";
 }
 
-// The few hundred ini files of a Windows directory all get their copy at the defaults.
+// The few hundred ini files of a Windows directory all get their copy at the defaults. What
+// such a directory asks of them: four hundred small ini files of a block each, and one of
+// 900 KB. A few files of each kind show that the defaults keep them and read them back.
 TEST_F(RunStoreTest, AWindowsDirectoryIsCopiedWhole) {
+    constexpr std::uint64_t kSmallFiles = 400;
+    constexpr std::uint64_t kBig = 900'000;
+    const StoreLimits defaults;
+    EXPECT_GE(defaults.files, kSmallFiles + 1) << "files read for copies";
+    EXPECT_GE(defaults.perRun, kSmallFiles * StoreLimits::OnDisk(1) + StoreLimits::OnDisk(kBig))
+        << "the run's room";
+
     std::vector<std::pair<std::string, std::string>> contents;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 3; ++i) {
         std::string body;
         for (int k = 0; k < 40; ++k)
             body += "key" + std::to_string(k) + "=" + std::to_string(i) + "\r\n";
         contents.push_back({"setup" + std::to_string(i) + ".ini", body});
     }
-    contents.push_back({"big.ini", std::string(900'000, 'b')});
+    contents.push_back({"big.ini", std::string(kBig, 'b')});
     TestRun r = Run(contents);
+    ASSERT_EQ(r.run.limits, defaults);
     ASSERT_TRUE(Begin(r).saved);
-    ASSERT_EQ(store.Manifest().copies.size(), 401u);
-    for (std::size_t i = 0; i < 401; ++i) EXPECT_TRUE(store.Manifest().CopyOf(i).has()) << i;
+    ASSERT_EQ(store.Manifest().copies.size(), contents.size());
     StoreLoad load = store.Load();
     EXPECT_TRUE(load.damagedCopies.empty());
-    ASSERT_TRUE(store.ReadCopy(400, 1 << 20).ok());
-    EXPECT_EQ(store.ReadCopy(400, 1 << 20).bytes, TempDir::Read(r.Host(400)));
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        ASSERT_TRUE(store.Manifest().CopyOf(i).has()) << i;
+        EXPECT_EQ(store.ReadCopy(i, 1 << 20).bytes, TempDir::Read(r.Host(i))) << i;
+    }
 }
 
 TEST_F(RunStoreTest, SwitchedOffKeepsTheRunWithoutCopies) {
@@ -476,6 +487,43 @@ TEST_F(RunStoreTest, DamageIsFoundAndNeverUsed) {
     EXPECT_TRUE(fs::exists(outside));
 }
 
+// A store whose copies were swapped for crafted frames: one holding the same content in other
+// bytes, and one of 64 KiB that would decode to 2 GiB. A resumed run finds both by their
+// compressed bytes against the manifest, without decoding either, and neither is ever shown
+// or restored; the frames as they were written check out again.
+TEST_F(RunStoreTest, CopiesAreCheckedByTheFramesThatWereWritten) {
+    namespace frames = testing::zstd_frames;
+    const std::string win = "[windows]\r\nload=\r\n";
+    const std::string system(100'000, 's');
+    TestRun r = Run({{"win.ini", win}, {"system.ini", system}});
+    ASSERT_TRUE(Begin(r).saved);
+    const std::string copy1 = TempDir::Read(program + "/run/1.zst");
+    const std::string copy2 = TempDir::Read(program + "/run/2.zst");
+    t.File("program/run/1.zst", frames::Stored(win));
+    t.File("program/run/2.zst", frames::Runs(system.size(), 2ull << 30));
+
+    StoreLoad load = store.Load();
+    EXPECT_EQ(load.state, StoreState::Open);
+    EXPECT_EQ(load.damagedCopies, (std::vector<std::size_t>{0, 1}));
+    t.File("windows/win.ini", "changed");
+    t.File("windows/system.ini", "changed too");
+    for (std::size_t i : {0u, 1u}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(store.ReadCopy(i, 1 << 20).status, FileStatus::Damaged);
+        EXPECT_EQ(store.Restore(i, r.Host(i)).status, FileStatus::Damaged);
+    }
+    EXPECT_EQ(TempDir::Read(r.Host(0)), "changed");
+    EXPECT_EQ(TempDir::Read(r.Host(1)), "changed too");
+
+    t.File("program/run/1.zst", copy1);
+    t.File("program/run/2.zst", copy2);
+    load = store.Load();
+    EXPECT_TRUE(load.damagedCopies.empty());
+    EXPECT_EQ(store.ReadCopy(0, 1 << 20).bytes, win);
+    ASSERT_TRUE(store.Restore(1, r.Host(1)).ok());
+    EXPECT_EQ(TempDir::Read(r.Host(1)), system);
+}
+
 TEST_F(RunStoreTest, StoreDirectoryThatIsALinkIsNeverFollowed) {
     std::string elsewhere = t.Dir("elsewhere");
     t.File("elsewhere/manifest", "not ours");
@@ -637,7 +685,7 @@ TEST_F(RunStoreTest, AKillLeavesAStoreThatIsWholeOrNone) {
                 childFiles.write = [&](const std::string& path) -> std::optional<FileOutcome> {
                     return childFiles.host.WriteStream(path,
                                                        [](ByteSink& out) {
-                                                           out.Put("TOLMI-RUN 2\nstate open\n");
+                                                           out.Put("TOLMI-RUN 3\nstate open\n");
                                                            ::raise(SIGKILL);
                                                        },
                                                        {});

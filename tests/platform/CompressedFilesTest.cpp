@@ -16,6 +16,7 @@
 #include "tests/InChild.h"
 #include "tests/RandomBytes.h"
 #include "tests/TempDir.h"
+#include "tests/ZstdFrames.h"
 
 namespace tolmi {
 namespace {
@@ -89,7 +90,9 @@ TEST_F(CompressedFilesTest, CopyComesBackWhole) {
     ReadOutcome back = files.Decompress(store + "/1.zst", kept.content, 1 << 20);
     ASSERT_TRUE(back.ok()) << back.detail;
     EXPECT_EQ(back.bytes, content);
-    EXPECT_TRUE(files.CheckCopy(store + "/1.zst", kept.content).ok());
+    // The frame as it lies on the disk is known too, to check it without decoding it.
+    EXPECT_EQ(kept.frame, (ContentFacts{frame.size(), ContentHash::Of(frame)}));
+    EXPECT_TRUE(files.CheckCopy(store + "/1.zst", kept.frame).ok());
     // The frame checks itself when no facts are at hand.
     EXPECT_EQ(files.Decompress(store + "/1.zst", std::nullopt, 1 << 20).bytes, content);
 
@@ -175,12 +178,68 @@ TEST_F(CompressedFilesTest, DamagedCopyIsNeverRead) {
         ReadOutcome back = files.Decompress(store + "/1.zst", kept.content, 1 << 20);
         EXPECT_EQ(back.status, FileStatus::Damaged);
         EXPECT_TRUE(back.bytes.empty());
-        EXPECT_EQ(files.CheckCopy(store + "/1.zst", kept.content).status, FileStatus::Damaged);
+        EXPECT_EQ(files.CheckCopy(store + "/1.zst", kept.frame).status, FileStatus::Damaged);
         EXPECT_EQ(RestoreTo(files, store + "/1.zst", kept.content, target, 5, 0).status,
                   FileStatus::Damaged);
         EXPECT_EQ(TempDir::Read(target), "now");
         EXPECT_TRUE(Leftovers(t.path()).empty());
     }
+}
+
+// Crafted copies that would decode to far more than their record (a few kilobytes standing
+// for gigabytes) are refused by their header, or as soon as they give more than they
+// declare: nothing past the recorded size is decoded, held or written, so neither the memory
+// nor the user's disk fills up before the copy is refused. Each is restored in a process
+// that can write no file past the recorded size.
+TEST_F(CompressedFilesTest, ACopyIsNeverDecodedPastItsRecordedSize) {
+    namespace frames = testing::zstd_frames;
+    constexpr std::uint64_t k2GiB = 2ull << 30;
+    const std::string content(1 << 20, 'x');
+    std::string source = t.File("win.ini", content);
+    CompressOutcome kept = files.Compress(source, store + "/1.zst", 1 << 20);
+    ASSERT_TRUE(kept.ok());
+    constexpr std::uint64_t kMost = 4 << 20;
+
+    struct Case {
+        const char* what;
+        std::string frame;
+        FileStatus withoutRecord;  // read back with the limit alone
+    };
+    const Case cases[] = {
+        {"declares 2 GiB", frames::Runs(k2GiB, k2GiB), FileStatus::TooLarge},
+        {"declares the recorded size, runs on to 2 GiB", frames::Runs(content.size(), k2GiB),
+         FileStatus::Damaged},
+        {"declares 2 GiB, holds the content", frames::Stored(content, k2GiB), FileStatus::TooLarge},
+        {"declares no size", frames::Stored(content, std::nullopt, false), FileStatus::Damaged},
+        {"longer than any frame of its size", frames::Stored(content, std::nullopt, true, 300'000),
+         FileStatus::Damaged},
+    };
+    std::string target = t.File("target.ini", "now");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.frame.size(), 2u << 20);
+        t.File("run/1.zst", c.frame);
+        EXPECT_EQ(files.CheckCopy(store + "/1.zst", kept.frame).status, FileStatus::Damaged);
+        ReadOutcome back = files.Decompress(store + "/1.zst", kept.content, kMost);
+        EXPECT_EQ(back.status, FileStatus::Damaged);
+        EXPECT_TRUE(back.bytes.empty());
+        EXPECT_EQ(files.Decompress(store + "/1.zst", std::nullopt, kMost).status, c.withoutRecord);
+        int rc = InChild([&] {
+            FileSizeLimit limit(content.size());
+            HostCompressedFiles child;
+            return static_cast<int>(
+                RestoreTo(child, store + "/1.zst", kept.content, target, 5, 0).status);
+        });
+        EXPECT_EQ(rc, static_cast<int>(FileStatus::Damaged));
+        EXPECT_EQ(TempDir::Read(target), "now");
+        EXPECT_TRUE(Leftovers(t.path()).empty());
+    }
+
+    // The same content in other bytes decodes whole; only the check of the frame as it was
+    // written tells it from the copy.
+    t.File("run/1.zst", frames::Stored(content));
+    EXPECT_EQ(files.Decompress(store + "/1.zst", kept.content, kMost).bytes, content);
+    EXPECT_EQ(files.CheckCopy(store + "/1.zst", kept.frame).status, FileStatus::Damaged);
 }
 
 TEST_F(CompressedFilesTest, ReadingStopsAtTheLimit) {
@@ -201,7 +260,7 @@ TEST_F(CompressedFilesTest, LinksInTheStoreAreRefused) {
 
     EXPECT_EQ(files.Decompress(store + "/1.zst", std::nullopt, 100).status,
               FileStatus::NotOrdinary);
-    EXPECT_EQ(files.CheckCopy(store + "/1.zst", std::nullopt).status, FileStatus::NotOrdinary);
+    EXPECT_EQ(files.CheckCopy(store + "/1.zst", ContentFacts{}).status, FileStatus::NotOrdinary);
     EXPECT_EQ(files.ReadFile(store + "/manifest", 100, Links::Refuse).status,
               FileStatus::NotOrdinary);
     // The user's files may be links to ordinary files.
@@ -386,13 +445,16 @@ TEST_F(CompressedFilesTest, ACopyNeverReplacesAFile) {
     EXPECT_TRUE(fs::is_symlink(store + "/2.zst"));
 
     // Many copies, then one flush for all of them.
-    for (int i = 3; i < 50; ++i)
-        ASSERT_TRUE(files.Compress(source, store + "/" + std::to_string(i) + ".zst", 100).ok());
+    CompressOutcome last;
+    for (int i = 3; i < 50; ++i) {
+        last = files.Compress(source, store + "/" + std::to_string(i) + ".zst", 100);
+        ASSERT_TRUE(last.ok());
+    }
     int ticks = 0;
     EXPECT_TRUE(files.Sync(store, [&] { ++ticks; }).ok());
     EXPECT_TRUE(files.Sync(store, {}).ok());
     EXPECT_EQ(files.Sync(t / "missing", {}).status, FileStatus::Missing);
-    EXPECT_TRUE(files.CheckCopy(store + "/49.zst", std::nullopt).ok());
+    EXPECT_TRUE(files.CheckCopy(store + "/49.zst", last.frame).ok());
 }
 
 // A file written in pieces is the pieces joined, and replaces the old one only whole.
