@@ -61,6 +61,9 @@ PlatformTexts Build() {
           "レジストリを書き戻すため、動いている間に戻したレジストリは上書きされます。");
     t.wineServerMissing = J("wineserver が見つかりません。Wine がインストールされていません。");
     t.wineServerNotEnded = J("wineserver を終了できませんでした。");
+
+    t.journalMissing = J("systemd のジャーナルが動いていないため、ジャーナルには記録しませんでした");
+    t.journalFailed = J("ジャーナルに記録できません: ");
     return t;
 }
 

@@ -53,6 +53,10 @@ struct PlatformTexts {
     std::string wineServerRunning;   // a wineserver of the prefix runs (before an undo)
     std::string wineServerMissing;   // no wineserver program to wait with or end it by
     std::string wineServerNotEnded;  // wineserver -k did not end it
+
+    // The systemd journal.
+    std::string journalMissing;  // no journal runs here
+    std::string journalFailed;   // "ジャーナルに記録できません: " (followed by the reason)
 };
 
 const PlatformTexts& PT();
