@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 #include "monitor/PressProgress.h"
@@ -39,7 +40,9 @@ void MarkRunStopped(Session& session, const Paths& paths, Services& services,
 // its copies go. An open run whose pattern now leads to another host directory is not
 // offered: it is discarded, or kept for its own drives with this copy working without the
 // store. true when a run was resumed.
-bool OfferToResume(Session& session, const Paths& paths, Services& services);
+// `resumed` is called as soon as the session is the resumed run's, before any further box.
+bool OfferToResume(Session& session, const Paths& paths, Services& services,
+                   const std::function<void()>& resumed = {});
 
 // 監視を保留して終了: the closing step that follows leaves the run open in the store.
 void SuspendRun(Session& session);
