@@ -109,17 +109,6 @@ char32_t FirstCodePoint(std::string_view utf8) {
     return c;
 }
 
-// The bytes of the UTF-8 character `s` starts with, 0 when it starts with none.
-std::size_t Utf8Length(std::string_view s) {
-    const auto lead = static_cast<unsigned char>(s[0]);
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 0;
-    if (length == 0 || length > s.size() || !text::IsValidUtf8(s.substr(0, length))) return 0;
-    return length;
-}
-
 // The bytes of the code page 932 character `s` starts with: two for a lead byte with its
 // trail byte, else one.
 std::size_t Cp932Length(std::string_view s) {
@@ -197,7 +186,7 @@ std::vector<TextCharacter> ContentDiff::Characters(std::string_view bytes, TextE
         if (c >= 0x80) {
             const std::size_t length = encoding == TextEncoding::Cp932
                                            ? Cp932Length(bytes.substr(i))
-                                           : Utf8Length(bytes.substr(i));
+                                           : text::Utf8CharLength(bytes, i);
             const std::string_view one = bytes.substr(i, std::max<std::size_t>(length, 1));
             std::string utf8;
             bool exact = length != 0;
