@@ -134,6 +134,8 @@ TEST(CliCommandsTest, EveryCommandGivesItsStatus) {
         if (!step.errHas.empty()) {
             EXPECT_NE(p.err.find(step.errHas), std::string::npos) << p.err;
         }
+        // Standard error is a pipe here: no progress line, whatever the walk took.
+        EXPECT_EQ(p.err.find('\r'), std::string::npos);
     }
     EXPECT_EQ(TempDir::Read(m.win + "/ADD.INI"), "y");
     // Nothing was ever written into the window's settings.
@@ -269,6 +271,37 @@ TEST(CliCommandsTest, AStoreOfAnotherUserIsOnlyRead) {
     shown.Run();
     EXPECT_EQ(shown.status, 0) << shown.err;
     ::chmod(store.c_str(), 0755);
+}
+
+// A stop that cannot read the watched directory (permissions that hold): 20, the run stays
+// open, and once the directory can be read again the stop reports it.
+TEST(CliCommandsTest, AStopThatCannotReadLeavesTheRunOpen) {
+    CliMachine m;
+    const uid_t user = ::geteuid() == 0 ? 65534 : 0;
+    const std::string own = m.tmp.Dir("own");
+    auto as = [&](std::vector<std::string> args) {
+        CliProcess p = m.Process(std::move(args));
+        p.user = user;
+        p.env.push_back({"XDG_DATA_HOME", own});
+        return p.Run();
+    };
+    if (user != 0) {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(m.tmp.path()))
+            ASSERT_EQ(::chown(e.path().c_str(), user, user), 0);
+        ASSERT_EQ(::chown(m.tmp.path().c_str(), user, user), 0);
+    }
+    ASSERT_EQ(as({"start"}).status, 0);
+    ::chmod(m.win.c_str(), 0);
+    const CliProcess refused = as({"stop"});
+    ::chmod(m.win.c_str(), 0755);
+    EXPECT_EQ(refused.status, 20) << refused.err;
+    EXPECT_NE(refused.err.find("the run stays open"), std::string::npos) << refused.err;
+    EXPECT_EQ(as({"status"}).status, 0);
+    m.Put("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
+    if (user != 0) {
+        ASSERT_EQ(::chown((m.win + "/WIN.INI").c_str(), user, user), 0);
+    }
+    EXPECT_EQ(as({"stop"}).status, 4);
 }
 
 // SIGINT or SIGTERM while a stop reads the disk: the process ends by the signal, and the
