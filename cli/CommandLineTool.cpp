@@ -172,10 +172,10 @@ int Command::Do() {
 
     storeRoot_ = r_.store ? *r_.store : hostProgramDir;
     struct stat st {};
-    if (::stat(storeRoot_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        return Say(kIoError, CT().damaged + text::FromUtf8(storeRoot_) + ": " +
-                                 (errno != 0 ? ErrorText(errno) : std::string()));
+    if (::stat(storeRoot_.c_str(), &st) != 0) {
+        return Say(kIoError, CT().damaged + text::FromUtf8(storeRoot_) + ": " + ErrorText(errno));
     }
+    if (!S_ISDIR(st.st_mode)) return Say(kIoError, CT().damaged + text::FromUtf8(storeRoot_) + ": " + ErrorText(ENOTDIR));
     store_.emplace(compressed_, storeRoot_);
     services_.emplace(Services{*fs_, *profile_, box_, clipboard_, help_, pointer_, progress_,
                                *launcher_, clock_, &*store_});
@@ -212,8 +212,8 @@ int Command::TakeTrouble(OpenRunTake take, const StoreLoad& load, bool forStop) 
     switch (take) {
         case OpenRunTake::Taken: return 0;
         case OpenRunTake::None: return Say(kNoRun, forStop ? CT().noOpenRun : CT().noStoppedRun);
-        case OpenRunTake::InUse:
-            return Say(load.state == StoreState::Open ? kWindowOwned : kNoRun, CT().storeBusy + where);
+        // Another command holds the store for its start, stop or undo.
+        case OpenRunTake::InUse: return Say(kNoRun, CT().storeBusy + where);
         case OpenRunTake::WindowOwned: return Say(kWindowOwned, CT().windowOwned);
         case OpenRunTake::OtherVersion: return Say(kOtherVersion, CT().otherVersion + where);
         case OpenRunTake::Damaged: return Say(kIoError, store_messages::Damaged(load, where));
@@ -353,14 +353,10 @@ int Command::RunProgram() {
     HostWineServer wine(runner);
     RunAndWatch step(runner, wine);
     Session& s = model_.session;
-    // The stop is this command's own, so that a refused stop is told as `stop` tells it.
     step.Start(s, model_.options, model_.paths, field_, *services_, command);
     progress_.Clear();
     const RunAndWatchOutcome& o = step.Outcome();
     if (o.stage == RunAndWatchOutcome::Stage::NotStarted) return Say(kUnreadable, CT().noFiles + s.pattern);
-    if (!s.store.runSaved && !s.idle) {
-        // A run that could not be kept is still watched: the report is all it gives.
-    }
     int status = 0;
     if (o.stage == RunAndWatchOutcome::Stage::ProgramFailed) {
         Say(kIoError, CT().programFailed + o.programError);
@@ -385,10 +381,10 @@ int Command::RunProgram() {
     member.pop_back();
 
     if (status == 0) {
-        if (s.idle) return kIoError;
-        ToggleMonitoring(s, model_.options, model_.paths, s.pattern, *services_);
+        step.Stop(s, model_.options, model_.paths, *services_);
         progress_.Clear();
-        if (!s.idle) return Say(kUnreadable, CT().cannotRead + s.pattern);
+        if (step.Outcome().stage != RunAndWatchOutcome::Stage::Stopped)
+            return Say(kUnreadable, CT().cannotRead + s.pattern);
         if (s.store.runSaved && store_->Load().state != StoreState::Stopped)
             return Say(kIoError, CT().stopNotSaved + store_messages::DirectoryShown(*store_));
     }

@@ -14,7 +14,6 @@ int TerminalMessageBox::Show(std::string_view text, int style, std::optional<std
     const int buttons = style & 0xF;
     if (buttons == mb::kYesNo) return confirming ? mb::kIdYes : mb::kIdNo;
     if (buttons == mb::kOkCancel) return confirming ? mb::kIdOk : mb::kIdCancel;
-    ++shown;
     return mb::kIdOk;
 }
 

@@ -25,7 +25,6 @@ class TerminalMessageBox final : public MessageBox {
     int Show(std::string_view text, int style, std::optional<std::string_view> title) override;
 
     bool confirming = false;
-    int shown = 0;  // boxes that were not questions: warnings and errors
 
   private:
     std::FILE* err_;
