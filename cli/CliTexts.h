@@ -57,6 +57,7 @@ struct CliTexts {
     std::string nothingToDo = J("何もすることがありません / nothing to do: ");
     std::string undoFailed = J("元に戻せませんでした / could not be put back: ");
     std::string diffUnavailable = J("内容を比較できません / the contents cannot be compared: ");
+    std::string excludedBy = J("除外 / excluded by: ");
     std::string started = J("監視を開始しました / started: ");
     std::string files = J(" 個のファイル / files");
     std::string ownerWindow = J("ウィンドウ / window");

@@ -43,7 +43,9 @@
 #include "store/RunUndo.h"
 #include "store/StoreMessages.h"
 #include "store/UnifiedDiff.h"
+#include "tree/ExcludeRules.h"
 #include "tree/PatternField.h"
+#include "tree/TreeWalk.h"
 
 namespace tolmi {
 
@@ -397,6 +399,26 @@ int Command::RunProgram() {
 
 int Command::List() {
     if (auto bad = PrepareField()) return *bad;
+    auto parsed = PatternField::Parse(text::Lower(text::TrimRight(field_)));
+    if (const PatternField* tree = std::get_if<PatternField>(&parsed); tree && tree->tree) {
+        // A whole tree: its files, then each file or directory an exclude took out, with
+        // the exclude that did.
+        const TreeWalk walk(*fs_);
+        if (std::optional<PatternError> missing = walk.CheckBases(*tree))
+            return Say(kUnreadable, missing->Text());
+        ExcludeRules rules;
+        rules.AddField(*tree);
+        const TreeListing listing = walk.Walk(*tree, rules);
+        std::string out;
+        for (std::size_t i = listing.found.files.size(); i-- > 0;) {
+            const FoundFile& f = listing.found.files[i];
+            out += text::ToUtf8(std::string(f.Name())) + "\t" + SnapshotTimeText(f.Mtime()) + "\n";
+        }
+        for (const ExcludedEntry& e : listing.excluded)
+            out += text::ToUtf8(e.name) + "\t" + text::ToUtf8(CT().excludedBy + e.rule) + "\n";
+        for (const std::string& skipped : listing.found.skipped) Write(err_, text::ToUtf8(skipped) + "\n");
+        return Write(out_, out) ? 0 : Say(kIoError, CT().outputFailed);
+    }
     const std::string pattern = text::Lower(text::TrimRight(field_));
     const Snapshot found = TakeSnapshot(*fs_, pattern, FileSystem::DirectoryPartOf(pattern));
     std::string out;

@@ -88,6 +88,8 @@ TEST(CliCommandsTest, EveryCommandGivesItsStatus) {
         {"stop without a run", {"stop"}, 17, "", "no run is open"},
         {"show last without a stopped run", {"show", "last"}, 17, "", "no stopped run"},
         {"ls", {"ls"}, 0, "win.ini\t95/07/14 09:05:07\n", ""},
+        {"ls of a tree names each exclude", {"ls", "-p", "c:\\windows\\**\\*.ini;!system.ini"}, 0,
+         "system.ini\t除外 / excluded by: パターン: !system.ini\n", ""},
         {"start matching nothing", {"start", "-p", "c:\\windows\\*.none"}, 20, "",
          "no file matches"},
         {"start on the window's first field", {"start"}, 0, "c:\\windows\\*.ini", ""},
