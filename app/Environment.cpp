@@ -28,15 +28,15 @@ void FormProgramDirectory(MainWindowModel& model, const std::string& programDire
     // An empty directory stays empty, so that the files are looked for in the current
     // directory rather than in the root of the current drive. A directory outside every
     // drive comes in its host form, ending in "/", and takes no backslash.
-    model.programDir = programDirectory;
+    model.paths.programDir = programDirectory;
     if (!programDirectory.empty() && !text::EndsInSeparator(programDirectory)) {
-        model.programDir += '\\';
+        model.paths.programDir += '\\';
     }
-    model.settingsPath = model.programDir + "tolmi.ini";
+    model.paths.settingsPath = model.paths.programDir + "tolmi.ini";
 }
 
 void FindWindowsDirectory(MainWindowModel& model, const FileSystem& fs) {
-    model.windowsDir = fs.GetWindowsDirectory(kWindowsDirectoryRoom);
+    model.paths.windowsDir = fs.GetWindowsDirectory(kWindowsDirectoryRoom);
 }
 
 std::string FindBootDrive(const FileSystem& fs) {
@@ -54,30 +54,30 @@ std::string FindBootDrive(const FileSystem& fs) {
 }
 
 void ResolveSystemFiles(MainWindowModel& model, const FileSystem& fs) {
-    model.bootRoot = FindBootDrive(fs);
+    model.paths.bootRoot = FindBootDrive(fs);
 
     // With an empty boot root the first two are bare names, relative to the current
     // directory.
     const std::string paths[4] = {
-        text::JoinPath(model.bootRoot, "config.sys"),
-        text::JoinPath(model.bootRoot, "autoexec.bat"),
-        text::JoinPath(model.windowsDir, "\\win.ini"),
-        text::JoinPath(model.windowsDir, "\\system.ini"),
+        text::JoinPath(model.paths.bootRoot, "config.sys"),
+        text::JoinPath(model.paths.bootRoot, "autoexec.bat"),
+        text::JoinPath(model.paths.windowsDir, "\\win.ini"),
+        text::JoinPath(model.paths.windowsDir, "\\system.ini"),
     };
     const char* const baseNames[4] = {"config.", "autoexec.", "win.", "system."};
-    for (std::size_t i = 0; i < model.systemFiles.size(); ++i) {
-        model.systemFiles[i].path = paths[i];
-        model.systemFiles[i].backupPath =
-            text::JoinPath(model.programDir, baseNames[i] + model.backupExtension);
+    for (std::size_t i = 0; i < model.paths.systemFiles.size(); ++i) {
+        model.paths.systemFiles[i].path = paths[i];
+        model.paths.systemFiles[i].backupPath =
+            text::JoinPath(model.paths.programDir, baseNames[i] + model.paths.backupExtension);
     }
 }
 
 void FormLogFilePath(MainWindowModel& model) {
-    model.logFilePath = text::JoinPath(model.programDir, model.logFileName);
+    model.paths.logFilePath = text::JoinPath(model.paths.programDir, model.paths.logFileName);
 }
 
 std::string DefaultSearchPattern(const MainWindowModel& model) {
-    return text::JoinPath(text::Lower(model.windowsDir), "\\*.ini");
+    return text::JoinPath(text::Lower(model.paths.windowsDir), "\\*.ini");
 }
 
 std::string DefaultEditorCommand(const Profile& profile) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "monitor/MainWindowModel.h"
+#include "app/MainWindowModel.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 

@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -50,15 +51,16 @@ const char* Digit(bool ticked) {
 
 // Worked out in wide arithmetic: a large screen in twips already leaves 16 bits.
 int DefaultLeft(const MainWindowModel& model) {
-    return ClampTo16Bit((static_cast<long long>(model.screenWidth) - model.width) / 2);
+    return ClampTo16Bit((static_cast<long long>(model.frame.screenWidth) - model.frame.width) / 2);
 }
 
 int DefaultTop(const MainWindowModel& model) {
-    return ClampTo16Bit((static_cast<long long>(model.screenHeight) - model.height) / 3);
+    return ClampTo16Bit((static_cast<long long>(model.frame.screenHeight) - model.frame.height) /
+                        3);
 }
 
 long long CopyOffset(const MainWindowModel& model) {
-    return static_cast<long long>(model.instanceCount - 1) * kCopyOffset;
+    return static_cast<long long>(model.paths.instanceCount - 1) * kCopyOffset;
 }
 
 // The stored edge, or its default; `defaulted` tells which. Only a value that is not in the
@@ -66,18 +68,18 @@ long long CopyOffset(const MainWindowModel& model) {
 int ReadEdge(const Profile& profile, const MainWindowModel& model, const char* key,
              int defaultValue, bool& defaulted) {
     const long value =
-        profile.GetPrivateProfileInt(kWindowSection, key, defaultValue, model.settingsPath);
+        profile.GetPrivateProfileInt(kWindowSection, key, defaultValue, model.paths.settingsPath);
     defaulted = value == defaultValue &&
                 profile.GetPrivateProfileInt(kWindowSection, key, defaultValue + 1L,
-                                             model.settingsPath) == defaultValue + 1L;
+                                             model.paths.settingsPath) == defaultValue + 1L;
     return ClampTo16Bit(value);
 }
 
 // A limit (bytes, or files): the whole value a decimal number, else the default.
 std::uint64_t ReadLimit(const Profile& profile, const MainWindowModel& model, const char* key,
                         std::uint64_t defaultValue) {
-    const std::string value = text::TrimRight(text::TrimLeft(
-        profile.GetPrivateProfileString(kStoreSection, key, "", kLimitRoom, model.settingsPath)));
+    const std::string value = text::TrimRight(text::TrimLeft(profile.GetPrivateProfileString(
+        kStoreSection, key, "", kLimitRoom, model.paths.settingsPath)));
     std::uint64_t limit = 0;
     auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), limit);
     if (value.empty() || ec != std::errc() || end != value.data() + value.size())
@@ -88,104 +90,107 @@ std::uint64_t ReadLimit(const Profile& profile, const MainWindowModel& model, co
 }  // namespace
 
 void ReadWindowPosition(MainWindowModel& model, const Profile& profile) {
-    if (model.windowState != WindowState::Normal) return;
+    if (model.frame.windowState != WindowState::Normal) return;
 
     // Negative positions are read as negative: the window was left of or above the screen.
-    int posX = ReadEdge(profile, model, "PosX", DefaultLeft(model), model.leftDefaulted);
-    int posY = ReadEdge(profile, model, "PosY", DefaultTop(model), model.topDefaulted);
+    int posX = ReadEdge(profile, model, "PosX", DefaultLeft(model), model.frame.leftDefaulted);
+    int posY = ReadEdge(profile, model, "PosY", DefaultTop(model), model.frame.topDefaulted);
 
-    model.left = ClampTo16Bit(posX + CopyOffset(model));
-    model.top = ClampTo16Bit(posY + CopyOffset(model));
+    model.frame.left = ClampTo16Bit(posX + CopyOffset(model));
+    model.frame.top = ClampTo16Bit(posY + CopyOffset(model));
 }
 
 void PlaceDefaultedEdges(MainWindowModel& model) {
-    if (model.leftDefaulted) model.left = ClampTo16Bit(DefaultLeft(model) + CopyOffset(model));
-    if (model.topDefaulted) model.top = ClampTo16Bit(DefaultTop(model) + CopyOffset(model));
+    if (model.frame.leftDefaulted)
+        model.frame.left = ClampTo16Bit(DefaultLeft(model) + CopyOffset(model));
+    if (model.frame.topDefaulted)
+        model.frame.top = ClampTo16Bit(DefaultTop(model) + CopyOffset(model));
 }
 
 void ReadOptionSettings(MainWindowModel& model, const Profile& profile) {
-    model.mnuLog.checked =
-        IsTicked(profile.GetPrivateProfileInt(kTolmiSection, "SaveLog", 0, model.settingsPath));
-    model.mnuIcon.checked =
-        IsTicked(profile.GetPrivateProfileInt(kTolmiSection, "BreakIcon", 0, model.settingsPath));
+    model.options.logAtStop = IsTicked(
+        profile.GetPrivateProfileInt(kTolmiSection, "SaveLog", 0, model.paths.settingsPath));
+    model.options.minimizeWhileRunning = IsTicked(
+        profile.GetPrivateProfileInt(kTolmiSection, "BreakIcon", 0, model.paths.settingsPath));
 }
 
 void ReadBackupSettings(MainWindowModel& model, const Profile& profile) {
-    auto switches = model.BackupSwitches();
-    if (model.instanceCount > 1) {
+    std::array<bool, 4>& backup = model.options.backup;
+    if (!model.paths.FirstCopy()) {
         // Only the first copy ever touches the system files and their copies.
-        for (MenuItemModel* item : switches) {
-            item->checked = false;
-            item->enabled = false;
-        }
-        model.backupExtension.clear();
+        backup.fill(false);
+        model.paths.backupExtension.clear();
         return;
     }
 
     std::string flags = profile.GetPrivateProfileString(kTolmiSection, "BackupFlags", "0000",
-                                                        kBackupFlagsRoom, model.settingsPath);
-    for (std::size_t i = 0; i < switches.size(); ++i) {
-        switches[i]->checked = i < flags.size() && flags[i] == '1';
+                                                        kBackupFlagsRoom, model.paths.settingsPath);
+    for (std::size_t i = 0; i < backup.size(); ++i) {
+        backup[i] = i < flags.size() && flags[i] == '1';
     }
 
-    model.backupExtension = profile.GetPrivateProfileString(
-        kTolmiSection, "BackupExtensions", "BAK", kBackupExtensionRoom, model.settingsPath);
+    model.paths.backupExtension = profile.GetPrivateProfileString(
+        kTolmiSection, "BackupExtensions", "BAK", kBackupExtensionRoom, model.paths.settingsPath);
 }
 
 void ReadStoreSettings(MainWindowModel& model, const Profile& profile) {
-    if (model.instanceCount > 1) {
+    if (!model.paths.FirstCopy()) {
         // Only the first copy keeps a run's copies; what it would keep is not ours to set.
-        model.mnuKeepCopies = {false, false};
-        model.mnuCompareContent = {false, false};
+        model.options.keepCopies = false;
+        model.options.compareContent = false;
         return;
     }
-    const std::string& path = model.settingsPath;
-    model.mnuKeepCopies.checked =
+    const std::string& path = model.paths.settingsPath;
+    model.options.keepCopies =
         IsTicked(profile.GetPrivateProfileInt(kStoreSection, "KeepCopies", 1, path));
-    model.mnuCompareContent.checked =
+    model.options.compareContent =
         IsTicked(profile.GetPrivateProfileInt(kStoreSection, "CompareContent", 0, path));
-    model.keepCopiesAtLoad = model.mnuKeepCopies.checked;
-    model.compareContentAtLoad = model.mnuCompareContent.checked;
-    model.storeLimits.perFile =
+    model.paths.keepCopiesAtLoad = model.options.keepCopies;
+    model.paths.compareContentAtLoad = model.options.compareContent;
+    model.paths.storeLimits.perFile =
         ReadLimit(profile, model, "FileLimit", StoreLimits::kDefaultPerFile);
-    model.storeLimits.perRun = ReadLimit(profile, model, "RunLimit", StoreLimits::kDefaultPerRun);
-    model.storeLimits.files = ReadLimit(profile, model, "RunFiles", StoreLimits::kDefaultFiles);
+    model.paths.storeLimits.perRun =
+        ReadLimit(profile, model, "RunLimit", StoreLimits::kDefaultPerRun);
+    model.paths.storeLimits.files =
+        ReadLimit(profile, model, "RunFiles", StoreLimits::kDefaultFiles);
 }
 
 void ReadEditorCommand(MainWindowModel& model, const Profile& profile) {
     std::string command = text::TrimRight(profile.GetPrivateProfileString(
-        kTolmiSection, "EditProgCmd", "", kEditorCommandRoom, model.settingsPath));
-    model.editorCommand = command.empty() ? DefaultEditorCommand(profile) : command;
+        kTolmiSection, "EditProgCmd", "", kEditorCommandRoom, model.paths.settingsPath));
+    model.paths.editorCommand = command.empty() ? DefaultEditorCommand(profile) : command;
 }
 
 void ReadLogFileName(MainWindowModel& model, const Profile& profile) {
-    model.logFileName = profile.GetPrivateProfileString(
-        kTolmiSection, "LogFileName", kDefaultLogFileName, kLogFileNameRoom, model.settingsPath);
+    model.paths.logFileName =
+        profile.GetPrivateProfileString(kTolmiSection, "LogFileName", kDefaultLogFileName,
+                                        kLogFileNameRoom, model.paths.settingsPath);
     // An empty (or all-blank) name would make the log path the program directory itself,
     // which can never be opened as a file: every log entry would be lost.
-    if (text::TrimRight(model.logFileName).empty()) model.logFileName = kDefaultLogFileName;
+    if (text::TrimRight(model.paths.logFileName).empty())
+        model.paths.logFileName = kDefaultLogFileName;
     FormLogFilePath(model);
 }
 
 void LoadPatternList(MainWindowModel& model, const Profile& profile) {
     auto readPattern = [&](int number) {
         return text::TrimRight(profile.GetPrivateProfileString(
-            kTolmiSection, SearchDirKey(number), "", kPatternRoom, model.settingsPath));
+            kTolmiSection, SearchDirKey(number), "", kPatternRoom, model.paths.settingsPath));
     };
 
     std::string first = readPattern(1);
-    model.cboSchDirItems.push_back(first.empty() ? DefaultSearchPattern(model) : first);
+    model.input.patterns.push_back(first.empty() ? DefaultSearchPattern(model) : first);
     for (int number = 2; number <= kPatternKeys; ++number) {
         std::string pattern = readPattern(number);
-        if (!pattern.empty()) model.cboSchDirItems.push_back(pattern);
+        if (!pattern.empty()) model.input.patterns.push_back(pattern);
     }
 }
 
 SaveResult SaveSettings(const MainWindowModel& model, const Profile& profile) {
     // A write that fails leaves the file as it was. Each key is still tried on its own, and
     // the first failure is kept for the caller to tell the user once.
-    const std::string& path = model.settingsPath;
-    bool firstCopy = model.instanceCount == 1;
+    const std::string& path = model.paths.settingsPath;
+    bool firstCopy = model.paths.instanceCount == 1;
     SaveResult result;
     auto write = [&](const char* section, const std::string& key, const std::string& value) {
         std::string reason;
@@ -194,28 +199,27 @@ SaveResult SaveSettings(const MainWindowModel& model, const Profile& profile) {
         result.saved = false;
     };
 
-    if (model.windowState == WindowState::Normal && firstCopy) {
-        write(kWindowSection, "PosX", std::to_string(model.left));
-        write(kWindowSection, "PosY", std::to_string(model.top));
+    if (model.frame.windowState == WindowState::Normal && firstCopy) {
+        write(kWindowSection, "PosX", std::to_string(model.frame.left));
+        write(kWindowSection, "PosY", std::to_string(model.frame.top));
     }
 
-    write(kTolmiSection, "SaveLog", Digit(model.mnuLog.checked));
-    write(kTolmiSection, "BreakIcon", Digit(model.mnuIcon.checked));
+    write(kTolmiSection, "SaveLog", Digit(model.options.logAtStop));
+    write(kTolmiSection, "BreakIcon", Digit(model.options.minimizeWhileRunning));
 
     if (firstCopy) {
-        std::string flags =
-            std::string(Digit(model.mnuBkupConfig.checked)) + Digit(model.mnuBkupAutoexec.checked) +
-            Digit(model.mnuBkupWinIni.checked) + Digit(model.mnuBkupSystemIni.checked);
+        std::string flags;
+        for (bool ticked : model.options.backup) flags += Digit(ticked);
         write(kTolmiSection, "BackupFlags", flags);
     }
 
-    if (model.editorChanged) write(kTolmiSection, "EditProgCmd", model.editorCommand);
+    if (model.paths.editorChanged) write(kTolmiSection, "EditProgCmd", model.paths.editorCommand);
 
     // The last item becomes SearchDir1. An empty item uses up its number without a write,
     // so that key keeps what it had.
-    std::size_t n = model.cboSchDirItems.size();
+    std::size_t n = model.input.patterns.size();
     for (int k = 1; n != 0 && k <= kPatternKeys; --n, ++k) {
-        const std::string& item = model.cboSchDirItems[n - 1];
+        const std::string& item = model.input.patterns[n - 1];
         if (!item.empty()) write(kTolmiSection, SearchDirKey(k), item);
     }
 
@@ -223,10 +227,10 @@ SaveResult SaveSettings(const MainWindowModel& model, const Profile& profile) {
     // file that never had them stays exactly as it always was. The limits are the user's
     // to edit in the file; the program never writes them.
     if (firstCopy) {
-        if (model.mnuKeepCopies.checked != model.keepCopiesAtLoad)
-            write(kStoreSection, "KeepCopies", Digit(model.mnuKeepCopies.checked));
-        if (model.mnuCompareContent.checked != model.compareContentAtLoad)
-            write(kStoreSection, "CompareContent", Digit(model.mnuCompareContent.checked));
+        if (model.options.keepCopies != model.paths.keepCopiesAtLoad)
+            write(kStoreSection, "KeepCopies", Digit(model.options.keepCopies));
+        if (model.options.compareContent != model.paths.compareContentAtLoad)
+            write(kStoreSection, "CompareContent", Digit(model.options.compareContent));
     }
     return result;
 }

@@ -2,24 +2,24 @@
 
 #include <string>
 
-#include "monitor/MainWindowModel.h"
+#include "app/MainWindowModel.h"
 #include "platform/Profile.h"
 
 namespace tolmi {
 
 // The settings file tolmi.ini, read once at load and written once at close. The settings
-// live in the model (ticks, combo items, editor command, window position).
+// live in the model (options, patterns, editor command, window position).
 
 void ReadWindowPosition(MainWindowModel& model, const Profile& profile);
 // Places again the edges that ReadWindowPosition took from their defaults, from the
 // window's outer size now: the window-manager frame may exist only once the window is shown.
 void PlaceDefaultedEdges(MainWindowModel& model);
 void ReadOptionSettings(MainWindowModel& model, const Profile& profile);
-// Reads the backup switches and extension; with instance count above 1 disables the four
-// items instead. The caller runs ResolveSystemFiles after it for instance count 1.
+// Reads the backup switches and extension; a later copy clears the four switches
+// instead. The caller runs ResolveSystemFiles after it for the first copy.
 void ReadBackupSettings(MainWindowModel& model, const Profile& profile);
 // The run store's switches and limits, section Store; the first copy only (a later one
-// keeps no copies and disables the two items).
+// keeps no copies).
 void ReadStoreSettings(MainWindowModel& model, const Profile& profile);
 void ReadEditorCommand(MainWindowModel& model, const Profile& profile);
 // Also forms the log file path.

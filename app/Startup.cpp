@@ -1,12 +1,13 @@
 #include "app/Startup.h"
 
 #include "app/Environment.h"
+#include "app/MonitoringRun.h"
 #include "app/Settings.h"
 #include "app/WindowCommands.h"
 #include "monitor/MonitorLog.h"
-#include "monitor/MonitoringRun.h"
-#include "monitor/RunStoreSteps.h"
+#include "monitor/Texts.h"
 #include "platform/Text.h"
+#include "store/RunStoreSteps.h"
 
 namespace tolmi {
 
@@ -25,28 +26,30 @@ void LoadStep(MainWindowModel& model, Services& services, WindowHost& window,
     window.ShowWindow();
     ReadOptionSettings(model, services.profile);
 
-    model.idle = true;
-
-    // The idle picture both in the state picture and as the window icon.
-    model.imgOnOff = Picture::Idle;
-    model.icon = model.imgOnOff;
-
     FindWindowsDirectory(model, services.fs);
     ReadBackupSettings(model, services.profile);
-    if (model.instanceCount == 1) ResolveSystemFiles(model, services.fs);
+    if (model.paths.FirstCopy()) ResolveSystemFiles(model, services.fs);
     ReadStoreSettings(model, services.profile);
     ReadEditorCommand(model, services.profile);
     ReadLogFileName(model, services.profile);
     // A copy killed while it appended to the log may have left half an entry there.
-    services.fs.FinishInterruptedAppend(model.logFilePath);
+    services.fs.FinishInterruptedAppend(model.paths.logFilePath);
     LoadPatternList(model, services.profile);
     window.SetListTabStops(kTabStop1, kTabStop2);
 
     // A run left open by the last session comes first; once it is resumed, a start asked
     // for on the command line would stop it at once, so the command line waits.
-    if (!OfferToResume(model, services)) HandleCommandLine(model, services, inputs.commandLine);
+    if (!ResumeRun(model, services)) HandleCommandLine(model, services, inputs.commandLine);
 
     services.pointer.SetHourglass(false);
+}
+
+bool ResumeRun(MainWindowModel& model, Services& services) {
+    // The stop takes its snapshot with the pattern in the combo box, as after any start.
+    return OfferToResume(model.session, model.paths, services, [&model] {
+        model.input.patternText = model.session.pattern;
+        AddSearchPattern(model.input.patterns, model.session.pattern);
+    });
 }
 
 std::string CommandLinePattern(const std::string& commandLine) {
@@ -59,29 +62,29 @@ void HandleCommandLine(MainWindowModel& model, Services& services, const std::st
     std::string pattern = CommandLinePattern(commandLine);
     if (pattern.empty()) return;
 
-    model.cboSchDirText = pattern;
-    UpdateStartButton(model);
+    model.input.patternText = pattern;
     services.yield.DoEvents();
     // The user may have closed the window while it was being painted; a run started now
     // would belong to no window and its report would reach no one.
-    if (model.closed) return;
+    if (model.session.closed) return;
     ToggleMonitoring(model, services);
 }
 
 void ClosingStep(MainWindowModel& model, Services& services) {
     // A window is closed once; a second request (the system asking again while the first
     // is still saving) must not stop or save anything twice.
-    if (model.closed) return;
-    model.closed = true;
+    if (model.session.closed) return;
+    model.session.closed = true;
     services.help.WinHelp(HelpViewer::HELP_QUIT, 0);
     // A run suspended on purpose stays open in the store for the next start.
-    if (!model.idle && !model.suspending) {
-        model.closing = true;
+    if (!model.session.idle && !model.session.store.suspending) {
+        model.session.closing = true;
         ToggleMonitoring(model, services);
         // A stop that could not read its directory leaves the run open in the store, to be
         // offered at the next start; the log learns now why this session has no report.
-        if (!model.idle && model.mnuLog.checked) {
-            AppendUnstoppedLogEntry(model, services, CannotStopMessage(model));
+        if (!model.session.idle && model.options.logAtStop) {
+            AppendUnstoppedLogEntry(model.session, model.paths, services,
+                                    CannotStopMessage(model.session));
         }
     }
     // The settings were the user's to keep: losing them silently (no writable directory,
@@ -89,7 +92,7 @@ void ClosingStep(MainWindowModel& model, Services& services) {
     SaveResult saved = SaveSettings(model, services.profile);
     if (!saved.saved) {
         services.messageBox.Show(
-            T().settingsFailed + "\n" + model.settingsPath + "\n" + saved.reason,
+            T().settingsFailed + "\n" + model.paths.settingsPath + "\n" + saved.reason,
             mb::kOk + mb::kIconExclamation);
     }
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "monitor/MainWindowModel.h"
+#include "app/MainWindowModel.h"
 #include "monitor/Services.h"
 #include "platform/MessageBox.h"
 
@@ -32,9 +32,13 @@ inline constexpr int kTabStop2 = 84;
 // without a window and without touching the settings.
 bool AdmitInstance(int instanceCount, MessageBox& messageBox);
 
-// The window's load step, in its fixed order. `model.instanceCount` must be set.
+// The window's load step, in its fixed order. `model.paths.instanceCount` must be set.
 void LoadStep(MainWindowModel& model, Services& services, WindowHost& window,
               const LoadInputs& inputs);
+
+// A run left open by the last session, offered at load (see OfferToResume); once resumed,
+// the window shows it as a start leaves it. true when it was resumed.
+bool ResumeRun(MainWindowModel& model, Services& services);
 
 // The pattern that a "/f" command line asks for; empty when it asks for none.
 std::string CommandLinePattern(const std::string& commandLine);

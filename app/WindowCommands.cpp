@@ -4,46 +4,43 @@
 #include <optional>
 #include <string_view>
 
+#include "app/MonitoringRun.h"
+#include "monitor/Texts.h"
 #include "platform/Text.h"
+#include "store/RunStoreSteps.h"
+#include "store/RunUndo.h"
 
 namespace tolmi {
 
-namespace {
-
-// The selected row, when it is an added row whose file is still there to delete.
-std::optional<std::size_t> SelectedAddedRow(const MainWindowModel& model) {
-    const StatusRows& rows = model.lstStatusRows;
-    if (model.selectedRowIndex < 0 ||
-        static_cast<std::size_t>(model.selectedRowIndex) >= rows.size()) {
-        return std::nullopt;
-    }
-    const auto i = static_cast<std::size_t>(model.selectedRowIndex);
-    if (rows.Kind(i) != RowKind::Added || rows.Marked(i)) return std::nullopt;
-    return i;
+void ToggleMonitoring(MainWindowModel& model, Services& services) {
+    ToggleMonitoring(model.session, model.options, model.paths, model.input.patternText, services,
+                     [&model] {
+                         if (model.options.minimizeWhileRunning)
+                             model.frame.windowState = WindowState::Minimized;
+                         AddSearchPattern(model.input.patterns, model.session.pattern);
+                     });
 }
 
-}  // namespace
-
-void UpdateStartButton(MainWindowModel& model) {
-    model.cmdOnOffEnabled = !text::TrimRight(model.cboSchDirText).empty();
+void AddSearchPattern(std::vector<std::string>& patterns, const std::string& pattern) {
+    const std::string wanted = text::TrimRight(pattern);
+    for (const std::string& item : patterns) {
+        if (text::TrimRight(item) == wanted) return;
+    }
+    patterns.push_back(pattern);
 }
 
 void SelectRow(MainWindowModel& model, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= model.lstStatusRows.size()) {
-        model.selectedRowIndex = -1;
-        model.selectedRowText.clear();
-        model.cmdDelEnabled = false;
-        return;
-    }
-    model.selectedRowIndex = index;
-    model.selectedRowText = model.lstStatusRows.Text(static_cast<std::size_t>(index));
-    model.cmdDelEnabled = SelectedAddedRow(model).has_value();
+    const StatusRows& rows = model.session.rows;
+    const bool valid = index >= 0 && static_cast<std::size_t>(index) < rows.size();
+    model.input.selectedRow = valid ? index : -1;
+    model.input.selectedRows = rows.RowsGeneration();
 }
 
 void DeleteAddedFile(MainWindowModel& model, Services& services) {
-    const std::optional<std::size_t> row = SelectedAddedRow(model);
-    if (!row) return;
-    const std::string path = model.dirPart + model.lstStatusRows.Name(*row);
+    if (!ViewOf(model).cmdDelEnabled) return;
+    const auto row = static_cast<std::size_t>(SelectedRow(model));
+    StatusRows& rows = model.session.rows;
+    const std::string path = model.session.dirPart + rows.Name(row);
     int answer = services.messageBox.Show(
         T().confirmDelete + "\n" + path, mb::kOkCancel | mb::kIconExclamation | mb::kDefaultButton2,
         T().confirmDeleteTitle);
@@ -52,40 +49,59 @@ void DeleteAddedFile(MainWindowModel& model, Services& services) {
     // Each row keeps the host file it was built from; two rows may show one name
     // (Setup.ini and setup.ini), so the name alone never decides.
     std::string error;
-    if (!FileSystem::DeleteHostFile(model.lstStatusRows.HostPath(*row), &error)) {
+    if (!FileSystem::DeleteHostFile(rows.HostPath(row), &error)) {
         services.messageBox.Show(T().deleteFailed + "\n" + path + "\n" + error,
                                  mb::kIconExclamation);
         return;
     }
 
-    model.lstStatusRows.Mark(*row);
-    model.selectedRowText = model.lstStatusRows.Text(*row);
-    model.cmdDelEnabled = false;
+    rows.Mark(row);
 }
 
 void TimeReport(const MainWindowModel& model, Services& services) {
-    if (model.idle) {
-        if (model.stopTime.empty()) return;
-        services.messageBox.Show(T().lastStopWas + "\n" + model.stopTime + T().wasSuffix, mb::kOk,
+    const Session& session = model.session;
+    if (session.idle) {
+        if (session.stopTime.empty()) return;
+        services.messageBox.Show(T().lastStopWas + "\n" + session.stopTime + T().wasSuffix, mb::kOk,
                                  T().reportTitle);
     } else {
-        services.messageBox.Show(T().startWas + "\n" + model.startTime + T().isSuffix, mb::kOk,
+        services.messageBox.Show(T().startWas + "\n" + session.startTime + T().isSuffix, mb::kOk,
                                  T().reportTitle);
     }
 }
 
-void ToggleTick(MenuItemModel& item) {
-    if (item.enabled) item.checked = !item.checked;
+void ToggleTick(MainWindowModel& model, Tick tick) {
+    if (!ViewOf(model).ticks[static_cast<std::size_t>(tick)].enabled) return;
+    bool& ticked = TickedOption(model.options, tick);
+    ticked = !ticked;
 }
 
 void CopyToClipboard(const MainWindowModel& model, Services& services) {
-    const StatusRows& rows = model.lstStatusRows;
+    const StatusRows& rows = model.session.rows;
     std::string all;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         all += rows.Text(i);
         all += "\r\n";
     }
     services.clipboard.SetText(all);
+}
+
+void UndoRun(MainWindowModel& model, Services& services) {
+    UndoRun(model.session, model.paths, services);
+}
+
+bool UndoRow(MainWindowModel& model, Services& services, std::size_t row) {
+    return UndoRow(model.session, model.paths, services, row);
+}
+
+void OpenRowInEditor(const MainWindowModel& model, Services& services, std::size_t row,
+                     std::uint64_t line) {
+    OpenRowInEditor(model.session, model.paths, services, row, line);
+}
+
+bool SuspendRun(MainWindowModel& model) {
+    SuspendRun(model.session);
+    return model.session.store.suspending;
 }
 
 void HelpContents(Services& services) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "monitor/Report.h"
 #include "monitor/Snapshot.h"
 
 namespace {

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "monitor/ContentDiff.h"
-#include "monitor/RunStore.h"
 #include "monitor/Snapshot.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
+#include "store/ContentDiff.h"
+#include "store/RunStore.h"
 
 namespace {
 

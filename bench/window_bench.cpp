@@ -36,8 +36,9 @@
 #include <string>
 #include <vector>
 
-#include "monitor/MainWindowModel.h"
-#include "monitor/RunStore.h"
+#include "app/MainWindowModel.h"
+#include "app/WindowView.h"
+#include "monitor/Report.h"
 #include "monitor/Services.h"
 #include "monitor/Snapshot.h"
 #include "platform/FileSystem.h"
@@ -49,6 +50,7 @@
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtMousePointer.h"
 #include "platform/scripted/Scripted.h"
+#include "store/RunStore.h"
 #include "ui/frmTolmi.h"
 
 using namespace tolmi;
@@ -207,7 +209,7 @@ int main(int argc, char** argv) {
     Profile profile(fs);
     MainWindowModel model;
     frmTolmi* shown = nullptr;
-    QtMessageBox box([&model] { return model.caption; });
+    QtMessageBox box([&model] { return ViewOf(model).title; });
     QtClipboard clipboard;
     scripted::HelpViewer help;
     QtMousePointer pointer;
@@ -231,8 +233,7 @@ int main(int argc, char** argv) {
         watch.list = window.findChild<QListView*>("lstStatus")->viewport();
         watch.message = window.findChild<QWidget*>("lblMessage");
         app.installEventFilter(&watch);
-        model.cboSchDirText = pattern;
-        model.cmdOnOffEnabled = true;
+        model.input.patternText = pattern;
         window.Refresh();
 
         // One press and the wait for its list or report to be painted.
@@ -248,14 +249,14 @@ int main(int argc, char** argv) {
         };
         for (int r = 0; r < reps; ++r) {
             figures.start.push_back(press());
-            if (model.lstStatusRows.size() != files) {
+            if (model.session.rows.size() != files) {
                 std::fprintf(stderr, "the window listed %zu rows, not %zu\n",
-                             model.lstStatusRows.size(), files);
+                             model.session.rows.size(), files);
                 status = 1;
             }
             ChangeOnePercent(data, r);
             figures.stop.push_back(press());
-            if (model.lstStatusRows.empty()) status = 1;
+            if (model.session.rows.empty()) status = 1;
         }
         window.close();
         app.removeEventFilter(&watch);

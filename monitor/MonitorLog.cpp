@@ -1,5 +1,6 @@
 #include "monitor/MonitorLog.h"
 
+#include "monitor/Texts.h"
 #include "platform/MessageBox.h"
 #include "platform/TimeText.h"
 
@@ -11,32 +12,32 @@ constexpr std::size_t kRuleWidth = 78;
 
 // One entry: its time line, its pattern line, the lines `body` adds, its closing rule.
 template <typename Body>
-std::string EntryText(const MainWindowModel& model, const std::string& endTime, Body&& body) {
+std::string EntryText(const Session& session, const std::string& endTime, Body&& body) {
     std::string text;
     auto line = [&text](std::string_view s) { text.append(s).append("\r\n"); };
-    line(model.startTime + T().logWave + endTime);
-    line(T().logTarget + model.pattern);
+    line(session.startTime + T().logWave + endTime);
+    line(T().logTarget + session.pattern);
     body(line);
     line(std::string(kRuleWidth, '-'));
     return text;
 }
 
-void Append(const MainWindowModel& model, Services& services, const std::string& entry) {
+void Append(const Paths& paths, Services& services, const std::string& entry) {
     // The whole entry goes out in one locked write, so two copies stopping at the same
     // moment never mix their lines.
     std::string error;
-    if (services.fs.AppendText(model.logFilePath, entry, &error)) return;
+    if (services.fs.AppendText(paths.logFilePath, entry, &error)) return;
     // Everything else of the stop is done by now and the report is still in the list;
     // the user only needs to learn that this entry is missing, and why.
-    services.messageBox.Show(T().logFailed + "\n" + model.logFilePath + "\n" + error,
+    services.messageBox.Show(T().logFailed + "\n" + paths.logFilePath + "\n" + error,
                              mb::kOk + mb::kIconExclamation);
 }
 
 }  // namespace
 
-std::string LogEntryText(const MainWindowModel& model) {
-    const StatusRows& rows = model.lstStatusRows;
-    return EntryText(model, model.stopTime, [&rows](auto& line) {
+std::string LogEntryText(const Session& session) {
+    const StatusRows& rows = session.rows;
+    return EntryText(session, session.stopTime, [&rows](auto& line) {
         if (rows.empty()) {
             line(T().logNoChange);
         } else {
@@ -45,23 +46,23 @@ std::string LogEntryText(const MainWindowModel& model) {
     });
 }
 
-std::string UnstoppedLogEntryText(const MainWindowModel& model, const std::string& closeTime,
+std::string UnstoppedLogEntryText(const Session& session, const std::string& closeTime,
                                   const std::string& why) {
     // A line break of the box would end the log's line without its CR.
     std::string reason = why;
     for (char& c : reason) {
         if (c == '\n') c = ' ';
     }
-    return EntryText(model, closeTime, [&reason](auto& line) { line("  " + reason); });
+    return EntryText(session, closeTime, [&reason](auto& line) { line("  " + reason); });
 }
 
-void AppendLogEntry(const MainWindowModel& model, Services& services) {
-    Append(model, services, LogEntryText(model));
+void AppendLogEntry(const Session& session, const Paths& paths, Services& services) {
+    Append(paths, services, LogEntryText(session));
 }
 
-void AppendUnstoppedLogEntry(const MainWindowModel& model, Services& services,
+void AppendUnstoppedLogEntry(const Session& session, const Paths& paths, Services& services,
                              const std::string& why) {
-    Append(model, services, UnstoppedLogEntryText(model, RunTimeText(services.clock.Now()), why));
+    Append(paths, services, UnstoppedLogEntryText(session, RunTimeText(services.clock.Now()), why));
 }
 
 }  // namespace tolmi

@@ -1,28 +1,16 @@
 #include "monitor/PressProgress.h"
 
-#include <utility>
-
-#include "monitor/Texts.h"
-
 namespace tolmi {
 
-PressProgress::PressProgress(MainWindowModel& model, Services& services)
-    : model_(model), services_(services), start_(services.clock.Elapsed()) {}
+PressProgress::PressProgress(Session& session, Services& services)
+    : session_(session), services_(services), start_(services.clock.Elapsed()) {}
 
 bool PressProgress::Due(double now) const {
     return painted_ ? now - lastPaint_ >= kEvery : now - start_ >= kFirstPaint;
 }
 
-void PressProgress::Paint(std::string caption, double now) {
-    // The label lies over the top of the list, which goes on showing what it showed; what
-    // the label itself showed comes back with Done.
-    if (!shown_) {
-        messageVisible_ = model_.lblMessageVisible;
-        messageCaption_ = model_.lblMessageCaption;
-    }
-    model_.lblMessageCaption = std::move(caption);
-    model_.lblMessageVisible = true;
-    shown_ = true;
+void PressProgress::Paint(Progress progress, double now) {
+    session_.progress = progress;
     services_.yield.PaintNow();
     painted_ = true;
     lastPaint_ = now;
@@ -30,19 +18,18 @@ void PressProgress::Paint(std::string caption, double now) {
 
 void PressProgress::Read(std::size_t files) {
     const double now = services_.clock.Elapsed();
-    if (Due(now)) Paint(T().readingFiles + std::to_string(files), now);
+    if (!Due(now)) return;
+    session_.filesRead = files;
+    Paint(Progress::Reading, now);
 }
 
 void PressProgress::Saving() {
     const double now = services_.clock.Elapsed();
-    if (Due(now)) Paint(T().savingRun, now);
+    if (Due(now)) Paint(Progress::Saving, now);
 }
 
 void PressProgress::Done() {
-    if (!shown_) return;
-    model_.lblMessageVisible = messageVisible_;
-    model_.lblMessageCaption = messageCaption_;
-    shown_ = false;
+    session_.progress = Progress::None;
 }
 
 }  // namespace tolmi

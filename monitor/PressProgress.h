@@ -1,24 +1,22 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
-#include "monitor/MainWindowModel.h"
 #include "monitor/Services.h"
+#include "monitor/Session.h"
 
 namespace tolmi {
 
-// Keeps the window painted through the long steps of one press of cmdOnOff (the snapshot,
-// and the run store at a start): once the press has run for a while, the message label
-// tells what is being done and the window is painted again every fraction of a second,
-// without letting any event run (no input is handled before the press is done). Done()
-// gives the label back the state it had before it showed the progress.
+// Keeps the window painted through the long steps of one start or stop (the snapshot, and
+// the run store at a start): once the press has run for a while, the session tells what is
+// being done and the window is painted again every fraction of a second, without letting any
+// event run (no input is handled before the press is done). Done() takes the progress away.
 class PressProgress {
   public:
     static constexpr double kFirstPaint = 0.3;  // seconds into the press
     static constexpr double kEvery = 0.1;       // seconds between paints after that
 
-    PressProgress(MainWindowModel& model, Services& services);
+    PressProgress(Session& session, Services& services);
 
     // The snapshot has read `files` files so far.
     void Read(std::size_t files);
@@ -28,16 +26,13 @@ class PressProgress {
 
   private:
     bool Due(double now) const;
-    void Paint(std::string caption, double now);
+    void Paint(Progress progress, double now);
 
-    MainWindowModel& model_;
+    Session& session_;
     Services& services_;
     const double start_;
     double lastPaint_ = 0;
     bool painted_ = false;  // the window was painted during this press
-    bool shown_ = false;    // the label shows the progress
-    bool messageVisible_ = false;
-    std::string messageCaption_;
 };
 
 }  // namespace tolmi

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "monitor/SnapshotEntries.h"
-#include "monitor/StatusRows.h"
 #include "platform/FileSystem.h"
 
 namespace tolmi {
@@ -53,25 +52,5 @@ Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::strin
 // entries sorted where they are, on up to `threads` threads (0: as many as the machine's
 // search uses). `progress` hears of the files again before and after the sort.
 Snapshot SnapshotOf(SearchResult found, unsigned threads = 0, const SearchProgress& progress = {});
-
-// Moves the working snapshot into the start snapshot (emptying the working one) and, in the
-// same pass, appends the numbered listing row of every entry to `rows`.
-void KeepSnapshot(Snapshot& working, Snapshot& start, StatusRows& rows);
-
-// Merges the stop snapshot with the start snapshot, appending "削除", "追加" and "更新"
-// rows to `rows` in one combined descending order of name. A name is its lower-cased DOS
-// form: a name with one host file at the start and one at the stop is one file, however its
-// host spelling or its directory's changed in between. Only names with several host files
-// on one side (case twins: Setup.ini beside setup.ini) are paired by their exact host
-// names, then by host file, so that an added row never stands for a file that was there at
-// the start. A name that holds substitutes pairs by its host name or host file only. Nothing
-// is reported deleted that the stop could not read, nor added that the start could not.
-//
-// `contentDiffers`, when given, is asked about every file whose time text is the same at
-// both ends (with the stop file's host path and the position of its start entry in `start`);
-// a file whose content it finds changed is reported updated too, with its unchanged time.
-using ContentCheck = std::function<bool(const std::string& stopHostPath, std::size_t startIndex)>;
-void CompareSnapshots(const Snapshot& stop, const Snapshot& start, StatusRows& rows,
-                      const ContentCheck& contentDiffers = {});
 
 }  // namespace tolmi

@@ -8,7 +8,6 @@ namespace tolmi {
 struct SystemFileBackup {
     std::string path;        // DOS path of the system file (empty in later copies)
     std::string backupPath;  // DOS path of its backup copy
-    std::string savedStamp;  // modification time when it was backed up; empty until then
 };
 
 }  // namespace tolmi

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "monitor/EditorLaunch.h"
+#include "monitor/Texts.h"
 #include "platform/Text.h"
 
 namespace tolmi {
@@ -49,13 +50,14 @@ std::string SystemFileStamp(const FileStamp& stamp) {
     return std::to_string(stamp.seconds) + "." + nanoseconds + " " + std::to_string(stamp.size);
 }
 
-void BackupSystemFiles(MainWindowModel& model, Services& services) {
+void BackupSystemFiles(Session& session, const Options& options, const Paths& paths,
+                       Services& services) {
     const FileSystem& fs = services.fs;
-    auto switches = model.BackupSwitches();
     std::string failures;
-    for (std::size_t i = 0; i < model.systemFiles.size(); ++i) {
-        if (!switches[i]->checked) continue;
-        SystemFileBackup& record = model.systemFiles[i];
+    for (std::size_t i = 0; i < paths.systemFiles.size(); ++i) {
+        if (!options.backup[i]) continue;
+        const SystemFileBackup& record = paths.systemFiles[i];
+        std::string& savedStamp = session.backupStamps[i];
         // A later copy of the program has no paths. And when the program directory is the
         // system file's own directory with its extension as the backup extension, the
         // "copy" is the system file: replacing it would destroy what we set out to guard.
@@ -73,11 +75,11 @@ void BackupSystemFiles(MainWindowModel& model, Services& services) {
         std::string error;
         FileStamp copied;
         if (fs.CopyFile(record.path, record.backupPath, &error, &copied)) {
-            record.savedStamp = SystemFileStamp(copied);
+            savedStamp = SystemFileStamp(copied);
         } else {
             // The copy on disk is from an earlier run; comparing with it at the stop would
             // point at changes this run did not make.
-            record.savedStamp.clear();
+            savedStamp.clear();
             failures += "\n" + record.path + ": " + error;
         }
     }
@@ -86,22 +88,23 @@ void BackupSystemFiles(MainWindowModel& model, Services& services) {
     }
 }
 
-void CheckSystemFiles(MainWindowModel& model, Services& services) {
-    for (const SystemFileBackup& record : model.systemFiles) {
-        CompareSystemFile(record, model.editorCommand, services);
+void CheckSystemFiles(const Session& session, const Paths& paths, Services& services) {
+    for (std::size_t i = 0; i < paths.systemFiles.size(); ++i) {
+        CompareSystemFile(paths.systemFiles[i], session.backupStamps[i], paths.editorCommand,
+                          services);
     }
 }
 
-void CompareSystemFile(const SystemFileBackup& record, const std::string& editorCommand,
-                       Services& services) {
-    if (record.savedStamp.empty()) return;
+void CompareSystemFile(const SystemFileBackup& record, const std::string& savedStamp,
+                       const std::string& editorCommand, Services& services) {
+    if (savedStamp.empty()) return;
     const FileSystem& fs = services.fs;
 
     // A system file that is gone has no line to open an editor at, and its copy is still
     // on disk for the user; there is nothing to ask.
     std::optional<FileStamp> stamp = fs.Stamp(record.path);
     if (!stamp) return;
-    if (SystemFileStamp(*stamp) == record.savedStamp) return;
+    if (SystemFileStamp(*stamp) == savedStamp) return;
 
     // The file did change. If either side cannot be read (the copy was removed, a read
     // error) no line can be named, but keeping quiet would lose the change.

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "monitor/MainWindowModel.h"
 #include "monitor/Services.h"
+#include "monitor/Session.h"
 
 namespace tolmi {
 
@@ -14,14 +14,16 @@ namespace tolmi {
 // clears the stamp (the file is not compared at the stop) and is named, with the reason, in
 // one box for all such files. A record whose backup path names the system file itself is
 // left alone entirely.
-void BackupSystemFiles(MainWindowModel& model, Services& services);
-
-// At stop: compare the four records in order, whatever the switches show now.
-void CheckSystemFiles(MainWindowModel& model, Services& services);
-
-// Finds the first differing line of a changed system file and offers to open the editor.
-void CompareSystemFile(const SystemFileBackup& record, const std::string& editorCommand,
+void BackupSystemFiles(Session& session, const Options& options, const Paths& paths,
                        Services& services);
+
+// At stop: compare the four records in order, whatever the switches are now.
+void CheckSystemFiles(const Session& session, const Paths& paths, Services& services);
+
+// Finds the first differing line of a changed system file, whose backup was made with
+// `savedStamp` (nothing to compare when empty), and offers to open the editor.
+void CompareSystemFile(const SystemFileBackup& record, const std::string& savedStamp,
+                       const std::string& editorCommand, Services& services);
 
 // The stamp recorded for a file. It is only ever compared, never shown, so it is the host's
 // full modification time (to the nanosecond, unlike a local-time text it cannot make two

@@ -11,6 +11,7 @@
 #include "platform/ErrorText.h"
 #include "platform/HostHandles.h"
 #include "platform/HostPath.h"
+#include "platform/ReplaceFile.h"
 #include "platform/Text.h"
 
 namespace tolmi {
@@ -127,12 +128,9 @@ bool FileOperations::CopyFile(std::string_view fromDos, std::string_view toDos, 
         }
     }
 
-    // The temporary name begins with a dot, so that a search never lists it.
-    std::string baseName = to->substr(to->rfind('/') + 1);
-    std::string temp = hostpath::Child(hostpath::Parent(*to), "." + baseName + ".XXXXXX");
-    Fd target(mkostemp(temp.data(), O_CLOEXEC));
-    if (target.get() < 0) {
-        SetError(error, errno);
+    ReplaceFile target(*to);
+    if (!target.opened()) {
+        SetError(error, target.error());
         return false;
     }
 
@@ -147,30 +145,21 @@ bool FileOperations::CopyFile(std::string_view fromDos, std::string_view toDos, 
             ok = false;
         }
         if (n <= 0) break;
-        if (!WriteAll(target.get(), buffer, static_cast<std::size_t>(n))) {
+        if (!WriteAll(target.fd(), buffer, static_cast<std::size_t>(n))) {
             err = errno;
             ok = false;
             break;
         }
     }
     if (ok) {
-        fchmod(target.get(), st.st_mode & 07777);
+        fchmod(target.fd(), st.st_mode & 07777);
         const timespec times[2] = {st.st_atim, st.st_mtim};
         // The copy is the user's backup: it must be on the disk before it replaces the
         // previous one.
-        ok = futimens(target.get(), times) == 0 && fsync(target.get()) == 0;
+        ok = futimens(target.fd(), times) == 0 && target.Commit();
         if (!ok) err = errno;
     }
-    if (!target.Close() && ok) {
-        err = errno;
-        ok = false;
-    }
-    if (ok && rename(temp.c_str(), to->c_str()) != 0) {
-        err = errno;
-        ok = false;
-    }
     if (!ok) {
-        unlink(temp.c_str());
         SetError(error, err);
         return false;
     }

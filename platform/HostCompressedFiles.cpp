@@ -4,23 +4,22 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zstd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <future>
 #include <memory>
+#include <optional>
 #include <random>
-#include <system_error>
 
 #include "platform/ContentHash.h"
 #include "platform/ErrorText.h"
 #include "platform/HostHandles.h"
 #include "platform/HostPath.h"
+#include "platform/ReplaceFile.h"
 #include "platform/Text.h"
+#include "platform/ZstdCodec.h"
 
 namespace tolmi {
 
@@ -28,17 +27,6 @@ namespace {
 
 // Reads and writes go in pieces of this size, whatever the file's.
 constexpr std::size_t kChunk = 128 * 1024;
-
-// A frame asking for a larger window than this is refused rather than given the memory:
-// the copies this program writes never need one (zstd's default level uses 2^21 bytes).
-constexpr int kWindowLogMax = 24;
-
-struct CCtxFree {
-    void operator()(ZSTD_CCtx* c) const { ZSTD_freeCCtx(c); }
-};
-struct DCtxFree {
-    void operator()(ZSTD_DCtx* d) const { ZSTD_freeDCtx(d); }
-};
 
 template <typename Outcome = FileOutcome>
 Outcome Failed(FileStatus status, std::string detail = {}) {
@@ -92,76 +80,6 @@ bool OpenOrdinary(const std::string& path, Links links, Fd& fd, struct stat& st,
     return true;
 }
 
-// Runs `step`, a call that may wait long for the disk and gives 0 or an errno, on a thread
-// of its own while `tick` is called here every few hundredths of a second (so that the
-// caller's window stays painted however slow the disk); errno is set from the result.
-bool Waited(const std::function<int()>& step, const std::function<void()>& tick) {
-    int err = 0;
-    std::future<int> done;
-    if (tick) {
-        try {
-            done = std::async(std::launch::async, step);
-        } catch (const std::system_error&) {
-            // No thread to be had: the wait is only unpainted.
-        }
-    }
-    if (done.valid()) {
-        while (done.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready) tick();
-        err = done.get();
-    } else {
-        err = step();
-    }
-    errno = err;
-    return err == 0;
-}
-
-// A file written under a temporary name beside its target and renamed into place only
-// once it is complete and on the disk; removed on every other way out.
-class TempFile {
-  public:
-    explicit TempFile(const std::string& target) : target_(target) {
-        // The name begins with a dot, so a directory search never lists it.
-        temp_ = hostpath::Child(hostpath::Parent(target),
-                                "." + target.substr(target.rfind('/') + 1) + ".XXXXXX");
-        fd_.Reset(mkostemp(temp_.data(), O_CLOEXEC));
-        if (fd_.get() < 0) {
-            error_ = errno;
-            temp_.clear();
-        }
-    }
-    ~TempFile() {
-        fd_.Close();
-        if (!temp_.empty()) unlink(temp_.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    bool opened() const { return fd_.get() >= 0; }
-    int error() const { return error_; }
-    int fd() const { return fd_.get(); }
-
-    // Flushes, closes and renames; errno is left for the caller when it fails.
-    bool Commit(const std::function<void()>& tick = {}) {
-        const int fd = fd_.get();
-        bool ok = Waited([fd] { return fsync(fd) == 0 ? 0 : errno; }, tick);
-        int err = errno;
-        ok = fd_.Close() && ok;
-        if (!ok) {
-            errno = err ? err : EIO;
-            return false;
-        }
-        if (rename(temp_.c_str(), target_.c_str()) != 0) return false;
-        temp_.clear();
-        return true;
-    }
-
-  private:
-    std::string target_;
-    std::string temp_;
-    Fd fd_;
-    int error_ = 0;
-};
-
 // A file created under its final name, which must not exist yet; removed on every way out
 // but Keep, so that a failed write leaves nothing behind.
 class NewFile {
@@ -196,13 +114,6 @@ class NewFile {
     bool kept_ = false;
 };
 
-// Makes the renames done in a directory durable.
-void SyncDirectory(const std::string& dir, const std::function<void()>& tick = {}) {
-    Fd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const int handle = fd.get();
-    if (handle >= 0) Waited([handle] { return fsync(handle) == 0 ? 0 : errno; }, tick);
-}
-
 // The size and checksum of what is left to read from `fd`, read in pieces; Damaged as soon
 // as it passes `most` bytes.
 FactsOutcome FactsOf(int fd, std::uint64_t most) {
@@ -231,16 +142,13 @@ bool SameTime(const timespec& a, const timespec& b) {
 FileOutcome CheckHeader(std::string_view start, std::uint64_t fileSize,
                         const std::optional<ContentFacts>& expected, std::uint64_t maxBytes,
                         std::uint64_t& declared) {
-    constexpr std::string_view kMagic = "\x28\xB5\x2F\xFD";
-    if (start.substr(0, kMagic.size()) != kMagic) return Failed(FileStatus::Damaged);
-    const unsigned long long size = ZSTD_getFrameContentSize(start.data(), start.size());
-    if (size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR)
-        return Failed(FileStatus::Damaged);
-    if (expected && size != expected->size) return Failed(FileStatus::Damaged);
-    if (size > maxBytes) return Failed(FileStatus::TooLarge);
-    const std::size_t bound = ZSTD_compressBound(static_cast<std::size_t>(size));
-    if (ZSTD_isError(bound) || bound == 0 || fileSize > bound) return Failed(FileStatus::Damaged);
-    declared = size;
+    const std::optional<std::uint64_t> size = ZstdDecoder::DeclaredSize(start);
+    if (!size) return Failed(FileStatus::Damaged);
+    if (expected && *size != expected->size) return Failed(FileStatus::Damaged);
+    if (*size > maxBytes) return Failed(FileStatus::TooLarge);
+    const std::uint64_t bound = ZstdEncoder::Bound(*size);
+    if (bound == 0 || fileSize > bound) return Failed(FileStatus::Damaged);
+    declared = *size;
     return {};
 }
 
@@ -259,63 +167,49 @@ FileOutcome DecodeCopy(const std::string& copy, const std::optional<ContentFacts
     FileOutcome failure;
     if (!OpenOrdinary(copy, Links::Refuse, fd, st, failure)) return failure;
 
-    std::unique_ptr<ZSTD_DCtx, DCtxFree> dctx(ZSTD_createDCtx());
-    if (!dctx) return Failed(FileStatus::ReadFailed, ErrorText(ENOMEM));
-    ZSTD_DCtx_setParameter(dctx.get(), ZSTD_d_windowLogMax, kWindowLogMax);
-
+    ZstdDecoder decoder;
     std::unique_ptr<char[]> in(new char[kChunk]);
-    std::unique_ptr<char[]> out(new char[kChunk]);
     ContentHash hash;
     std::uint64_t declared = 0;
-    std::uint64_t produced = 0;
-    bool frameDone = false;
-    bool outputFull = false;  // the decoder may hold more output than the last call took
-    std::optional<FileOutcome> failed;
-    auto pump = [&](ZSTD_inBuffer& input) {
-        while (!frameDone && (input.pos < input.size || outputFull)) {
-            ZSTD_outBuffer output{out.get(), kChunk, 0};
-            std::size_t rc = ZSTD_decompressStream(dctx.get(), &output, &input);
-            if (ZSTD_isError(rc)) {
-                failed = Failed(FileStatus::Damaged, ZSTD_getErrorName(rc));
-                return;
-            }
-            produced += output.pos;
-            if (produced > declared) {
-                failed = Failed(FileStatus::Damaged);
-                return;
-            }
-            hash.Add(std::string_view(out.get(), output.pos));
-            if (output.pos > 0 && !sink(out.get(), output.pos)) {
-                failed = FromErrno(errno, FileStatus::WriteFailed);
-                return;
-            }
-            outputFull = output.pos == output.size;
-            if (rc == 0) frameDone = true;
+    const CodecSink out = [&](const char* data, std::size_t size) {
+        hash.Add(std::string_view(data, size));
+        return sink(data, size);
+    };
+    auto failed = [&](ZstdDecoder::Status status) -> std::optional<FileOutcome> {
+        switch (status) {
+            case ZstdDecoder::Status::Ok:
+                return std::nullopt;
+            case ZstdDecoder::Status::Damaged:
+                return Failed(FileStatus::Damaged, decoder.Reason());
+            case ZstdDecoder::Status::TooLarge:
+                // More than the frame declared.
+                return Failed(FileStatus::Damaged);
+            case ZstdDecoder::Status::SinkFailed:
+                return FromErrno(errno, FileStatus::WriteFailed);
+            case ZstdDecoder::Status::NoMemory:
+                break;
         }
-        // Bytes after the frame: not a copy this program wrote.
-        if (frameDone && input.pos < input.size) failed = Failed(FileStatus::Damaged);
+        return Failed(FileStatus::ReadFailed, ErrorText(ENOMEM));
     };
     bool first = true;
     for (;;) {
         ssize_t n = ReadSome(fd.get(), in.get(), kChunk);
         if (n < 0) return FromErrno(errno, FileStatus::ReadFailed);
         if (n == 0) break;
-        if (frameDone) return Failed(FileStatus::Damaged);
+        const std::string_view piece(in.get(), static_cast<std::size_t>(n));
         if (first) {
-            FileOutcome header =
-                CheckHeader(std::string_view(in.get(), static_cast<std::size_t>(n)),
-                            static_cast<std::uint64_t>(st.st_size), expected, maxBytes, declared);
+            FileOutcome header = CheckHeader(piece, static_cast<std::uint64_t>(st.st_size),
+                                             expected, maxBytes, declared);
             if (!header.ok()) return header;
             if (declaredSize) *declaredSize = declared;
+            decoder.LimitTo(declared);
         }
         first = false;
-        ZSTD_inBuffer input{in.get(), static_cast<std::size_t>(n), 0};
-        pump(input);
-        if (failed) return *failed;
+        if (auto failure = failed(decoder.Feed(piece, out))) return *failure;
     }
-    ZSTD_inBuffer rest{nullptr, 0, 0};
-    pump(rest);
-    if (failed) return *failed;
+    if (auto failure = failed(decoder.Feed({}, out))) return *failure;
+    const std::uint64_t produced = decoder.Produced();
+    const bool frameDone = decoder.Finished();
     if (!frameDone) return Failed(FileStatus::Damaged);  // empty, or cut short
     if (expected && (expected->size != produced || expected->hash != hash.Value()))
         return Failed(FileStatus::Damaged);
@@ -325,9 +219,8 @@ FileOutcome DecodeCopy(const std::string& copy, const std::optional<ContentFacts
 }  // namespace
 
 struct HostCompressedFiles::Compressor {
-    std::unique_ptr<ZSTD_CCtx, CCtxFree> cctx{ZSTD_createCCtx()};
+    ZstdEncoder encoder;
     std::unique_ptr<char[]> in{new char[kChunk]};
-    std::unique_ptr<char[]> out{new char[kChunk]};
 };
 
 HostCompressedFiles::HostCompressedFiles() = default;
@@ -349,23 +242,23 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
         return Failed<CompressOutcome>(FileStatus::Missing, ErrorText(ENOENT));
 
     if (!compressor_) compressor_ = std::make_unique<Compressor>();
-    ZSTD_CCtx* cctx = compressor_->cctx.get();
-    if (!cctx) return Failed<CompressOutcome>(FileStatus::WriteFailed, ErrorText(ENOMEM));
+    ZstdEncoder& encoder = compressor_->encoder;
+    if (!encoder.ok()) return Failed<CompressOutcome>(FileStatus::WriteFailed, ErrorText(ENOMEM));
     NewFile out(copy);
     if (!out.opened()) return FromErrno<CompressOutcome>(out.error(), FileStatus::WriteFailed);
 
-    ZSTD_CCtx_reset(cctx, ZSTD_reset_session_and_parameters);
-    ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, ZSTD_CLEVEL_DEFAULT);
-    ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
-    // The size goes into the frame, so a copy cut short or grown is told by its header too.
-    ZSTD_CCtx_setPledgedSrcSize(cctx, size);
-
+    encoder.Begin(size);
     char* inBuffer = compressor_->in.get();
-    char* outBuffer = compressor_->out.get();
     ContentHash hash;
     ContentHash frameHash;
     std::uint64_t total = 0;
     std::uint64_t frameSize = 0;
+    const CodecSink write = [&](const char* data, std::size_t n) {
+        if (!WriteAll(out.fd(), data, n)) return false;
+        frameHash.Add(std::string_view(data, n));
+        frameSize += n;
+        return true;
+    };
     for (;;) {
         ssize_t n = ReadSome(in.get(), inBuffer, kChunk);
         if (n < 0) return FromErrno<CompressOutcome>(errno, FileStatus::ReadFailed);
@@ -374,22 +267,11 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
         if (total > size) return Failed<CompressOutcome>(FileStatus::Changed);
         std::string_view piece(inBuffer, static_cast<std::size_t>(n));
         hash.Add(piece);
-        const ZSTD_EndDirective mode = n == 0 ? ZSTD_e_end : ZSTD_e_continue;
-        ZSTD_inBuffer input{piece.data(), piece.size(), 0};
-        bool finished = false;
-        while (!finished) {
-            ZSTD_outBuffer output{outBuffer, kChunk, 0};
-            std::size_t rc = ZSTD_compressStream2(cctx, &output, &input, mode);
-            if (ZSTD_isError(rc)) {
-                // A file shorter than it was when opened cannot end the pledged frame.
-                if (n == 0 && total < size) return Failed<CompressOutcome>(FileStatus::Changed);
-                return Failed<CompressOutcome>(FileStatus::WriteFailed, ZSTD_getErrorName(rc));
-            }
-            if (!WriteAll(out.fd(), outBuffer, output.pos))
-                return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
-            frameHash.Add(std::string_view(outBuffer, output.pos));
-            frameSize += output.pos;
-            finished = mode == ZSTD_e_end ? rc == 0 : input.pos == input.size;
+        if (std::optional<std::string> why = encoder.Put(piece, n == 0, write)) {
+            if (why->empty()) return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
+            // A file shorter than it was when opened cannot end the pledged frame.
+            if (n == 0 && total < size) return Failed<CompressOutcome>(FileStatus::Changed);
+            return Failed<CompressOutcome>(FileStatus::WriteFailed, *why);
         }
         if (n == 0) break;
     }
@@ -422,7 +304,8 @@ FileOutcome HostCompressedFiles::Sync(const std::string& dir, const std::functio
     // run's thousands of copies would each wait for one of their own. It also reports a
     // write-back error of any copy that nobody has been told of yet.
     const int handle = fd.get();
-    if (!Waited([handle] { return syncfs(handle) == 0 && fsync(handle) == 0 ? 0 : errno; }, tick))
+    if (!WaitForDisk([handle] { return syncfs(handle) == 0 && fsync(handle) == 0 ? 0 : errno; },
+                     tick))
         return FromErrno(errno, FileStatus::WriteFailed);
     return {};
 }
@@ -492,44 +375,26 @@ FileOutcome HostCompressedFiles::DecompressTo(const std::string& copy,
     }
     if (as.mode.known()) mode = as.mode.mode & 07777;
 
-    Fd out(openat(dirFd.get(), tempName.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (out.get() < 0) return FromErrno(errno, FileStatus::WriteFailed);
-    bool kept = false;
-    struct Cleanup {
-        int dir;
-        const std::string& name;
-        bool& kept;
-        ~Cleanup() {
-            if (!kept) unlinkat(dir, name.c_str(), 0);
-        }
-    } cleanup{dirFd.get(), tempName, kept};
+    ReplaceFile out(dirFd.get(), name, tempName);
+    if (!out.opened()) return FromErrno(out.error(), FileStatus::WriteFailed);
 
     FileOutcome decoded = DecodeCopy(
         copy, expected, UINT64_MAX,
-        [&](const char* data, std::size_t size) { return WriteAll(out.get(), data, size); });
+        [&](const char* data, std::size_t size) { return WriteAll(out.fd(), data, size); });
     if (!decoded.ok()) return decoded;
     // The owner first: a change of owner clears the set-user-ID bits the mode then sets.
     if (as.mode.known() && geteuid() == 0 &&
-        fchown(out.get(), static_cast<uid_t>(as.mode.uid), static_cast<gid_t>(as.mode.gid)) != 0) {
+        fchown(out.fd(), static_cast<uid_t>(as.mode.uid), static_cast<gid_t>(as.mode.gid)) != 0) {
         return FromErrno(errno, FileStatus::WriteFailed);
     }
-    if (fchmod(out.get(), mode) != 0) return FromErrno(errno, FileStatus::WriteFailed);
+    if (fchmod(out.fd(), mode) != 0) return FromErrno(errno, FileStatus::WriteFailed);
     timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_NOW;
     times[1].tv_sec = static_cast<time_t>(as.mtime);
     times[1].tv_nsec = as.mtimeNs;
-    if (futimens(out.get(), times) != 0) return FromErrno(errno, FileStatus::WriteFailed);
-    if (fsync(out.get()) != 0) return FromErrno(errno, FileStatus::WriteFailed);
-    if (!out.Close()) return FromErrno(errno, FileStatus::WriteFailed);
-    // A rename replaces a link or a file that took the name meanwhile, never what a link
-    // points to; a directory there now makes it fail.
-    if (renameat(dirFd.get(), tempName.c_str(), dirFd.get(), name.c_str()) != 0)
-        return FromErrno(errno, FileStatus::WriteFailed);
-    kept = true;
-    const int handle = dirFd.get();
-    Waited([handle] { return fsync(handle) == 0 ? 0 : errno; }, {});
+    if (futimens(out.fd(), times) != 0) return FromErrno(errno, FileStatus::WriteFailed);
+    if (!out.Commit()) return FromErrno(errno, FileStatus::WriteFailed);
     return {};
 }
 
@@ -569,7 +434,7 @@ FileOutcome HostCompressedFiles::WriteStream(const std::string& path,
                                              const std::function<void(ByteSink&)>& produce,
                                              const std::function<void()>& tick) {
     if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
-    TempFile out(path);
+    ReplaceFile out(path);
     if (!out.opened()) return FromErrno(out.error(), FileStatus::WriteFailed);
     // Every piece goes out as it comes; after a failure the rest are only counted off.
     struct Sink final : ByteSink {
@@ -584,7 +449,6 @@ FileOutcome HostCompressedFiles::WriteStream(const std::string& path,
     produce(sink);
     if (sink.error != 0) return FromErrno(sink.error, FileStatus::WriteFailed);
     if (!out.Commit(tick)) return FromErrno(errno, FileStatus::WriteFailed);
-    SyncDirectory(hostpath::Parent(path), tick);
     return {};
 }
 

@@ -6,9 +6,10 @@
 
 namespace tolmi {
 
-// The run store's files on the host's disk, compressed with zstd. It keeps one compression
-// context for all its copies (making one costs more than compressing a small file), so one
-// object serves one thread.
+// The run store's durable files on the host's disk: what CompressedFiles promises of a kill
+// or a full disk is kept here (ReplaceFile, new names, the disk flushes), while the copies'
+// frames are ZstdCodec's. It keeps one encoder for all its copies, so one object serves one
+// thread.
 class HostCompressedFiles final : public CompressedFiles {
   public:
     HostCompressedFiles();

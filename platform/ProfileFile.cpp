@@ -15,6 +15,7 @@
 #include "platform/ErrorText.h"
 #include "platform/HostHandles.h"
 #include "platform/HostPath.h"
+#include "platform/ReplaceFile.h"
 #include "platform/Text.h"
 
 namespace tolmi {
@@ -192,37 +193,26 @@ bool SameInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Writes `bytes` to a fresh hidden file beside `target` with the given owner and mode,
-// flushes it to disk and renames it over `target`. The temporary file never survives a
-// failure.
-bool ReplaceFile(const std::string& target, std::string_view bytes, const struct stat& like) {
-    const std::string directory = hostpath::Parent(target);
-    std::string temp = directory + "/." + target.substr(target.rfind('/') + 1) + ".XXXXXX";
-    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) return false;
+// Writes `bytes` over `target` with the given owner and mode; the temporary file never
+// survives a failure.
+bool WriteOver(const std::string& target, std::string_view bytes, const struct stat& like) {
+    ReplaceFile file(target);
+    if (!file.opened()) {
+        errno = file.error();
+        return false;
+    }
     // Held for as long as the file is being written: how RemoveStaleTemporaries tells it
     // from one that a killed writer left behind.
-    ::flock(fd.get(), LOCK_EX | LOCK_NB);
-    bool ok = ::fchmod(fd.get(), like.st_mode & 07777) == 0;
+    ::flock(file.fd(), LOCK_EX | LOCK_NB);
+    bool ok = ::fchmod(file.fd(), like.st_mode & 07777) == 0;
     // Only a privileged writer can hand the file back to its owner; for anyone else the
     // owner is already right.
     if (ok && (like.st_uid != ::geteuid() || like.st_gid != ::getegid())) {
-        if (::fchown(fd.get(), like.st_uid, like.st_gid) != 0) {
+        if (::fchown(file.fd(), like.st_uid, like.st_gid) != 0) {
             // Keeping our own ownership is the best that can be done.
         }
     }
-    ok = ok && WriteAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0;
-    ok = fd.Close() && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        errno = err;
-        return false;
-    }
-    Fd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());  // the rename is done; this only hastens it to disk
-    return true;
+    return ok && WriteAll(file.fd(), bytes.data(), bytes.size()) && file.Commit();
 }
 
 // A writer killed between creating its temporary file and renaming it leaves that file
@@ -415,7 +405,7 @@ bool ProfileFile::Write(std::string_view section, std::string_view key, std::str
         if (::lseek(fd.get(), 0, SEEK_SET) != 0 || !ReadAll(fd.get(), content)) return fail(errno);
         std::string next = Apply(content, section, key, value);
         if (next == content) return true;
-        if (ReplaceFile(target, next, locked)) return true;
+        if (WriteOver(target, next, locked)) return true;
         int err = errno;
 
         // Take back a file that only this writer made, so a failed write leaves no trace.

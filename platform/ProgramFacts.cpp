@@ -11,6 +11,7 @@
 
 #include "platform/HostHandles.h"
 #include "platform/HostPath.h"
+#include "platform/ReplaceFile.h"
 #include "platform/Text.h"
 
 namespace tolmi {
@@ -65,20 +66,13 @@ void CopyUnlessPresent(const std::string& from, const std::string& to) {
     }
     in.Close();
 
-    std::string temp = Child(to.substr(0, to.rfind('/')), ".tolmi.ini.XXXXXX");
-    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
-    if (out.get() < 0) return;
+    ReplaceFile out(to);
+    if (!out.opened()) return;
     // The copy is there to be written, whatever the mode of the read-only original.
-    bool ok = WriteAll(out.get(), content.data(), content.size()) &&
-              ::fchmod(out.get(), (st.st_mode & 0666) | 0600) == 0 && ::fsync(out.get()) == 0;
-    ok = out.Close() && ok;
-    // A link never replaces a file that appeared meanwhile; a rename stands in on a file
-    // system without links.
-    if (ok && ::link(temp.c_str(), to.c_str()) != 0 && errno != EEXIST) {
-        struct stat there {};
-        if (::lstat(to.c_str(), &there) != 0) ::rename(temp.c_str(), to.c_str());
+    if (WriteAll(out.fd(), content.data(), content.size()) &&
+        ::fchmod(out.fd(), (st.st_mode & 0666) | 0600) == 0) {
+        out.CommitUnlessPresent();
     }
-    ::unlink(temp.c_str());
 }
 
 }  // namespace

@@ -222,6 +222,12 @@ std::string ExactCharactersOf(std::string_view utf8) {
 
 }  // namespace
 
+bool IsValidCp932(std::string_view bytes) {
+    bool exact = true;
+    ToUtf8(bytes, &exact);
+    return exact;
+}
+
 std::string DosNameOfHostName(std::string_view hostName, bool* exact) {
     bool ok = true;
     std::string name;

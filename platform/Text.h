@@ -38,6 +38,9 @@ std::size_t CharCount(std::string_view s);
 // that happened.
 std::string ToUtf8(std::string_view cp932, bool* exact = nullptr);
 
+// Every byte sequence is a character of code page 932 with a Unicode form.
+bool IsValidCp932(std::string_view bytes);
+
 // UTF-8 -> CP932. A character without a CP932 form (or an invalid byte) becomes "?";
 // `exact` tells whether that happened.
 std::string FromUtf8(std::string_view utf8, bool* exact = nullptr);

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "app/Environment.h"
+#include "app/MainWindowModel.h"
 #include "app/Settings.h"
-#include "monitor/MainWindowModel.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 
 namespace tolmi::testing {
 
 // What the load step reads from the disk and the settings, in its order, without the
-// window: `model.instanceCount` and the screen size must be set before.
+// window: `model.paths.instanceCount` and the screen size must be set before.
 inline void ReadAsLoadStepDoes(MainWindowModel& model, const FileSystem& fs, const Profile& profile,
                                const std::string& programDirectory) {
     FormProgramDirectory(model, programDirectory);
@@ -19,7 +19,7 @@ inline void ReadAsLoadStepDoes(MainWindowModel& model, const FileSystem& fs, con
     ReadOptionSettings(model, profile);
     FindWindowsDirectory(model, fs);
     ReadBackupSettings(model, profile);
-    if (model.instanceCount == 1) ResolveSystemFiles(model, fs);
+    if (model.paths.instanceCount == 1) ResolveSystemFiles(model, fs);
     ReadStoreSettings(model, profile);
     ReadEditorCommand(model, profile);
     ReadLogFileName(model, profile);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/MainWindowModel.h"
+#include "app/MainWindowModel.h"
 #include "monitor/Services.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"

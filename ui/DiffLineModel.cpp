@@ -3,7 +3,7 @@
 #include <QColor>
 #include <utility>
 
-#include "monitor/ContentChange.h"
+#include "store/ContentChange.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"

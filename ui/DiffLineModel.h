@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "monitor/ContentDiff.h"
+#include "store/ContentDiff.h"
 
 namespace tolmi {
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "monitor/MainWindowModel.h"
+#include "app/WindowView.h"
 
 namespace tolmi {
 

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "monitor/ContentChange.h"
+#include "store/ContentChange.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"

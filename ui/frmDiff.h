@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <string>
 
-#include "monitor/ContentChange.h"
+#include "store/ContentChange.h"
 
 class QComboBox;
 class QLabel;

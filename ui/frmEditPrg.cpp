@@ -93,7 +93,7 @@ frmEditPrg::frmEditPrg(MainWindowModel& model, HelpViewer& help, QWidget* parent
     connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdHelp_, &QPushButton::clicked, this, [this] { OnHelp(); });
 
-    txtEditProg_->setText(FromCp932(model_.editorCommand));
+    txtEditProg_->setText(FromCp932(model_.paths.editorCommand));
     txtEditProg_->selectAll();
     txtEditProg_->setFocus(Qt::OtherFocusReason);
 }
@@ -117,8 +117,8 @@ void frmEditPrg::showEvent(QShowEvent* event) {
 void frmEditPrg::OnOk() {
     // Exactly as typed: an empty or odd command shows itself only when the editor is
     // started.
-    model_.editorCommand = text::FromUtf8(txtEditProg_->text().toStdString());
-    model_.editorChanged = true;
+    model_.paths.editorCommand = text::FromUtf8(txtEditProg_->text().toStdString());
+    model_.paths.editorChanged = true;
     accept();
 }
 

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "monitor/MainWindowModel.h"
+#include "app/MainWindowModel.h"
 #include "platform/HelpViewer.h"
 
 class QLabel;

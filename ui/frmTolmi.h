@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/MainWindowModel.h"
 #include "app/Startup.h"
-#include "monitor/MainWindowModel.h"
+#include "app/WindowView.h"
 #include "monitor/Services.h"
+#include "ui/DiffWindows.h"
 
 class QAction;
 class QComboBox;
@@ -24,8 +26,8 @@ class StatusListModel;
 class StatusRowDelegate;
 class WindowPlacer;
 
-// The main window: its widgets mirror the window model. Refresh() brings every widget in
-// line with the model; a widget's signal writes what the user did into the model, runs one
+// The main window: its widgets show the window model's view. Refresh() brings every widget
+// in line with the view; a widget's signal writes what the user did into the model, runs one
 // operation and refreshes. The window runs the load step when loaded and the closing step
 // when closed, whatever closes it.
 class frmTolmi final : public QMainWindow, public WindowHost {
@@ -59,14 +61,12 @@ class frmTolmi final : public QMainWindow, public WindowHost {
   private:
     void BuildControls();
     void BuildMenus();
-    QAction* AddTick(QMenu* menu, const std::string& caption, const char* name,
-                     MenuItemModel MainWindowModel::*item);
+    QAction* AddTick(QMenu* menu, const std::string& caption, const char* name, Tick tick);
     void RecordFrame();
-    void SyncComboItems();
+    void SyncComboItems(const std::vector<std::string>& items);
     // The list's context menu at `globalPos`, for the selected row.
     void ShowRowMenu(const QPoint& globalPos);
     bool ListEvent(QEvent* event);
-    void SyncDiffWindows();
     // Runs a command unless a refresh is writing to the widgets, then refreshes.
     template <typename Command>
     void Run(Command command);
@@ -88,22 +88,16 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     QLabel* imgOn_ = nullptr;
     QLabel* imgOff_ = nullptr;
 
-    struct Tick {
+    struct TickAction {
         QAction* action;
-        MenuItemModel MainWindowModel::*item;
+        Tick tick;
     };
-    std::vector<Tick> ticks_;
+    std::vector<TickAction> ticks_;
     QAction* mnuClip_ = nullptr;
     QAction* mnuUndoAll_ = nullptr;
     QAction* mnuSuspend_ = nullptr;
 
-    // The open diff windows, each for one row of the rows it was opened on.
-    struct OpenDiff {
-        QPointer<frmDiff> window;
-        std::size_t row;
-        std::uint64_t rowsGeneration;
-    };
-    std::vector<OpenDiff> diffs_;
+    DiffWindows diffs_;
 
     // Puts the outer frame where the settings say, also when the frame comes late.
     WindowPlacer* placer_ = nullptr;
@@ -112,5 +106,12 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     Picture shownIcon_ = Picture::Monitoring;
     bool iconShown_ = false;
 };
+
+template <typename Command>
+void frmTolmi::Run(Command command) {
+    if (refreshing_ || closed_) return;
+    command();
+    Refresh();
+}
 
 }  // namespace tolmi

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/MainWindowModel.h"
 #include "app/ProgramRequest.h"
 #include "app/Startup.h"
-#include "monitor/MainWindowModel.h"
-#include "monitor/RunStore.h"
+#include "app/WindowView.h"
 #include "monitor/Services.h"
+#include "monitor/Texts.h"
 #include "platform/DriveTable.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
@@ -26,6 +27,7 @@
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtMousePointer.h"
 #include "platform/qt/QtWindowLook.h"
+#include "store/RunStore.h"
 #include "ui/Pictures.h"
 #include "ui/PlatformStartGuard.h"
 #include "ui/ScreenshotScript.h"
@@ -74,7 +76,7 @@ int main(int argc, char** argv) {
 
     MainWindowModel model;
     frmTolmi* window = nullptr;
-    QtMessageBox messageBox([&model] { return model.caption; },
+    QtMessageBox messageBox([&model] { return ViewOf(model).title; },
                             [&window] {
                                 if (window != nullptr) window->Refresh();
                             });
@@ -87,8 +89,8 @@ int main(int argc, char** argv) {
 
     // The slot is held until the program ends.
     InstanceSlots copies;
-    model.instanceCount = copies.Acquire();
-    if (!AdmitInstance(model.instanceCount, messageBox)) return 1;
+    model.paths.instanceCount = copies.Acquire();
+    if (!AdmitInstance(model.paths.instanceCount, messageBox)) return 1;
 
     std::string drivesProblem;
     FileSystem fs(DriveTable::FromEnvironment(&drivesProblem));
@@ -119,7 +121,7 @@ int main(int argc, char** argv) {
     // The run store beside the settings and the backups; it belongs to the first copy.
     HostCompressedFiles compressed;
     RunStore store(compressed, hostProgramDir);
-    if (model.instanceCount == 1) services.store = &store;
+    if (model.paths.instanceCount == 1) services.store = &store;
 
     LoadInputs inputs{programDir, ProgramFacts::CommandLineText(args)};
 
@@ -129,7 +131,7 @@ int main(int argc, char** argv) {
     main.Load(inputs);
     // Closed while the load step let events run: the last window is gone already, so the
     // event loop would wait for a close that has happened.
-    if (!model.closed) app.exec();
+    if (!model.session.closed) app.exec();
     window = nullptr;
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/Environment.h"
-#include "monitor/MainWindowModel.h"
+#include "app/MainWindowModel.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
@@ -35,8 +35,8 @@ TEST(FormProgramDirectory, AddsOneBackslashAndNamesTheSettingsFile) {
     for (const auto& c : cases) {
         MainWindowModel model;
         FormProgramDirectory(model, c.reported);
-        EXPECT_EQ(model.programDir, c.programDir) << c.reported;
-        EXPECT_EQ(model.settingsPath, c.settingsPath) << c.reported;
+        EXPECT_EQ(model.paths.programDir, c.programDir) << c.reported;
+        EXPECT_EQ(model.paths.settingsPath, c.settingsPath) << c.reported;
     }
 }
 
@@ -45,14 +45,14 @@ TEST(FindWindowsDirectory, TakesTheTextUnchangedWithinSeventyNineBytes) {
     drives.SetWindowsDirectory("D:\\Win31");
     MainWindowModel model;
     FindWindowsDirectory(model, FileSystem(drives));
-    EXPECT_EQ(model.windowsDir, "D:\\Win31");
+    EXPECT_EQ(model.paths.windowsDir, "D:\\Win31");
 
     // 3 + 38 double-byte characters = 79 bytes; one more character does not fit.
     std::string longDir = "C:\\";
     for (int i = 0; i < 39; ++i) longDir += "\x83\x41";  // "ア"
     drives.SetWindowsDirectory(longDir);
     FindWindowsDirectory(model, FileSystem(drives));
-    EXPECT_EQ(model.windowsDir, longDir.substr(0, 79));
+    EXPECT_EQ(model.paths.windowsDir, longDir.substr(0, 79));
 }
 
 // A drive layout: letter, type, and the files laid out in its root.
@@ -172,16 +172,16 @@ class ResolveSystemFilesTest : public ::testing::Test {
         FileSystem fs(drives);
         FormProgramDirectory(model, programDir);
         FindWindowsDirectory(model, fs);
-        model.backupExtension = extension;
+        model.paths.backupExtension = extension;
         ResolveSystemFiles(model, fs);
     }
 
     void ExpectRecords(const std::vector<Expected>& expected) {
-        ASSERT_EQ(expected.size(), model.systemFiles.size());
+        ASSERT_EQ(expected.size(), model.paths.systemFiles.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(model.systemFiles[i].path, expected[i].path) << i;
-            EXPECT_EQ(model.systemFiles[i].backupPath, expected[i].backupPath) << i;
-            EXPECT_EQ(model.systemFiles[i].savedStamp, "") << i;
+            EXPECT_EQ(model.paths.systemFiles[i].path, expected[i].path) << i;
+            EXPECT_EQ(model.paths.systemFiles[i].backupPath, expected[i].backupPath) << i;
+            EXPECT_EQ(model.session.backupStamps[i], "") << i;
         }
     }
 
@@ -192,7 +192,7 @@ class ResolveSystemFilesTest : public ::testing::Test {
 TEST_F(ResolveSystemFilesTest, UsualLayout) {
     tmp.File("c/CONFIG.SYS", "FILES=30\r\n");
     Resolve("C:\\TOOLS", "C:\\WINDOWS", "BAK");
-    EXPECT_EQ(model.bootRoot, "c:\\");
+    EXPECT_EQ(model.paths.bootRoot, "c:\\");
     ExpectRecords({{"c:\\config.sys", "C:\\TOOLS\\config.BAK"},
                    {"c:\\autoexec.bat", "C:\\TOOLS\\autoexec.BAK"},
                    {"C:\\WINDOWS\\win.ini", "C:\\TOOLS\\win.BAK"},
@@ -210,20 +210,20 @@ TEST_F(ResolveSystemFilesTest, WindowsAndProgramInTheRoot) {
 
 TEST_F(ResolveSystemFilesTest, ProgramOutsideEveryDriveKeepsOneForm) {
     Resolve("/opt/tolmi/", "C:\\WINDOWS", "BAK");
-    for (const auto& record : model.systemFiles)
+    for (const auto& record : model.paths.systemFiles)
         EXPECT_EQ(record.backupPath.find('\\'), std::string::npos) << record.backupPath;
-    EXPECT_EQ(model.systemFiles[2].backupPath, "/opt/tolmi/win.BAK");
-    model.logFileName = "TOLMILOG.TXT";
+    EXPECT_EQ(model.paths.systemFiles[2].backupPath, "/opt/tolmi/win.BAK");
+    model.paths.logFileName = "TOLMILOG.TXT";
     FormLogFilePath(model);
-    EXPECT_EQ(model.logFilePath, "/opt/tolmi/TOLMILOG.TXT");
+    EXPECT_EQ(model.paths.logFilePath, "/opt/tolmi/TOLMILOG.TXT");
 }
 
 TEST_F(ResolveSystemFilesTest, EmptyExtensionLeavesABareDot) {
     Resolve("C:\\TOOLS\\", "C:\\WINDOWS", "");
-    EXPECT_EQ(model.systemFiles[0].backupPath, "C:\\TOOLS\\config.");
-    EXPECT_EQ(model.systemFiles[1].backupPath, "C:\\TOOLS\\autoexec.");
-    EXPECT_EQ(model.systemFiles[2].backupPath, "C:\\TOOLS\\win.");
-    EXPECT_EQ(model.systemFiles[3].backupPath, "C:\\TOOLS\\system.");
+    EXPECT_EQ(model.paths.systemFiles[0].backupPath, "C:\\TOOLS\\config.");
+    EXPECT_EQ(model.paths.systemFiles[1].backupPath, "C:\\TOOLS\\autoexec.");
+    EXPECT_EQ(model.paths.systemFiles[2].backupPath, "C:\\TOOLS\\win.");
+    EXPECT_EQ(model.paths.systemFiles[3].backupPath, "C:\\TOOLS\\system.");
 }
 
 TEST_F(ResolveSystemFilesTest, NoFixedDiskGivesBareNames) {
@@ -233,12 +233,12 @@ TEST_F(ResolveSystemFilesTest, NoFixedDiskGivesBareNames) {
     FileSystem fs(drives);
     FormProgramDirectory(model, "C:\\TOOLS");
     FindWindowsDirectory(model, fs);
-    model.backupExtension = "BAK";
+    model.paths.backupExtension = "BAK";
     ResolveSystemFiles(model, fs);
-    EXPECT_EQ(model.bootRoot, "");
-    EXPECT_EQ(model.systemFiles[0].path, "config.sys");
-    EXPECT_EQ(model.systemFiles[1].path, "autoexec.bat");
-    EXPECT_EQ(model.systemFiles[2].path, "C:\\WINDOWS\\win.ini");
+    EXPECT_EQ(model.paths.bootRoot, "");
+    EXPECT_EQ(model.paths.systemFiles[0].path, "config.sys");
+    EXPECT_EQ(model.paths.systemFiles[1].path, "autoexec.bat");
+    EXPECT_EQ(model.paths.systemFiles[2].path, "C:\\WINDOWS\\win.ini");
 }
 
 // The program placed in the Windows directory with the extension "ini" makes the backup
@@ -250,24 +250,25 @@ TEST_F(ResolveSystemFilesTest, BackupPathCanNameItsOwnSystemFile) {
     Resolve("C:\\WINDOWS", "C:\\WINDOWS", "ini");
     FileSystem fs(tmp.Drives());
     for (std::size_t i : {std::size_t{2}, std::size_t{3}}) {
-        const auto& record = model.systemFiles[i];
+        const auto& record = model.paths.systemFiles[i];
         EXPECT_EQ(record.path, record.backupPath);
         EXPECT_TRUE(fs.SameFile(record.path, record.backupPath)) << record.path;
     }
-    EXPECT_FALSE(fs.SameFile(model.systemFiles[0].path, model.systemFiles[0].backupPath));
+    EXPECT_FALSE(
+        fs.SameFile(model.paths.systemFiles[0].path, model.paths.systemFiles[0].backupPath));
 }
 
 TEST(FormLogFilePath, JoinsTheNameToTheProgramDirectory) {
     MainWindowModel model;
     FormProgramDirectory(model, "C:\\TOOLS");
-    model.logFileName = "TOLMILOG.TXT";
+    model.paths.logFileName = "TOLMILOG.TXT";
     FormLogFilePath(model);
-    EXPECT_EQ(model.logFilePath, "C:\\TOOLS\\TOLMILOG.TXT");
+    EXPECT_EQ(model.paths.logFilePath, "C:\\TOOLS\\TOLMILOG.TXT");
 
     FormProgramDirectory(model, "C:\\");
-    model.logFileName = "Run.Log";
+    model.paths.logFileName = "Run.Log";
     FormLogFilePath(model);
-    EXPECT_EQ(model.logFilePath, "C:\\Run.Log");
+    EXPECT_EQ(model.paths.logFilePath, "C:\\Run.Log");
 }
 
 TEST(DefaultSearchPattern, LowerCasedWindowsDirectoryWithStarDotIni) {
@@ -283,7 +284,7 @@ TEST(DefaultSearchPattern, LowerCasedWindowsDirectoryWithStarDotIni) {
     };
     for (const auto& c : cases) {
         MainWindowModel model;
-        model.windowsDir = c.windowsDir;
+        model.paths.windowsDir = c.windowsDir;
         EXPECT_EQ(DefaultSearchPattern(model), c.pattern) << c.windowsDir;
     }
 }

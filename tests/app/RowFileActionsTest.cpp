@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/MainWindowModel.h"
+#include "app/MonitoringRun.h"
 #include "app/WindowCommands.h"
-#include "monitor/MainWindowModel.h"
-#include "monitor/MonitoringRun.h"
-#include "monitor/RunStore.h"
-#include "monitor/RunUndo.h"
 #include "platform/HostCompressedFiles.h"
+#include "store/RunStore.h"
+#include "store/RunUndo.h"
 #include "tests/TempDir.h"
 #include "tests/TestMachine.h"
 
@@ -75,14 +75,14 @@ struct StoppedRun : testing::TestMachine {
         TempDir::SetTime(tmp.File("c/WINDOWS/WIN.INI", kStartContent), kOld);
         TempDir::SetTime(tmp.File("c/WINDOWS/KEEP.INI", "keep"), kOld);
         tmp.File("elsewhere/mine.txt", "the user's own file");
-        model.cboSchDirText = "C:\\WINDOWS\\*.INI";
+        model.input.patternText = "C:\\WINDOWS\\*.INI";
         ToggleMonitoring(model, services);
         TempDir::SetTime(tmp.File("c/WINDOWS/WIN.INI", "[windows]\r\nload=setup.exe\r\n"), kNew);
         TempDir::SetTime(tmp.File("c/WINDOWS/Setup.ini", "[setup]\r\n"), kNew);
         ToggleMonitoring(model, services);
-        for (std::size_t i = 0; i < model.lstStatusRows.size(); ++i) {
-            if (model.lstStatusRows.Kind(i) == RowKind::Updated) updated = i;
-            if (model.lstStatusRows.Kind(i) == RowKind::Added) added = i;
+        for (std::size_t i = 0; i < model.session.rows.size(); ++i) {
+            if (model.session.rows.Kind(i) == RowKind::Updated) updated = i;
+            if (model.session.rows.Kind(i) == RowKind::Added) added = i;
         }
     }
 };
@@ -130,7 +130,7 @@ TEST(RowFileActions, TouchOnlyTheRowsOwnFileWhateverTookItsPlaceSinceTheStop) {
             const char* opName = op == Op::Delete ? "delete" : op == Op::Undo ? "undo" : "undo all";
             SCOPED_TRACE(std::string(c.what) + ", " + opName);
             StoppedRun run;
-            StatusRows& rows = run.model.lstStatusRows;
+            StatusRows& rows = run.model.session.rows;
             ASSERT_EQ(rows.size(), 2u);
             const std::string addedFile = rows.HostPath(run.added);
             const std::string updatedFile = rows.HostPath(run.updated);

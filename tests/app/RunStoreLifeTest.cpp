@@ -15,16 +15,18 @@
 #include <utility>
 #include <vector>
 
+#include "app/MainWindowModel.h"
+#include "app/MonitoringRun.h"
 #include "app/Startup.h"
-#include "monitor/MainWindowModel.h"
-#include "monitor/MonitoringRun.h"
-#include "monitor/RunStore.h"
-#include "monitor/RunStoreSteps.h"
-#include "monitor/RunUndo.h"
+#include "app/WindowCommands.h"
+#include "app/WindowView.h"
 #include "monitor/Texts.h"
 #include "platform/ContentHash.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
+#include "store/RunStore.h"
+#include "store/RunStoreSteps.h"
+#include "store/RunUndo.h"
 #include "tests/DirectoryReadFault.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/Japanese.h"
@@ -78,7 +80,7 @@ class RunStoreLifeTest : public ::testing::Test, protected testing::TestMachine 
         LoadStep(model, services, window, {"C:\\TOLMI", commandLine});
     }
     void Start(const std::string& pattern = "c:\\windows\\*.ini") {
-        model.cboSchDirText = pattern;
+        model.input.patternText = pattern;
         ToggleMonitoring(model, services);
     }
     void Press() { ToggleMonitoring(model, services); }
@@ -126,12 +128,12 @@ class RunStoreLifeTest : public ::testing::Test, protected testing::TestMachine 
 // The whole life of a run in the store: it is there as soon as the start ends, with its
 // copies; the stop records itself; the next start asks nothing about it.
 TEST_F(RunStoreLifeTest, AStartKeepsTheRunAndAStopClosesIt) {
-    model.mnuBkupWinIni.checked = true;
+    model.options.backup[2] = true;
     Start();
-    ASSERT_FALSE(model.idle);
-    EXPECT_TRUE(model.storeHoldsRun && model.runSaved);
-    EXPECT_TRUE(model.mnuSuspend.enabled);
-    EXPECT_FALSE(model.mnuUndoAll.enabled);
+    ASSERT_FALSE(model.session.idle);
+    EXPECT_TRUE(model.session.store.holdsRun && model.session.store.runSaved);
+    EXPECT_TRUE(ViewOf(model).mnuSuspend.enabled);
+    EXPECT_FALSE(ViewOf(model).mnuUndoAll.enabled);
     ASSERT_TRUE(fs::exists(StoreDir() + "/manifest"));
 
     RunStore reader(files, tmp / "c/TOLMI");
@@ -139,8 +141,8 @@ TEST_F(RunStoreLifeTest, AStartKeepsTheRunAndAStopClosesIt) {
     ASSERT_EQ(load.state, StoreState::Open);
     const RunManifest& run = reader.Manifest();
     EXPECT_EQ(run.pattern, "c:\\windows\\*.ini");
-    EXPECT_EQ(run.startTime, model.startTime);
-    EXPECT_EQ(run.backupStamps[2], model.systemFiles[2].savedStamp);
+    EXPECT_EQ(run.startTime, model.session.startTime);
+    EXPECT_EQ(run.backupStamps[2], model.session.backupStamps[2]);
     EXPECT_FALSE(run.backupStamps[2].empty());
     ASSERT_EQ(load.start.entries.size(), 3u);
     EXPECT_EQ(load.start.entries[0].Name(), "win.ini");
@@ -155,19 +157,19 @@ TEST_F(RunStoreLifeTest, AStartKeepsTheRunAndAStopClosesIt) {
 
     Windows("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
     Press();
-    ASSERT_TRUE(model.idle);
-    EXPECT_FALSE(model.mnuSuspend.enabled);
-    EXPECT_TRUE(model.mnuUndoAll.enabled);
+    ASSERT_TRUE(model.session.idle);
+    EXPECT_FALSE(ViewOf(model).mnuSuspend.enabled);
+    EXPECT_TRUE(ViewOf(model).mnuUndoAll.enabled);
     EXPECT_EQ(reader.Load().state, StoreState::Stopped);
-    EXPECT_EQ(reader.Manifest().stopTime, model.stopTime);
+    EXPECT_EQ(reader.Manifest().stopTime, model.session.stopTime);
 
     // The stopped run stays until the next start, which asks nothing about it.
     Restart();
     EXPECT_TRUE(box.shown.empty());
-    EXPECT_TRUE(model.idle);
+    EXPECT_TRUE(model.session.idle);
     EXPECT_TRUE(fs::exists(StoreDir() + "/manifest"));
-    EXPECT_FALSE(model.storeHoldsRun);
-    EXPECT_FALSE(model.mnuUndoAll.enabled);
+    EXPECT_FALSE(model.session.store.holdsRun);
+    EXPECT_FALSE(ViewOf(model).mnuUndoAll.enabled);
 }
 
 // A start whose store takes a while keeps the window painted, the listing shown under the
@@ -181,13 +183,13 @@ TEST_F(RunStoreLifeTest, ALongStoreKeepsTheWindowPainted) {
     };
     std::vector<Painted> painted;
     yield.onPaint = [&] {
-        painted.push_back(
-            {model.lblMessageVisible, model.lblMessageCaption, model.lstStatusRows.size()});
+        painted.push_back({ViewOf(model).lblMessageVisible, ViewOf(model).lblMessageCaption,
+                           model.session.rows.size()});
     };
     clock.step = 0.05;
     Start();
-    ASSERT_FALSE(model.idle);
-    EXPECT_TRUE(model.runSaved);
+    ASSERT_FALSE(model.session.idle);
+    EXPECT_TRUE(model.session.store.runSaved);
     std::size_t saving = 0;
     for (const Painted& p : painted) {
         EXPECT_TRUE(p.messageVisible);
@@ -196,7 +198,7 @@ TEST_F(RunStoreLifeTest, ALongStoreKeepsTheWindowPainted) {
         EXPECT_EQ(p.rows, 63u) << "the listing is there under the label";
     }
     EXPECT_GE(saving, 10u);
-    EXPECT_FALSE(model.lblMessageVisible);
+    EXPECT_FALSE(ViewOf(model).lblMessageVisible);
     EXPECT_EQ(yield.count, 1) << "events run once, at the end of the start, as always";
     RunStore reader(files, tmp / "c/TOLMI");
     EXPECT_EQ(reader.Load().state, StoreState::Open);
@@ -207,11 +209,11 @@ TEST_F(RunStoreLifeTest, ALongStoreKeepsTheWindowPainted) {
 // start left it (no new snapshot, the backup stamps of that start), so that the stop
 // reports what changed since the first start, also while the program was not running.
 TEST_F(RunStoreLifeTest, ARunKilledIsResumedAsItsStartLeftIt) {
-    model.mnuBkupWinIni.checked = true;
+    model.options.backup[2] = true;
     Start();
-    const std::vector<std::string> listing = model.lstStatusRows.Texts();
-    const std::string startTime = model.startTime;
-    const std::string stamp = model.systemFiles[2].savedStamp;
+    const std::vector<std::string> listing = model.session.rows.Texts();
+    const std::string startTime = model.session.startTime;
+    const std::string stamp = model.session.backupStamps[2];
 
     // While the program is gone, an installer changes one file, adds one, removes one.
     Windows("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
@@ -226,23 +228,23 @@ TEST_F(RunStoreLifeTest, ARunKilledIsResumedAsItsStartLeftIt) {
                 "監視開始時刻: ") +
                   startTime + J("\n監視を続けますか ?"));
     EXPECT_EQ(box.shown[0].style, mb::kYesNo + mb::kIconQuestion);
-    EXPECT_FALSE(model.idle);
-    EXPECT_EQ(model.lstStatusRows.Texts(), listing);
-    EXPECT_EQ(model.startTime, startTime);
-    EXPECT_EQ(model.systemFiles[2].savedStamp, stamp);
-    EXPECT_EQ(model.caption, T().titleRunning + "c:\\windows\\*.ini");
-    EXPECT_EQ(model.cmdOnOffCaption, T().cmdStop);
-    EXPECT_EQ(model.icon, Picture::Monitoring);
-    EXPECT_FALSE(model.cboSchDirEnabled);
-    EXPECT_TRUE(model.cmdOnOffEnabled);
-    EXPECT_EQ(model.cboSchDirText, "c:\\windows\\*.ini");
-    EXPECT_EQ(model.cboSchDirItems.back(), "c:\\windows\\*.ini");
-    EXPECT_TRUE(model.mnuSuspend.enabled);
+    EXPECT_FALSE(model.session.idle);
+    EXPECT_EQ(model.session.rows.Texts(), listing);
+    EXPECT_EQ(model.session.startTime, startTime);
+    EXPECT_EQ(model.session.backupStamps[2], stamp);
+    EXPECT_EQ(ViewOf(model).title, T().titleRunning + "c:\\windows\\*.ini");
+    EXPECT_EQ(ViewOf(model).cmdOnOffCaption, T().cmdStop);
+    EXPECT_EQ(ViewOf(model).icon, Picture::Monitoring);
+    EXPECT_FALSE(ViewOf(model).cboSchDirEnabled);
+    EXPECT_TRUE(ViewOf(model).cmdOnOffEnabled);
+    EXPECT_EQ(model.input.patternText, "c:\\windows\\*.ini");
+    EXPECT_EQ(model.input.patterns.back(), "c:\\windows\\*.ini");
+    EXPECT_TRUE(ViewOf(model).mnuSuspend.enabled);
 
     box.shown.clear();
     Press();
-    ASSERT_TRUE(model.idle);
-    EXPECT_EQ(model.lstStatusRows.Texts(),
+    ASSERT_TRUE(model.session.idle);
+    EXPECT_EQ(model.session.rows.Texts(),
               (std::vector<std::string>{T().kindUpdated + "\twin.ini\t95/07/15 18:30:00",
                                         T().kindAdded + "\tsetup.ini\t95/07/15 18:30:00",
                                         T().kindDeleted + "\tcontrol.ini\t95/07/14 09:05:07"}));
@@ -260,9 +262,9 @@ TEST_F(RunStoreLifeTest, NoDiscardsTheRunAndYesKeepsTheCommandLineWaiting) {
     services.store = store.get();
     box.answers = {mb::kIdYes};
     LoadStep(model, services, window, {"C:\\TOLMI", "/f c:\\windows\\s*.ini"});
-    EXPECT_FALSE(model.idle);
-    EXPECT_EQ(model.pattern, "c:\\windows\\*.ini") << "the resumed run, not a new one";
-    EXPECT_EQ(model.lstStatusRows.size(), 3u);
+    EXPECT_FALSE(model.session.idle);
+    EXPECT_EQ(model.session.pattern, "c:\\windows\\*.ini") << "the resumed run, not a new one";
+    EXPECT_EQ(model.session.rows.size(), 3u);
 
     model = MainWindowModel{};
     store = std::make_unique<RunStore>(files, tmp / "c/TOLMI");
@@ -272,8 +274,8 @@ TEST_F(RunStoreLifeTest, NoDiscardsTheRunAndYesKeepsTheCommandLineWaiting) {
     LoadStep(model, services, window, {"C:\\TOLMI", "/f c:\\windows\\s*.ini"});
     EXPECT_EQ(box.shown.size(), 1u);
     // The command line's run started afterwards, and it is the store's run now.
-    EXPECT_FALSE(model.idle);
-    EXPECT_EQ(model.pattern, "c:\\windows\\s*.ini");
+    EXPECT_FALSE(model.session.idle);
+    EXPECT_EQ(model.session.pattern, "c:\\windows\\s*.ini");
     RunStore reader(files, tmp / "c/TOLMI");
     StoreLoad load = reader.Load();
     ASSERT_EQ(load.state, StoreState::Open);
@@ -292,7 +294,7 @@ TEST_F(RunStoreLifeTest, TheCountOfFilesCutsTheCopies) {
 
     TempDir::Write(Settings(), "[Tolmi]\r\nSaveLog=0\r\n\r\n[Store]\r\nRunFiles=2\r\n");
     Restart();
-    EXPECT_EQ(model.storeLimits.files, 2u);
+    EXPECT_EQ(model.paths.storeLimits.files, 2u);
     Start();
     RunStore reader(files, tmp / "c/TOLMI");
     ASSERT_EQ(reader.Load().state, StoreState::Open);
@@ -303,11 +305,11 @@ TEST_F(RunStoreLifeTest, TheCountOfFilesCutsTheCopies) {
     for (const char* name : {"WIN.INI", "SYSTEM.INI", "CONTROL.INI"})
         Windows(name, "[new]\r\n", kNew);
     Press();
-    ASSERT_EQ(model.lstStatusRows.size(), 3u);
+    ASSERT_EQ(model.session.rows.size(), 3u);
     for (std::size_t row = 0; row < 3; ++row) {
-        const bool past = model.lstStatusRows.Name(row) == "control.ini";
-        EXPECT_EQ(ActionsOf(model, services, row).undo, !past) << row;
-        ContentChange change = ChangeOf(model, services, row);
+        const bool past = model.session.rows.Name(row) == "control.ini";
+        EXPECT_EQ(ActionsOf(model.session, model.paths, services, row).undo, !past) << row;
+        ContentChange change = ChangeOf(model.session, model.paths, services, row);
         if (!past) {
             EXPECT_EQ(change.status, ContentChange::Status::Compared);
             continue;
@@ -329,7 +331,7 @@ TEST_F(RunStoreLifeTest, TheCountOfFilesCutsTheCopies) {
 TEST_F(RunStoreLifeTest, NoAloneRemovesTheStore) {
     Start();
     Restart({mb::kIdNo});
-    EXPECT_TRUE(model.idle);
+    EXPECT_TRUE(model.session.idle);
     EXPECT_FALSE(fs::exists(StoreDir()));
     Restart();
     EXPECT_TRUE(box.shown.empty());
@@ -338,7 +340,7 @@ TEST_F(RunStoreLifeTest, NoAloneRemovesTheStore) {
 // 監視を保留して終了: the closing step neither stops the run nor logs it; the next start
 // offers it. An ordinary close stops and logs it, and the next start asks nothing.
 TEST_F(RunStoreLifeTest, SuspendLeavesTheRunOpenAndCloseStopsIt) {
-    model.mnuLog.checked = true;
+    model.options.logAtStop = true;
     Start();
     SuspendRun(model);
     ClosingStep(model, services);
@@ -347,8 +349,8 @@ TEST_F(RunStoreLifeTest, SuspendLeavesTheRunOpenAndCloseStopsIt) {
 
     Restart({mb::kIdYes});
     ASSERT_EQ(box.shown.size(), 1u);
-    EXPECT_FALSE(model.idle);
-    EXPECT_TRUE(model.mnuLog.checked);
+    EXPECT_FALSE(model.session.idle);
+    EXPECT_TRUE(model.options.logAtStop);
     Windows("SYSTEM.INI", "[boot]\r\nshell=x\r\n", kNew);
     ClosingStep(model, services);
     const std::string log = TempDir::Read(tmp / "c/TOLMI/TOLMILOG.TXT");
@@ -356,23 +358,23 @@ TEST_F(RunStoreLifeTest, SuspendLeavesTheRunOpenAndCloseStopsIt) {
 
     Restart();
     EXPECT_TRUE(box.shown.empty());
-    EXPECT_TRUE(model.idle);
+    EXPECT_TRUE(model.session.idle);
 }
 
 // Suspending needs a run that is on the disk: idle, or a run the store could not keep,
 // it does nothing and the closing step stops the run as always.
 TEST_F(RunStoreLifeTest, NothingToSuspendWithoutASavedRun) {
     SuspendRun(model);
-    EXPECT_FALSE(model.suspending);
+    EXPECT_FALSE(model.session.store.suspending);
 
     // A program directory that cannot be written: the run goes on without the store, and
     // the user is told once that it will not survive the end of the program.
     if (!tmp.MakeUnwritable(tmp / "c/TOLMI"))
         GTEST_SKIP() << "this host cannot make a directory that cannot be written";
     Start();
-    ASSERT_FALSE(model.idle);
-    EXPECT_FALSE(model.runSaved);
-    EXPECT_FALSE(model.mnuSuspend.enabled);
+    ASSERT_FALSE(model.session.idle);
+    EXPECT_FALSE(model.session.store.runSaved);
+    EXPECT_FALSE(ViewOf(model).mnuSuspend.enabled);
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].text.rfind(
                   J("変更内容を保存できませんでした:\n") + text::FromUtf8(StoreDir()) + "\n", 0),
@@ -380,14 +382,14 @@ TEST_F(RunStoreLifeTest, NothingToSuspendWithoutASavedRun) {
         << text::ToUtf8(box.shown[0].text);
     EXPECT_NE(box.shown[0].text.find(J("プログラムを終了すると続けられません")), std::string::npos);
     SuspendRun(model);
-    EXPECT_FALSE(model.suspending);
+    EXPECT_FALSE(model.session.store.suspending);
     Press();
-    EXPECT_TRUE(model.idle);
+    EXPECT_TRUE(model.session.idle);
 }
 
 // Copies switched off: the run itself is still kept, so it survives a restart.
 TEST_F(RunStoreLifeTest, WithoutCopiesTheRunStillSurvives) {
-    model.mnuKeepCopies.checked = false;
+    model.options.keepCopies = false;
     Start();
     RunStore reader(files, tmp / "c/TOLMI");
     ASSERT_EQ(reader.Load().state, StoreState::Open);
@@ -396,7 +398,7 @@ TEST_F(RunStoreLifeTest, WithoutCopiesTheRunStillSurvives) {
         EXPECT_EQ(reader.Manifest().CopyOf(i).missing, NoCopyReason::SwitchedOff);
     EXPECT_EQ(fs::directory_iterator(StoreDir())->path().filename(), "manifest");
     Restart({mb::kIdYes});
-    EXPECT_FALSE(model.idle);
+    EXPECT_FALSE(model.session.idle);
 }
 
 // A damaged store (a hand edit, a disk fault) is told in one box naming it and why, then
@@ -413,11 +415,11 @@ TEST_F(RunStoreLifeTest, ADamagedStoreIsToldOnceAndRemoved) {
                                      text::FromUtf8(StoreDir()) +
                                      J("\n記録の内容がチェックサムと一致しません"));
     EXPECT_EQ(box.shown[0].style, mb::kOk + mb::kIconExclamation);
-    EXPECT_TRUE(model.idle);
+    EXPECT_TRUE(model.session.idle);
     EXPECT_FALSE(fs::exists(StoreDir()));
 
     Start();
-    EXPECT_TRUE(model.runSaved);
+    EXPECT_TRUE(model.session.store.runSaved);
     Restart();  // killed once more, but this time in the middle of the next start
     fs::remove(StoreDir() + "/manifest");
     Restart();
@@ -431,7 +433,7 @@ TEST_F(RunStoreLifeTest, ADamagedStoreIsToldOnceAndRemoved) {
     ASSERT_EQ(box.shown.size(), 2u);
     EXPECT_EQ(box.shown[1].text,
               J("次のファイルの開始時の内容が壊れているため、使用できません:\nwin.ini"));
-    EXPECT_FALSE(model.idle);
+    EXPECT_FALSE(model.session.idle);
 }
 
 // Only the first copy of the program ever reads or writes the store.
@@ -439,17 +441,17 @@ TEST_F(RunStoreLifeTest, LaterCopiesNeverTouchTheStore) {
     Start();
     const std::string manifest = TempDir::Read(StoreDir() + "/manifest");
     model = MainWindowModel{};
-    model.instanceCount = 2;
+    model.paths.instanceCount = 2;
     box.shown.clear();
     Load();
     EXPECT_TRUE(box.shown.empty());
-    EXPECT_TRUE(model.idle);
+    EXPECT_TRUE(model.session.idle);
     Start();
-    ASSERT_FALSE(model.idle);
-    EXPECT_FALSE(model.storeHoldsRun);
-    EXPECT_FALSE(model.mnuSuspend.enabled);
+    ASSERT_FALSE(model.session.idle);
+    EXPECT_FALSE(model.session.store.holdsRun);
+    EXPECT_FALSE(ViewOf(model).mnuSuspend.enabled);
     Press();
-    EXPECT_FALSE(model.mnuUndoAll.enabled);
+    EXPECT_FALSE(ViewOf(model).mnuUndoAll.enabled);
     EXPECT_EQ(TempDir::Read(StoreDir() + "/manifest"), manifest);
 }
 
@@ -470,8 +472,8 @@ TEST_F(RunStoreLifeTest, AStoreThatCannotBeReadIsToldAndKept) {
         fs::remove_all(StoreDir());
         Restart();
         Start();
-        ASSERT_TRUE(model.runSaved);
-        const std::vector<std::string> listing = model.lstStatusRows.Texts();
+        ASSERT_TRUE(model.session.store.runSaved);
+        const std::vector<std::string> listing = model.session.rows.Texts();
         const std::vector<std::string> kept = StoreNames();
         const std::string manifest = TempDir::Read(StoreDir() + "/manifest");
 
@@ -487,7 +489,7 @@ TEST_F(RunStoreLifeTest, AStoreThatCannotBeReadIsToldAndKept) {
         ASSERT_EQ(box.shown.size(), 1u);
         EXPECT_EQ(box.shown[0].text.rfind(T().storeDamaged + "\n", 0), 0u);
         EXPECT_EQ(box.shown[0].style, mb::kOk + mb::kIconExclamation);
-        EXPECT_TRUE(model.idle);
+        EXPECT_TRUE(model.session.idle);
         ASSERT_TRUE(fs::is_directory(StoreDir()));
         EXPECT_EQ(StoreNames(), kept);
         EXPECT_EQ(TempDir::Read(StoreDir() + "/manifest"), manifest);
@@ -496,8 +498,8 @@ TEST_F(RunStoreLifeTest, AStoreThatCannotBeReadIsToldAndKept) {
         Restart({mb::kIdYes});
         ASSERT_EQ(box.shown.size(), 1u);
         EXPECT_NE(box.shown[0].text.find(T().resumeAsk), std::string::npos);
-        EXPECT_FALSE(model.idle);
-        EXPECT_EQ(model.lstStatusRows.Texts(), listing);
+        EXPECT_FALSE(model.session.idle);
+        EXPECT_EQ(model.session.rows.Texts(), listing);
     }
 }
 
@@ -538,18 +540,18 @@ TEST_F(RunStoreLifeTest, AResumedRunReportsNothingItsStartCouldNotRead) {
             Start();
         }
         c.after();
-        ASSERT_FALSE(model.idle);
-        ASSERT_TRUE(model.runSaved);
-        ASSERT_FALSE(model.skipped.empty()) << "the start says what it could not read";
-        ASSERT_LT(model.lstStatusRows.size(), 4u) << "the start did miss a file";
+        ASSERT_FALSE(model.session.idle);
+        ASSERT_TRUE(model.session.store.runSaved);
+        ASSERT_FALSE(model.session.skipped.empty()) << "the start says what it could not read";
+        ASSERT_LT(model.session.rows.size(), 4u) << "the start did miss a file";
 
         Restart({mb::kIdYes});
-        ASSERT_FALSE(model.idle);
+        ASSERT_FALSE(model.session.idle);
         Windows("WIN.INI", "x", kNew);
         Press();
-        ASSERT_TRUE(model.idle);
-        for (std::size_t i = 0; i < model.lstStatusRows.size(); ++i) {
-            EXPECT_NE(model.lstStatusRows.Kind(i), RowKind::Added) << model.lstStatusRows.Text(i);
+        ASSERT_TRUE(model.session.idle);
+        for (std::size_t i = 0; i < model.session.rows.size(); ++i) {
+            EXPECT_NE(model.session.rows.Kind(i), RowKind::Added) << model.session.rows.Text(i);
         }
         EXPECT_EQ(TempDir::Read(windows + "/SETUP.INI"), "there all along");
     }
@@ -575,11 +577,11 @@ class KilledAtBox final : public MessageBox {
 // changed since the first start. Nothing of the run is lost between a stop that did not
 // finish and a start that does not offer it.
 TEST_F(RunStoreLifeTest, AStopKilledBeforeItsLogEntryLeavesTheRunToResume) {
-    model.mnuBkupWinIni.checked = true;
-    model.mnuLog.checked = true;
+    model.options.backup[2] = true;
+    model.options.logAtStop = true;
     Start();
-    ASSERT_TRUE(model.runSaved);
-    const std::string startTime = model.startTime;
+    ASSERT_TRUE(model.session.store.runSaved);
+    const std::string startTime = model.session.startTime;
     const std::string log = tmp / "c/TOLMI/TOLMILOG.TXT";
 
     pid_t pid = ::fork();
@@ -600,13 +602,13 @@ TEST_F(RunStoreLifeTest, AStopKilledBeforeItsLogEntryLeavesTheRunToResume) {
     Restart({mb::kIdYes});
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_NE(box.shown[0].text.find(T().resumeAsk), std::string::npos);
-    ASSERT_FALSE(model.idle);
-    EXPECT_EQ(model.startTime, startTime);
-    model.mnuLog.checked = true;
+    ASSERT_FALSE(model.session.idle);
+    EXPECT_EQ(model.session.startTime, startTime);
+    model.options.logAtStop = true;
     box.answers = {mb::kIdNo};
     Press();
-    ASSERT_TRUE(model.idle);
-    EXPECT_EQ(model.lstStatusRows.Texts(),
+    ASSERT_TRUE(model.session.idle);
+    EXPECT_EQ(model.session.rows.Texts(),
               std::vector<std::string>{T().kindUpdated + "\twin.ini\t95/07/15 18:30:00"});
     EXPECT_NE(TempDir::Read(log).find("  " + T().kindUpdated + "\twin.ini"), std::string::npos);
 }
@@ -616,16 +618,16 @@ TEST_F(RunStoreLifeTest, AStopKilledBeforeItsLogEntryLeavesTheRunToResume) {
 // the run stays in the store. The next start offers it, and its real stop then appends the
 // run's report as a second entry.
 TEST_F(RunStoreLifeTest, AClosingThatCannotStopTheRunLogsWhyAndKeepsIt) {
-    model.mnuLog.checked = true;
+    model.options.logAtStop = true;
     Start();
-    ASSERT_TRUE(model.runSaved);
+    ASSERT_TRUE(model.session.store.runSaved);
     const std::string log = tmp / "c/TOLMI/TOLMILOG.TXT";
     clock.now = LocalTime(2024, 3, 1, 14, 30, 0);
     {
         testing::DirectoryReadFault fault(tmp / "c/WINDOWS", 0, EIO);
         ClosingStep(model, services);
     }
-    ASSERT_FALSE(model.idle);
+    ASSERT_FALSE(model.session.idle);
     ASSERT_EQ(box.shown.size(), 1u);
     const std::string why =
         J("ディレクトリを読めないため、監視を中止できません。"
@@ -643,10 +645,10 @@ TEST_F(RunStoreLifeTest, AClosingThatCannotStopTheRunLogsWhyAndKeepsIt) {
     Restart({mb::kIdYes});
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_NE(box.shown[0].text.find(T().resumeAsk), std::string::npos) << box.shown[0].text;
-    ASSERT_FALSE(model.idle);
-    EXPECT_TRUE(model.mnuLog.checked);
+    ASSERT_FALSE(model.session.idle);
+    EXPECT_TRUE(model.options.logAtStop);
     Press();
-    ASSERT_TRUE(model.idle);
+    ASSERT_TRUE(model.session.idle);
     EXPECT_EQ(TempDir::Read(log), closedEntry + "03/01(Fri) 14:02 \x81\x60 03/01(Fri) 15:00\r\n" +
                                       J("対象ファイル: ") + "c:\\windows\\*.ini\r\n  " + J("更新") +
                                       "\twin.ini\t95/07/15 18:30:00\r\n" + rule + "\r\n");
@@ -654,7 +656,7 @@ TEST_F(RunStoreLifeTest, AClosingThatCannotStopTheRunLogsWhyAndKeepsIt) {
     // Stopped for good: the next start offers nothing.
     Restart();
     EXPECT_TRUE(box.shown.empty());
-    EXPECT_TRUE(model.idle);
+    EXPECT_TRUE(model.session.idle);
 }
 
 // A stop on a full disk cannot record itself in the store: the user is told, naming the
@@ -662,7 +664,7 @@ TEST_F(RunStoreLifeTest, AClosingThatCannotStopTheRunLogsWhyAndKeepsIt) {
 // copy, so that nothing of what the store held is lost.
 TEST_F(RunStoreLifeTest, AStopThatCannotBeRecordedKeepsTheRunWhole) {
     Start();
-    ASSERT_TRUE(model.runSaved);
+    ASSERT_TRUE(model.session.store.runSaved);
     const std::vector<std::string> kept = StoreNames();
     const std::string manifest = TempDir::Read(StoreDir() + "/manifest");
     Windows("WIN.INI", "x", kNew);
@@ -670,7 +672,7 @@ TEST_F(RunStoreLifeTest, AStopThatCannotBeRecordedKeepsTheRunWhole) {
         testing::FileSizeLimit full(64);
         Press();
     }
-    ASSERT_TRUE(model.idle);
+    ASSERT_TRUE(model.session.idle);
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].text.rfind(
                   T().storeStopNotSaved + "\n" + text::FromUtf8(StoreDir()) + "\n", 0),
@@ -747,8 +749,8 @@ TEST_F(RunStoreLifeTest, AnOpenRunIsResumedOnlyInItsOwnDirectory) {
         fs::remove_all(StoreDir());
         Restart();
         Start();
-        ASSERT_TRUE(model.runSaved);
-        const std::string startTime = model.startTime;
+        ASSERT_TRUE(model.session.store.runSaved);
+        const std::string startTime = model.session.startTime;
         const auto kept = StoreFiles();
         if (c.arrange) c.arrange();
 
@@ -774,25 +776,25 @@ TEST_F(RunStoreLifeTest, AnOpenRunIsResumedOnlyInItsOwnDirectory) {
                       J("\nこの監視は続けられません。記録を削除しますか ?\n[いいえ] を選ぶと、"
                         "記録は元の割り当てのために残り、このトルミでは変更内容を保存しません。"));
         EXPECT_EQ(box.shown[0].style, mb::kYesNo + mb::kIconQuestion + mb::kDefaultButton2);
-        EXPECT_TRUE(model.idle);
-        EXPECT_TRUE(model.storeWithheld);
+        EXPECT_TRUE(model.session.idle);
+        EXPECT_TRUE(model.session.store.withheld);
         EXPECT_EQ(StoreFiles(), kept);
 
         // This copy works without the store: its own run is in memory alone, and nothing of
         // it can be undone.
         if (!c.now.empty()) {
-            model.cboSchDirText = "c:\\windows\\*.ini";
+            model.input.patternText = "c:\\windows\\*.ini";
             ToggleMonitoring(model, other.services);
-            ASSERT_FALSE(model.idle);
-            EXPECT_FALSE(model.storeHoldsRun);
-            EXPECT_FALSE(model.mnuSuspend.enabled);
+            ASSERT_FALSE(model.session.idle);
+            EXPECT_FALSE(model.session.store.holdsRun);
+            EXPECT_FALSE(ViewOf(model).mnuSuspend.enabled);
             TempDir::Write(c.now + "/WIN.INI", "[changed]\r\n");
             TempDir::SetTime(c.now + "/WIN.INI", kNew);
             ToggleMonitoring(model, other.services);
-            ASSERT_TRUE(model.idle);
-            EXPECT_EQ(model.lstStatusRows.Texts(),
+            ASSERT_TRUE(model.session.idle);
+            EXPECT_EQ(model.session.rows.Texts(),
                       std::vector<std::string>{T().kindUpdated + "\twin.ini\t95/07/15 18:30:00"});
-            EXPECT_FALSE(model.mnuUndoAll.enabled);
+            EXPECT_FALSE(ViewOf(model).mnuUndoAll.enabled);
             EXPECT_EQ(StoreFiles(), kept);
         }
 
@@ -801,10 +803,10 @@ TEST_F(RunStoreLifeTest, AnOpenRunIsResumedOnlyInItsOwnDirectory) {
         Restart({mb::kIdYes});
         ASSERT_EQ(box.shown.size(), 1u);
         EXPECT_EQ(box.shown[0].text, asked + J("\n監視を続けますか ?"));
-        EXPECT_FALSE(model.idle);
-        EXPECT_EQ(model.start.hostDir, watched);
+        EXPECT_FALSE(model.session.idle);
+        EXPECT_EQ(model.session.start.hostDir, watched);
         Press();
-        EXPECT_TRUE(model.idle);
+        EXPECT_TRUE(model.session.idle);
     }
 
     // Yes discards the run of another directory, and the copy then keeps its own runs.
@@ -815,10 +817,10 @@ TEST_F(RunStoreLifeTest, AnOpenRunIsResumedOnlyInItsOwnDirectory) {
     RestartOn(other.services, {mb::kIdYes});
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_FALSE(fs::exists(StoreDir()));
-    EXPECT_FALSE(model.storeWithheld);
-    model.cboSchDirText = "c:\\windows\\*.ini";
+    EXPECT_FALSE(model.session.store.withheld);
+    model.input.patternText = "c:\\windows\\*.ini";
     ToggleMonitoring(model, other.services);
-    EXPECT_TRUE(model.runSaved);
+    EXPECT_TRUE(model.session.store.runSaved);
     RunStore reader(files, tmp / "c/TOLMI");
     ASSERT_EQ(reader.Load().state, StoreState::Open);
     EXPECT_EQ(reader.Load().start.hostDir, tmp / "c2/WINDOWS");
@@ -856,7 +858,7 @@ TEST_F(RunStoreLifeTest, ADiskNumberedAnewAfterARestartKeepsTheRun) {
         ASSERT_EQ(box.shown.size(), 1u);
         EXPECT_NE(box.shown[0].text.find(T().resumeContinue), std::string::npos)
             << box.shown[0].text;
-        EXPECT_FALSE(model.idle);
+        EXPECT_FALSE(model.session.idle);
         Press();
     }
 }
@@ -867,7 +869,7 @@ TEST_F(RunStoreLifeTest, ADiskNumberedAnewAfterARestartKeepsTheRun) {
 // the owner is gone (killed), the run is offered at the next start.
 TEST_F(RunStoreLifeTest, ALiveOwnersRunIsNeverOfferedNorTouched) {
     Start();
-    ASSERT_TRUE(model.runSaved);
+    ASSERT_TRUE(model.session.store.runSaved);
     const auto kept = StoreFiles();
     // This process lets go: from here on it is a second copy.
     services.store = nullptr;
@@ -881,19 +883,19 @@ TEST_F(RunStoreLifeTest, ALiveOwnersRunIsNeverOfferedNorTouched) {
     EXPECT_EQ(Boxes(),
               std::vector<std::string>{T().storeInUseBy + "\n" + text::FromUtf8(StoreDir()) + "\n" +
                                        T().storeNotHere});
-    EXPECT_TRUE(model.idle);
-    EXPECT_TRUE(model.storeWithheld);
+    EXPECT_TRUE(model.session.idle);
+    EXPECT_TRUE(model.session.store.withheld);
     box.shown.clear();
     Start();
-    ASSERT_FALSE(model.idle);
-    EXPECT_FALSE(model.storeHoldsRun);
-    EXPECT_FALSE(model.mnuSuspend.enabled);
+    ASSERT_FALSE(model.session.idle);
+    EXPECT_FALSE(model.session.store.holdsRun);
+    EXPECT_FALSE(ViewOf(model).mnuSuspend.enabled);
     Windows("NEW.INI", "x\r\n", kNew);
     Press();
-    ASSERT_TRUE(model.idle);
-    EXPECT_EQ(model.lstStatusRows.Texts(),
+    ASSERT_TRUE(model.session.idle);
+    EXPECT_EQ(model.session.rows.Texts(),
               std::vector<std::string>{T().kindAdded + "\tnew.ini\t95/07/15 18:30:00"});
-    EXPECT_FALSE(model.mnuUndoAll.enabled);
+    EXPECT_FALSE(ViewOf(model).mnuUndoAll.enabled);
     EXPECT_TRUE(box.shown.empty()) << box.shown[0].text;
     EXPECT_EQ(StoreFiles(), kept);
     // Closing this copy writes nothing of the store either.
@@ -905,9 +907,9 @@ TEST_F(RunStoreLifeTest, ALiveOwnersRunIsNeverOfferedNorTouched) {
     Restart({mb::kIdYes});
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_NE(box.shown[0].text.find(T().resumeContinue), std::string::npos);
-    ASSERT_FALSE(model.idle);
+    ASSERT_FALSE(model.session.idle);
     Press();
-    EXPECT_EQ(model.lstStatusRows.Texts(),
+    EXPECT_EQ(model.session.rows.Texts(),
               (std::vector<std::string>{T().kindUpdated + "\twin.ini\t95/07/15 18:30:00",
                                         T().kindAdded + "\tnew.ini\t95/07/15 18:30:00"}));
 }
@@ -924,8 +926,8 @@ TEST_F(RunStoreLifeTest, AStoreOwnedByAnotherCopyRefusesEveryWrite) {
         EXPECT_EQ(out.status, FileStatus::WriteFailed);
         EXPECT_EQ(out.detail, T().storeInUse);
     };
-    refused(second.MarkStopped(model.start, "03/01(Fri) 15:00"));
-    refused(second.Begin(RunManifest{}, model.start).failure);
+    refused(second.MarkStopped(model.session.start, "03/01(Fri) 15:00"));
+    refused(second.Begin(RunManifest{}, model.session.start).failure);
     refused(second.Remove());
     EXPECT_EQ(StoreFiles(), kept);
     EXPECT_EQ(store->Claim(), StoreClaim::Owned);

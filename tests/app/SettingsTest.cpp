@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "app/Environment.h"
+#include "app/MainWindowModel.h"
 #include "app/Settings.h"
-#include "monitor/MainWindowModel.h"
+#include "app/WindowView.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
@@ -26,6 +27,9 @@ extern char** environ;
 
 namespace tolmi {
 namespace {
+
+constexpr Tick kBackupTicks[] = {Tick::BkupConfig, Tick::BkupAutoexec, Tick::BkupWinIni,
+                                 Tick::BkupSystemIni};
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -57,16 +61,16 @@ class SettingsTest : public ::testing::Test {
 
     MainWindowModel NewModel(int instanceCount = 1) const {
         MainWindowModel model;
-        model.instanceCount = instanceCount;
-        model.screenWidth = kScreenWidth;
-        model.screenHeight = kScreenHeight;
+        model.paths.instanceCount = instanceCount;
+        model.frame.screenWidth = kScreenWidth;
+        model.frame.screenHeight = kScreenHeight;
         return model;
     }
 
     // The reading half of the load step, in its order.
     MainWindowModel Load(int instanceCount = 1, WindowState state = WindowState::Normal) const {
         MainWindowModel model = NewModel(instanceCount);
-        model.windowState = state;
+        model.frame.windowState = state;
         ReadAsLoadStepDoes(model, fs, profile, "C:\\TOOLS");
         return model;
     }
@@ -102,22 +106,22 @@ class SettingsTest : public ::testing::Test {
 
 TEST_F(SettingsTest, FirstStartWithoutFile) {
     MainWindowModel model = Load();
-    EXPECT_EQ(model.left, (kScreenWidth - MainWindowModel::kClientWidth) / 2);
-    EXPECT_EQ(model.top, (kScreenHeight - MainWindowModel::kClientHeight) / 3);
-    EXPECT_FALSE(model.mnuLog.checked);
-    EXPECT_FALSE(model.mnuIcon.checked);
-    for (MenuItemModel* item : model.BackupSwitches()) {
-        EXPECT_FALSE(item->checked);
-        EXPECT_TRUE(item->enabled);
+    EXPECT_EQ(model.frame.left, (kScreenWidth - WindowFrame::kClientWidth) / 2);
+    EXPECT_EQ(model.frame.top, (kScreenHeight - WindowFrame::kClientHeight) / 3);
+    EXPECT_FALSE(model.options.logAtStop);
+    EXPECT_FALSE(model.options.minimizeWhileRunning);
+    for (Tick tick : kBackupTicks) {
+        EXPECT_FALSE(ViewOf(model).Item(tick).checked);
+        EXPECT_TRUE(ViewOf(model).Item(tick).enabled);
     }
-    EXPECT_EQ(model.backupExtension, "BAK");
-    EXPECT_EQ(model.systemFiles[2].backupPath, "C:\\TOOLS\\win.BAK");
-    EXPECT_EQ(model.editorCommand, "notepad.exe");
-    EXPECT_FALSE(model.editorChanged);
-    EXPECT_EQ(model.logFileName, "TOLMILOG.TXT");
-    EXPECT_EQ(model.logFilePath, "C:\\TOOLS\\TOLMILOG.TXT");
-    EXPECT_THAT(model.cboSchDirItems, ElementsAre("c:\\windows\\*.ini"));
-    EXPECT_EQ(model.cboSchDirText, "");
+    EXPECT_EQ(model.paths.backupExtension, "BAK");
+    EXPECT_EQ(model.paths.systemFiles[2].backupPath, "C:\\TOOLS\\win.BAK");
+    EXPECT_EQ(model.paths.editorCommand, "notepad.exe");
+    EXPECT_FALSE(model.paths.editorChanged);
+    EXPECT_EQ(model.paths.logFileName, "TOLMILOG.TXT");
+    EXPECT_EQ(model.paths.logFilePath, "C:\\TOOLS\\TOLMILOG.TXT");
+    EXPECT_THAT(model.input.patterns, ElementsAre("c:\\windows\\*.ini"));
+    EXPECT_EQ(model.input.patternText, "");
     EXPECT_FALSE(std::filesystem::exists(IniHost()));  // reading writes nothing
 
     SaveSettings(model, profile);
@@ -138,16 +142,16 @@ TEST_F(SettingsTest, FirstStartWithoutFile) {
 // written.
 TEST_F(SettingsTest, StoreSettingsWrittenOnlyOnceChanged) {
     MainWindowModel model = Load();
-    EXPECT_TRUE(model.mnuKeepCopies.checked && model.mnuKeepCopies.enabled);
-    EXPECT_TRUE(!model.mnuCompareContent.checked && model.mnuCompareContent.enabled);
-    EXPECT_EQ(model.storeLimits.perFile, 1024u * 1024);
-    EXPECT_EQ(model.storeLimits.perRun, 64u * 1024 * 1024);
-    EXPECT_EQ(model.storeLimits.files, 1024u);
+    EXPECT_TRUE(model.options.keepCopies && ViewOf(model).Item(Tick::KeepCopies).enabled);
+    EXPECT_TRUE(!model.options.compareContent && ViewOf(model).Item(Tick::CompareContent).enabled);
+    EXPECT_EQ(model.paths.storeLimits.perFile, 1024u * 1024);
+    EXPECT_EQ(model.paths.storeLimits.perRun, 64u * 1024 * 1024);
+    EXPECT_EQ(model.paths.storeLimits.files, 1024u);
 
     // Changed and changed back: nothing to write.
-    model.mnuKeepCopies.checked = false;
-    model.mnuKeepCopies.checked = true;
-    model.mnuCompareContent.checked = true;
+    model.options.keepCopies = false;
+    model.options.keepCopies = true;
+    model.options.compareContent = true;
     SaveSettings(model, profile);
     EXPECT_EQ(Value("Store", "CompareContent"), "1");
     EXPECT_EQ(Value("Store", "KeepCopies"), kMissing);
@@ -155,12 +159,12 @@ TEST_F(SettingsTest, StoreSettingsWrittenOnlyOnceChanged) {
     EXPECT_EQ(Value("Store", "RunFiles"), kMissing);
 
     model = Load();
-    EXPECT_TRUE(model.mnuCompareContent.checked);
-    model.mnuKeepCopies.checked = false;
+    EXPECT_TRUE(model.options.compareContent);
+    model.options.keepCopies = false;
     SaveSettings(model, profile);
     EXPECT_EQ(Value("Store", "KeepCopies"), "0");
     EXPECT_EQ(Value("Store", "CompareContent"), "1");
-    EXPECT_FALSE(Load().mnuKeepCopies.checked);
+    EXPECT_FALSE(Load().options.keepCopies);
 
     const struct {
         const char* value;
@@ -180,9 +184,10 @@ TEST_F(SettingsTest, StoreSettingsWrittenOnlyOnceChanged) {
                  "\r\nRunFiles=" + l.value + "\r\n");
         model = Load();
         const bool defaulted = l.read == 1024 * 1024;
-        EXPECT_EQ(model.storeLimits.perFile, l.read) << l.value;
-        EXPECT_EQ(model.storeLimits.perRun, defaulted ? 64u * 1024 * 1024 : l.read) << l.value;
-        EXPECT_EQ(model.storeLimits.files, defaulted ? 1024u : l.read) << l.value;
+        EXPECT_EQ(model.paths.storeLimits.perFile, l.read) << l.value;
+        EXPECT_EQ(model.paths.storeLimits.perRun, defaulted ? 64u * 1024 * 1024 : l.read)
+            << l.value;
+        EXPECT_EQ(model.paths.storeLimits.files, defaulted ? 1024u : l.read) << l.value;
         SaveSettings(model, profile);
         EXPECT_EQ(Value("Store", "FileLimit"), text::TrimRight(text::TrimLeft(l.value)));
         EXPECT_EQ(Value("Store", "RunFiles"), text::TrimRight(text::TrimLeft(l.value)));
@@ -194,9 +199,9 @@ TEST_F(SettingsTest, StoreSettingsWrittenOnlyOnceChanged) {
 TEST_F(SettingsTest, LaterCopiesLeaveTheStoreSettings) {
     WriteIni("[Store]\r\nKeepCopies=1\r\nCompareContent=1\r\n");
     MainWindowModel model = Load(2);
-    for (MenuItemModel* item : {&model.mnuKeepCopies, &model.mnuCompareContent}) {
-        EXPECT_FALSE(item->checked);
-        EXPECT_FALSE(item->enabled);
+    for (Tick tick : {Tick::KeepCopies, Tick::CompareContent}) {
+        EXPECT_FALSE(ViewOf(model).Item(tick).checked);
+        EXPECT_FALSE(ViewOf(model).Item(tick).enabled);
     }
     SaveSettings(model, profile);
     EXPECT_EQ(Value("Store", "KeepCopies"), "1");
@@ -206,7 +211,7 @@ TEST_F(SettingsTest, LaterCopiesLeaveTheStoreSettings) {
 TEST_F(SettingsTest, ReadIsUnaffectedByWinIniWhenEditorStored) {
     WriteWinIni("[Extensions]\r\ntxt=notepad.exe ^.txt\r\n");
     WriteIni("[Tolmi]\r\nEditProgCmd=C:\\HIDEMARU\\HIDEMARU.EXE\r\n");
-    EXPECT_EQ(Load().editorCommand, "C:\\HIDEMARU\\HIDEMARU.EXE");
+    EXPECT_EQ(Load().paths.editorCommand, "C:\\HIDEMARU\\HIDEMARU.EXE");
 }
 
 TEST_F(SettingsTest, LaterCopiesAreOffsetAndLeaveWindowAndBackupKeys) {
@@ -219,26 +224,26 @@ TEST_F(SettingsTest, LaterCopiesAreOffsetAndLeaveWindowAndBackupKeys) {
             "BackupExtensions=OLD\r\nSearchDir1=c:\\a\\*.ini\r\n";
         WriteIni(ini);
         MainWindowModel model = Load(c.instanceCount);
-        EXPECT_EQ(model.left, c.left);
-        EXPECT_EQ(model.top, c.top);
-        for (MenuItemModel* item : model.BackupSwitches()) {
-            EXPECT_FALSE(item->checked);
-            EXPECT_FALSE(item->enabled);
+        EXPECT_EQ(model.frame.left, c.left);
+        EXPECT_EQ(model.frame.top, c.top);
+        for (Tick tick : kBackupTicks) {
+            EXPECT_FALSE(ViewOf(model).Item(tick).checked);
+            EXPECT_FALSE(ViewOf(model).Item(tick).enabled);
         }
-        EXPECT_EQ(model.backupExtension, "");
-        for (const auto& record : model.systemFiles) {
+        EXPECT_EQ(model.paths.backupExtension, "");
+        for (const auto& record : model.paths.systemFiles) {
             EXPECT_EQ(record.path, "");
             EXPECT_EQ(record.backupPath, "");
         }
-        EXPECT_EQ(model.logFilePath, "C:\\TOOLS\\TOLMILOG.TXT");
-        EXPECT_THAT(model.cboSchDirItems, ElementsAre("c:\\a\\*.ini"));
+        EXPECT_EQ(model.paths.logFilePath, "C:\\TOOLS\\TOLMILOG.TXT");
+        EXPECT_THAT(model.input.patterns, ElementsAre("c:\\a\\*.ini"));
 
         // Moved and with ticks set behind the greyed items: still nothing of that is saved.
-        model.left = 1000;
-        model.top = 1000;
-        for (MenuItemModel* item : model.BackupSwitches()) item->checked = true;
-        model.mnuLog.checked = true;
-        model.cboSchDirItems.push_back("c:\\b\\*.ini");
+        model.frame.left = 1000;
+        model.frame.top = 1000;
+        model.options.backup.fill(true);
+        model.options.logAtStop = true;
+        model.input.patterns.push_back("c:\\b\\*.ini");
         SaveSettings(model, profile);
         EXPECT_EQ(Value("Window", "PosX"), "300");
         EXPECT_EQ(Value("Window", "PosY"), "200");
@@ -253,8 +258,8 @@ TEST_F(SettingsTest, LaterCopiesAreOffsetAndLeaveWindowAndBackupKeys) {
 
 TEST_F(SettingsTest, LaterCopyWithoutStoredPositionIsOffsetFromTheDefault) {
     MainWindowModel model = Load(2);
-    EXPECT_EQ(model.left, 5212 + 240);
-    EXPECT_EQ(model.top, 2560 + 240);
+    EXPECT_EQ(model.frame.left, 5212 + 240);
+    EXPECT_EQ(model.frame.top, 2560 + 240);
 }
 
 // Only an edge without a stored value follows the window's outer size once its frame is
@@ -275,15 +280,17 @@ TEST_F(SettingsTest, DefaultedEdgesArePlacedAgainByTheOuterSize) {
         std::filesystem::remove(IniHost());
         if (!c.ini.empty()) WriteIni(c.ini);
         MainWindowModel model = Load(2);
-        EXPECT_EQ(model.leftDefaulted, c.leftDefaulted);
-        EXPECT_EQ(model.topDefaulted, c.topDefaulted);
-        const int left = model.left;
-        const int top = model.top;
-        model.width += 60;  // the frame, four pixels wide and twelve high
-        model.height += 180;
+        EXPECT_EQ(model.frame.leftDefaulted, c.leftDefaulted);
+        EXPECT_EQ(model.frame.topDefaulted, c.topDefaulted);
+        const int left = model.frame.left;
+        const int top = model.frame.top;
+        model.frame.width += 60;  // the frame, four pixels wide and twelve high
+        model.frame.height += 180;
         PlaceDefaultedEdges(model);
-        EXPECT_EQ(model.left, c.leftDefaulted ? (kScreenWidth - model.width) / 2 + 240 : left);
-        EXPECT_EQ(model.top, c.topDefaulted ? (kScreenHeight - model.height) / 3 + 240 : top);
+        EXPECT_EQ(model.frame.left,
+                  c.leftDefaulted ? (kScreenWidth - model.frame.width) / 2 + 240 : left);
+        EXPECT_EQ(model.frame.top,
+                  c.topDefaulted ? (kScreenHeight - model.frame.height) / 3 + 240 : top);
     }
 }
 
@@ -291,9 +298,9 @@ TEST_F(SettingsTest, MinimisedOrMaximisedWindowKeepsStoredPosition) {
     for (WindowState state : {WindowState::Minimized, WindowState::Maximized}) {
         WriteIni("[Window]\r\nPosX=300\r\nPosY=200\r\n");
         MainWindowModel model = Load(1, state);
-        EXPECT_EQ(model.left, 0);  // not moved at load either
-        model.left = 4000;
-        model.top = 4000;
+        EXPECT_EQ(model.frame.left, 0);  // not moved at load either
+        model.frame.left = 4000;
+        model.frame.top = 4000;
         SaveSettings(model, profile);
         EXPECT_EQ(Value("Window", "PosX"), "300");
         EXPECT_EQ(Value("Window", "PosY"), "200");
@@ -303,17 +310,17 @@ TEST_F(SettingsTest, MinimisedOrMaximisedWindowKeepsStoredPosition) {
 
 TEST_F(SettingsTest, NegativePositionWrittenAndReadBack) {
     MainWindowModel model = Load();
-    model.left = -120;
-    model.top = -45;
+    model.frame.left = -120;
+    model.frame.top = -45;
     SaveSettings(model, profile);
     EXPECT_EQ(Value("Window", "PosX"), "-120");
     EXPECT_EQ(Value("Window", "PosY"), "-45");
     MainWindowModel again = Load();
-    EXPECT_EQ(again.left, -120);
-    EXPECT_EQ(again.top, -45);
+    EXPECT_EQ(again.frame.left, -120);
+    EXPECT_EQ(again.frame.top, -45);
     MainWindowModel second = Load(2);
-    EXPECT_EQ(second.left, 120);
-    EXPECT_EQ(second.top, 195);
+    EXPECT_EQ(second.frame.left, 120);
+    EXPECT_EQ(second.frame.top, 195);
 }
 
 // Positions are 16-bit: values and sums beyond that range stop at its edge instead of
@@ -332,19 +339,19 @@ TEST_F(SettingsTest, PositionsStayInSixteenBits) {
     for (const auto& c : cases) {
         WriteIni("[Window]\r\nPosX=" + c.posX + "\r\nPosY=" + c.posY + "\r\n");
         MainWindowModel model = Load(c.instanceCount);
-        EXPECT_EQ(model.left, c.left) << c.posX;
-        EXPECT_EQ(model.top, c.top) << c.posY;
+        EXPECT_EQ(model.frame.left, c.left) << c.posX;
+        EXPECT_EQ(model.frame.top, c.top) << c.posY;
     }
 
     // A very large screen: the default is worked out before it is held to 16 bits.
     std::filesystem::remove(IniHost());
     MainWindowModel model = NewModel();
     FormProgramDirectory(model, "C:\\TOOLS");
-    model.screenWidth = 3840 * 15;
-    model.screenHeight = 7680 * 15;
+    model.frame.screenWidth = 3840 * 15;
+    model.frame.screenHeight = 7680 * 15;
     ReadWindowPosition(model, profile);
-    EXPECT_EQ(model.left, (3840 * 15 - MainWindowModel::kClientWidth) / 2);
-    EXPECT_EQ(model.top, 32767);
+    EXPECT_EQ(model.frame.left, (3840 * 15 - WindowFrame::kClientWidth) / 2);
+    EXPECT_EQ(model.frame.top, 32767);
 }
 
 TEST_F(SettingsTest, OnlyOneTicksAnOption) {
@@ -357,15 +364,15 @@ TEST_F(SettingsTest, OnlyOneTicksAnOption) {
     for (const auto& c : cases) {
         WriteIni("[Tolmi]\r\nSaveLog=" + c.value + "\r\nBreakIcon=" + c.value + "\r\n");
         MainWindowModel model = Load();
-        EXPECT_EQ(model.mnuLog.checked, c.ticked) << c.value;
-        EXPECT_EQ(model.mnuIcon.checked, c.ticked) << c.value;
+        EXPECT_EQ(model.options.logAtStop, c.ticked) << c.value;
+        EXPECT_EQ(model.options.minimizeWhileRunning, c.ticked) << c.value;
     }
     WriteIni("[Tolmi]\r\nSaveLog=1\r\nBreakIcon=0\r\n");
     MainWindowModel model = Load();
-    EXPECT_TRUE(model.mnuLog.checked);
-    EXPECT_FALSE(model.mnuIcon.checked);
-    model.mnuLog.checked = false;
-    model.mnuIcon.checked = true;
+    EXPECT_TRUE(model.options.logAtStop);
+    EXPECT_FALSE(model.options.minimizeWhileRunning);
+    model.options.logAtStop = false;
+    model.options.minimizeWhileRunning = true;
     SaveSettings(model, profile);
     EXPECT_EQ(Value("Tolmi", "SaveLog"), "0");
     EXPECT_EQ(Value("Tolmi", "BreakIcon"), "1");
@@ -385,7 +392,7 @@ TEST_F(SettingsTest, BackupFlagsDigitByDigit) {
                                       : "[Tolmi]\r\nBackupFlags=" + c.stored + "\r\n");
         MainWindowModel model = Load();
         std::string ticks;
-        for (MenuItemModel* item : model.BackupSwitches()) ticks += item->checked ? '1' : '0';
+        for (bool ticked : model.options.backup) ticks += ticked ? '1' : '0';
         EXPECT_EQ(ticks, c.ticks) << c.stored;
         SaveSettings(model, profile);
         EXPECT_EQ(Value("Tolmi", "BackupFlags"), c.ticks) << c.stored;
@@ -410,9 +417,9 @@ TEST_F(SettingsTest, BackupExtensionAsStoredWithinThreeBytes) {
         WriteIni(c.stored == kMissing ? "" : "[Tolmi]\r\nBackupExtensions=" + c.stored + "\r\n");
         const std::string before = Value("Tolmi", "BackupExtensions");
         MainWindowModel model = Load();
-        EXPECT_EQ(model.backupExtension, c.extension) << c.stored;
-        EXPECT_EQ(model.systemFiles[0].backupPath, "C:\\TOOLS\\config." + c.extension);
-        EXPECT_EQ(model.systemFiles[3].backupPath, "C:\\TOOLS\\system." + c.extension);
+        EXPECT_EQ(model.paths.backupExtension, c.extension) << c.stored;
+        EXPECT_EQ(model.paths.systemFiles[0].backupPath, "C:\\TOOLS\\config." + c.extension);
+        EXPECT_EQ(model.paths.systemFiles[3].backupPath, "C:\\TOOLS\\system." + c.extension);
         SaveSettings(model, profile);
         EXPECT_EQ(Value("Tolmi", "BackupExtensions"), before);
     }
@@ -434,7 +441,7 @@ TEST_F(SettingsTest, EditorCommandEmptyIsMissing) {
     };
     for (const auto& c : cases) {
         WriteIni(c.ini);
-        EXPECT_EQ(Load().editorCommand, c.command) << c.ini;
+        EXPECT_EQ(Load().paths.editorCommand, c.command) << c.ini;
     }
 }
 
@@ -443,19 +450,19 @@ TEST_F(SettingsTest, EditorCommandWrittenOnlyWhenChanged) {
     SaveSettings(model, profile);
     EXPECT_EQ(Value("Tolmi", "EditProgCmd"), kMissing);  // the default is not written
 
-    model.editorChanged = true;  // OK pressed without a change
+    model.paths.editorChanged = true;  // OK pressed without a change
     SaveSettings(model, profile);
     EXPECT_EQ(Value("Tolmi", "EditProgCmd"), "notepad.exe");
 
-    model.editorCommand = "";
+    model.paths.editorCommand = "";
     SaveSettings(model, profile);
     EXPECT_EQ(Value("Tolmi", "EditProgCmd"), "");
 
     // Written whole, read back within 179 bytes.
-    model.editorCommand = std::string(200, 'x');
+    model.paths.editorCommand = std::string(200, 'x');
     SaveSettings(model, profile);
     EXPECT_EQ(Value("Tolmi", "EditProgCmd"), std::string(200, 'x'));
-    EXPECT_EQ(Load().editorCommand, std::string(179, 'x'));
+    EXPECT_EQ(Load().paths.editorCommand, std::string(179, 'x'));
 }
 
 // A command in quotes (a path with blanks) is started the next time exactly as typed.
@@ -464,15 +471,15 @@ TEST_F(SettingsTest, EditorCommandComesBackAsTyped) {
                                      "'c:\\my ed\\ed.exe'"s, "notepad.exe"s}) {
         SCOPED_TRACE(typed);
         MainWindowModel model = Load();
-        model.editorCommand = typed;
-        model.editorChanged = true;
+        model.paths.editorCommand = typed;
+        model.paths.editorChanged = true;
         SaveSettings(model, profile);
-        EXPECT_EQ(Load().editorCommand, typed);
+        EXPECT_EQ(Load().paths.editorCommand, typed);
         // And the next close without a change leaves it so.
         MainWindowModel again = Load();
-        again.editorChanged = true;
+        again.paths.editorChanged = true;
         SaveSettings(again, profile);
-        EXPECT_EQ(Load().editorCommand, typed);
+        EXPECT_EQ(Load().paths.editorCommand, typed);
     }
 }
 
@@ -495,8 +502,8 @@ TEST_F(SettingsTest, LogFileNameAsStoredWithinTwelveBytes) {
         WriteIni(c.stored == kMissing ? "" : "[Tolmi]\r\nLogFileName=" + c.stored + "\r\n");
         const std::string before = Value("Tolmi", "LogFileName");
         MainWindowModel model = Load();
-        EXPECT_EQ(model.logFileName, c.name) << c.stored;
-        EXPECT_EQ(model.logFilePath, "C:\\TOOLS\\" + c.name) << c.stored;
+        EXPECT_EQ(model.paths.logFileName, c.name) << c.stored;
+        EXPECT_EQ(model.paths.logFilePath, "C:\\TOOLS\\" + c.name) << c.stored;
         SaveSettings(model, profile);
         EXPECT_EQ(Value("Tolmi", "LogFileName"), before);
     }
@@ -505,60 +512,60 @@ TEST_F(SettingsTest, LogFileNameAsStoredWithinTwelveBytes) {
 TEST_F(SettingsTest, PatternListTurnsRoundAtEveryClose) {
     WriteIni("[Tolmi]\r\nSearchDir1=A\r\nSearchDir2=B\r\nSearchDir3=C\r\n");
     MainWindowModel model = Load();
-    EXPECT_THAT(model.cboSchDirItems, ElementsAre("A", "B", "C"));
+    EXPECT_THAT(model.input.patterns, ElementsAre("A", "B", "C"));
     SaveSettings(model, profile);
     EXPECT_EQ(Value("Tolmi", "SearchDir1"), "C");
     EXPECT_EQ(Value("Tolmi", "SearchDir2"), "B");
     EXPECT_EQ(Value("Tolmi", "SearchDir3"), "A");
 
     model = Load();
-    EXPECT_THAT(model.cboSchDirItems, ElementsAre("C", "B", "A"));
+    EXPECT_THAT(model.input.patterns, ElementsAre("C", "B", "A"));
     SaveSettings(model, profile);
-    EXPECT_THAT(Load().cboSchDirItems, ElementsAre("A", "B", "C"));
+    EXPECT_THAT(Load().input.patterns, ElementsAre("A", "B", "C"));
 }
 
 TEST_F(SettingsTest, NewPatternIsSavedFirst) {
     WriteIni("[Tolmi]\r\nSearchDir1=A\r\nSearchDir2=B\r\nSearchDir3=C\r\n");
     MainWindowModel model = Load();
-    model.cboSchDirItems.push_back("D");
+    model.input.patterns.push_back("D");
     SaveSettings(model, profile);
-    EXPECT_THAT(Load().cboSchDirItems, ElementsAre("D", "C", "B", "A"));
+    EXPECT_THAT(Load().input.patterns, ElementsAre("D", "C", "B", "A"));
 }
 
 TEST_F(SettingsTest, TenItemsSaveTheLastNine) {
     MainWindowModel model = Load();
-    model.cboSchDirItems.clear();
-    for (int i = 1; i <= 10; ++i) model.cboSchDirItems.push_back("p" + std::to_string(i));
+    model.input.patterns.clear();
+    for (int i = 1; i <= 10; ++i) model.input.patterns.push_back("p" + std::to_string(i));
     SaveSettings(model, profile);
     for (int k = 1; k <= 9; ++k) {
         EXPECT_EQ(Value("Tolmi", "SearchDir" + std::to_string(k)), "p" + std::to_string(11 - k));
     }
     EXPECT_EQ(Value("Tolmi", "SearchDir10"), kMissing);
-    EXPECT_THAT(Load().cboSchDirItems,
+    EXPECT_THAT(Load().input.patterns,
                 ElementsAre("p10", "p9", "p8", "p7", "p6", "p5", "p4", "p3", "p2"));
 }
 
 TEST_F(SettingsTest, GapsCloseUpOnReading) {
     WriteIni("[Tolmi]\r\nSearchDir1=P1\r\nSearchDir3=P3\r\n");
     MainWindowModel model = Load();
-    EXPECT_THAT(model.cboSchDirItems, ElementsAre("P1", "P3"));
+    EXPECT_THAT(model.input.patterns, ElementsAre("P1", "P3"));
     SaveSettings(model, profile);
     EXPECT_EQ(Value("Tolmi", "SearchDir1"), "P3");
     EXPECT_EQ(Value("Tolmi", "SearchDir2"), "P1");
     EXPECT_EQ(Value("Tolmi", "SearchDir3"), "P3");  // untouched
-    EXPECT_THAT(Load().cboSchDirItems, ElementsAre("P3", "P1", "P3"));
+    EXPECT_THAT(Load().input.patterns, ElementsAre("P3", "P1", "P3"));
 
     WriteIni("[Tolmi]\r\nSearchDir2=X\r\nSearchDir5=   \r\nSearchDir9=Y  \r\n");
-    EXPECT_THAT(Load().cboSchDirItems, ElementsAre("c:\\windows\\*.ini", "X", "Y"));
+    EXPECT_THAT(Load().input.patterns, ElementsAre("c:\\windows\\*.ini", "X", "Y"));
 
     WriteIni("[Tolmi]\r\nSearchDir1=   \r\n");
-    EXPECT_THAT(Load().cboSchDirItems, ElementsAre("c:\\windows\\*.ini"));
+    EXPECT_THAT(Load().input.patterns, ElementsAre("c:\\windows\\*.ini"));
 }
 
 TEST_F(SettingsTest, EmptyItemUsesUpItsKey) {
     WriteIni("[Tolmi]\r\nSearchDir1=old1\r\nSearchDir2=old2\r\nSearchDir3=old3\r\n");
     MainWindowModel model = Load();
-    model.cboSchDirItems = {"first", "", "last"};
+    model.input.patterns = {"first", "", "last"};
     SaveSettings(model, profile);
     EXPECT_EQ(Value("Tolmi", "SearchDir1"), "last");
     EXPECT_EQ(Value("Tolmi", "SearchDir2"), "old2");
@@ -569,15 +576,15 @@ TEST_F(SettingsTest, LongPatternComesBackShortened) {
     MainWindowModel model = Load();
     std::string pattern = "c:\\" + std::string(93, 'd') + "\\*.i";
     ASSERT_EQ(pattern.size(), 100u);
-    model.cboSchDirItems = {pattern};
+    model.input.patterns = {pattern};
     SaveSettings(model, profile);
     EXPECT_EQ(Value("Tolmi", "SearchDir1"), pattern);
-    EXPECT_THAT(Load().cboSchDirItems, ElementsAre(pattern.substr(0, 79)));
+    EXPECT_THAT(Load().input.patterns, ElementsAre(pattern.substr(0, 79)));
 
     // 78 bytes and "表" (0x95 0x5C): the character does not fit and is dropped whole.
     std::string dbcs = std::string(78, 'a') + "\x95\x5C";
     WriteIni("[Tolmi]\r\nSearchDir1=" + dbcs + "\r\nSearchDir2=" + dbcs.substr(1) + "\r\n");
-    EXPECT_THAT(Load().cboSchDirItems, ElementsAre(std::string(78, 'a'), dbcs.substr(1)));
+    EXPECT_THAT(Load().input.patterns, ElementsAre(std::string(78, 'a'), dbcs.substr(1)));
 }
 
 TEST_F(SettingsTest, OtherKeysSurviveASave) {
@@ -617,8 +624,8 @@ TEST_F(SettingsTest, DamagedFilesNeverLoseOtherKeys) {
     for (const auto& c : cases) {
         WriteIni(c.bytes);
         MainWindowModel model = Load();
-        EXPECT_EQ(model.cboSchDirItems, c.patterns) << c.what;
-        model.cboSchDirItems.push_back("new");
+        EXPECT_EQ(model.input.patterns, c.patterns) << c.what;
+        model.input.patterns.push_back("new");
         SaveSettings(model, profile);
         if (c.bytes.find("Keep") != std::string::npos) {
             EXPECT_EQ(Value("Other", "Keep"), "this") << c.what;
@@ -629,7 +636,7 @@ TEST_F(SettingsTest, DamagedFilesNeverLoseOtherKeys) {
         for (auto it = c.patterns.rbegin(); it != c.patterns.rend(); ++it) {
             expected.push_back(*it);
         }
-        EXPECT_EQ(Load().cboSchDirItems, expected) << c.what;
+        EXPECT_EQ(Load().input.patterns, expected) << c.what;
     }
     // The garbage stays in the file: nothing unread is thrown away.
     WriteIni(keep + garbage);
@@ -644,13 +651,13 @@ TEST_F(SettingsTest, DuplicateSectionsAndKeysStillReadAndSave) {
         "[Tolmi]\r\nSearchDir1=first\r\nSearchDir1=second\r\n[Window]\r\nPosX=10\r\n"
         "[Tolmi]\r\nSearchDir2=third\r\nSaveLog=1\r\n[Other]\r\nKeep=this\r\n");
     MainWindowModel model = Load();
-    ASSERT_FALSE(model.cboSchDirItems.empty());
-    EXPECT_THAT(model.cboSchDirItems.front(), ::testing::AnyOf("first", "second"));
+    ASSERT_FALSE(model.input.patterns.empty());
+    EXPECT_THAT(model.input.patterns.front(), ::testing::AnyOf("first", "second"));
     SaveSettings(model, profile);
     EXPECT_EQ(Value("Other", "Keep"), "this");
     MainWindowModel again = Load();
-    EXPECT_EQ(again.cboSchDirItems.size(), model.cboSchDirItems.size());
-    EXPECT_EQ(again.cboSchDirItems.front(), model.cboSchDirItems.back());
+    EXPECT_EQ(again.input.patterns.size(), model.input.patterns.size());
+    EXPECT_EQ(again.input.patterns.front(), model.input.patterns.back());
 }
 
 // A settings file that cannot be written: its directory is a regular file, or the
@@ -668,10 +675,10 @@ TEST_F(SettingsTest, UnwritableSettingsFile) {
         ReadEditorCommand(model, profile);
         ReadLogFileName(model, profile);
         LoadPatternList(model, profile);
-        EXPECT_EQ(model.backupExtension, "BAK");
-        EXPECT_THAT(model.cboSchDirItems, ElementsAre("c:\\windows\\*.ini"));
-        model.mnuLog.checked = true;
-        model.editorChanged = true;
+        EXPECT_EQ(model.paths.backupExtension, "BAK");
+        EXPECT_THAT(model.input.patterns, ElementsAre("c:\\windows\\*.ini"));
+        model.options.logAtStop = true;
+        model.paths.editorChanged = true;
         SaveSettings(model, profile);
     }
     EXPECT_EQ(TempDir::Read(tmp / "c/TOOLS/plain"), "not a directory");
@@ -750,7 +757,7 @@ TEST_F(SettingsTest, TwentyCopiesClosingAtOnce) {
         EXPECT_EQ(lines.count(key), 1u) << key;
     }
     EXPECT_EQ(lines.size(), 11u);
-    EXPECT_EQ(Load().cboSchDirItems.size(), 4u);
+    EXPECT_EQ(Load().input.patterns.size(), 4u);
 }
 
 }  // namespace

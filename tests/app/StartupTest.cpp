@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/MainWindowModel.h"
 #include "app/Startup.h"
-#include "monitor/MainWindowModel.h"
+#include "app/WindowView.h"
+#include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "platform/scripted/Scripted.h"
 #include "tests/TempDir.h"
@@ -39,7 +41,7 @@ struct RecordingWindow final : WindowHost {
         : model(m), pointer(p) {}
     void ShowWindow() override {
         calls.push_back("show");
-        logTickedAtShow = model.mnuLog.checked;
+        logTickedAtShow = model.options.logAtStop;
         atShow = model;
         if (pointer) pointerAtShow = pointer->changes;
     }
@@ -47,8 +49,8 @@ struct RecordingWindow final : WindowHost {
         calls.push_back("tabs");
         tab1 = first;
         tab2 = second;
-        itemsAtTabStops = model.cboSchDirItems.size();
-        captionAtTabStops = model.cmdOnOffCaption;
+        itemsAtTabStops = model.input.patterns.size();
+        captionAtTabStops = ViewOf(model).cmdOnOffCaption;
     }
 };
 
@@ -97,9 +99,9 @@ TEST(LoadStep, RunsInItsOrderAndStartsTheRunTheCommandLineAsksFor) {
     std::string textAtYield;
     m.yield.onYield = [&] {
         if (m.yield.count != 1) return;
-        enabledAtYield = m.model.cmdOnOffEnabled;
-        idleAtYield = m.model.idle;
-        textAtYield = m.model.cboSchDirText;
+        enabledAtYield = ViewOf(m.model).cmdOnOffEnabled;
+        idleAtYield = m.model.session.idle;
+        textAtYield = m.model.input.patternText;
     };
     RecordingWindow window(m.model, &m.pointer);
 
@@ -108,13 +110,13 @@ TEST(LoadStep, RunsInItsOrderAndStartsTheRunTheCommandLineAsksFor) {
     EXPECT_EQ(window.calls, (std::vector<std::string>{"show", "tabs"}));
     // Shown at its stored place with the hourglass, before anything else is read.
     EXPECT_EQ(window.pointerAtShow, (std::vector<bool>{true}));
-    EXPECT_EQ(window.atShow.settingsPath, "C:\\TOLMI\\tolmi.ini");
-    EXPECT_EQ(window.atShow.left, 300);
-    EXPECT_EQ(window.atShow.top, 200);
-    EXPECT_EQ(window.atShow.windowsDir, "");
-    EXPECT_TRUE(window.atShow.cboSchDirItems.empty());
+    EXPECT_EQ(window.atShow.paths.settingsPath, "C:\\TOLMI\\tolmi.ini");
+    EXPECT_EQ(window.atShow.frame.left, 300);
+    EXPECT_EQ(window.atShow.frame.top, 200);
+    EXPECT_EQ(window.atShow.paths.windowsDir, "");
+    EXPECT_TRUE(window.atShow.input.patterns.empty());
     EXPECT_FALSE(window.logTickedAtShow) << "options are read after the window shows";
-    EXPECT_TRUE(m.model.mnuLog.checked);
+    EXPECT_TRUE(m.model.options.logAtStop);
     EXPECT_EQ(window.tab1, 20);
     EXPECT_EQ(window.tab2, 84);
     EXPECT_EQ(window.itemsAtTabStops, 1u) << "the pattern list is loaded before the tab stops";
@@ -126,12 +128,12 @@ TEST(LoadStep, RunsInItsOrderAndStartsTheRunTheCommandLineAsksFor) {
     EXPECT_TRUE(idleAtYield);
     EXPECT_EQ(m.yield.count, 2) << "once before the run, once at its start";
 
-    EXPECT_FALSE(m.model.idle);
-    EXPECT_EQ(m.model.caption, T().titleRunning + "c:\\temp\\*.txt");
-    EXPECT_EQ(m.model.lstStatusRows.size(), 2u);
-    EXPECT_EQ(m.model.cboSchDirItems,
+    EXPECT_FALSE(m.model.session.idle);
+    EXPECT_EQ(ViewOf(m.model).title, T().titleRunning + "c:\\temp\\*.txt");
+    EXPECT_EQ(m.model.session.rows.size(), 2u);
+    EXPECT_EQ(m.model.input.patterns,
               (std::vector<std::string>{"c:\\old\\*.*", "c:\\temp\\*.txt"}));
-    EXPECT_EQ(m.model.settingsPath, "C:\\TOLMI\\tolmi.ini");
+    EXPECT_EQ(m.model.paths.settingsPath, "C:\\TOLMI\\tolmi.ini");
     ASSERT_FALSE(m.pointer.changes.empty());
     EXPECT_TRUE(m.pointer.changes.front());
     EXPECT_FALSE(m.pointer.changes.back());
@@ -143,13 +145,13 @@ TEST(LoadStep, WithoutARunTheWindowWaitsIdleWithTheIdlePicture) {
         m.tmp.File("c/readme.txt");
         RecordingWindow window(m.model);
         LoadStep(m.model, m.services, window, {"C:\\TOLMI", line});
-        EXPECT_TRUE(m.model.idle) << line;
-        EXPECT_EQ(m.model.cboSchDirText, "") << line;
-        EXPECT_FALSE(m.model.cmdOnOffEnabled) << line;
+        EXPECT_TRUE(m.model.session.idle) << line;
+        EXPECT_EQ(m.model.input.patternText, "") << line;
+        EXPECT_FALSE(ViewOf(m.model).cmdOnOffEnabled) << line;
         EXPECT_EQ(m.yield.count, 0) << line;
-        EXPECT_EQ(m.model.imgOnOff, Picture::Idle);
-        EXPECT_EQ(m.model.icon, Picture::Idle);
-        EXPECT_EQ(m.model.cboSchDirItems, (std::vector<std::string>{"c:\\windows\\*.ini"}));
+        EXPECT_EQ(ViewOf(m.model).imgOnOff, Picture::Idle);
+        EXPECT_EQ(ViewOf(m.model).icon, Picture::Idle);
+        EXPECT_EQ(m.model.input.patterns, (std::vector<std::string>{"c:\\windows\\*.ini"}));
     }
 }
 
@@ -158,16 +160,17 @@ TEST(LoadStep, ALaterCopyIsOffsetAndLeavesTheSystemFilesAlone) {
         Machine m;
         m.tmp.File("c/CONFIG.SYS", "files=30\r\n");
         m.WriteSettings("[Window]\r\nPosX=1000\r\nPosY=2000\r\n[Tolmi]\r\nBackupFlags=1111\r\n");
-        m.model.instanceCount = count;
+        m.model.paths.instanceCount = count;
         RecordingWindow window(m.model);
         LoadStep(m.model, m.services, window, {"C:\\TOLMI", ""});
-        EXPECT_EQ(m.model.left, 1000 + (count - 1) * 240) << count;
-        EXPECT_EQ(m.model.top, 2000 + (count - 1) * 240) << count;
-        for (MenuItemModel* item : m.model.BackupSwitches()) {
-            EXPECT_EQ(item->enabled, count == 1) << count;
-            EXPECT_EQ(item->checked, count == 1) << count;
+        EXPECT_EQ(m.model.frame.left, 1000 + (count - 1) * 240) << count;
+        EXPECT_EQ(m.model.frame.top, 2000 + (count - 1) * 240) << count;
+        for (Tick tick :
+             {Tick::BkupConfig, Tick::BkupAutoexec, Tick::BkupWinIni, Tick::BkupSystemIni}) {
+            EXPECT_EQ(ViewOf(m.model).Item(tick).enabled, count == 1) << count;
+            EXPECT_EQ(ViewOf(m.model).Item(tick).checked, count == 1) << count;
         }
-        EXPECT_EQ(m.model.systemFiles[0].path.empty(), count != 1) << count;
+        EXPECT_EQ(m.model.paths.systemFiles[0].path.empty(), count != 1) << count;
     }
 }
 
@@ -179,7 +182,7 @@ TEST(ClosingStep, StopsARunWithReportAndLogButNoSystemFilePrompt) {
     m.WriteSettings("[Tolmi]\r\nSaveLog=1\r\nBackupFlags=0010\r\n");
     RecordingWindow window(m.model);
     LoadStep(m.model, m.services, window, {"C:\\TOLMI", "/f c:\\data\\*.txt"});
-    ASSERT_FALSE(m.model.idle);
+    ASSERT_FALSE(m.model.session.idle);
     ASSERT_TRUE(m.fs.OrdinaryFileExists("C:\\TOLMI\\win.BAK")) << "the run backed up WIN.INI";
 
     // A new time as well as new text: any other stop would now offer the editor.
@@ -190,10 +193,10 @@ TEST(ClosingStep, StopsARunWithReportAndLogButNoSystemFilePrompt) {
 
     ASSERT_FALSE(m.help.calls.empty());
     EXPECT_EQ(m.help.calls.front(), (std::pair<int, unsigned long>{HelpViewer::HELP_QUIT, 0}));
-    EXPECT_TRUE(m.model.idle);
-    EXPECT_TRUE(m.model.closing);
-    ASSERT_EQ(m.model.lstStatusRows.size(), 1u);
-    EXPECT_EQ(m.model.lstStatusRows.Text(0).substr(0, 4), T().kindAdded);
+    EXPECT_TRUE(m.model.session.idle);
+    EXPECT_TRUE(m.model.session.closing);
+    ASSERT_EQ(m.model.session.rows.size(), 1u);
+    EXPECT_EQ(m.model.session.rows.Text(0).substr(0, 4), T().kindAdded);
     EXPECT_TRUE(m.box.shown.empty()) << "no system-file comparison while closing";
     EXPECT_TRUE(m.launcher.launches.empty());
     const std::string log = TempDir::Read(m.tmp / "c/TOLMI/TOLMILOG.TXT");
@@ -213,7 +216,7 @@ TEST(ClosingStep, ARunWhoseFilesAreAllGoneIsReportedAndLogged) {
 
     ClosingStep(m.model, m.services);
 
-    EXPECT_TRUE(m.model.idle);
+    EXPECT_TRUE(m.model.session.idle);
     std::string log = TempDir::Read(m.tmp / "c/TOLMI/TOLMILOG.TXT");
     EXPECT_NE(log.find("  " + T().kindDeleted + "\ta.txt\t"), std::string::npos) << log;
     EXPECT_NE(m.Settings().find("SearchDir1=c:\\data\\*.txt"), std::string::npos) << m.Settings();
@@ -243,9 +246,9 @@ TEST(LoadStep, AWindowClosedWhileItIsFirstPaintedStartsNoRun) {
 
     LoadStep(m.model, m.services, window, {"C:\\TOLMI", "/f c:\\temp\\*.txt"});
 
-    EXPECT_TRUE(m.model.idle);
-    EXPECT_TRUE(m.model.lstStatusRows.empty());
-    EXPECT_EQ(m.model.caption, T().title);
+    EXPECT_TRUE(m.model.session.idle);
+    EXPECT_TRUE(m.model.session.rows.empty());
+    EXPECT_EQ(ViewOf(m.model).title, T().title);
     EXPECT_EQ(m.yield.count, 1);
     // Closing again does nothing more.
     ClosingStep(m.model, m.services);
@@ -258,11 +261,11 @@ TEST(ClosingStep, WhileIdleOnlyQuitsHelpAndWritesTheSettings) {
     m.tmp.File("c/DATA/a.txt", "a");
     RecordingWindow window(m.model);
     LoadStep(m.model, m.services, window, {"C:\\TOLMI", ""});
-    m.model.mnuIcon.checked = true;
+    m.model.options.minimizeWhileRunning = true;
     ClosingStep(m.model, m.services);
     EXPECT_EQ(m.help.calls,
               (std::vector<std::pair<int, unsigned long>>{{HelpViewer::HELP_QUIT, 0}}));
-    EXPECT_FALSE(m.model.closing);
+    EXPECT_FALSE(m.model.session.closing);
     EXPECT_NE(m.Settings().find("BreakIcon=1"), std::string::npos) << m.Settings();
 }
 
@@ -289,13 +292,14 @@ TEST(ClosingStep, SettingsThatCannotBeSavedAreToldOnce) {
         }
         RecordingWindow window(m.model);
         LoadStep(m.model, m.services, window, {c.programDir, ""});
-        m.model.mnuLog.checked = true;
+        m.model.options.logAtStop = true;
         ClosingStep(m.model, m.services);
         ASSERT_EQ(m.box.shown.size(), 1u);
         EXPECT_EQ(m.box.shown[0].text, text::FromUtf8("設定を保存できませんでした:\n") +
-                                           m.model.settingsPath + "\n" + text::FromUtf8(c.reason));
+                                           m.model.paths.settingsPath + "\n" +
+                                           text::FromUtf8(c.reason));
         EXPECT_EQ(m.box.shown[0].style, mb::kOk + mb::kIconExclamation);
-        EXPECT_TRUE(m.model.closed);
+        EXPECT_TRUE(m.model.session.closed);
     }
     // Saved settings are not mentioned.
     Machine m;

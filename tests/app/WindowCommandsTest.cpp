@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "app/MainWindowModel.h"
+#include "app/MonitoringRun.h"
 #include "app/WindowCommands.h"
-#include "monitor/MainWindowModel.h"
-#include "monitor/MonitoringRun.h"
+#include "app/WindowView.h"
+#include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "platform/TimeText.h"
 #include "tests/Japanese.h"
@@ -20,12 +22,12 @@ using testing::TempDir;
 
 struct Machine : testing::TestMachine {
     void Press(const std::string& pattern) {
-        model.cboSchDirText = pattern;
+        model.input.patternText = pattern;
         ToggleMonitoring(model, services);
     }
     int RowOf(const std::string& start) const {
-        for (std::size_t i = 0; i < model.lstStatusRows.size(); ++i) {
-            if (model.lstStatusRows.Text(i).rfind(start, 0) == 0) return static_cast<int>(i);
+        for (std::size_t i = 0; i < model.session.rows.size(); ++i) {
+            if (model.session.rows.Text(i).rfind(start, 0) == 0) return static_cast<int>(i);
         }
         return -1;
     }
@@ -33,22 +35,20 @@ struct Machine : testing::TestMachine {
 
 using testing::J;
 
-TEST(UpdateStartButton, FollowsWhetherThePatternHoldsMoreThanBlanks) {
+TEST(StartButton, FollowsWhetherThePatternHoldsMoreThanBlanks) {
     const std::vector<std::pair<std::string, bool>> cases = {
         {"", false}, {"   ", false}, {"a", true}, {"  *.ini  ", true}, {J("表"), true}};
     for (const auto& [pattern, enabled] : cases) {
         MainWindowModel model;
-        model.cmdOnOffEnabled = !enabled;
-        model.cboSchDirText = pattern;
-        UpdateStartButton(model);
-        EXPECT_EQ(model.cmdOnOffEnabled, enabled) << pattern;
+        model.input.patternText = pattern;
+        EXPECT_EQ(ViewOf(model).cmdOnOffEnabled, enabled) << pattern;
     }
 }
 
 TEST(SelectRow, OnlyAnAddedRowEnablesTheDeleteButton) {
     MainWindowModel model;
     const std::int64_t t = testing::LocalTime(1999, 1, 1, 0, 0, 0);
-    StatusRows& rows = model.lstStatusRows;
+    StatusRows& rows = model.session.rows;
     rows.Append(RowKind::Listing, 1, "a.ini", t, "/w/a.ini");
     rows.Append(RowKind::Deleted, 0, "b.ini", t, "/w/b.ini");
     rows.Append(RowKind::Added, 0, "c.ini", t, "/w/c.ini");
@@ -62,15 +62,14 @@ TEST(SelectRow, OnlyAnAddedRowEnablesTheDeleteButton) {
                   "*** \te.ini\t99/01/01 00:00:00"}));
     for (int i = 0; i < 5; ++i) {
         SelectRow(model, i);
-        EXPECT_EQ(model.selectedRowIndex, i);
-        EXPECT_EQ(model.selectedRowText, rows.Text(static_cast<std::size_t>(i)));
-        EXPECT_EQ(model.cmdDelEnabled, i == 2) << i;
+        EXPECT_EQ(SelectedRow(model), i);
+        EXPECT_EQ(ViewOf(model).cmdDelEnabled, i == 2) << i;
     }
     SelectRow(model, 2);
     SelectRow(model, -1);
-    EXPECT_FALSE(model.cmdDelEnabled);
+    EXPECT_FALSE(ViewOf(model).cmdDelEnabled);
     SelectRow(model, 5);
-    EXPECT_FALSE(model.cmdDelEnabled);
+    EXPECT_FALSE(ViewOf(model).cmdDelEnabled);
 }
 
 // A run on C:\DATA during which setup.ini appears beside an older Setup.ini: the added
@@ -91,8 +90,8 @@ TEST(DeleteAddedFile, OkDeletesExactlyTheListedFileAndMarksTheRow) {
     CaseTwinRun m;
     ASSERT_GE(m.row, 0);
     SelectRow(m.model, m.row);
-    ASSERT_TRUE(m.model.cmdDelEnabled);
-    const std::string before = m.model.lstStatusRows.Text(static_cast<std::size_t>(m.row));
+    ASSERT_TRUE(ViewOf(m.model).cmdDelEnabled);
+    const std::string before = m.model.session.rows.Text(static_cast<std::size_t>(m.row));
     m.box.answers = {mb::kIdOk};
 
     DeleteAddedFile(m.model, m.services);
@@ -103,33 +102,32 @@ TEST(DeleteAddedFile, OkDeletesExactlyTheListedFileAndMarksTheRow) {
     EXPECT_EQ(m.box.shown[0].title, T().confirmDeleteTitle);
     EXPECT_FALSE(std::filesystem::exists(m.added));
     EXPECT_EQ(TempDir::Read(m.older), "old") << "the case twin is never touched";
-    EXPECT_EQ(m.model.lstStatusRows.Text(static_cast<std::size_t>(m.row)),
+    EXPECT_EQ(m.model.session.rows.Text(static_cast<std::size_t>(m.row)),
               "*** " + before.substr(T().kindAdded.size()));
-    EXPECT_TRUE(m.model.lstStatusRows.Marked(static_cast<std::size_t>(m.row)));
-    EXPECT_EQ(m.model.selectedRowText, "*** " + before.substr(T().kindAdded.size()));
-    EXPECT_FALSE(m.model.cmdDelEnabled);
+    EXPECT_TRUE(m.model.session.rows.Marked(static_cast<std::size_t>(m.row)));
+    EXPECT_FALSE(ViewOf(m.model).cmdDelEnabled);
 
     // The marked row never enables the button again.
     SelectRow(m.model, m.row);
-    EXPECT_FALSE(m.model.cmdDelEnabled);
+    EXPECT_FALSE(ViewOf(m.model).cmdDelEnabled);
 }
 
 TEST(DeleteAddedFile, CancelLeavesFileRowAndButton) {
     CaseTwinRun m;
     SelectRow(m.model, m.row);
-    const auto rows = m.model.lstStatusRows.Texts();
+    const auto rows = m.model.session.rows.Texts();
     m.box.answers = {mb::kIdCancel};
     DeleteAddedFile(m.model, m.services);
     EXPECT_TRUE(std::filesystem::exists(m.added));
     EXPECT_TRUE(std::filesystem::exists(m.older));
-    EXPECT_EQ(m.model.lstStatusRows.Texts(), rows);
-    EXPECT_TRUE(m.model.cmdDelEnabled);
+    EXPECT_EQ(m.model.session.rows.Texts(), rows);
+    EXPECT_TRUE(ViewOf(m.model).cmdDelEnabled);
 }
 
 TEST(DeleteAddedFile, AFailureKeepsRowAndButtonAndSaysWhy) {
     CaseTwinRun m;
     SelectRow(m.model, m.row);
-    const auto rows = m.model.lstStatusRows.Texts();
+    const auto rows = m.model.session.rows.Texts();
     // Gone behind the program's back; the case twin must not be taken in its place.
     std::filesystem::remove(m.added);
     m.box.answers = {mb::kIdOk};
@@ -142,8 +140,8 @@ TEST(DeleteAddedFile, AFailureKeepsRowAndButtonAndSaysWhy) {
     EXPECT_EQ(told.substr(0, expectedStart.size()), expectedStart);
     EXPECT_GT(told.size(), expectedStart.size()) << "the reason follows";
     EXPECT_EQ(m.box.shown[1].style, 48);
-    EXPECT_EQ(m.model.lstStatusRows.Texts(), rows);
-    EXPECT_TRUE(m.model.cmdDelEnabled);
+    EXPECT_EQ(m.model.session.rows.Texts(), rows);
+    EXPECT_TRUE(ViewOf(m.model).cmdDelEnabled);
     EXPECT_EQ(TempDir::Read(m.older), "old");
 }
 
@@ -204,23 +202,23 @@ TEST(DeleteAddedFile, RawCp932NamesAreListedReportedLoggedAndDeletedExactly) {
     m.tmp.File("c/DATA/" + hyo, "1");
     const std::string gone = m.tmp.File("c/DATA/" + minus, "2");
     m.tmp.Dir("c/TOLMI");
-    m.model.mnuLog.checked = true;
-    m.model.logFilePath = "C:\\TOLMI\\TOLMILOG.TXT";
+    m.model.options.logAtStop = true;
+    m.model.paths.logFilePath = "C:\\TOLMI\\TOLMILOG.TXT";
 
     m.Press("c:\\data\\*.ini");
-    ASSERT_EQ(m.model.lstStatusRows.size(), 2u);
-    EXPECT_EQ(m.model.lstStatusRows.Text(0).substr(0, 5 + hyo.size()), "001)\t" + hyo);
-    EXPECT_EQ(m.model.lstStatusRows.Text(1).substr(0, 5 + minus.size()), "002)\t" + minus);
+    ASSERT_EQ(m.model.session.rows.size(), 2u);
+    EXPECT_EQ(m.model.session.rows.Text(0).substr(0, 5 + hyo.size()), "001)\t" + hyo);
+    EXPECT_EQ(m.model.session.rows.Text(1).substr(0, 5 + minus.size()), "002)\t" + minus);
     std::filesystem::remove(gone);
     const std::string added = m.tmp.File("c/DATA/" + so, "3");
     m.Press("c:\\data\\*.ini");
 
-    ASSERT_EQ(m.model.lstStatusRows.size(), 2u);
-    EXPECT_EQ(m.model.lstStatusRows.Text(0).rfind(T().kindAdded + "\t" + so + "\t", 0), 0u);
-    EXPECT_EQ(m.model.lstStatusRows.Text(1).rfind(T().kindDeleted + "\t" + minus + "\t", 0), 0u);
+    ASSERT_EQ(m.model.session.rows.size(), 2u);
+    EXPECT_EQ(m.model.session.rows.Text(0).rfind(T().kindAdded + "\t" + so + "\t", 0), 0u);
+    EXPECT_EQ(m.model.session.rows.Text(1).rfind(T().kindDeleted + "\t" + minus + "\t", 0), 0u);
     const std::string log = TempDir::Read(m.tmp / "c/TOLMI/TOLMILOG.TXT");
-    EXPECT_NE(log.find("  " + m.model.lstStatusRows.Text(0) + "\r\n"), std::string::npos);
-    EXPECT_NE(log.find("  " + m.model.lstStatusRows.Text(1) + "\r\n"), std::string::npos);
+    EXPECT_NE(log.find("  " + m.model.session.rows.Text(0) + "\r\n"), std::string::npos);
+    EXPECT_NE(log.find("  " + m.model.session.rows.Text(1) + "\r\n"), std::string::npos);
 
     SelectRow(m.model, 0);
     m.box.answers = {mb::kIdOk};
@@ -232,8 +230,8 @@ TEST(DeleteAddedFile, RawCp932NamesAreListedReportedLoggedAndDeletedExactly) {
 
     // A typed double-byte pattern matches the raw name.
     m.Press("c:\\data\\\x95\x5C*.ini");
-    ASSERT_EQ(m.model.lstStatusRows.size(), 1u);
-    EXPECT_EQ(m.model.lstStatusRows.Text(0).rfind("001)\t" + hyo + "\t", 0), 0u);
+    ASSERT_EQ(m.model.session.rows.size(), 1u);
+    EXPECT_EQ(m.model.session.rows.Text(0).rfind("001)\t" + hyo + "\t", 0), 0u);
 }
 
 TEST(TimeReport, ShowsTheStartDuringARunAndTheLastStopWhileIdle) {
@@ -262,19 +260,23 @@ TEST(TimeReport, ShowsTheStartDuringARunAndTheLastStopWhileIdle) {
 }
 
 TEST(ToggleTick, ReversesAnEnabledTickAndNeverAGreyedOne) {
-    MenuItemModel item;
-    ToggleTick(item);
-    EXPECT_TRUE(item.checked);
-    ToggleTick(item);
-    EXPECT_FALSE(item.checked);
-    MenuItemModel greyed{false, false};
-    ToggleTick(greyed);
-    EXPECT_FALSE(greyed.checked);
+    MainWindowModel model;
+    ToggleTick(model, Tick::BkupWinIni);
+    EXPECT_TRUE(model.options.backup[2]);
+    EXPECT_TRUE(ViewOf(model).Item(Tick::BkupWinIni).checked);
+    ToggleTick(model, Tick::BkupWinIni);
+    EXPECT_FALSE(model.options.backup[2]);
+    // A later copy greys the backup items; its log item stays.
+    model.paths.instanceCount = 2;
+    ToggleTick(model, Tick::BkupWinIni);
+    EXPECT_FALSE(model.options.backup[2]);
+    ToggleTick(model, Tick::Log);
+    EXPECT_TRUE(model.options.logAtStop);
 }
 
 TEST(CopyToClipboard, EveryRowEndsWithCarriageReturnAndLineFeed) {
     Machine m;
-    StatusRows& rows = m.model.lstStatusRows;
+    StatusRows& rows = m.model.session.rows;
     rows.Append(RowKind::Added, 0, "a", testing::LocalTime(1995, 7, 14, 9, 5, 7), "/w/a");
     rows.Append(RowKind::Added, 0, "b", testing::LocalTime(1996, 1, 2, 3, 4, 5), "/w/b");
     rows.Append(RowKind::Updated, 0, "c", testing::LocalTime(2001, 12, 31, 23, 59, 59), "/w/c");

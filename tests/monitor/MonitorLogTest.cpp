@@ -4,6 +4,7 @@
 #include <string>
 
 #include "monitor/MonitorLog.h"
+#include "monitor/Texts.h"
 #include "tests/TempDir.h"
 #include "tests/TestMachine.h"
 
@@ -25,25 +26,25 @@ class MonitorLogTest : public ::testing::Test, protected testing::TestMachine {
   protected:
     MonitorLogTest() {
         tmp.Dir("c/tolmi");
-        model.logFilePath = "C:\\TOLMI\\TOLMILOG.TXT";
-        model.startTime = "07/14(Fri) 09:05";
-        model.stopTime = "07/14(Fri) 10:30";
-        model.pattern = "c:\\windows\\*.ini";
+        model.paths.logFilePath = "C:\\TOLMI\\TOLMILOG.TXT";
+        model.session.startTime = "07/14(Fri) 09:05";
+        model.session.stopTime = "07/14(Fri) 10:30";
+        model.session.pattern = "c:\\windows\\*.ini";
     }
 
     std::string Log() const { return TempDir::Read(tmp / "c/tolmi/TOLMILOG.TXT"); }
 };
 
 TEST_F(MonitorLogTest, ThreeRowsMakeSixLinesAndCreateTheLog) {
-    model.lstStatusRows.Append(RowKind::Deleted, 0, "old.ini",
-                               testing::LocalTime(1995, 7, 14, 9, 0, 0), "/w/old.ini");
-    model.lstStatusRows.Append(RowKind::Added, 0, "new.ini",
-                               testing::LocalTime(1995, 7, 14, 10, 0, 1), "/w/new.ini");
-    model.lstStatusRows.Append(RowKind::Updated, 0, "win.ini",
-                               testing::LocalTime(1995, 7, 14, 10, 12, 13), "/w/WIN.INI");
+    model.session.rows.Append(RowKind::Deleted, 0, "old.ini",
+                              testing::LocalTime(1995, 7, 14, 9, 0, 0), "/w/old.ini");
+    model.session.rows.Append(RowKind::Added, 0, "new.ini",
+                              testing::LocalTime(1995, 7, 14, 10, 0, 1), "/w/new.ini");
+    model.session.rows.Append(RowKind::Updated, 0, "win.ini",
+                              testing::LocalTime(1995, 7, 14, 10, 12, 13), "/w/WIN.INI");
     ASSERT_FALSE(std::filesystem::exists(tmp / "c/tolmi/TOLMILOG.TXT"));
 
-    AppendLogEntry(model, services);
+    AppendLogEntry(model.session, model.paths, services);
 
     EXPECT_EQ(Log(), "07/14(Fri) 09:05" + kWave + "07/14(Fri) 10:30\r\n" + kTarget +
                          "c:\\windows\\*.ini\r\n"
@@ -59,18 +60,18 @@ TEST_F(MonitorLogTest, ThreeRowsMakeSixLinesAndCreateTheLog) {
 }
 
 TEST_F(MonitorLogTest, EmptyReportWritesNoChange) {
-    EXPECT_EQ(LogEntryText(model), "07/14(Fri) 09:05" + kWave + "07/14(Fri) 10:30\r\n" + kTarget +
-                                       "c:\\windows\\*.ini\r\n" + kNoChange + "\r\n" + kRule +
-                                       "\r\n");
+    EXPECT_EQ(LogEntryText(model.session), "07/14(Fri) 09:05" + kWave + "07/14(Fri) 10:30\r\n" +
+                                               kTarget + "c:\\windows\\*.ini\r\n" + kNoChange +
+                                               "\r\n" + kRule + "\r\n");
 }
 
 // A run the closing could not stop: the close time ends the time line, and one line of
 // the reason, its lines joined by blanks, stands in place of the rows.
 TEST_F(MonitorLogTest, ARunLeftOpenAtTheCloseLogsItsReasonInOneLine) {
     clock.now = testing::LocalTime(1995, 7, 14, 11, 45, 0);
-    model.lstStatusRows.Append(RowKind::Listing, 1, "win.ini",
-                               testing::LocalTime(1995, 7, 14, 9, 0, 0), "/w/WIN.INI");
-    AppendUnstoppedLogEntry(model, services,
+    model.session.rows.Append(RowKind::Listing, 1, "win.ini",
+                              testing::LocalTime(1995, 7, 14, 9, 0, 0), "/w/WIN.INI");
+    AppendUnstoppedLogEntry(model.session, model.paths, services,
                             "\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1:\nc:\\windows\\*.ini\nEIO");
 
     EXPECT_EQ(Log(), "07/14(Fri) 09:05" + kWave + "07/14(Fri) 11:45\r\n" + kTarget +
@@ -82,12 +83,12 @@ TEST_F(MonitorLogTest, ARunLeftOpenAtTheCloseLogsItsReasonInOneLine) {
 
 TEST_F(MonitorLogTest, EntriesFollowEarlierLinesOfTheLog) {
     tmp.File("c/tolmi/TOLMILOG.TXT", "earlier entry\r\n");
-    AppendLogEntry(model, services);
-    model.startTime = "07/14(Fri) 11:00";
-    model.stopTime = "07/14(Fri) 11:01";
-    model.lstStatusRows.Append(RowKind::Added, 0, "a.ini",
-                               testing::LocalTime(1995, 7, 14, 11, 0, 30), "/w/a.ini");
-    AppendLogEntry(model, services);
+    AppendLogEntry(model.session, model.paths, services);
+    model.session.startTime = "07/14(Fri) 11:00";
+    model.session.stopTime = "07/14(Fri) 11:01";
+    model.session.rows.Append(RowKind::Added, 0, "a.ini",
+                              testing::LocalTime(1995, 7, 14, 11, 0, 30), "/w/a.ini");
+    AppendLogEntry(model.session, model.paths, services);
 
     std::string first = "07/14(Fri) 09:05" + kWave + "07/14(Fri) 10:30\r\n" + kTarget +
                         "c:\\windows\\*.ini\r\n" + kNoChange + "\r\n" + kRule + "\r\n";
@@ -99,11 +100,11 @@ TEST_F(MonitorLogTest, EntriesFollowEarlierLinesOfTheLog) {
 
 TEST_F(MonitorLogTest, UnwritableLogIsReportedAndChangesNothingElse) {
     tmp.File("c/tolmi/blocker", "not a directory");
-    model.logFilePath = "C:\\TOLMI\\blocker\\TOLMILOG.TXT";
-    model.lstStatusRows.Append(RowKind::Added, 0, "a.ini",
-                               testing::LocalTime(1995, 7, 14, 11, 0, 30), "/w/a.ini");
+    model.paths.logFilePath = "C:\\TOLMI\\blocker\\TOLMILOG.TXT";
+    model.session.rows.Append(RowKind::Added, 0, "a.ini",
+                              testing::LocalTime(1995, 7, 14, 11, 0, 30), "/w/a.ini");
 
-    AppendLogEntry(model, services);
+    AppendLogEntry(model.session, model.paths, services);
 
     ASSERT_EQ(box.shown.size(), 1u);
     const std::string prefix = T().logFailed + "\nC:\\TOLMI\\blocker\\TOLMILOG.TXT\n";
@@ -111,7 +112,7 @@ TEST_F(MonitorLogTest, UnwritableLogIsReportedAndChangesNothingElse) {
     EXPECT_GT(box.shown[0].text.size(), prefix.size()) << "the reason is missing";
     EXPECT_EQ(box.shown[0].style, 48);
     EXPECT_EQ(TempDir::Read(tmp / "c/tolmi/blocker"), "not a directory");
-    EXPECT_EQ(model.lstStatusRows.size(), 1u);
+    EXPECT_EQ(model.session.rows.size(), 1u);
 }
 
 }  // namespace

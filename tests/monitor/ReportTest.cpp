@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "monitor/Report.h"
 #include "monitor/Snapshot.h"
 #include "monitor/Texts.h"
 #include "tests/TempDir.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "monitor/Report.h"
 #include "monitor/Snapshot.h"
 #include "platform/FileSystem.h"
 #include "tests/TempDir.h"

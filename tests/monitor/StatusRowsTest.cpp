@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "monitor/Report.h"
 #include "monitor/Snapshot.h"
 #include "monitor/StatusRows.h"
 #include "monitor/Texts.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "monitor/SystemFiles.h"
+#include "monitor/Texts.h"
 #include "platform/HostLauncher.h"
 #include "platform/Text.h"
 #include "tests/FileSizeLimit.h"
@@ -58,10 +59,10 @@ class SystemFilesTest : public ::testing::Test, protected testing::TestMachine {
                                    {"C:\\WINDOWS\\win.ini", "C:\\TOLMI\\win.BAK"},
                                    {"C:\\WINDOWS\\system.ini", "C:\\TOLMI\\system.BAK"}};
         for (int i = 0; i < 4; ++i) {
-            model.systemFiles[i].path = names[i][0];
-            model.systemFiles[i].backupPath = names[i][1];
+            model.paths.systemFiles[i].path = names[i][0];
+            model.paths.systemFiles[i].backupPath = names[i][1];
         }
-        model.editorCommand = "notepad.exe";
+        model.paths.editorCommand = "notepad.exe";
     }
 
     // Writes a system file (host path relative to the temp dir) with its time.
@@ -73,10 +74,10 @@ class SystemFilesTest : public ::testing::Test, protected testing::TestMachine {
     }
 
     void Tick(bool config, bool autoexec, bool winIni, bool systemIni) {
-        model.mnuBkupConfig.checked = config;
-        model.mnuBkupAutoexec.checked = autoexec;
-        model.mnuBkupWinIni.checked = winIni;
-        model.mnuBkupSystemIni.checked = systemIni;
+        model.options.backup[0] = config;
+        model.options.backup[1] = autoexec;
+        model.options.backup[2] = winIni;
+        model.options.backup[3] = systemIni;
     }
 
     bool Exists(const std::string& rel) const { return std::filesystem::exists(tmp / rel); }
@@ -100,16 +101,16 @@ TEST_F(SystemFilesTest, BackupCopiesTickedFilesOnlyAndRecordsTheirStamps) {
     Write("c/windows/system.ini", "[boot]\r\n");
     Tick(true, false, true, false);
 
-    BackupSystemFiles(model, services);
+    BackupSystemFiles(model.session, model.options, model.paths, services);
 
     EXPECT_EQ(TempDir::Read(tmp / "c/tolmi/config.BAK"), "FILES=30\r\n");
     EXPECT_EQ(TempDir::Read(tmp / "c/tolmi/win.BAK"), "[windows]\r\n");
     EXPECT_FALSE(Exists("c/tolmi/autoexec.BAK"));
     EXPECT_FALSE(Exists("c/tolmi/system.BAK"));
-    EXPECT_EQ(model.systemFiles[0].savedStamp, StampNow("c/config.sys"));
-    EXPECT_EQ(model.systemFiles[1].savedStamp, "");
-    EXPECT_EQ(model.systemFiles[2].savedStamp, StampNow("c/windows/win.ini"));
-    EXPECT_EQ(model.systemFiles[3].savedStamp, "");
+    EXPECT_EQ(model.session.backupStamps[0], StampNow("c/config.sys"));
+    EXPECT_EQ(model.session.backupStamps[1], "");
+    EXPECT_EQ(model.session.backupStamps[2], StampNow("c/windows/win.ini"));
+    EXPECT_EQ(model.session.backupStamps[3], "");
     EXPECT_TRUE(box.shown.empty());
 }
 
@@ -117,22 +118,22 @@ TEST_F(SystemFilesTest, LaterStartReplacesTickedCopiesAndKeepsUntickedOnes) {
     Write("c/config.sys", "old config\r\n");
     Write("c/windows/win.ini", "old win\r\n");
     Tick(true, false, true, false);
-    BackupSystemFiles(model, services);
+    BackupSystemFiles(model.session, model.options, model.paths, services);
 
     const std::string firstWinStamp = StampNow("c/windows/win.ini");
     Write("c/config.sys", "new config\r\n", kLaterTime);
     Write("c/windows/win.ini", "new win\r\n", kLaterTime);
     Tick(true, false, false, false);
-    BackupSystemFiles(model, services);
+    BackupSystemFiles(model.session, model.options, model.paths, services);
 
     EXPECT_EQ(TempDir::Read(tmp / "c/tolmi/config.BAK"), "new config\r\n");
-    EXPECT_EQ(model.systemFiles[0].savedStamp, StampNow("c/config.sys"));
+    EXPECT_EQ(model.session.backupStamps[0], StampNow("c/config.sys"));
     EXPECT_EQ(TempDir::Read(tmp / "c/tolmi/win.BAK"), "old win\r\n");
-    EXPECT_EQ(model.systemFiles[2].savedStamp, firstWinStamp);
+    EXPECT_EQ(model.session.backupStamps[2], firstWinStamp);
 
     // The stop compares win.ini against the earlier copy and stamp.
     box.answers = {mb::kIdNo};
-    CheckSystemFiles(model, services);
+    CheckSystemFiles(model.session, model.paths, services);
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].text, ExpectedQuestion("C:\\WINDOWS\\win.ini", "1"));
 }
@@ -140,25 +141,26 @@ TEST_F(SystemFilesTest, LaterStartReplacesTickedCopiesAndKeepsUntickedOnes) {
 // Nothing to copy: the copy of an earlier run is the only one there is, and stays.
 TEST_F(SystemFilesTest, MissingSystemFileAtStartKeepsTheOldCopyAndTheStamp) {
     tmp.File("c/tolmi/autoexec.BAK", "earlier copy\r\n");
-    model.systemFiles[1].savedStamp = "earlier";
+    model.session.backupStamps[1] = "earlier";
     Tick(false, true, false, false);
 
-    BackupSystemFiles(model, services);
+    BackupSystemFiles(model.session, model.options, model.paths, services);
 
     EXPECT_EQ(TempDir::Read(tmp / "c/tolmi/autoexec.BAK"), "earlier copy\r\n");
-    EXPECT_EQ(model.systemFiles[1].savedStamp, "earlier");
+    EXPECT_EQ(model.session.backupStamps[1], "earlier");
     EXPECT_TRUE(box.shown.empty());
 }
 
 TEST_F(SystemFilesTest, NeverStampedFileIsSkippedAtStop) {
     Tick(true, true, true, true);
-    BackupSystemFiles(model, services);  // none of the four exists
+    BackupSystemFiles(model.session, model.options, model.paths,
+                      services);  // none of the four exists
     Write("c/config.sys", "FILES=30\r\n", kLaterTime);
 
-    CheckSystemFiles(model, services);
+    CheckSystemFiles(model.session, model.paths, services);
 
     EXPECT_TRUE(box.shown.empty());
-    for (const auto& r : model.systemFiles) EXPECT_EQ(r.savedStamp, "");
+    for (const std::string& stamp : model.session.backupStamps) EXPECT_EQ(stamp, "");
 }
 
 // A copy that cannot be made (its place taken by a directory, a system file that cannot be
@@ -179,7 +181,7 @@ TEST_F(SystemFilesTest, FailedBackupKeepsThePreviousCopyAndIsNamedAtTheStart) {
     {
         testing::PermissionsEnforced enforced;
         testing::FileSizeLimit fullDisk(4096);
-        BackupSystemFiles(model, services);
+        BackupSystemFiles(model.session, model.options, model.paths, services);
     }
     ASSERT_EQ(::chmod(autoexec.c_str(), 0644), 0);
 
@@ -207,8 +209,8 @@ TEST_F(SystemFilesTest, FailedBackupKeepsThePreviousCopyAndIsNamedAtTheStart) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names,
               (std::vector<std::string>{"autoexec.BAK", "config.BAK", "system.BAK", "win.BAK"}));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(model.systemFiles[i].savedStamp, "") << i;
-    EXPECT_EQ(model.systemFiles[3].savedStamp, StampNow("c/windows/system.ini"));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(model.session.backupStamps[i], "") << i;
+    EXPECT_EQ(model.session.backupStamps[3], StampNow("c/windows/system.ini"));
 
     Write("c/config.sys", "FILES=40\r\n", kLaterTime);
     Write("c/autoexec.bat", "PATH D:\\\r\n", kLaterTime);
@@ -216,7 +218,7 @@ TEST_F(SystemFilesTest, FailedBackupKeepsThePreviousCopyAndIsNamedAtTheStart) {
     Write("c/windows/system.ini", "[Boot]\r\n", kLaterTime);
     box.shown.clear();
     box.answers = {mb::kIdNo};
-    CheckSystemFiles(model, services);
+    CheckSystemFiles(model.session, model.paths, services);
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].text, ExpectedQuestion("C:\\WINDOWS\\system.ini", "1"));
 }
@@ -239,25 +241,25 @@ TEST_F(SystemFilesTest, ChangeWithinTheSecondOfTheStartIsSeen) {
         std::string host = Write("c/config.sys", "A\r\n");
         SetTime(host, kStartTime, 100'000'000);
         Tick(true, false, false, false);
-        BackupSystemFiles(model, services);
+        BackupSystemFiles(model.session, model.options, model.paths, services);
         Write("c/config.sys", c.after);
         SetTime(host, kStartTime, c.nanoseconds);
         box.shown.clear();
         box.answers = {mb::kIdNo};
 
-        CheckSystemFiles(model, services);
+        CheckSystemFiles(model.session, model.paths, services);
 
         EXPECT_EQ(box.shown.size(), c.compared ? 1u : 0u) << c.what;
     }
 }
 TEST_F(SystemFilesTest, LaterCopyWithoutPathsTouchesNothing) {
     Write("c/config.sys", "FILES=30\r\n");
-    for (auto& r : model.systemFiles) r = SystemFileBackup{};
+    for (auto& r : model.paths.systemFiles) r = SystemFileBackup{};
     Tick(true, true, true, true);
 
-    BackupSystemFiles(model, services);
+    BackupSystemFiles(model.session, model.options, model.paths, services);
     Write("c/config.sys", "FILES=40\r\n", kLaterTime);
-    CheckSystemFiles(model, services);
+    CheckSystemFiles(model.session, model.paths, services);
 
     EXPECT_TRUE(std::filesystem::is_empty(tmp / "c/tolmi"));
     EXPECT_TRUE(box.shown.empty());
@@ -267,20 +269,20 @@ TEST_F(SystemFilesTest, LaterCopyWithoutPathsTouchesNothing) {
 // copy of win.ini would be win.ini itself.
 TEST_F(SystemFilesTest, BackupNamingTheSystemFileItselfNeverDeletesIt) {
     std::string winIni = Write("c/windows/WIN.INI", "[windows]\r\nload=\r\n");
-    model.systemFiles[2].backupPath = "C:\\WINDOWS\\win.ini";
-    model.systemFiles[3].backupPath = "c:\\windows\\SYSTEM.ini";  // not there yet
+    model.paths.systemFiles[2].backupPath = "C:\\WINDOWS\\win.ini";
+    model.paths.systemFiles[3].backupPath = "c:\\windows\\SYSTEM.ini";  // not there yet
     Write("c/windows/system.ini", "[boot]\r\n");
     Tick(false, false, true, true);
 
-    BackupSystemFiles(model, services);
+    BackupSystemFiles(model.session, model.options, model.paths, services);
 
     EXPECT_EQ(TempDir::Read(winIni), "[windows]\r\nload=\r\n");
     EXPECT_EQ(TempDir::Read(tmp / "c/windows/system.ini"), "[boot]\r\n");
-    EXPECT_EQ(model.systemFiles[2].savedStamp, "");
-    EXPECT_EQ(model.systemFiles[3].savedStamp, "");
+    EXPECT_EQ(model.session.backupStamps[2], "");
+    EXPECT_EQ(model.session.backupStamps[3], "");
 
     Write("c/windows/WIN.INI", "[windows]\r\nload=setup\r\n", kLaterTime);
-    CheckSystemFiles(model, services);
+    CheckSystemFiles(model.session, model.paths, services);
     EXPECT_TRUE(box.shown.empty());
 }
 
@@ -302,11 +304,11 @@ TEST_P(CompareTest, MessageNamesTheFirstDifferingLine) {
     const CompareCase& c = GetParam();
     Write("c/config.sys", c.copy);
     Tick(true, false, false, false);
-    BackupSystemFiles(model, services);
+    BackupSystemFiles(model.session, model.options, model.paths, services);
     Write("c/config.sys", c.current, c.timeChanged ? kLaterTime : kStartTime);
     box.answers = {mb::kIdNo};
 
-    CheckSystemFiles(model, services);
+    CheckSystemFiles(model.session, model.paths, services);
 
     if (!c.expectedLine) {
         EXPECT_TRUE(box.shown.empty());
@@ -352,12 +354,12 @@ TEST_F(SystemFilesTest, LongFileDifferenceBeyondSixteenBitCounter) {
     }
     Write("c/config.sys", copy);
     Tick(true, false, false, false);
-    BackupSystemFiles(model, services);
+    BackupSystemFiles(model.session, model.options, model.paths, services);
     Write("c/config.sys", current, kLaterTime);
     box.answers = {mb::kIdYes};
-    model.editorCommand = "edit /l#line";
+    model.paths.editorCommand = "edit /l#line";
 
-    CheckSystemFiles(model, services);
+    CheckSystemFiles(model.session, model.paths, services);
 
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].text, ExpectedQuestion("C:\\config.sys", "35000"));
@@ -430,13 +432,12 @@ TEST_F(SystemFilesTest, ComparisonNeedsLittleMemoryWhateverTheFileSize) {
         const std::string current = Write("c/config.sys", "");
         const std::string copy = tmp.File("c/tolmi/config.BAK", "");
         c.make(current, copy);
-        SystemFileBackup record = model.systemFiles[0];
-        record.savedStamp = "an earlier stamp";
+        const SystemFileBackup record = model.paths.systemFiles[0];
         box.shown.clear();
         box.answers = {mb::kIdNo};
 
         int rc = InChildWithLittleMemory(16u << 20, [&] {
-            CompareSystemFile(record, model.editorCommand, services);
+            CompareSystemFile(record, "an earlier stamp", model.paths.editorCommand, services);
             if (box.shown.size() != 1) return 1;
             return box.shown[0].text == ExpectedQuestion("C:\\config.sys", c.line) ? 0 : 2;
         });
@@ -451,12 +452,12 @@ TEST_F(SystemFilesTest, YesStartsTheEditorAtTheLineWithTheHostFile) {
     // The disk holds CONFIG.SYS; the record names it in lower case.
     Write("c/CONFIG.SYS", "a\r\nb\r\n");
     Tick(true, false, false, false);
-    BackupSystemFiles(model, services);
+    BackupSystemFiles(model.session, model.options, model.paths, services);
     Write("c/CONFIG.SYS", "a\r\nB\r\n", kLaterTime);
-    model.editorCommand = "hidemaru.exe /j#line,1 #line";
+    model.paths.editorCommand = "hidemaru.exe /j#line,1 #line";
     box.answers = {mb::kIdYes};
 
-    CheckSystemFiles(model, services);
+    CheckSystemFiles(model.session, model.paths, services);
 
     ASSERT_EQ(launcher.launches.size(), 1u);
     EXPECT_EQ(launcher.launches[0].commandLine, "hidemaru.exe /j2,1 #line");
@@ -468,12 +469,12 @@ TEST_F(SystemFilesTest, NoStartsNothingAndTheNextFileIsAskedAtOnce) {
     Write("c/config.sys", "a\r\n");
     Write("c/windows/system.ini", "[boot]\r\n");
     Tick(true, false, false, true);
-    BackupSystemFiles(model, services);
+    BackupSystemFiles(model.session, model.options, model.paths, services);
     Write("c/config.sys", "b\r\n", kLaterTime);
     Write("c/windows/system.ini", "[Boot]\r\n", kLaterTime);
     box.answers = {mb::kIdNo, mb::kIdYes};
 
-    CheckSystemFiles(model, services);
+    CheckSystemFiles(model.session, model.paths, services);
 
     ASSERT_EQ(box.shown.size(), 2u);
     EXPECT_EQ(box.shown[0].text, ExpectedQuestion("C:\\config.sys", "1"));
@@ -485,13 +486,13 @@ TEST_F(SystemFilesTest, NoStartsNothingAndTheNextFileIsAskedAtOnce) {
 TEST_F(SystemFilesTest, EditorThatCannotStartIsNamedInAMessage) {
     Write("c/config.sys", "a\r\n");
     Tick(true, false, false, false);
-    BackupSystemFiles(model, services);
+    BackupSystemFiles(model.session, model.options, model.paths, services);
     Write("c/config.sys", "b\r\n", kLaterTime);
-    model.editorCommand = "noeditor /g#line";
+    model.paths.editorCommand = "noeditor /g#line";
     launcher.result = {false, "No such file or directory"};
     box.answers = {mb::kIdYes};
 
-    CheckSystemFiles(model, services);
+    CheckSystemFiles(model.session, model.paths, services);
 
     ASSERT_EQ(box.shown.size(), 2u);
     EXPECT_EQ(box.shown[1].text, T().editorFailed + "\nnoeditor /g1\nNo such file or directory\n" +
@@ -502,10 +503,10 @@ TEST_F(SystemFilesTest, EditorThatCannotStartIsNamedInAMessage) {
 TEST_F(SystemFilesTest, SystemFileGoneAtStopGivesNoMessage) {
     std::string host = Write("c/config.sys", "a\r\n");
     Tick(true, false, false, false);
-    BackupSystemFiles(model, services);
+    BackupSystemFiles(model.session, model.options, model.paths, services);
     std::filesystem::remove(host);
 
-    CheckSystemFiles(model, services);
+    CheckSystemFiles(model.session, model.paths, services);
 
     EXPECT_TRUE(box.shown.empty());
     EXPECT_TRUE(Exists("c/tolmi/config.BAK"));
@@ -514,11 +515,11 @@ TEST_F(SystemFilesTest, SystemFileGoneAtStopGivesNoMessage) {
 TEST_F(SystemFilesTest, MissingCopyOfAChangedFileIsReported) {
     Write("c/config.sys", "a\r\n");
     Tick(true, false, false, false);
-    BackupSystemFiles(model, services);
+    BackupSystemFiles(model.session, model.options, model.paths, services);
     std::filesystem::remove(tmp / "c/tolmi/config.BAK");
     Write("c/config.sys", "b\r\n", kLaterTime);
 
-    CheckSystemFiles(model, services);
+    CheckSystemFiles(model.session, model.paths, services);
 
     ASSERT_EQ(box.shown.size(), 1u);
     const std::string named = "C:\\config.sys" + T().cannotCompare + "\nC:\\TOLMI\\config.BAK\n";
@@ -534,20 +535,20 @@ TEST_F(SystemFilesTest, RealLaunchPassesTheHostPathAsOneArgument) {
     const std::string dir = "c/a b;$(touch pwned)&'q'|\"x\"";
     tmp.Dir(dir);
     std::string host = Write(dir + "/config.sys", "a\r\nb\r\n");
-    model.systemFiles[0].path = "C:\\a b;$(touch pwned)&'q'|\"x\"\\config.sys";
+    model.paths.systemFiles[0].path = "C:\\a b;$(touch pwned)&'q'|\"x\"\\config.sys";
     Tick(true, false, false, false);
-    BackupSystemFiles(model, services);
+    BackupSystemFiles(model.session, model.options, model.paths, services);
     Write(dir + "/config.sys", "a\r\nchanged\r\n", kLaterTime);
 
     std::string record = tmp / "record.txt";
     ASSERT_EQ(::setenv("TOLMI_RECORD_FILE", record.c_str(), 1), 0);
-    model.editorCommand =
+    model.paths.editorCommand =
         std::string("\"") + TOLMI_TOOLS_DIR + "/record_args\" --line=#line \"two words\" ;|> #line";
     HostLauncher host_launcher(fs);
     Services real{fs, profile, box, clipboard, help, pointer, yield, host_launcher, clock};
     box.answers = {mb::kIdYes};
 
-    CheckSystemFiles(model, real);
+    CheckSystemFiles(model.session, model.paths, real);
 
     ASSERT_EQ(box.shown.size(), 1u) << (box.shown.size() > 1 ? box.shown[1].text : "");
     // The program runs detached; wait for its record.
@@ -591,13 +592,13 @@ TEST_F(SystemFilesTest, AnEditorWineCannotStartGetsTheBox) {
     for (const auto& c : cases) {
         Write("c/config.sys", "a\r\n", kStartTime);
         Tick(true, false, false, false);
-        BackupSystemFiles(model, real);
+        BackupSystemFiles(model.session, model.options, model.paths, real);
         Write("c/config.sys", "b\r\n", kLaterTime);
-        model.editorCommand = c.command;
+        model.paths.editorCommand = c.command;
         box.shown.clear();
         box.answers = {mb::kIdYes};
 
-        CheckSystemFiles(model, real);
+        CheckSystemFiles(model.session, model.paths, real);
 
         ASSERT_EQ(box.shown.size(), 2u) << c.command;
         std::string command = c.command;

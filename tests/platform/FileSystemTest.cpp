@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
-#include "tests/ScopedEnv.h"
 #include "tests/DirectoryReadFault.h"
 #include "tests/PermissionsEnforced.h"
+#include "tests/ScopedEnv.h"
 #include "tests/TempDir.h"
 
 namespace tolmi {

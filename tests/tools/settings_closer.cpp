@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/MainWindowModel.h"
 #include "app/Settings.h"
-#include "monitor/MainWindowModel.h"
 #include "platform/DriveTable.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
     Profile profile(fs);
 
     MainWindowModel model;
-    model.instanceCount = id;
-    model.screenWidth = 1024 * 15;
-    model.screenHeight = 768 * 15;
+    model.paths.instanceCount = id;
+    model.frame.screenWidth = 1024 * 15;
+    model.frame.screenHeight = 768 * 15;
     ReadAsLoadStepDoes(model, fs, profile, "C:\\TOOLS");
 
     if (write(1, "r", 1) != 1) return 3;
@@ -45,18 +45,18 @@ int main(int argc, char** argv) {
     }
 
     const std::string idText = std::to_string(id);
-    model.left = id * 100;
-    model.top = id * 100 + 1;
-    model.mnuLog.checked = id % 2 == 0;
-    model.mnuIcon.checked = id % 3 == 0;
-    model.mnuBkupConfig.checked = id % 2 == 1;
-    model.mnuBkupAutoexec.checked = id % 3 == 0;
-    model.mnuBkupWinIni.checked = id % 4 == 0;
-    model.mnuBkupSystemIni.checked = id % 5 == 0;
-    model.editorCommand = "editor" + idText + ".exe";
-    model.editorChanged = true;
-    model.cboSchDirItems.push_back("c:\\copy" + idText + "\\1.ini");
-    model.cboSchDirItems.push_back("c:\\copy" + idText + "\\2.ini");
+    model.frame.left = id * 100;
+    model.frame.top = id * 100 + 1;
+    model.options.logAtStop = id % 2 == 0;
+    model.options.minimizeWhileRunning = id % 3 == 0;
+    model.options.backup[0] = id % 2 == 1;
+    model.options.backup[1] = id % 3 == 0;
+    model.options.backup[2] = id % 4 == 0;
+    model.options.backup[3] = id % 5 == 0;
+    model.paths.editorCommand = "editor" + idText + ".exe";
+    model.paths.editorChanged = true;
+    model.input.patterns.push_back("c:\\copy" + idText + "\\1.ini");
+    model.input.patterns.push_back("c:\\copy" + idText + "\\2.ini");
     SaveSettings(model, profile);
     return 0;
 }

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "monitor/MainWindowModel.h"
+#include "app/MainWindowModel.h"
 #include "monitor/Services.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"

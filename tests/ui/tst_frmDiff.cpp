@@ -12,12 +12,12 @@
 #include <QTreeView>
 #include <filesystem>
 
-#include "monitor/ContentChange.h"
-#include "monitor/RunStore.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
+#include "store/ContentChange.h"
+#include "store/RunStore.h"
 #include "tests/StoreSnapshot.h"
 #include "tests/TempDir.h"
 #include "ui/DiffLineDelegate.h"

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <optional>
 
-#include "monitor/MainWindowModel.h"
+#include "app/MainWindowModel.h"
 #include "platform/Text.h"
 #include "platform/qt/QtHelpViewer.h"
 #include "platform/scripted/Scripted.h"
@@ -54,7 +54,7 @@ class TestFrmEditPrg : public QObject {
   private slots:
     void init() {
         model = MainWindowModel{};
-        model.editorCommand = "notepad.exe";
+        model.paths.editorCommand = "notepad.exe";
         help.calls.clear();
     }
 
@@ -144,8 +144,8 @@ class TestFrmEditPrg : public QObject {
         QTest::mouseClick(Button(dlg, "cmdOk"), Qt::LeftButton);
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QVERIFY(!dlg.isVisible());
-        QCOMPARE(model.editorCommand, Cp932("/opt/エディタ/ed -l#line "));
-        QVERIFY(model.editorChanged);
+        QCOMPARE(model.paths.editorCommand, Cp932("/opt/エディタ/ed -l#line "));
+        QVERIFY(model.paths.editorChanged);
     }
 
     void altOStoresTheText() {
@@ -155,8 +155,8 @@ class TestFrmEditPrg : public QObject {
         QTest::keyClick(Text(dlg), Qt::Key_O, Qt::AltModifier);
         // An access key presses its button visibly, so the click comes a moment later.
         QTRY_COMPARE(dlg.result(), int(QDialog::Accepted));
-        QCOMPARE(model.editorCommand, std::string("vi +#line"));
-        QVERIFY(model.editorChanged);
+        QCOMPARE(model.paths.editorCommand, std::string("vi +#line"));
+        QVERIFY(model.paths.editorChanged);
     }
 
     void okWithUnchangedOrEmptyText_data() {
@@ -172,8 +172,8 @@ class TestFrmEditPrg : public QObject {
         Open(dlg);
         if (clear) QTest::keyClick(Text(dlg), Qt::Key_Delete);
         QTest::mouseClick(Button(dlg, "cmdOk"), Qt::LeftButton);
-        QCOMPARE(U(model.editorCommand), expected);
-        QVERIFY(model.editorChanged);
+        QCOMPARE(U(model.paths.editorCommand), expected);
+        QVERIFY(model.paths.editorChanged);
     }
 
     // Enter belongs to "ｷｬﾝｾﾙ", also when the OK button has the focus; Esc and the close
@@ -211,16 +211,16 @@ class TestFrmEditPrg : public QObject {
         }
         QVERIFY(!dlg.isVisible());
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
-        QCOMPARE(model.editorCommand, std::string("notepad.exe"));
-        QVERIFY(!model.editorChanged);
+        QCOMPARE(model.paths.editorCommand, std::string("notepad.exe"));
+        QVERIFY(!model.paths.editorChanged);
     }
 
     void cancelKeepsAnEarlierChangeFlag() {
-        model.editorChanged = true;
+        model.paths.editorChanged = true;
         frmEditPrg dlg(model, help);
         Open(dlg);
         QTest::keyClick(Text(dlg), Qt::Key_Escape);
-        QVERIFY(model.editorChanged);
+        QVERIFY(model.paths.editorChanged);
     }
 
     void helpOpensTopicOneAndStaysOpen() {
@@ -235,7 +235,7 @@ class TestFrmEditPrg : public QObject {
         QCOMPARE(help.calls[1], help.calls[0]);
         QVERIFY(dlg.isVisible());
         QCOMPARE(Text(dlg)->text(), QString("typed"));
-        QCOMPARE(model.editorCommand, std::string("notepad.exe"));
+        QCOMPARE(model.paths.editorCommand, std::string("notepad.exe"));
         dlg.reject();
     }
 

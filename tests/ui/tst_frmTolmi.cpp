@@ -29,8 +29,8 @@
 #include <functional>
 #include <memory>
 
-#include "monitor/MainWindowModel.h"
-#include "monitor/RunStore.h"
+#include "app/MainWindowModel.h"
+#include "app/WindowView.h"
 #include "monitor/Services.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
@@ -42,6 +42,7 @@
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtMousePointer.h"
 #include "platform/scripted/Scripted.h"
+#include "store/RunStore.h"
 #include "tests/TempDir.h"
 #include "ui/PictureBox.h"
 #include "ui/Pictures.h"
@@ -100,7 +101,7 @@ struct Rig {
     Profile profile{fs};
     MainWindowModel model;
     frmTolmi* shown = nullptr;
-    QtMessageBox box{[this] { return model.caption; },
+    QtMessageBox box{[this] { return ViewOf(model).title; },
                      [this] {
                          if (shown) shown->Refresh();
                      }};
@@ -119,7 +120,7 @@ struct Rig {
 
     explicit Rig(int instanceCount = 1, const std::string& settings = "") {
         if (!settings.empty()) dir.File("c/TOLMI/tolmi.ini", settings);
-        model.instanceCount = instanceCount;
+        model.paths.instanceCount = instanceCount;
         // The run store belongs to the first copy, as in the program.
         if (instanceCount == 1) services.store = &store;
         clock.now = 1'700'000'000;
@@ -590,8 +591,8 @@ class TestFrmTolmi : public QObject {
             if (n == 99851)
                 std::snprintf(name, sizeof name,
                               "a-rather-long-name-of-a-setup-information-file.inf");
-            rig.model.lstStatusRows.Append(RowKind::Listing, static_cast<std::size_t>(n), name, t,
-                                           rig.dir / (std::string("c/DATA/") + name));
+            rig.model.session.rows.Append(RowKind::Listing, static_cast<std::size_t>(n), name, t,
+                                          rig.dir / (std::string("c/DATA/") + name));
         }
         rig.window->Refresh();
         QTRY_VERIFY(rig.List()->horizontalScrollBar()->isVisible());
@@ -904,7 +905,7 @@ class TestFrmTolmi : public QObject {
             a->trigger();
             QVERIFY2(!a->isChecked(), name);
         }
-        QVERIFY(!rig.model.mnuIcon.checked);
+        QVERIFY(!rig.model.options.minimizeWhileRunning);
 
         Rig second(2, "[Tolmi]\r\nBackupFlags=1111\r\n");
         second.Load();
@@ -922,7 +923,7 @@ class TestFrmTolmi : public QObject {
         rig.Type("c:\\data\\*.txt");
         rig.Press();
         QVERIFY(rig.window->isMinimized());
-        QCOMPARE(rig.model.windowState, WindowState::Minimized);
+        QCOMPARE(rig.model.frame.windowState, WindowState::Minimized);
     }
 
     void commandLineStartsARun_data() {
@@ -1001,7 +1002,7 @@ class TestFrmTolmi : public QObject {
         TempDir::SetTime(win, 1'600'000'000);
         TempDir::SetTime(rig.dir.File("c/DATA/system.ini", "[boot]\r\n"), 1'600'000'000);
         rig.Load();
-        rig.model.editorCommand = "ed -n#line";
+        rig.model.paths.editorCommand = "ed -n#line";
         rig.Type("c:\\data\\*.ini");
         rig.Press();
         rig.dir.File("c/DATA/win.ini", "[windows]\r\nload=setup.exe\r\n");

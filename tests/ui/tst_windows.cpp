@@ -15,7 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "monitor/MainWindowModel.h"
+#include "app/MainWindowModel.h"
+#include "app/WindowView.h"
 #include "monitor/Services.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
@@ -46,7 +47,7 @@ struct Rig {
     FileSystem fs{dir.Drives()};
     Profile profile{fs};
     MainWindowModel model;
-    QtMessageBox box{[this] { return model.caption; }};
+    QtMessageBox box{[this] { return ViewOf(model).title; }};
     scripted::Clipboard clipboard;
     scripted::HelpViewer help;
     scripted::MousePointer pointer;

@@ -1,0 +1,103 @@
+#include "app/MonitoringRun.h"
+
+#include <string>
+#include <string_view>
+
+#include "monitor/MonitorLog.h"
+#include "monitor/PressProgress.h"
+#include "monitor/Report.h"
+#include "monitor/SkippedEntries.h"
+#include "monitor/Snapshot.h"
+#include "monitor/SystemFiles.h"
+#include "monitor/Texts.h"
+#include "platform/Text.h"
+#include "store/RunStoreSteps.h"
+
+namespace tolmi {
+
+namespace {
+
+// A search that stopped part-way, as a line of the box that names what was not read.
+std::string ReadFailure(const std::string& pattern, const std::string& why) {
+    return "(" + pattern + "): " + why;
+}
+
+}  // namespace
+
+// One function from the press to its end, so that the session goes down to each step once:
+// the snapshot, then the start's or the stop's steps in their order, then the box of what
+// could not be read. Everything after a step reads the session afresh: a press handled
+// during the yield of a start has run a whole stop by the time the outer call goes on.
+void ToggleMonitoring(Session& session, const Options& options, const Paths& paths,
+                      const std::string& patternText, Services& services,
+                      const std::function<void()>& starting) {
+    session.notice = Notice::None;
+    session.busy = true;
+    services.pointer.SetHourglass(true);
+
+    // Only trailing blanks go: a leading blank is part of what was typed, and a host name
+    // may begin with one.
+    session.pattern = text::Lower(text::TrimRight(patternText));
+    // Split where the search itself splits the pattern, so that the deletion question names
+    // the file that is deleted; a bare drive ("a:*.ini") keeps its "a:", so that what is done
+    // later with a listed name stays on that drive.
+    session.dirPart = std::string(FileSystem::DirectoryPartOf(session.pattern));
+
+    // The last stop's snapshot goes before the next one is read, so that two are never
+    // held besides the start snapshot.
+    session.working = Snapshot{};
+    PressProgress progress(session, services);
+    session.working = TakeSnapshot(services.fs, session.pattern, session.dirPart,
+                                   [&progress](std::size_t files) { progress.Read(files); });
+    progress.Done();
+    session.skipped = session.working.skipped;
+    const Snapshot& found = session.working;
+    // A stop that read the whole directory and found nothing has seen every file go: it
+    // ends the run like any other stop. Only a stop that could not read the directory
+    // leaves the run going, since nothing it did not see may be reported deleted.
+    const bool stopsWithAllGone = !session.idle && found.complete;
+    if (found.empty() && !stopsWithAllGone) {
+        // Neither starts nor ends a run; the rows stay, hidden.
+        session.notice = Notice::NoFiles;
+        if (!session.idle) {
+            services.messageBox.Show(CannotStopMessage(session), mb::kOk + mb::kIconExclamation);
+        } else if (found.started && !found.complete) {
+            session.skipped.push_back(ReadFailure(session.pattern, found.failure));
+        }
+    } else {
+        if (!found.complete) session.skipped.push_back(ReadFailure(session.pattern, found.failure));
+        session.rows.clear();
+        if (session.idle) {
+            if (starting) starting();
+            KeepSnapshot(session.working, session.start, session.rows);
+            session.idle = false;
+            session.startTime = RunTimeText(services.clock.Now());
+            BackupSystemFiles(session, options, paths, services);
+            KeepRunInStore(session, options, paths, services, progress);
+            // Every change of the start is complete before pending events run.
+            services.yield.DoEvents();
+        } else {
+            const ContentCheck contentDiffers =
+                StoredContentCheck(session, options, paths, services);
+            CompareSnapshots(session.working, session.start, session.rows, contentDiffers);
+            if (session.rows.empty()) session.notice = Notice::NoChanges;
+            session.idle = true;
+            session.stopTime = RunTimeText(services.clock.Now());
+            if (!session.closing) CheckSystemFiles(session, paths, services);
+            if (options.logAtStop) AppendLogEntry(session, paths, services);
+            // Only now has the stop done all it has to: a program ended while a start-up file is
+            // still asked about, or before the log entry is written, leaves the run to be resumed
+            // rather than lost.
+            MarkRunStopped(session, paths, services, progress);
+        }
+    }
+    session.busy = false;
+    services.pointer.SetHourglass(false);
+    ReportSkippedEntries(session, services);
+}
+
+std::string CannotStopMessage(const Session& session) {
+    return T().cannotStop + "\n" + session.pattern + "\n" + session.working.failure;
+}
+
+}  // namespace tolmi

@@ -1,0 +1,142 @@
+#include "app/WindowView.h"
+
+#include <cstddef>
+
+#include "monitor/Texts.h"
+#include "platform/Text.h"
+
+namespace tolmi {
+
+namespace {
+
+// The rows stand in the window: no notice has taken their place.
+bool ListShown(const Session& session) {
+    return session.notice == Notice::None;
+}
+
+// The rows as a finished press left them, to be acted on.
+bool RowsToActOn(const Session& session) {
+    return !session.busy && ListShown(session);
+}
+
+bool SelectedAddedRow(const MainWindowModel& model) {
+    const int selected = SelectedRow(model);
+    if (selected < 0) return false;
+    const StatusRows& rows = model.session.rows;
+    const auto i = static_cast<std::size_t>(selected);
+    return rows.Kind(i) == RowKind::Added && !rows.Marked(i);
+}
+
+// Only a report offers undo; a listing, however long, is never walked for it.
+bool AnyRowToUndo(const Session& session) {
+    if (!session.idle || !session.store.holdsRun) return false;
+    const StatusRows& rows = session.rows;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows.Kind(i) != RowKind::Listing && !rows.Marked(i)) return true;
+    }
+    return false;
+}
+
+std::string MessageOf(const Session& session) {
+    const Texts& t = T();
+    switch (session.progress) {
+        case Progress::Reading:
+            return t.readingFiles + std::to_string(session.filesRead);
+        case Progress::Saving:
+            return t.savingRun;
+        case Progress::None:
+            break;
+    }
+    switch (session.notice) {
+        case Notice::NoFiles:
+            return t.noFiles;
+        case Notice::NoChanges:
+            return t.noChanges;
+        case Notice::None:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+int SelectedRow(const MainWindowModel& model) {
+    const Input& input = model.input;
+    const StatusRows& rows = model.session.rows;
+    if (input.selectedRow < 0 || static_cast<std::size_t>(input.selectedRow) >= rows.size() ||
+        input.selectedRows != rows.RowsGeneration()) {
+        return -1;
+    }
+    return input.selectedRow;
+}
+
+bool& TickedOption(Options& options, Tick tick) {
+    switch (tick) {
+        case Tick::Icon:
+            return options.minimizeWhileRunning;
+        case Tick::Log:
+            return options.logAtStop;
+        case Tick::BkupConfig:
+            return options.backup[0];
+        case Tick::BkupAutoexec:
+            return options.backup[1];
+        case Tick::BkupWinIni:
+            return options.backup[2];
+        case Tick::BkupSystemIni:
+            return options.backup[3];
+        case Tick::KeepCopies:
+            return options.keepCopies;
+        case Tick::CompareContent:
+            break;
+    }
+    return options.compareContent;
+}
+
+bool TickedOption(const Options& options, Tick tick) {
+    Options copy = options;
+    return TickedOption(copy, tick);
+}
+
+WindowView ViewOf(const MainWindowModel& model) {
+    const Session& session = model.session;
+    const Texts& t = T();
+    WindowView view;
+
+    view.title = session.idle ? t.title : t.titleRunning + session.pattern;
+    view.imgOnOff = session.idle ? Picture::Idle : Picture::Monitoring;
+    view.icon = view.imgOnOff;
+    view.imgOnOffState = session.idle ? t.imgOnOffIdle : t.imgOnOffMonitoring;
+    view.windowState = model.frame.windowState;
+
+    // The pattern is locked while it is watched.
+    view.lblFileEnabled = session.idle;
+    view.cboSchDirEnabled = session.idle;
+    view.cboSchDirText = model.input.patternText;
+    view.cboSchDirItems = model.input.patterns;
+
+    // The first caption invites to watch; once a run has stopped, to start the next one.
+    view.cmdOnOffCaption = !session.idle              ? t.cmdStop
+                           : session.stopTime.empty() ? t.cmdWatch
+                                                      : t.cmdStart;
+    view.cmdOnOffEnabled = !text::TrimRight(model.input.patternText).empty();
+    view.cmdDelEnabled = RowsToActOn(session) && SelectedAddedRow(model);
+
+    view.lstStatusVisible = ListShown(session);
+    view.lstStatusSelected = SelectedRow(model);
+    // A progress shows over the rows; a notice in their place.
+    view.lblMessageCaption = MessageOf(session);
+    view.lblMessageVisible = session.progress != Progress::None || !ListShown(session);
+
+    // Only the first copy touches the start-up files and keeps a run's copies.
+    for (Tick tick : kTicks) {
+        MenuItemView& item = view.ticks[static_cast<std::size_t>(tick)];
+        item.checked = TickedOption(model.options, tick);
+        item.enabled = model.paths.FirstCopy() || tick == Tick::Icon || tick == Tick::Log;
+    }
+    view.mnuClip.enabled = RowsToActOn(session) && session.idle && !session.rows.empty();
+    view.mnuUndoAll.enabled = RowsToActOn(session) && AnyRowToUndo(session);
+    view.mnuSuspend.enabled = !session.idle && session.store.holdsRun && session.store.runSaved;
+    return view;
+}
+
+}  // namespace tolmi

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/MainWindowModel.h"
+
+namespace tolmi {
+
+enum class Picture { Idle, Monitoring };
+
+// The menu items that tick an option, in the order of the menu.
+enum class Tick {
+    Icon,
+    Log,
+    BkupConfig,
+    BkupAutoexec,
+    BkupWinIni,
+    BkupSystemIni,
+    KeepCopies,
+    CompareContent,
+};
+inline constexpr std::array<Tick, 8> kTicks = {
+    Tick::Icon,       Tick::Log,           Tick::BkupConfig, Tick::BkupAutoexec,
+    Tick::BkupWinIni, Tick::BkupSystemIni, Tick::KeepCopies, Tick::CompareContent,
+};
+
+// The option a tick shows.
+bool& TickedOption(Options& options, Tick tick);
+bool TickedOption(const Options& options, Tick tick);
+
+struct MenuItemView {
+    bool checked = false;
+    bool enabled = true;
+};
+
+// Everything the main window shows, named after its controls; texts CP932.
+struct WindowView {
+    std::string title;
+    Picture icon = Picture::Idle;
+    Picture imgOnOff = Picture::Idle;
+    std::string imgOnOffState;  // what a screen reader hears of the picture
+    bool lblFileEnabled = true;
+    bool cboSchDirEnabled = true;
+    std::string cboSchDirText;
+    std::vector<std::string> cboSchDirItems;
+    std::string cmdOnOffCaption;
+    bool cmdOnOffEnabled = false;
+    bool cmdDelEnabled = false;
+    bool lstStatusVisible = true;
+    int lstStatusSelected = -1;
+    bool lblMessageVisible = false;
+    std::string lblMessageCaption;
+    std::array<MenuItemView, kTicks.size()> ticks;
+    MenuItemView mnuClip, mnuUndoAll, mnuSuspend;
+    WindowState windowState = WindowState::Normal;
+
+    const MenuItemView& Item(Tick tick) const { return ticks[static_cast<std::size_t>(tick)]; }
+};
+
+// The selected row of the rows shown now, -1 when none is.
+int SelectedRow(const MainWindowModel& model);
+
+// The look of the main window in every state of its model: each caption, picture and
+// enabled, visible or ticked state has its one rule here.
+WindowView ViewOf(const MainWindowModel& model);
+
+}  // namespace tolmi

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "monitor/Snapshot.h"
+#include "monitor/StatusRows.h"
+#include "monitor/StoreLimits.h"
+#include "monitor/SystemFileBackup.h"
+
+namespace tolmi {
+
+// The user's choices for the runs to come. The menus show them; the steps read them here,
+// never from a menu.
+struct Options {
+    bool minimizeWhileRunning = false;  // 監視中はアイコン
+    bool logAtStop = false;             // 中止時にログ出力
+    bool keepCopies = true;             // 変更内容を保存
+    bool compareContent = false;        // 内容も比較
+    // The backup of config.sys, autoexec.bat, win.ini and system.ini at a start, in the
+    // order of `Paths::systemFiles`.
+    std::array<bool, 4> backup{};
+};
+
+// Where the program's files and the system files lie, and the settings that stay as the
+// load step found them.
+struct Paths {
+    int instanceCount = 1;  // this copy's number among the running ones
+    std::string programDir;
+    std::string settingsPath;
+    std::string windowsDir;
+    std::string bootRoot;
+    std::string backupExtension;
+    std::string logFileName;
+    std::string logFilePath;
+    std::string editorCommand;
+    bool editorChanged = false;  // chosen by the user: written back at the close
+    std::array<SystemFileBackup, 4> systemFiles;
+    StoreLimits storeLimits;  // the store's switch is Options::keepCopies
+    // The two store switches as the settings file gave them, so that only a switch the user
+    // changed is written back.
+    bool keepCopiesAtLoad = true;
+    bool compareContentAtLoad = false;
+
+    // Only the first copy touches the system files and the run store.
+    bool FirstCopy() const { return instanceCount == 1; }
+};
+
+// What stands in the place of the list: no file matched, or the stop found no change.
+enum class Notice { None, NoFiles, NoChanges };
+
+// What a long press is doing, shown over the list while it lasts.
+enum class Progress { None, Reading, Saving };
+
+// What the run store holds of the session's run, as the store's steps leave it.
+struct RunKeeping {
+    // The store holds the run of `Session::start` (from its start or its resume on); false
+    // before the first start, in later copies, and once the store was given up.
+    bool holdsRun = false;
+    // That run's manifest reached the disk, so the run survives the end of the program.
+    bool runSaved = false;
+    // The program ends with the run left open (監視を保留して終了).
+    bool suspending = false;
+    // This copy works without the run store, as later copies do: a live copy owns it, or it
+    // holds an open run of a directory this copy's drives do not lead to.
+    bool withheld = false;
+};
+
+// The monitoring session: the run under way or the last one, and what it found. It holds
+// no caption and no enabled state; a window derives its look from it.
+struct Session {
+    bool idle = true;
+    bool busy = false;     // a start or stop is under way
+    bool closing = false;  // the program ends: the stop asks nothing about start-up files
+    bool closed = false;   // the closing step has run; nothing may start afterwards
+    std::string pattern;   // trimmed and lower-cased, as the snapshots read it
+    std::string dirPart;   // the pattern up to where the search splits it
+    Snapshot working;
+    Snapshot start;
+    std::string startTime;
+    std::string stopTime;              // empty until the first stop
+    std::vector<std::string> skipped;  // what the last snapshot could not read
+    Notice notice = Notice::None;
+    Progress progress = Progress::None;
+    std::size_t filesRead = 0;  // while reading
+    StatusRows rows;
+    // The stamp of each start-up file's backup made at this run's start, in the order of
+    // `Paths::systemFiles`; empty when none was made.
+    std::array<std::string, 4> backupStamps;
+    RunKeeping store;
+};
+
+}  // namespace tolmi

@@ -1,0 +1,527 @@
+#include "store/RunManifest.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "platform/ContentHash.h"
+
+namespace tolmi {
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr std::string_view kHeader = "TOLMI-RUN";
+constexpr int kVersion = 3;
+constexpr std::string_view kChecksum = "checksum ";
+
+constexpr std::int32_t kMaxNs = 999'999'999;
+
+const char* ReasonWord(NoCopyReason r) {
+    switch (r) {
+        case NoCopyReason::TooLarge:
+            return "too-large";
+        case NoCopyReason::RunLimit:
+            return "run-limit";
+        case NoCopyReason::SwitchedOff:
+            return "off";
+        case NoCopyReason::Unreadable:
+            return "unreadable";
+        case NoCopyReason::NotSaved:
+            return "not-saved";
+        case NoCopyReason::None:
+            break;
+    }
+    return "";
+}
+
+std::optional<NoCopyReason> ReasonOf(std::string_view word) {
+    for (NoCopyReason r :
+         {NoCopyReason::TooLarge, NoCopyReason::RunLimit, NoCopyReason::SwitchedOff,
+          NoCopyReason::Unreadable, NoCopyReason::NotSaved}) {
+        if (word == ReasonWord(r)) return r;
+    }
+    return std::nullopt;
+}
+
+bool NeedsEscape(unsigned char c) {
+    return c <= 0x20 || c == 0x7F || c == '%';
+}
+
+void AppendField(std::string& out, std::string_view bytes) {
+    if (bytes.empty()) {
+        out += '%';
+        return;
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    // Runs of plain bytes go in one piece: a manifest holds a million names.
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        if (!NeedsEscape(c)) continue;
+        out.append(bytes.data() + plain, i - plain);
+        const char escape[3] = {'%', kHex[c >> 4], kHex[c & 15]};
+        out.append(escape, 3);
+        plain = i + 1;
+    }
+    out.append(bytes.data() + plain, bytes.size() - plain);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The inverse of Field; nullopt for anything Field would not have written.
+std::optional<std::string> Unfield(std::string_view f) {
+    if (f == "%") return std::string();
+    if (f.empty()) return std::nullopt;
+    std::string out;
+    out.reserve(f.size());
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        auto c = static_cast<unsigned char>(f[i]);
+        if (c != '%') {
+            if (NeedsEscape(c)) return std::nullopt;
+            out += f[i];
+            continue;
+        }
+        if (i + 2 >= f.size()) return std::nullopt;
+        int hi = HexDigit(f[i + 1]);
+        int lo = HexDigit(f[i + 2]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        auto decoded = static_cast<unsigned char>(hi * 16 + lo);
+        if (!NeedsEscape(decoded)) return std::nullopt;
+        out += static_cast<char>(decoded);
+        i += 2;
+    }
+    return out;
+}
+
+template <typename Int>
+std::optional<Int> Number(std::string_view s) {
+    Int value{};
+    if (s.empty() || s.front() == '+') return std::nullopt;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return value;
+}
+
+std::vector<std::string_view> Split(std::string_view line) {
+    std::vector<std::string_view> parts;
+    std::size_t begin = 0;
+    for (;;) {
+        std::size_t blank = line.find(' ', begin);
+        parts.push_back(
+            line.substr(begin, blank == std::string_view::npos ? blank : blank - begin));
+        if (blank == std::string_view::npos) return parts;
+        begin = blank + 1;
+    }
+}
+
+// The run's host directory as the store may hand it back: the root, or an absolute path
+// without NUL and without an empty, "." or ".." component.
+bool PlainDirectory(const std::string& path) {
+    if (path == "/") return true;
+    if (path.size() < 2 || path.front() != '/' || path.back() == '/') return false;
+    if (path.find('\0') != std::string::npos) return false;
+    std::size_t begin = 1;
+    for (;;) {
+        std::size_t slash = path.find('/', begin);
+        std::string_view part = std::string_view(path).substr(
+            begin, slash == std::string::npos ? std::string::npos : slash - begin);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string::npos) return true;
+        begin = slash + 1;
+    }
+}
+
+// A name of a file in that directory and nothing more.
+bool PlainHostName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\0"s) == std::string_view::npos;
+}
+
+// Reads the records of a manifest whose checksum has held.
+class Reader {
+  public:
+    explicit Reader(std::string_view body) : body_(body) {}
+
+    // The next line's tag and fields.
+    std::optional<std::vector<std::string_view>> Line() {
+        if (pos_ >= body_.size()) return std::nullopt;
+        std::size_t end = body_.find('\n', pos_);
+        if (end == std::string_view::npos) return std::nullopt;
+        std::string_view line = body_.substr(pos_, end - pos_);
+        pos_ = end + 1;
+        return Split(line);
+    }
+
+    // The fields of the next line, which must carry `tag` and exactly `fields` fields.
+    std::optional<std::vector<std::string_view>> Next(std::string_view tag, std::size_t fields) {
+        auto parts = Line();
+        if (!parts || !Is(*parts, tag, fields)) return std::nullopt;
+        parts->erase(parts->begin());
+        return parts;
+    }
+
+    static bool Is(const std::vector<std::string_view>& parts, std::string_view tag,
+                   std::size_t fields) {
+        return parts.size() == fields + 1 && parts[0] == tag;
+    }
+
+    bool AtEnd() const { return pos_ == body_.size(); }
+
+  private:
+    std::string_view body_;
+    std::size_t pos_ = 0;
+};
+
+bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& newer) {
+    Reader r(body);
+    auto header = r.Next(kHeader, 1);
+    if (!header) return false;
+    auto version = Number<int>((*header)[0]);
+    if (!version) return false;
+    // Version 2 lacked the frame of each copy, so its copies could not be checked unread.
+    if (*version != kVersion) {
+        newer = *version > kVersion;
+        return false;
+    }
+
+    auto state = r.Next("state", 1);
+    if (!state) return false;
+    if ((*state)[0] == "open") {
+        m.state = RunState::Open;
+    } else if ((*state)[0] == "stopped") {
+        m.state = RunState::Stopped;
+    } else {
+        return false;
+    }
+
+    auto pattern = r.Next("pattern", 1);
+    auto started = pattern ? r.Next("start", 2) : std::nullopt;
+    auto stop = started ? r.Next("stop", 1) : std::nullopt;
+    auto stamps = stop ? r.Next("stamps", 4) : std::nullopt;
+    auto limits = stamps ? r.Next("limits", 4) : std::nullopt;
+    auto complete = limits ? r.Next("complete", 1) : std::nullopt;
+    // The directory's device and inode follow its path; a run written without them is known
+    // by its path alone.
+    auto dir = complete ? r.Line() : std::nullopt;
+    if (!dir || !(Reader::Is(*dir, "dir", 1) || Reader::Is(*dir, "dir", 3))) return false;
+    dir->erase(dir->begin());
+    auto patternText = Unfield((*pattern)[0]);
+    auto startSeconds = Number<std::int64_t>((*started)[0]);
+    auto startText = Unfield((*started)[1]);
+    auto stopText = Unfield((*stop)[0]);
+    auto enabled = Number<int>((*limits)[0]);
+    auto perFile = Number<std::uint64_t>((*limits)[1]);
+    auto perRun = Number<std::uint64_t>((*limits)[2]);
+    auto files = Number<std::uint64_t>((*limits)[3]);
+    auto whole = Number<int>((*complete)[0]);
+    auto hostDir = Unfield((*dir)[0]);
+    if (!patternText || !startSeconds || !startText || !stopText || !enabled || !perFile ||
+        !perRun || !files || (*enabled != 0 && *enabled != 1) || !whole ||
+        (*whole != 0 && *whole != 1) || !hostDir || !PlainDirectory(*hostDir)) {
+        return false;
+    }
+    if (dir->size() == 3) {
+        auto device = Number<std::uint64_t>((*dir)[1]);
+        auto inode = Number<std::uint64_t>((*dir)[2]);
+        if (!device || !inode) return false;
+        start.hostDirId = {*device, *inode};
+    }
+    start.complete = *whole == 1;
+    start.hostDir = std::move(*hostDir);
+    m.pattern = *patternText;
+    m.startSeconds = *startSeconds;
+    m.startTime = *startText;
+    m.stopTime = *stopText;
+    m.limits = {*enabled == 1, *perFile, *perRun, *files};
+    m.rest = RunManifest::RestFor(m.limits);
+    for (std::size_t i = 0; i < m.backupStamps.size(); ++i) {
+        auto stamp = Unfield((*stamps)[i]);
+        if (!stamp) return false;
+        m.backupStamps[i] = *stamp;
+    }
+
+    auto entries = r.Next("entries", 2);
+    if (!entries) return false;
+    auto count = Number<std::size_t>((*entries)[0]);
+    auto records = Number<std::size_t>((*entries)[1]);
+    // Each entry takes a line of at least a dozen bytes: a count beyond that is damage, not
+    // a reason to reserve memory.
+    if (!count || *count > body.size() / 16 || !records || *records > *count) return false;
+    std::vector<SnapshotEntry>& kept = start.entries.Own();
+    kept.reserve(*count);
+    m.copies.reserve(*records);
+    std::uint32_t nextCopy = 1;
+    std::string previousHost;
+    for (std::size_t i = 0; i < *count; ++i) {
+        auto e = r.Next("entry", 6);
+        if (!e) return false;
+        auto mtime = Number<std::int64_t>((*e)[0]);
+        auto exact = Number<int>((*e)[1]);
+        auto device = Number<std::uint64_t>((*e)[2]);
+        auto inode = Number<std::uint64_t>((*e)[3]);
+        auto name = Unfield((*e)[4]);
+        auto host = Unfield((*e)[5]);
+        if (!mtime || !exact || (*exact != 0 && *exact != 1) || !device || !inode || !name ||
+            name->empty() || name->find('\0') != std::string::npos || !host) {
+            return false;
+        }
+        // An empty host name is the DOS name itself, as the host most often spells it.
+        if (host->empty()) *host = *name;
+        if (!PlainHostName(*host)) return false;
+        if (!kept.empty()) {
+            int c = CompareNames(kept.back().Name(), *name);
+            if (c < 0 || (c == 0 && CompareNames(previousHost, *host) <= 0)) return false;
+        }
+        kept.emplace_back(*name, *host, *mtime, *exact == 1, FileId{*device, *inode});
+        previousHost = std::move(*host);
+        if (i >= *records) continue;
+
+        StoredCopy copy;
+        auto line = r.Line();
+        if (!line) return false;
+        const std::vector<std::string_view>& c = *line;
+        if (Reader::Is(c, "copy", 11)) {
+            auto index = Number<std::uint32_t>(c[1]);
+            auto size = Number<std::uint64_t>(c[2]);
+            std::uint64_t hash = 0;
+            bool hashOk = ContentHash::FromHex(c[3], hash);
+            auto cmtime = Number<std::int64_t>(c[4]);
+            auto cns = Number<std::int32_t>(c[5]);
+            auto changed = Number<int>(c[6]);
+            auto frameSize = Number<std::uint64_t>(c[7]);
+            std::uint64_t frameHash = 0;
+            bool frameHashOk = ContentHash::FromHex(c[8], frameHash);
+            if (!index || *index != nextCopy || !size || !hashOk || !cmtime || !cns || *cns < 0 ||
+                *cns > kMaxNs || !changed || (*changed != 0 && *changed != 1) || !frameSize ||
+                !frameHashOk) {
+                return false;
+            }
+            ++nextCopy;
+            copy.index = *index;
+            copy.content = {*size, hash};
+            copy.frame = {*frameSize, frameHash};
+            copy.mtime = *cmtime;
+            copy.mtimeNs = *cns;
+            copy.timeChanged = *changed == 1;
+            auto mode = Number<std::uint32_t>(c[9]);
+            auto uid = Number<std::uint32_t>(c[10]);
+            auto gid = Number<std::uint32_t>(c[11]);
+            // Unknown, or a regular file's type bits with its permission bits alone.
+            constexpr std::uint32_t kRegular = 0100000;
+            if (!mode || !uid || !gid ||
+                (*mode != 0 && (*mode & ~std::uint32_t{07777}) != kRegular)) {
+                return false;
+            }
+            copy.mode = {*mode, *uid, *gid};
+        } else if (Reader::Is(c, "nocopy", 3)) {
+            auto reason = ReasonOf(c[1]);
+            auto size = Number<std::uint64_t>(c[2]);
+            auto problem = Unfield(c[3]);
+            if (!reason || !size || !problem) return false;
+            copy.missing = *reason;
+            copy.content.size = *size;
+            copy.problem = *problem;
+        } else {
+            return false;
+        }
+        m.copies.push_back(std::move(copy));
+    }
+
+    auto unreadable = r.Next("unreadable", 1);
+    if (!unreadable) return false;
+    auto unreadableCount = Number<std::size_t>((*unreadable)[0]);
+    if (!unreadableCount || *unreadableCount > body.size() / 8) return false;
+    for (std::size_t i = 0; i < *unreadableCount; ++i) {
+        auto n = r.Next("name", 1);
+        if (!n) return false;
+        auto name = Unfield((*n)[0]);
+        // A name of the directory, as the search gave it: never a path of its own.
+        if (!name || name->empty() || name->find_first_of("/\0"s) != std::string::npos)
+            return false;
+        if (!start.unreadable.empty() && !(start.unreadable.back() < *name)) return false;
+        start.unreadable.push_back(std::move(*name));
+    }
+    return r.AtEnd();
+}
+
+// Forms the lines of a manifest and hands them on in pieces, the checksum taken as they go.
+class ManifestWriter {
+  public:
+    static constexpr std::size_t kPiece = 64 * 1024;
+
+    explicit ManifestWriter(ByteSink& out) : out_(out) { buffer_.reserve(kPiece + 4096); }
+
+    ManifestWriter& Word(std::string_view word) {
+        Blank();
+        buffer_ += word;
+        return *this;
+    }
+    ManifestWriter& Field(std::string_view bytes) {
+        Blank();
+        AppendField(buffer_, bytes);
+        return *this;
+    }
+    template <typename Int>
+    ManifestWriter& Number(Int value) {
+        Blank();
+        char digits[24];
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+        buffer_.append(digits, end);
+        return *this;
+    }
+    void EndLine() {
+        buffer_ += '\n';
+        lineStarted_ = false;
+        if (buffer_.size() >= kPiece) Flush();
+    }
+    // The checksum line after all the others.
+    void Finish() {
+        Flush();
+        const std::string last = std::string(kChecksum) + ContentHash::ToHex(hash_.Value()) + "\n";
+        out_.Put(last);
+    }
+
+  private:
+    void Blank() {
+        if (lineStarted_) buffer_ += ' ';
+        lineStarted_ = true;
+    }
+    void Flush() {
+        hash_.Add(buffer_);
+        out_.Put(buffer_);
+        buffer_.clear();
+    }
+
+    ByteSink& out_;
+    ContentHash hash_;
+    std::string buffer_;
+    bool lineStarted_ = false;
+};
+
+class StringSink final : public ByteSink {
+  public:
+    explicit StringSink(std::string& text) : text_(text) {}
+    void Put(std::string_view bytes) override { text_ += bytes; }
+
+  private:
+    std::string& text_;
+};
+
+}  // namespace
+
+void RunManifest::Write(const Snapshot& start, ByteSink& out,
+                        const std::function<void()>& tick) const {
+    // How many entries go between two ticks.
+    constexpr std::size_t kTickEvery = 4096;
+    ManifestWriter w(out);
+    w.Word(kHeader).Number(kVersion).EndLine();
+    w.Word("state").Word(state == RunState::Open ? "open" : "stopped").EndLine();
+    w.Word("pattern").Field(pattern).EndLine();
+    w.Word("start").Number(startSeconds).Field(startTime).EndLine();
+    w.Word("stop").Field(stopTime).EndLine();
+    w.Word("stamps");
+    for (const std::string& stamp : backupStamps) w.Field(stamp);
+    w.EndLine();
+    w.Word("limits")
+        .Word(limits.enabled ? "1" : "0")
+        .Number(limits.perFile)
+        .Number(limits.perRun)
+        .Number(limits.files)
+        .EndLine();
+    w.Word("complete").Word(start.complete ? "1" : "0").EndLine();
+    w.Word("dir")
+        .Field(start.hostDir)
+        .Number(start.hostDirId.device)
+        .Number(start.hostDirId.inode)
+        .EndLine();
+    const std::size_t count = start.entries.size();
+    const std::size_t records = std::min(copies.size(), count);
+    w.Word("entries").Number(count).Number(records).EndLine();
+    std::string host;
+    for (std::size_t i = 0; i < count; ++i) {
+        const SnapshotEntry& e = start.entries[i];
+        host = e.HostName();
+        w.Word("entry")
+            .Number(e.Mtime())
+            .Word(e.ExactName() ? "1" : "0")
+            .Number(e.Id().device)
+            .Number(e.Id().inode)
+            .Field(e.Name())
+            .Field(host == e.Name() ? std::string_view() : std::string_view(host))
+            .EndLine();
+        if (i < records) {
+            const StoredCopy& c = copies[i];
+            if (c.has() && c.index != 0) {
+                w.Word("copy")
+                    .Number(c.index)
+                    .Number(c.content.size)
+                    .Word(ContentHash::ToHex(c.content.hash))
+                    .Number(c.mtime)
+                    .Number(c.mtimeNs)
+                    .Word(c.timeChanged ? "1" : "0")
+                    .Number(c.frame.size)
+                    .Word(ContentHash::ToHex(c.frame.hash))
+                    .Number(c.mode.mode)
+                    .Number(c.mode.uid)
+                    .Number(c.mode.gid)
+                    .EndLine();
+            } else {
+                NoCopyReason why = c.has() ? NoCopyReason::NotSaved : c.missing;
+                w.Word("nocopy")
+                    .Word(ReasonWord(why))
+                    .Number(c.content.size)
+                    .Field(c.problem)
+                    .EndLine();
+            }
+        }
+        if (tick && (i + 1) % kTickEvery == 0) tick();
+    }
+    w.Word("unreadable").Number(start.unreadable.size()).EndLine();
+    for (const std::string& n : start.unreadable) w.Word("name").Field(n).EndLine();
+    w.Finish();
+}
+
+std::string RunManifest::ToText(const Snapshot& start) const {
+    std::string text;
+    StringSink sink(text);
+    Write(start, sink);
+    return text;
+}
+
+ManifestRead RunManifest::Parse(std::string_view text) {
+    ManifestRead result;
+    // The checksum line is the last one; a manifest cut anywhere before its end has none.
+    if (text.empty() || text.back() != '\n') {
+        result.problem = ManifestProblem::Truncated;
+        return result;
+    }
+    std::size_t lastStart = text.rfind('\n', text.size() - 2);
+    lastStart = lastStart == std::string_view::npos ? 0 : lastStart + 1;
+    std::string_view last = text.substr(lastStart, text.size() - 1 - lastStart);
+    std::uint64_t stored = 0;
+    if (last.substr(0, kChecksum.size()) != kChecksum ||
+        !ContentHash::FromHex(last.substr(kChecksum.size()), stored)) {
+        result.problem = ManifestProblem::Truncated;
+        return result;
+    }
+    std::string_view body = text.substr(0, lastStart);
+    if (ContentHash::Of(body) != stored) {
+        result.problem = ManifestProblem::ChecksumWrong;
+        return result;
+    }
+    bool newer = false;
+    if (!ParseBody(body, result.manifest, result.start, newer)) {
+        result.problem = newer ? ManifestProblem::NewerVersion : ManifestProblem::Malformed;
+        result.manifest = RunManifest{};
+        result.start = Snapshot{};
+    }
+    return result;
+}
+
+}  // namespace tolmi

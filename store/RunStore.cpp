@@ -1,0 +1,411 @@
+#include "store/RunStore.h"
+
+#include <algorithm>
+
+#include "monitor/Texts.h"
+#include "platform/FileSystem.h"
+#include "store/RestoreJournal.h"
+
+namespace tolmi {
+
+namespace {
+
+// A manifest names every file of a snapshot in some sixty bytes each: a directory of ten
+// million files stays below this.
+constexpr std::uint64_t kMaxManifestBytes = 1024ull * 1024 * 1024;
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "<digits>.zst" with no leading zero: the only copy names the store writes.
+bool IsCopyName(std::string_view name) {
+    constexpr std::string_view kSuffix = ".zst";
+    if (name.size() <= kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix)
+        return false;
+    std::string_view number = name.substr(0, name.size() - kSuffix.size());
+    return AllDigits(number) && number.front() != '0';
+}
+
+}  // namespace
+
+RunStore::RunStore(CompressedFiles& files, const std::string& programDirectory) : files_(files) {
+    root_ = programDirectory;
+    while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+    if (root_ != "/") root_ += '/';
+    dir_ = root_ + std::string(kDirectoryName);
+}
+
+StoreClaim RunStore::Claim() {
+    if (withdrawn_) return StoreClaim::InUse;
+    if (owner_.Held()) return StoreClaim::Owned;
+    switch (owner_.Take(root_ + std::string(kOwnerLockName), FileLock::Kind::Exclusive, false)) {
+        case FileLock::Result::Held:
+            return StoreClaim::Owned;
+        case FileLock::Result::Busy:
+            return StoreClaim::InUse;
+        case FileLock::Result::Failed:
+            break;
+    }
+    return StoreClaim::Unlocked;
+}
+
+void RunStore::Withdraw() {
+    withdrawn_ = true;
+    owner_.Release();
+    Forget();
+}
+
+FileOutcome RunStore::MayWrite() {
+    if (Claim() == StoreClaim::InUse) return FileOutcome{FileStatus::WriteFailed, T().storeInUse};
+    return {};
+}
+
+FileLock RunStore::WriteLock(FileLock::Kind kind) const {
+    FileLock lock;
+    lock.Take(root_ + std::string(kWriteLockName), kind, true);
+    return lock;
+}
+
+std::string RunStore::CopyPath(std::uint32_t index) const {
+    return dir_ + "/" + std::to_string(index) + ".zst";
+}
+
+std::string RunStore::ManifestPath() const {
+    return dir_ + "/" + std::string(kManifestName);
+}
+
+std::string RunStore::JournalPath() const {
+    return dir_ + "/" + std::string(RestoreJournal::kName);
+}
+
+bool RunStore::IsOwnedName(std::string_view name) const {
+    if (name == kManifestName || name == RestoreJournal::kName || IsCopyName(name)) return true;
+    // A temporary file of a write that did not finish: "." + the name + "." + six characters.
+    constexpr std::size_t kTempTail = 7;
+    if (name.size() < 1 + kTempTail + 1 || name.front() != '.' ||
+        name[name.size() - kTempTail] != '.') {
+        return false;
+    }
+    std::string_view inner = name.substr(1, name.size() - 1 - kTempTail);
+    return inner == kManifestName || inner == RestoreJournal::kName || IsCopyName(inner);
+}
+
+void RunStore::Forget() {
+    manifest_ = RunManifest{};
+    hasRun_ = false;
+    entries_ = 0;
+    hostDir_.clear();
+}
+
+StoreBegin RunStore::Begin(RunManifest run, const Snapshot& start,
+                           const std::function<void()>& tick) {
+    StoreBegin result;
+    FileOutcome made = MayWrite();
+    FileLock writing;
+    if (made.ok()) {
+        writing = WriteLock(FileLock::Kind::Exclusive);
+        // What the last run left must be gone before anything of this one is written, or its
+        // manifest could end up naming this run's copies.
+        made = RemoveFiles(tick);
+    }
+    run.state = RunState::Open;
+    run.stopTime.clear();
+    run.copies.clear();
+    run.rest = RunManifest::RestFor(run.limits);
+    hasRun_ = true;
+    entries_ = start.entries.size();
+    hostDir_ = start.hostDir;
+
+    if (made.ok()) made = files_.MakeDirectory(dir_);
+    if (!made.ok()) {
+        run.rest.missing = NoCopyReason::NotSaved;
+        run.rest.problem = made.detail;
+        result.failure = made;
+        manifest_ = std::move(run);
+        return result;
+    }
+
+    KeepCopies(run, start, tick, result);
+    manifest_ = std::move(run);
+    // The copies are on the disk before the manifest that names them is.
+    const bool copied = std::any_of(manifest_.copies.begin(), manifest_.copies.end(),
+                                    [](const StoredCopy& c) { return c.has(); });
+    FileOutcome written = copied ? files_.Sync(dir_, tick) : FileOutcome{};
+    if (written.ok()) written = WriteManifest(start, tick);
+    result.saved = written.ok();
+    if (!written.ok()) result.failure = written;
+    return result;
+}
+
+FileOutcome RunStore::WriteManifest(const Snapshot& start, const std::function<void()>& tick) {
+    return files_.WriteStream(
+        ManifestPath(), [&](ByteSink& out) { manifest_.Write(start, out, tick); }, tick);
+}
+
+void RunStore::KeepCopies(RunManifest& run, const Snapshot& start,
+                          const std::function<void()>& tick, StoreBegin& result) {
+    const StoreLimits& limits = run.limits;
+    if (!limits.enabled) return;
+    std::uint64_t used = 0;
+    std::uint32_t next = 1;
+    // Past a limit every remaining file goes without, so what is kept does not depend on
+    // which later file happens to be small.
+    for (std::size_t i = 0; i < start.entries.size() && run.copies.size() < limits.files; ++i) {
+        const std::uint64_t room = limits.perRun - std::min(used, limits.perRun);
+        if (room < StoreLimits::kBlock) return;
+        const std::uint64_t most =
+            std::min(limits.perFile, room / StoreLimits::kBlock * StoreLimits::kBlock);
+        const std::string source = start.HostPath(i);
+        CompressOutcome out = files_.Compress(source, CopyPath(next), most);
+        // A file being written while it is read is tried once more before it is given up.
+        if (out.status == FileStatus::Changed) out = files_.Compress(source, CopyPath(next), most);
+        if (tick) tick();
+
+        StoredCopy& copy = run.copies.emplace_back();
+        switch (out.status) {
+            case FileStatus::Ok:
+                copy.index = next++;
+                copy.content = out.content;
+                copy.frame = out.frame;
+                copy.mtime = out.mtime;
+                copy.mtimeNs = out.mtimeNs;
+                copy.mode = out.mode;
+                copy.timeChanged = out.mtime != start.entries[i].Mtime();
+                used += StoreLimits::OnDisk(out.content.size);
+                break;
+            case FileStatus::TooLarge:
+                copy.content.size = out.content.size;
+                if (out.content.size > limits.perFile) {
+                    copy.missing = NoCopyReason::TooLarge;
+                    break;
+                }
+                copy.missing = NoCopyReason::RunLimit;
+                return;
+            case FileStatus::WriteFailed:
+                copy.missing = NoCopyReason::NotSaved;
+                copy.problem = out.detail;
+                result.notCopied.push_back(i);
+                break;
+            case FileStatus::Changed:
+                copy.missing = NoCopyReason::Unreadable;
+                copy.problem = T().storeKeptChanging;
+                result.notCopied.push_back(i);
+                break;
+            default:
+                copy.missing = NoCopyReason::Unreadable;
+                copy.problem = out.detail;
+                result.notCopied.push_back(i);
+                break;
+        }
+    }
+}
+
+StoreLoad RunStore::Load() {
+    StoreLoad result;
+    Forget();
+    // An undo cut short by a kill is finished first, by the copy that owns the store (a start
+    // claims it before it reads the store).
+    if (owner_.Held()) {
+        const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
+        FinishInterruptedRestores();
+    }
+    const FileLock reading = WriteLock(FileLock::Kind::Shared);
+
+    ListOutcome list = files_.ListDirectory(dir_);
+    if (list.status == FileStatus::Missing) return result;
+    if (!list.ok()) {
+        result.state = StoreState::Damaged;
+        result.failure = list;
+        return result;
+    }
+    bool hasManifest = false;
+    bool hasOwned = false;
+    for (const std::string& name : list.names) {
+        if (name == kManifestName) hasManifest = true;
+        if (IsOwnedName(name)) hasOwned = true;
+    }
+    if (!hasManifest) {
+        result.state = hasOwned ? StoreState::Incomplete : StoreState::Empty;
+        return result;
+    }
+
+    ManifestRead read;
+    {
+        ReadOutcome text = files_.ReadFile(ManifestPath(), kMaxManifestBytes, Links::Refuse);
+        if (!text.ok()) {
+            result.state = StoreState::Damaged;
+            result.failure = text;
+            return result;
+        }
+        read = RunManifest::Parse(text.bytes);
+    }
+    if (!read.ok()) {
+        result.state = StoreState::Damaged;
+        result.problem = read.problem;
+        return result;
+    }
+    manifest_ = std::move(read.manifest);
+    hasRun_ = true;
+    entries_ = read.start.entries.size();
+    hostDir_ = read.start.hostDir;
+    result.start = std::move(read.start);
+    result.state = manifest_.state == RunState::Open ? StoreState::Open : StoreState::Stopped;
+    // Only a run brought back needs its copies checked now; a stopped one waits for the next
+    // start to replace it. The check reads each frame as it lies on the disk, without
+    // decoding it, so that no copy, however crafted, can hold the start up; a copy is decoded
+    // and checked again whenever it is used.
+    if (result.state != StoreState::Open) return result;
+    for (std::size_t i = 0; i < manifest_.copies.size(); ++i) {
+        const StoredCopy& c = manifest_.copies[i];
+        if (!c.has()) continue;
+        if (!files_.CheckCopy(CopyPath(c.index), c.frame).ok()) result.damagedCopies.push_back(i);
+    }
+    return result;
+}
+
+FileOutcome RunStore::MarkStopped(const Snapshot& start, const std::string& stopTime,
+                                  const std::function<void()>& tick) {
+    if (!Holds(start)) return FileOutcome{FileStatus::Missing, {}};
+    if (FileOutcome allowed = MayWrite(); !allowed.ok()) return allowed;
+    const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
+    manifest_.state = RunState::Stopped;
+    manifest_.stopTime = stopTime;
+    return WriteManifest(start, tick);
+}
+
+FileOutcome RunStore::Remove(const std::function<void()>& tick) {
+    if (FileOutcome allowed = MayWrite(); !allowed.ok()) {
+        Forget();
+        return allowed;
+    }
+    const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
+    return RemoveFiles(tick);
+}
+
+FileOutcome RunStore::RemoveFiles(const std::function<void()>& tick) {
+    Forget();
+    FinishInterruptedRestores();
+    ListOutcome list = files_.ListDirectory(dir_);
+    if (list.status == FileStatus::Missing) return {};
+    // A link in the directory's place goes, never what it names; a file of the user's there
+    // stays, and the store cannot be used until it is moved away.
+    if (list.status == FileStatus::NotOrdinary) return files_.RemoveLink(dir_);
+    if (!list.ok()) return list;
+
+    FileOutcome first;
+    auto remove = [&](const std::string& name) {
+        FileOutcome out = files_.RemoveFile(dir_ + "/" + name);
+        if (!out.ok() && out.status != FileStatus::Missing && first.ok()) first = out;
+        if (tick) tick();
+    };
+    // The manifest goes first: a store cut short from here on has nothing to resume.
+    if (std::find(list.names.begin(), list.names.end(), kManifestName) != list.names.end())
+        remove(std::string(kManifestName));
+    if (!first.ok()) return first;
+    for (const std::string& name : list.names) {
+        if (name != kManifestName && IsOwnedName(name)) remove(name);
+    }
+    // Anything the store did not write keeps the directory, and stays.
+    files_.RemoveDirectory(dir_);
+    return first;
+}
+
+ReadOutcome RunStore::ReadCopy(std::size_t entry, std::uint64_t maxBytes) const {
+    const StoredCopy& c = manifest_.CopyOf(entry);
+    if (!hasRun_ || entry >= entries_ || !c.has()) {
+        ReadOutcome none;
+        none.status = FileStatus::Missing;
+        return none;
+    }
+    FileOutcome whole = files_.CheckCopy(CopyPath(c.index), c.frame);
+    if (!whole.ok()) {
+        ReadOutcome refused;
+        refused.status = whole.status;
+        refused.detail = whole.detail;
+        return refused;
+    }
+    return files_.Decompress(CopyPath(c.index), c.content, maxBytes);
+}
+
+FileOutcome RunStore::Restore(std::size_t entry, const std::string& target) const {
+    return Restore(std::vector<RestoreItem>{{entry, target}}).front();
+}
+
+std::vector<FileOutcome> RunStore::Restore(const std::vector<RestoreItem>& items) const {
+    std::vector<FileOutcome> outcomes(items.size());
+    // The run in hand was had by a claim: only a store given up since is refused here.
+    if (withdrawn_) {
+        for (FileOutcome& o : outcomes) o = FileOutcome{FileStatus::WriteFailed, T().storeInUse};
+        return outcomes;
+    }
+    const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
+    RestoreJournal journal;
+    std::vector<std::size_t> recorded;  // the item of each temporary in the journal
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const RestoreItem& item = items[i];
+        if (!hasRun_ || item.entry >= entries_ || !manifest_.CopyOf(item.entry).has()) {
+            outcomes[i] = FileOutcome{FileStatus::Missing, {}};
+            continue;
+        }
+        // Only a copy that is still the frame written is decoded, as ReadCopy does.
+        const StoredCopy& c = manifest_.CopyOf(item.entry);
+        if (FileOutcome whole = files_.CheckCopy(CopyPath(c.index), c.frame); !whole.ok()) {
+            outcomes[i] = whole;
+            continue;
+        }
+        std::string temporary = files_.TemporaryBeside(item.target);
+        if (temporary.empty()) {
+            outcomes[i] = FileOutcome{FileStatus::WriteFailed, {}};
+            continue;
+        }
+        journal.temporaries.push_back(std::move(temporary));
+        recorded.push_back(i);
+    }
+    if (recorded.empty()) return outcomes;
+    // No temporary file is created before the store can name it to the next start.
+    const FileOutcome noted = files_.WriteFile(JournalPath(), journal.ToText());
+    if (!noted.ok()) {
+        for (std::size_t i : recorded) outcomes[i] = noted;
+        return outcomes;
+    }
+    for (std::size_t k = 0; k < recorded.size(); ++k) {
+        const RestoreItem& item = items[recorded[k]];
+        const StoredCopy& c = manifest_.CopyOf(item.entry);
+        const std::string& temporary = journal.temporaries[k];
+        outcomes[recorded[k]] = files_.DecompressTo(CopyPath(c.index), c.content, item.target,
+                                                    temporary, {c.mtime, c.mtimeNs, c.mode});
+        // A failed restore leaves no temporary of its own; a file of that name now is
+        // someone else's, which the record must not name.
+        if (!outcomes[recorded[k]].ok() && FileSystem::HostEntryAt(temporary).Exists()) {
+            RestoreJournal rest;
+            for (std::size_t j = k + 1; j < recorded.size(); ++j)
+                rest.temporaries.push_back(journal.temporaries[j]);
+            files_.WriteFile(JournalPath(), rest.ToText());
+        }
+    }
+    files_.RemoveFile(JournalPath());
+    return outcomes;
+}
+
+void RunStore::FinishInterruptedRestores() const {
+    ReadOutcome text = files_.ReadFile(JournalPath(), 1024 * 1024 * 64, Links::Refuse);
+    if (text.status == FileStatus::Missing) return;
+    bool allGone = true;
+    if (std::optional<RestoreJournal> journal = RestoreJournal::Parse(text.bytes)) {
+        for (const std::string& temporary : journal->temporaries) {
+            FileOutcome removed = files_.RemoveTemporary(temporary);
+            // Gone (renamed into place, never created) or no temporary of this program's.
+            if (!removed.ok() && removed.status != FileStatus::Missing &&
+                removed.status != FileStatus::NotOrdinary) {
+                allGone = false;
+            }
+        }
+    }
+    // A record that could not be read names nothing to remove; one whose files could not
+    // all be removed now is kept for the next start.
+    if (allGone) files_.RemoveFile(JournalPath());
+}
+
+}  // namespace tolmi

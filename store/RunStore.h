@@ -1,0 +1,164 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "monitor/Snapshot.h"
+#include "platform/CompressedFiles.h"
+#include "platform/FileLock.h"
+#include "store/RunManifest.h"
+
+namespace tolmi {
+
+// What the store directory held when it was read.
+enum class StoreState {
+    Empty,       // no store, or nothing of one
+    Open,        // a run that was never stopped: left by a kill, a crash, or on purpose
+    Stopped,     // the last stopped run, kept for its diffs and its undo
+    Incomplete,  // copies without a manifest: a start that did not end; nothing to resume
+    Damaged,     // a manifest that does not check out, or a store that cannot be read
+};
+
+struct StoreLoad {
+    StoreState state = StoreState::Empty;
+    ManifestProblem problem = ManifestProblem::None;  // for a damaged manifest
+    FileOutcome failure;                              // for a store that could not be read
+    // Entries of an open run whose copy is missing or does not check out; the run itself is
+    // still whole.
+    std::vector<std::size_t> damagedCopies;
+    Snapshot start;  // the start snapshot of the run read back, for the window to take
+};
+
+struct StoreBegin {
+    // The manifest is on the disk: the run survives a restart from here on.
+    bool saved = false;
+    FileOutcome failure;  // why it is not
+    // Entries left without a copy because they could not be read or written.
+    std::vector<std::size_t> notCopied;
+};
+
+// Whether this copy may use the store, by the owner lock.
+enum class StoreClaim {
+    Owned,     // this copy holds the lock: the store is its own for as long as it runs
+    InUse,     // a live copy holds it: this one must neither read nor write the store
+    Unlocked,  // the lock cannot be had at all (the directory cannot be written): the store
+               // is used without it, its writes failing as they will
+};
+
+// The run store: the directory "run" in the program directory, holding one run (the open
+// one, or the last stopped one) as a manifest and one compressed copy per kept file, named
+// by the copy's number alone ("1.zst", "2.zst", ...). The copies are put on the disk
+// together and the manifest is written after them, and removed first, so a store with a
+// manifest always has all it names. Only files of those names are ever read or removed
+// here, each built from a number and the store's directory, never from a name the store
+// holds; nothing else in the directory is touched. The run's start snapshot is the
+// window's: the store holds only the records of the copies, and writes the manifest from
+// the snapshot it is given.
+//
+// Two lock files beside that directory, never in it (it is removed as a whole): the owner
+// lock, held by the copy that uses the store from its first use to its end, so that a run
+// whose owner is alive is never offered to, taken over or replaced by another copy (it is
+// the only test of liveness: a copy that dies gives it back by itself); and the write lock,
+// held by whoever writes the store (a start, a stop, an undo, a removal), shared by a read.
+class RunStore {
+  public:
+    static constexpr std::string_view kDirectoryName = "run";
+    static constexpr std::string_view kManifestName = "manifest";
+    static constexpr std::string_view kOwnerLockName = "owner.lock";
+    static constexpr std::string_view kWriteLockName = "write.lock";
+
+    RunStore(CompressedFiles& files, const std::string& programDirectory);
+
+    const std::string& Directory() const { return dir_; }
+
+    // Takes the owner lock unless this copy holds it already. Every write claims it first and
+    // is refused while another copy holds it.
+    StoreClaim Claim();
+    // Gives the store up for the rest of this copy's life: the owner lock goes, so that a copy
+    // that can use the run may take it, and nothing is written here any more.
+    void Withdraw();
+
+    CompressedFiles& Files() const { return files_; }
+    bool HasRun() const { return hasRun_; }
+    // The run in hand, after Begin or a Load that found one.
+    const RunManifest& Manifest() const { return manifest_; }
+    // Whether `start` is the start snapshot of the run in hand, so that its entry numbers
+    // are the store's.
+    bool Holds(const Snapshot& start) const {
+        return hasRun_ && start.entries.size() == entries_ && start.hostDir == hostDir_;
+    }
+
+    // Replaces whatever the store held by `run`, whose limits and times are set, with
+    // `start` as its start snapshot: keeps the before-copies within the limits and writes
+    // the manifest. `tick` is called after every file read or removed, every few thousand
+    // entries written and every few hundredths of a second while the disk is waited for. The run is
+    // in hand afterwards even when the disk refused it, so copies that were written can still be
+    // shown.
+    StoreBegin Begin(RunManifest run, const Snapshot& start,
+                     const std::function<void()>& tick = {});
+
+    // Reads the store and checks the manifest, and every copy of an open run.
+    StoreLoad Load();
+
+    // Records the stop of the run in hand, whose start snapshot is `start`; `tick` as for
+    // Begin.
+    FileOutcome MarkStopped(const Snapshot& start, const std::string& stopTime,
+                            const std::function<void()>& tick = {});
+
+    // Removes the store's files and the directory (when nothing else is left in it), with
+    // `tick` called after every file. The run in hand is forgotten.
+    FileOutcome Remove(const std::function<void()>& tick = {});
+
+    // The copy of an entry of the run in hand, checked; Missing when it has none. A copy is
+    // used only while it is still the frame that was written, as a load checks it, and is
+    // then decoded with every check of its content.
+    ReadOutcome ReadCopy(std::size_t entry, std::uint64_t maxBytes) const;
+    // Puts the copy back under `target`, the exact host name the report gives that entry (its
+    // host spelling may have changed in letter case since the start), with the time, mode
+    // and owner of the file it was copied from: a new file beside the name, renamed over it,
+    // never written through a link. Every such temporary file is recorded in the store
+    // before it is created. The copy is checked as for ReadCopy.
+    FileOutcome Restore(std::size_t entry, const std::string& target) const;
+    struct RestoreItem {
+        std::size_t entry;
+        std::string target;
+    };
+    // The same for many files, their temporaries recorded at once; one outcome per item.
+    std::vector<FileOutcome> Restore(const std::vector<RestoreItem>& items) const;
+    // Removes the temporary files an undo cut short by a kill left, exactly those the
+    // store recorded, and the record. Remove does it first, and so does Load in the copy
+    // that holds the owner lock.
+    void FinishInterruptedRestores() const;
+
+    std::string CopyPath(std::uint32_t index) const;
+    std::string ManifestPath() const;
+    std::string JournalPath() const;
+
+  private:
+    FileOutcome MayWrite();
+    // The write lock, waited for; not held when the lock file cannot be had.
+    FileLock WriteLock(FileLock::Kind kind) const;
+    FileOutcome RemoveFiles(const std::function<void()>& tick);
+    void KeepCopies(RunManifest& run, const Snapshot& start, const std::function<void()>& tick,
+                    StoreBegin& result);
+    FileOutcome WriteManifest(const Snapshot& start, const std::function<void()>& tick);
+    void Forget();
+    bool IsOwnedName(std::string_view name) const;
+
+    CompressedFiles& files_;
+    std::string root_;
+    std::string dir_;
+    FileLock owner_;
+    bool withdrawn_ = false;
+    RunManifest manifest_;
+    bool hasRun_ = false;
+    // Which snapshot the run in hand belongs to.
+    std::size_t entries_ = 0;
+    std::string hostDir_;
+};
+
+}  // namespace tolmi

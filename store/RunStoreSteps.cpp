@@ -1,0 +1,238 @@
+#include "store/RunStoreSteps.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "monitor/Snapshot.h"
+#include "monitor/Texts.h"
+#include "platform/Text.h"
+#include "store/RunStore.h"
+#include "store/StoreMessages.h"
+
+namespace tolmi {
+
+namespace {
+
+// The store of this copy, when it is the first one and the store is its own: later copies
+// never read or write it.
+RunStore* FirstCopyStore(const Session& session, const Paths& paths, Services& services) {
+    return paths.FirstCopy() && !session.store.withheld ? services.store : nullptr;
+}
+
+// Whether `path` is `root` or lies under it.
+bool Within(const std::string& path, const std::string& root) {
+    if (root == "/" || path == root) return true;
+    return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+           path[root.size()] == '/';
+}
+
+// Where an open run's pattern leads with this copy's drives.
+struct RunPlace {
+    bool own = true;  // the run's own directory, or that directory gone from its own drive
+    std::string now;  // the host directory the pattern leads to; empty when none
+};
+
+RunPlace PlaceOf(const RunManifest& run, const Snapshot& start, const FileSystem& fs) {
+    RunPlace place;
+    const std::string_view dirPart = FileSystem::DirectoryPartOf(run.pattern);
+    if (std::optional<std::string> now = fs.ResolveExisting(dirPart)) {
+        place.now = *now;
+        // Another directory put in the old one's place (another prefix moved there) has
+        // another inode. The device number is not compared: the kernel may number a disk
+        // differently after a restart of the machine, the very restart a suspended run waits
+        // for. A run written without the directory's identity is known by its path alone.
+        const std::optional<FileId> id = FileSystem::HostDirectoryId(*now);
+        const bool sameDirectory =
+            start.hostDirId == FileId{} || (id && id->inode == start.hostDirId.inode);
+        place.own = *now == start.hostDir && sameDirectory;
+        return place;
+    }
+    // Nothing there now: the run's own folder gone (its stop tells what that means) as long as
+    // the drive still leads to where it was; a drive that leads elsewhere, or none, does not.
+    if (dirPart.size() >= 2 && dirPart[1] == ':') {
+        const Drive* drive = fs.Drives().Find(dirPart[0]);
+        place.own =
+            drive != nullptr && !drive->hostDir.empty() && Within(start.hostDir, drive->hostDir);
+    }
+    return place;
+}
+
+RunManifest RunOf(const Session& session, const Options& options, const Paths& paths,
+                  const Services& services) {
+    RunManifest run;
+    run.pattern = session.pattern;
+    run.startTime = session.startTime;
+    run.startSeconds = services.clock.Now();
+    run.backupStamps = session.backupStamps;
+    run.limits = paths.storeLimits;
+    run.limits.enabled = options.keepCopies;
+    return run;
+}
+
+// The session as the start steps leave it, for the run read back from the store.
+void BringBackRun(Session& session, const RunManifest& run, Snapshot kept) {
+    session.pattern = run.pattern;
+    session.dirPart = std::string(FileSystem::DirectoryPartOf(run.pattern));
+    session.notice = Notice::None;
+    session.rows.clear();
+    KeepSnapshot(kept, session.start, session.rows);
+    session.idle = false;
+    session.startTime = run.startTime;
+    session.backupStamps = run.backupStamps;
+}
+
+std::string ResumeQuestion(const RunManifest& run) {
+    const Texts& t = T();
+    return t.resumeAsk + "\n" + t.resumePattern + run.pattern + "\n" + t.resumeStarted +
+           run.startTime + "\n" + t.resumeContinue;
+}
+
+// An open run of another directory: it cannot go on here, and is either discarded or kept
+// for the drives it belongs to.
+std::string ElsewhereQuestion(const RunManifest& run, const Snapshot& start,
+                              const RunPlace& place) {
+    const Texts& t = T();
+    return t.resumeAsk + "\n" + t.resumePattern + run.pattern + "\n" + t.resumeStarted +
+           run.startTime + "\n" + t.resumeElsewhere + "\n" + t.resumeWatchedDir +
+           text::FromUtf8(start.hostDir) + "\n" + t.resumeCurrentDir +
+           (place.now.empty() ? t.resumeNoDir : text::FromUtf8(place.now)) + "\n" +
+           t.resumeDiscard + "\n" + t.resumeKeepNote;
+}
+
+void RemoveStore(RunStore& store, Services& services) {
+    const std::string shown = store_messages::DirectoryShown(store);
+    FileOutcome removed = store.Remove();
+    if (!removed.ok()) {
+        services.messageBox.Show(
+            T().storeNotRemoved + "\n" + shown + "\n" + store_messages::Outcome(removed),
+            mb::kOk + mb::kIconExclamation);
+    }
+}
+
+}  // namespace
+
+void KeepRunInStore(Session& session, const Options& options, const Paths& paths,
+                    Services& services, PressProgress& progress) {
+    session.store.holdsRun = false;
+    session.store.runSaved = false;
+    RunStore* store = FirstCopyStore(session, paths, services);
+    if (store == nullptr) return;
+
+    RunManifest run = RunOf(session, options, paths, services);
+    StoreBegin begun =
+        store->Begin(std::move(run), session.start, [&progress] { progress.Saving(); });
+    progress.Done();
+    session.store.holdsRun = true;
+    session.store.runSaved = begun.saved;
+    if (!begun.saved) {
+        services.messageBox.Show(T().storeNotSaved + "\n" + store_messages::DirectoryShown(*store) +
+                                     "\n" + store_messages::Outcome(begun.failure) + "\n" +
+                                     T().storeRunNotKept,
+                                 mb::kOk + mb::kIconExclamation);
+    }
+}
+
+ContentCheck StoredContentCheck(const Session& session, const Options& options, const Paths& paths,
+                                Services& services) {
+    const RunStore* store = FirstCopyStore(session, paths, services);
+    if (store == nullptr || !session.store.holdsRun || !options.compareContent) return {};
+    const RunManifest& run = store->Manifest();
+    if (!store->Holds(session.start)) return {};
+    return [store, &run](const std::string& atStop, std::size_t index) {
+        const StoredCopy& copy = run.CopyOf(index);
+        if (!copy.has()) return false;
+        FactsOutcome now = store->Files().Fingerprint(atStop, Links::Follow);
+        return now.ok() && now.content != copy.content;
+    };
+}
+
+void MarkRunStopped(Session& session, const Paths& paths, Services& services,
+                    PressProgress& progress) {
+    RunStore* store = FirstCopyStore(session, paths, services);
+    if (store != nullptr && session.store.holdsRun && session.store.runSaved) {
+        FileOutcome marked =
+            store->MarkStopped(session.start, session.stopTime, [&progress] { progress.Saving(); });
+        progress.Done();
+        if (!marked.ok()) {
+            services.messageBox.Show(T().storeStopNotSaved + "\n" +
+                                         store_messages::DirectoryShown(*store) + "\n" +
+                                         store_messages::Outcome(marked),
+                                     mb::kOk + mb::kIconExclamation);
+        }
+    }
+}
+
+bool OfferToResume(Session& session, const Paths& paths, Services& services,
+                   const std::function<void()>& resumed) {
+    RunStore* store = FirstCopyStore(session, paths, services);
+    if (store == nullptr) return false;
+
+    // A run whose owner is alive is that copy's alone: this one neither reads nor writes the
+    // store, so that neither can destroy what the other keeps.
+    if (store->Claim() == StoreClaim::InUse) {
+        session.store.withheld = true;
+        services.messageBox.Show(T().storeInUseBy + "\n" + store_messages::DirectoryShown(*store) +
+                                     "\n" + T().storeNotHere,
+                                 mb::kOk + mb::kIconExclamation);
+        return false;
+    }
+
+    StoreLoad load = store->Load();
+    switch (load.state) {
+        case StoreState::Empty:
+        case StoreState::Stopped:
+            // The last stopped run stays until the next start replaces it.
+            return false;
+        case StoreState::Incomplete:
+            // A start that did not end: nothing of it can be resumed or shown.
+            store->Remove();
+            return false;
+        case StoreState::Damaged:
+            services.messageBox.Show(
+                store_messages::Damaged(load, store_messages::DirectoryShown(*store)),
+                mb::kOk + mb::kIconExclamation);
+            // A store that could not be read may well be whole: it stays, so that the run
+            // can be resumed once it can be read again, until a new start replaces it.
+            if (load.failure.status != FileStatus::ReadFailed) RemoveStore(*store, services);
+            return false;
+        case StoreState::Open:
+            break;
+    }
+
+    const RunManifest& run = store->Manifest();
+    // Its files are never paired with another directory's, nor undone there.
+    if (const RunPlace place = PlaceOf(run, load.start, services.fs); !place.own) {
+        if (services.messageBox.Show(ElsewhereQuestion(run, load.start, place),
+                                     mb::kYesNo + mb::kIconQuestion + mb::kDefaultButton2) ==
+            mb::kIdYes) {
+            RemoveStore(*store, services);
+        } else {
+            store->Withdraw();
+            session.store.withheld = true;
+        }
+        return false;
+    }
+    if (services.messageBox.Show(ResumeQuestion(run), mb::kYesNo + mb::kIconQuestion) !=
+        mb::kIdYes) {
+        RemoveStore(*store, services);
+        return false;
+    }
+    BringBackRun(session, run, std::move(load.start));
+    session.store.holdsRun = true;
+    session.store.runSaved = true;
+    if (resumed) resumed();
+    if (!load.damagedCopies.empty()) {
+        services.messageBox.Show(store_messages::CopiesDamaged(load, session.start),
+                                 mb::kOk + mb::kIconExclamation);
+    }
+    return true;
+}
+
+void SuspendRun(Session& session) {
+    if (!session.idle && session.store.holdsRun && session.store.runSaved)
+        session.store.suspending = true;
+}
+
+}  // namespace tolmi
