@@ -150,8 +150,11 @@ int Command::Do() {
     profile_.emplace(*fs_);
     launcher_.emplace(*fs_);
 
+    // With a store of its own (the package manager's) nothing is made in the user's
+    // directory: the settings are read from it when they are there.
     const std::string hostProgramDir =
-        ProgramFacts::HostProgramDirectory(ProgramFacts::ExecutableDirectory());
+        r_.store ? ProgramFacts::UserDataDirectory()
+                 : ProgramFacts::HostProgramDirectory(ProgramFacts::ExecutableDirectory());
     const std::string programDir = ProgramFacts::ProgramDirectory(fs_->Drives(), hostProgramDir);
     fs_->SetProgramDirectory(programDir, hostProgramDir);
 

@@ -251,6 +251,8 @@ TEST(CliCommandsTest, AStoreOfAnotherUserIsOnlyRead) {
         started.Run();
         ASSERT_EQ(started.status, 0) << started.err;
         ASSERT_EQ(m.Cli({"--store", store, "stop"}).status, 0);
+        // A store of its own makes nothing in the user's directory.
+        EXPECT_FALSE(std::filesystem::exists(m.ProgramDir()));
     }
     CliProcess start = m.Process({"--store", store, "start"});
     if (::geteuid() == 0) {
