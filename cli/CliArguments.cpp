@@ -18,7 +18,7 @@ bool Takes(CliCommand c, const std::string& option) {
     if (option == "-p") return c == C::Start || c == C::Run || c == C::Ls;
     if (option == "--sysfiles") return c == C::Start || c == C::Run;
     if (option == "--format") return c == C::Stop || c == C::Run || c == C::ShowLast;
-    if (option == "--log") return c == C::Stop || c == C::Run;
+    if (option == "--log" || option == "--journal") return c == C::Stop || c == C::Run;
     if (option == "--settle") return c == C::Run;
     if (option == "--all") return c == C::Undo;
     return false;
@@ -72,6 +72,8 @@ CliParse ParseCliArguments(const std::vector<std::string>& args) {
                 r.sysfiles = true;
             } else if (a == "--log") {
                 r.log = true;
+            } else if (a == "--journal") {
+                r.journal = true;
             } else if (a == "--all") {
                 r.all = true;
             } else if (a == "--format") {

@@ -28,6 +28,7 @@ struct CliRequest {
     bool sysfiles = false;
     ReportFormat format = ReportFormat::Text;
     bool log = false;
+    bool journal = false;  // stop, run: one entry to the systemd journal
     // --settle: "wine" waits for the prefix's wineserver, a number waits that many seconds;
     // without it, a command named wine settles as "wine" and any other not at all.
     std::optional<std::string> settle;

@@ -13,10 +13,10 @@ struct CliTexts {
         "Usage: tolmi-cli [--store DIR] COMMAND [OPTIONS]\n"
         "\n"
         "  start [-p FIELD] [--sysfiles]       監視を開始します / start a run\n"
-        "  stop [--format text|log|json] [--log]\n"
+        "  stop [--format text|log|json] [--log] [--journal]\n"
         "                                      監視を中止して報告を出力します / stop the run, print its report\n"
         "  status                              開いている監視を表示します / show the open run\n"
-        "  run [-p FIELD] [--settle wine|SECONDS] [--format F] [--log] -- CMD [ARG...]\n"
+        "  run [-p FIELD] [--settle wine|SECONDS] [--format F] [--log] [--journal] -- CMD [ARG...]\n"
         "                                      監視しながら CMD を実行します / run CMD inside a run\n"
         "  ls [-p FIELD]                       対象のファイルを一覧します / list what the field matches\n"
         "  show last [--format text|log|json]  最後の報告を表示します / print the last report\n"
@@ -57,6 +57,13 @@ struct CliTexts {
     std::string nothingToDo = J("何もすることがありません / nothing to do: ");
     std::string undoFailed = J("元に戻せませんでした / could not be put back: ");
     std::string diffUnavailable = J("内容を比較できません / the contents cannot be compared: ");
+    // The journal's one-line message: "tolmi: N 件の変更 (追加 a, 削除 d, 更新 u): field".
+    std::string journalPrefix = J("tolmi: ");
+    std::string journalChanges = J(" 件の変更 (追加 ");
+    std::string journalDeleted = J(", 削除 ");
+    std::string journalUpdated = J(", 更新 ");
+    std::string journalField = J("): ");
+    std::string journalNotSent = J("システムのジャーナルに記録しませんでした / nothing was sent to the journal: ");
     std::string excludedBy = J("除外 / excluded by: ");
     std::string started = J("監視を開始しました / started: ");
     std::string files = J(" 個のファイル / files");

@@ -35,6 +35,7 @@
 #include "platform/Profile.h"
 #include "platform/ProgramFacts.h"
 #include "platform/ReplaceFile.h"
+#include "platform/SystemJournal.h"
 #include "platform/Text.h"
 #include "platform/TimeText.h"
 #include "store/RunContents.h"
@@ -121,6 +122,7 @@ class Command {
     int Print(const RunReport& report, const std::string& extraJson = {});
     int ChangeMask(const RunReport& report) const;
     void KeepReport(const RunReport& report);
+    void Journal(const RunReport& report);
     std::optional<std::size_t> RowNamed(const std::string& nameUtf8) const;
 
     const CliRequest& r_;
@@ -287,6 +289,26 @@ void Command::KeepReport(const RunReport& report) {
     }
 }
 
+// --journal: one structured entry for the stop, for the tools that gather journals.
+void Command::Journal(const RunReport& report) {
+    if (!r_.journal) return;
+    JournalChanges changes;
+    changes.field = report.field;
+    for (const ReportRow& row : report.rows) {
+        if (row.kind == RowKind::Added) ++changes.added;
+        if (row.kind == RowKind::Deleted) ++changes.deleted;
+        if (row.kind == RowKind::Updated) ++changes.updated;
+    }
+    changes.run = text::FromUtf8(storeRoot_) + " " + report.startTime;
+    const CliTexts& t = CT();
+    changes.message = t.journalPrefix + std::to_string(report.rows.size()) + t.journalChanges +
+                      std::to_string(changes.added) + t.journalDeleted +
+                      std::to_string(changes.deleted) + t.journalUpdated +
+                      std::to_string(changes.updated) + t.journalField + report.field;
+    const JournalOutcome sent = SystemJournal().Send(changes);
+    if (!sent.sent) Write(err_, text::ToUtf8(t.journalNotSent + sent.note) + "\n");
+}
+
 // The stop of the session's open run, then its report.
 int Command::StopAndReport(int status) {
     Session& s = model_.session;
@@ -299,6 +321,7 @@ int Command::StopAndReport(int status) {
         return Say(kIoError, CT().stopNotSaved + store_messages::DirectoryShown(*store_));
     RunReport report = ReportOf(s, StartupFileChanges(s, model_.paths, *fs_));
     KeepReport(report);
+    Journal(report);
     if (status != 0) return status;
     const int printed = Print(report);
     return printed != 0 ? printed : ChangeMask(report);
@@ -395,6 +418,7 @@ int Command::RunProgram() {
     }
     RunReport report = ReportOf(s, StartupFileChanges(s, model_.paths, *fs_));
     if (s.store.runSaved) KeepReport(report);
+    Journal(report);
     const int printed = Print(report, "\"command\":" + member);
     if (printed != 0) return printed;
     return status != 0 ? status : ChangeMask(report);

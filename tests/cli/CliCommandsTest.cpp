@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ContentHash.h"
+#include "platform/SystemJournal.h"
 #include "platform/Text.h"
 #include "tests/TempDir.h"
 #include "tests/cli/CliProcess.h"
@@ -306,6 +307,37 @@ TEST(CliCommandsTest, AStopThatCannotReadLeavesTheRunOpen) {
         ASSERT_EQ(::chown((m.win + "/WIN.INI").c_str(), user, user), 0);
     }
     EXPECT_EQ(as({"stop"}).status, 4);
+}
+
+// --journal: one entry for the stop, read back where a journal runs; elsewhere the stop
+// says that nothing was sent and reports as ever.
+TEST(CliCommandsTest, AStopWithJournalSendsOneEntry) {
+    CliMachine m;
+    const std::string store = m.tmp.Dir("journal-store");
+    ASSERT_EQ(m.Cli({"--store", store, "start"}).status, 0);
+    m.Put("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
+    const CliProcess stop = m.Cli({"--store", store, "stop", "--journal"});
+    EXPECT_EQ(stop.status, 4) << stop.err;
+    if (!SystemJournal::Available()) {
+        EXPECT_NE(stop.err.find("nothing was sent to the journal"), std::string::npos) << stop.err;
+        GTEST_SKIP() << "no systemd journal runs here: the entry was not sent, and not read back";
+    }
+    if (::system("command -v journalctl > /dev/null") != 0)
+        GTEST_SKIP() << "journalctl is not installed: the entry was not read back";
+    std::string entry;
+    for (int attempt = 0; attempt < 50 && entry.find("TOLMI_UPDATED") == std::string::npos; ++attempt) {
+        FILE* pipe = ::popen((std::string("journalctl -o json --no-pager -n 20 MESSAGE_ID=") +
+                              SystemJournal::kMessageId + " 2>/dev/null").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[4096];
+        std::string out;
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        ::pclose(pipe);
+        if (out.find(store) != std::string::npos) entry = out.substr(out.find(store) > 2000 ? out.find(store) - 2000 : 0);
+        if (entry.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(entry.find("\"TOLMI_UPDATED\":\"1\""), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\"TOLMI_ADDED\":\"0\""), std::string::npos) << entry;
 }
 
 // SIGINT or SIGTERM while a stop reads the disk: the process ends by the signal, and the
