@@ -84,6 +84,11 @@ struct PlatformTexts {
     Text wineServerNotEnded =
         J("wineserver を終了できませんでした。");  // wineserver -k did not end it
 
+    // The systemd journal.
+    std::string journalMissing =
+        J("systemd のジャーナルが動いていないため、ジャーナルには記録しませんでした");
+    std::string journalFailed = J("ジャーナルに記録できません: ");  // followed by the reason
+
   private:
     // The source holds the texts as UTF-8 for readability; the program works with CP932.
     // The translation tools read every J("...") of this table as a text to translate.

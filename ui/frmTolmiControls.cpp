@@ -179,6 +179,7 @@ void frmTolmi::BuildMenus() {
     // The two languages, each in its own words.
     mnuLanguage_ = option->addMenu(QString());
     mnuLanguage_->setObjectName(QStringLiteral("mnuLanguage"));
+    mnuLanguage_->menuAction()->setObjectName(QStringLiteral("mnuLanguage"));
     for (Language language : {Language::Japanese, Language::English}) {
         QAction* choice = mnuLanguage_->addAction(QString());
         choice->setObjectName(language == Language::Japanese ? QStringLiteral("mnuJapanese")
