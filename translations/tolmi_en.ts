@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>std</name>
+    <message>
+        <source>systemd のジャーナルが動いていないため、ジャーナルには記録しませんでした</source>
+        <translation>Not recorded in the journal: the systemd journal is not running</translation>
+    </message>
+    <message>
+        <source>ジャーナルに記録できません: </source>
+        <translation>Cannot record in the journal: </translation>
+    </message>
+</context>
+<context>
     <name>tolmi::PlatformTexts</name>
     <message>
         <source>ファイルまたはディレクトリが見つかりません</source>
@@ -384,7 +395,7 @@ by the TOLMI developers</translation>
     </message>
     <message>
         <source> 件</source>
-        <translation></translation>
+        <translation> </translation>
     </message>
     <message>
         <source>エディタは「エディタの設定」で選べます。</source>

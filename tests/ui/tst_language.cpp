@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeView>
 #include <chrono>
 #include <deque>
@@ -241,6 +242,25 @@ class TestLanguage : public QObject {
         QCOMPARE(QString::fromStdString(text::ToUtf8(T().cmdWatch)), J("監視(&W)"));
         ProgramLanguage::FindTranslations(TOLMI_UI_DIR);
         QCOMPARE(ProgramLanguage::TranslationsDirectory().toStdString(), found);
+    }
+
+    void everyTextOfTheTablesHasItsEnglish() {
+        // The tables are built through a probe that looks each text up in the English file
+        // itself: a text added to a table without its translation is named here.
+        static QTranslator english;
+        static QStringList untranslated;
+        QVERIFY(english.load(QStringLiteral("tolmi_en"), ProgramLanguage::TranslationsDirectory()));
+        untranslated.clear();
+        TextTranslator probe = [](const char* table, const char* utf8) {
+            const QString text = english.translate(table, utf8);
+            if (text.isEmpty()) untranslated << QString::fromUtf8(table) + ": " + QString::fromUtf8(utf8);
+            return text.toStdString();
+        };
+        const Texts texts(probe);
+        const PlatformTexts platformTexts(probe);
+        QCOMPARE(untranslated, QStringList());
+        QCOMPARE(QString::fromStdString(text::ToUtf8(texts.cmdStop)), J("Sto&p"));
+        QCOMPARE(QString::fromStdString(text::ToUtf8(platformTexts.errDenied)), J("Access is denied"));
     }
 
     void everyCaptionOfTheMainWindowInEnglishAndBack() {
