@@ -18,6 +18,8 @@ struct Texts {
     TextTranslator translate_;
 
   public:
+    // Every text is declared a Text (not std::string): the translation tools then know
+    // the table it belongs to.
     using Text = std::string;
 
     Text title = J("トルミ");

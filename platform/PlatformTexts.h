@@ -19,6 +19,8 @@ struct PlatformTexts {
     TextTranslator translate_;
 
   public:
+    // Every text is declared a Text (not std::string): the translation tools then know
+    // the table it belongs to.
     using Text = std::string;
 
     // Why a host operation failed, for the common causes.
@@ -85,9 +87,9 @@ struct PlatformTexts {
         J("wineserver を終了できませんでした。");  // wineserver -k did not end it
 
     // The systemd journal.
-    std::string journalMissing =
+    Text journalMissing =
         J("systemd のジャーナルが動いていないため、ジャーナルには記録しませんでした");
-    std::string journalFailed = J("ジャーナルに記録できません: ");  // followed by the reason
+    Text journalFailed = J("ジャーナルに記録できません: ");  // followed by the reason
 
   private:
     // The source holds the texts as UTF-8 for readability; the program works with CP932.

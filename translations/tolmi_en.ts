@@ -2,17 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
-    <name>std</name>
-    <message>
-        <source>systemd のジャーナルが動いていないため、ジャーナルには記録しませんでした</source>
-        <translation>Not recorded in the journal: the systemd journal is not running</translation>
-    </message>
-    <message>
-        <source>ジャーナルに記録できません: </source>
-        <translation>Cannot record in the journal: </translation>
-    </message>
-</context>
-<context>
     <name>tolmi::PlatformTexts</name>
     <message>
         <source>ファイルまたはディレクトリが見つかりません</source>
@@ -157,6 +146,14 @@
     <message>
         <source>wineserver を終了できませんでした。</source>
         <translation>wineserver could not be ended.</translation>
+    </message>
+    <message>
+        <source>systemd のジャーナルが動いていないため、ジャーナルには記録しませんでした</source>
+        <translation>Not recorded in the journal: the systemd journal is not running</translation>
+    </message>
+    <message>
+        <source>ジャーナルに記録できません: </source>
+        <translation>Cannot record in the journal: </translation>
     </message>
 </context>
 <context>

@@ -244,6 +244,19 @@ class TestLanguage : public QObject {
         QCOMPARE(ProgramLanguage::TranslationsDirectory().toStdString(), found);
     }
 
+    void anInstalledTreeFindsItsTranslations() {
+        TempDir tree;
+        const std::string bin = tree.Dir("usr/bin");
+        const std::string installed = tree.Dir("usr/share/tolmi/translations");
+        ProgramLanguage::FindTranslations(bin);
+        QCOMPARE(ProgramLanguage::TranslationsDirectory(), QString::fromStdString(installed));
+        // A build tree's own, beside the program, comes first.
+        tree.Dir("usr/bin/translations");
+        ProgramLanguage::FindTranslations(bin);
+        QCOMPARE(ProgramLanguage::TranslationsDirectory(), QString::fromStdString(bin + "/translations"));
+        ProgramLanguage::FindTranslations(TOLMI_UI_DIR);
+    }
+
     void everyTextOfTheTablesHasItsEnglish() {
         // The tables are built through a probe that looks each text up in the English file
         // itself: a text added to a table without its translation is named here.
@@ -258,7 +271,7 @@ class TestLanguage : public QObject {
         };
         const Texts texts(probe);
         const PlatformTexts platformTexts(probe);
-        QCOMPARE(untranslated, QStringList());
+        QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
         QCOMPARE(QString::fromStdString(text::ToUtf8(texts.cmdStop)), J("Sto&p"));
         QCOMPARE(QString::fromStdString(text::ToUtf8(platformTexts.errDenied)), J("Access is denied"));
     }
