@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
@@ -499,6 +500,21 @@ class TestLanguage : public QObject {
             QVERIFY(!en.at(context).body.empty());
         }
         QCOMPARE(QString::fromStdString(en.at(0).title), J("TOLMI Help: Contents"));
+    }
+
+    void anOpenHelpWindowTurnsToTheOtherDocument() {
+        QtHelpViewer help(QtHelpViewer::FindHelpFile(TOLMI_UI_DIR));
+        help.WinHelp(HelpViewer::HELP_CONTEXT, 1);
+        QVERIFY(help.Window() && help.Window()->isVisible());
+        auto shown = [&help] { return qobject_cast<QTextBrowser*>(help.Window())->toPlainText(); };
+        QVERIFY(shown().startsWith(J("エディタの設定")));
+        ProgramLanguage::Apply(Language::English);
+        help.UseFile(QtHelpViewer::FindHelpFile(TOLMI_UI_DIR,
+                                                ProgramLanguage::HelpFileName(Language::English)));
+        QCOMPARE(help.CurrentTopic(), std::optional<unsigned long>(1));
+        QVERIFY2(shown().startsWith(J("Editor settings")), qPrintable(shown().left(40)));
+        QCOMPARE(help.Window()->windowTitle(), J("TOLMI Help"));
+        help.WinHelp(HelpViewer::HELP_QUIT, 0);
     }
 };
 
