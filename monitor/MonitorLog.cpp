@@ -16,9 +16,9 @@ std::string EntryText(std::string_view startTime, std::string_view endTime,
                       std::string_view pattern, Body&& body) {
     std::string text;
     auto line = [&text](std::string_view s) { text.append(s).append("\r\n"); };
-    text.append(startTime).append(T().logWave);
+    text.append(startTime).append(JapaneseTexts().logWave);
     line(endTime);
-    text.append(T().logTarget);
+    text.append(JapaneseTexts().logTarget);
     line(pattern);
     body(line);
     line(std::string(kRuleWidth, '-'));
@@ -43,7 +43,7 @@ std::string LogEntryText(std::string_view startTime, std::string_view stopTime,
                          const std::function<std::string(std::size_t)>& rowText) {
     return EntryText(startTime, stopTime, pattern, [&](auto& line) {
         if (rowCount == 0) {
-            line(T().logNoChange);
+            line(JapaneseTexts().logNoChange);
         } else {
             for (std::size_t i = 0; i < rowCount; ++i) line("  " + rowText(i));
         }

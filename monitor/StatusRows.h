@@ -11,10 +11,15 @@
 namespace tolmi {
 
 struct Snapshot;
+struct Texts;
 
 enum class RowKind : std::uint8_t { Listing, Deleted, Added, Updated };
 
-// The word a report row of the kind begins with: "削除", "追加" or "更新" (CP932).
+struct Texts;
+
+// The word a report row of the kind begins with: "削除", "追加" or "更新" (CP932), in the
+// language of `texts`; without it in Japanese, as the log and every report handed on have it.
+const std::string& KindWord(RowKind kind, const Texts& texts);
 const std::string& KindWord(RowKind kind);
 
 // The rows of the list: what each shows and the exact host file it refers to. A row is a
@@ -31,7 +36,10 @@ class StatusRows {
     // The row exactly as shown, logged and copied: "001)" TAB name TAB time for a listing
     // row (four and more digits shown whole), the kind word TAB name TAB time for a report
     // row; once marked, the mark stands in place of the number or the kind word.
+    // Its words are the Japanese ones, as the log and the clipboard need them.
     std::string Text(std::size_t i) const;
+    // The row with the kind words of `texts`, as the window shows it.
+    std::string Text(std::size_t i, const struct Texts& texts) const;
     RowKind Kind(std::size_t i) const { return rows_[i].kind; }
     bool Marked(std::size_t i) const { return rows_[i].marked; }
     // The row's file was acted on (deleted, restored): it shows the mark and offers

@@ -54,6 +54,8 @@ QStringList ExpectedFiles() {
     QStringList files{"bin/tolmi",
                       "bin/tolmi-cli",
                       "share/tolmi/tolmi.hlp",
+                      "share/tolmi/tolmi-en.hlp",
+                      "share/tolmi/translations/tolmi_en.qm",
                       "share/applications/" + kId + ".desktop",
                       "share/metainfo/" + kId + ".metainfo.xml",
                       "share/man/man1/tolmi.1.gz",
