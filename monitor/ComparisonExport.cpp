@@ -12,7 +12,7 @@ namespace tolmi {
 namespace {
 
 std::string RunLine(const std::string& label, const RunReport& r) {
-    return label + r.startTime + T().logWave + r.stopTime + "  " + r.field;
+    return label + r.startTime + JapaneseTexts().logWave + r.stopTime + "  " + r.field;
 }
 
 }  // namespace

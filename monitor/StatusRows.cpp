@@ -38,9 +38,7 @@ const std::string& KindWord(RowKind kind, const Texts& texts) {
     return texts.kindUpdated;
 }
 
-const std::string& KindWord(RowKind kind) {
-    return KindWord(kind, JapaneseTexts());
-}
+const std::string& KindWord(RowKind kind) { return KindWord(kind, JapaneseTexts()); }
 
 void StatusRows::Changed(bool rows) {
     generation_ = NextGeneration();

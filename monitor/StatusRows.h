@@ -15,10 +15,8 @@ struct Texts;
 
 enum class RowKind : std::uint8_t { Listing, Deleted, Added, Updated };
 
-struct Texts;
-
-// The word a report row of the kind begins with: "削除", "追加" or "更新" (CP932), in the
-// language of `texts`; without it in Japanese, as the log and every report handed on have it.
+// The word a report row of the kind begins with in `texts`: "削除", "追加" or "更新" (CP932)
+// in the Japanese ones, which the log and the reports use whatever the window's language.
 const std::string& KindWord(RowKind kind, const Texts& texts);
 const std::string& KindWord(RowKind kind);
 

@@ -120,7 +120,7 @@ constexpr const char* kTail = "</body>\n</html>\n";
 
 std::string RunFacts(const RunReport& r) {
     const ReportTexts& t = RT();
-    return "<p>" + EscCp932(T().logTarget + r.field) + "<br/>" + EscCp932(t.directory + r.dirPart) +
+    return "<p>" + EscCp932(JapaneseTexts().logTarget + r.field) + "<br/>" + EscCp932(t.directory + r.dirPart) +
            "<br/>" + EscCp932(t.started + r.startTime) + "<br/>" +
            EscCp932(t.stopped + r.stopTime) + "</p>\n";
 }
@@ -207,7 +207,7 @@ std::string ReportHtml(const RunReport& report, const RowContentsOf& contents) {
     const ReportTexts& t = RT();
     std::string out = Head(t.pageTitle) + RunFacts(report);
     if (report.rows.empty()) {
-        out += "<p>" + EscCp932(T().noChanges) + "</p>\n";
+        out += "<p>" + EscCp932(JapaneseTexts().noChanges) + "</p>\n";
     } else {
         out += "<table class=\"rows\">\n<thead><tr><th>" + EscCp932(t.columnKind) + "</th><th>" +
                EscCp932(t.columnName) + "</th><th>" + EscCp932(t.columnTime) + "</th><th>" +
@@ -215,7 +215,7 @@ std::string ReportHtml(const RunReport& report, const RowContentsOf& contents) {
                "</th></tr></thead>\n<tbody>\n";
         for (const ReportRow& row : report.rows) {
             out += std::string("<tr class=\"") + KindName(row.kind) + "\">" +
-                   Cell(EscCp932(row.done ? T().deletedMark + KindWord(row.kind)
+                   Cell(EscCp932(row.done ? JapaneseTexts().deletedMark + KindWord(row.kind)
                                           : KindWord(row.kind))) +
                    Cell(EscCp932(row.name), "path") + Cell(Esc(row.time)) +
                    Cell(Esc(row.hostPath), "path") + Cell(Tags(row)) + "</tr>\n";
@@ -225,9 +225,9 @@ std::string ReportHtml(const RunReport& report, const RowContentsOf& contents) {
     std::vector<std::string> sysfiles;
     for (const StartupFileChange& change : report.sysfiles) {
         sysfiles.push_back(change.line != 0
-                               ? change.file + T().changedAt + " " + std::to_string(change.line) +
-                                     T().changedAtSuffix
-                               : change.file + T().cannotCompare + " " + change.problem);
+                               ? change.file + JapaneseTexts().changedAt + " " + std::to_string(change.line) +
+                                     JapaneseTexts().changedAtSuffix
+                               : change.file + JapaneseTexts().cannotCompare + " " + change.problem);
     }
     out += List(t.startupFiles, sysfiles);
     out += List(t.excludes, report.excludes);
