@@ -22,6 +22,8 @@ class PressProgress {
     void Read(std::size_t files);
     // The run store is being written.
     void Saving();
+    // The run store's files are being put on the disk, and waited for.
+    void Flushing();
     void Done();
 
   private:

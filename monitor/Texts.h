@@ -18,6 +18,7 @@ struct Texts {
     std::string noChanges = J("変更はありません");
     std::string readingFiles = J("ファイルを読み込んでいます: ");  // followed by a count
     std::string savingRun = J("監視の記録を保存しています...");
+    std::string flushingRun = J("監視の記録をディスクに書き込んでいます...");
     std::string kindDeleted = J("削除");
     std::string kindAdded = J("追加");
     std::string kindUpdated = J("更新");

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -120,14 +121,22 @@ bool SameTime(const timespec& a, const timespec& b) {
 // Decompresses one copy into `sink`, checking everything a damaged file could get wrong:
 // the magic number, the frame's checksum and declared size, a frame cut short, bytes after
 // the frame, and then the facts recorded when the copy was made.
-FileOutcome DecodeCopy(const std::string& copy, const std::optional<ContentFacts>& expected,
+// A copy in a pack is its stretch of the pack alone: a frame that runs past it, or ends
+// before it does, is as damaged as a file cut short.
+FileOutcome DecodeCopy(const CopyAt& copy, const std::optional<ContentFacts>& expected,
                        std::uint64_t maxBytes,
                        const std::function<bool(const char*, std::size_t)>& sink,
                        std::uint64_t* declaredSize = nullptr) {
     Fd fd;
     struct stat st;
     FileOutcome failure;
-    if (!OpenOrdinary(copy, Links::Refuse, fd, st, failure)) return failure;
+    if (!OpenOrdinary(copy.file, Links::Refuse, fd, st, failure)) return failure;
+    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+    if (copy.offset > fileSize || (copy.length && *copy.length > fileSize - copy.offset))
+        return Failed(FileStatus::Damaged);
+    if (copy.offset > 0 && lseek(fd.get(), static_cast<off_t>(copy.offset), SEEK_SET) < 0)
+        return FromErrno(errno, FileStatus::ReadFailed);
+    std::uint64_t left = copy.length.value_or(UINT64_MAX);
 
     ZstdDecoder decoder(maxBytes);
     std::unique_ptr<char[]> in(new char[kChunk]);
@@ -152,10 +161,11 @@ FileOutcome DecodeCopy(const std::string& copy, const std::optional<ContentFacts
         return Failed(FileStatus::ReadFailed, ErrorText(ENOMEM));
     };
     bool first = true;
-    for (;;) {
-        ssize_t n = ReadSome(fd.get(), in.get(), kChunk);
+    while (left > 0) {
+        ssize_t n = ReadSome(fd.get(), in.get(), static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, left)));
         if (n < 0) return FromErrno(errno, FileStatus::ReadFailed);
         if (n == 0) break;
+        left -= static_cast<std::uint64_t>(n);
         const std::string_view piece(in.get(), static_cast<std::size_t>(n));
         if (first && declaredSize) {
             if (auto size = ZstdDecoder::DeclaredSize(piece)) *declaredSize = *size;
@@ -182,8 +192,9 @@ struct HostCompressedFiles::Compressor {
 HostCompressedFiles::HostCompressedFiles() = default;
 HostCompressedFiles::~HostCompressedFiles() = default;
 
-CompressOutcome HostCompressedFiles::Compress(const std::string& source, const std::string& copy,
-                                              std::uint64_t maxBytes) {
+CompressOutcome HostCompressedFiles::Encode(const std::string& source, int out,
+                                            std::uint64_t maxBytes, bool& wrote) {
+    wrote = false;
     Fd in;
     struct stat before;
     CompressOutcome failure;
@@ -194,19 +205,15 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
         tooLarge.content.size = size;
         return tooLarge;
     }
-    if (copy.find('\0') != std::string::npos)
-        return Failed<CompressOutcome>(FileStatus::Missing, ErrorText(ENOENT));
-
     if (!compressor_) compressor_ = std::make_unique<Compressor>();
     ZstdEncoder& encoder = compressor_->encoder;
     if (!encoder.ok()) return Failed<CompressOutcome>(FileStatus::WriteFailed, ErrorText(ENOMEM));
-    NewFile out(copy);
-    if (!out.opened()) return FromErrno<CompressOutcome>(out.error(), FileStatus::WriteFailed);
 
+    wrote = true;
     encoder.Begin(size);
     char* inBuffer = compressor_->in.get();
-    const CodecSink write = [&out](const char* data, std::size_t n) {
-        return WriteAll(out.fd(), data, n);
+    const CodecSink write = [out](const char* data, std::size_t n) {
+        return WriteAll(out, data, n);
     };
     ContentHash hash;
     std::uint64_t total = 0;
@@ -234,8 +241,6 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
         !SameTime(before.st_mtim, after.st_mtim)) {
         return Failed<CompressOutcome>(FileStatus::Changed);
     }
-    if (!out.Keep()) return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
-
     CompressOutcome done;
     done.content = {size, hash.Value()};
     done.mtime = static_cast<std::int64_t>(before.st_mtim.tv_sec);
@@ -243,21 +248,99 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
     return done;
 }
 
-FileOutcome HostCompressedFiles::Sync(const std::string& dir, const std::function<void()>& tick) {
-    if (dir.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
-    Fd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) return FromErrno(errno, FileStatus::WriteFailed);
-    // One flush of the whole file system costs about what a single fdatasync does, where a
-    // run's thousands of copies would each wait for one of their own. It also reports a
-    // write-back error of any copy that nobody has been told of yet.
-    const int handle = fd.get();
-    if (!WaitForDisk([handle] { return syncfs(handle) == 0 && fsync(handle) == 0 ? 0 : errno; },
-                     tick))
-        return FromErrno(errno, FileStatus::WriteFailed);
+CompressOutcome HostCompressedFiles::Compress(const std::string& source, const std::string& copy,
+                                              std::uint64_t maxBytes) {
+    if (copy.find('\0') != std::string::npos)
+        return Failed<CompressOutcome>(FileStatus::Missing, ErrorText(ENOENT));
+    // The source is looked at before the copy is created, so that a file too large or gone
+    // leaves no name behind.
+    {
+        Fd in;
+        struct stat st;
+        CompressOutcome failure;
+        if (!OpenOrdinary(source, Links::Follow, in, st, failure)) return failure;
+        if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+            CompressOutcome tooLarge = Failed<CompressOutcome>(FileStatus::TooLarge);
+            tooLarge.content.size = static_cast<std::uint64_t>(st.st_size);
+            return tooLarge;
+        }
+    }
+    NewFile out(copy);
+    if (!out.opened()) return FromErrno<CompressOutcome>(out.error(), FileStatus::WriteFailed);
+    bool wrote = false;
+    CompressOutcome done = Encode(source, out.fd(), maxBytes, wrote);
+    if (!done.ok()) return done;
+    if (!out.Keep()) return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
+    done.length = 0;
+    return done;
+}
+
+FileOutcome HostCompressedFiles::BeginPack(const std::string& pack) {
+    if (pack.find('\0') != std::string::npos) return Failed(FileStatus::Missing, ErrorText(ENOENT));
+    pack_.Close();
+    pack_.Reset(open(pack.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (pack_.get() < 0) return FromErrno(errno, FileStatus::WriteFailed);
+    packEnd_ = 0;
     return {};
 }
 
-ReadOutcome HostCompressedFiles::Decompress(const std::string& copy,
+CompressOutcome HostCompressedFiles::AddToPack(const std::string& source, std::uint64_t maxBytes) {
+    if (pack_.get() < 0) return Failed<CompressOutcome>(FileStatus::WriteFailed, ErrorText(EBADF));
+    bool wrote = false;
+    CompressOutcome done = Encode(source, pack_.get(), maxBytes, wrote);
+    const off_t end = lseek(pack_.get(), 0, SEEK_CUR);
+    if (done.ok() && end < 0) done = FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
+    if (!done.ok()) {
+        // Whatever of this frame went out is cut off again: the pack holds whole frames only.
+        if (wrote && (ftruncate(pack_.get(), static_cast<off_t>(packEnd_)) != 0 ||
+                      lseek(pack_.get(), static_cast<off_t>(packEnd_), SEEK_SET) < 0)) {
+            const int err = errno;
+            pack_.Close();
+            if (done.status != FileStatus::WriteFailed)
+                return FromErrno<CompressOutcome>(err, FileStatus::WriteFailed);
+        }
+        return done;
+    }
+    done.offset = packEnd_;
+    done.length = static_cast<std::uint64_t>(end) - packEnd_;
+    packEnd_ = static_cast<std::uint64_t>(end);
+    return done;
+}
+
+FileOutcome HostCompressedFiles::EndPack() {
+    if (pack_.get() < 0) return Failed(FileStatus::WriteFailed, ErrorText(EBADF));
+    if (!pack_.Close()) return FromErrno(errno, FileStatus::WriteFailed);
+    return {};
+}
+
+FileOutcome HostCompressedFiles::MakeDurable(const std::vector<std::string>& files,
+                                             const std::vector<std::string>& dirs) {
+    // Each file by itself: a flush of the whole file system would wait for every other
+    // program's unwritten data too.
+    auto flush = [](const std::string& path, int flags, bool data) -> FileOutcome {
+        if (path.find('\0') != std::string::npos) return {};
+        Fd fd(open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+        if (fd.get() < 0) {
+            if (errno == ENOENT) return {};
+            return FromErrno(errno, FileStatus::WriteFailed);
+        }
+        const int done = data ? fdatasync(fd.get()) : fsync(fd.get());
+        if (done != 0) return FromErrno(errno, FileStatus::WriteFailed);
+        return {};
+    };
+    FileOutcome first;
+    for (const std::string& f : files) {
+        FileOutcome out = flush(f, O_RDONLY, true);
+        if (!out.ok() && first.ok()) first = out;
+    }
+    for (const std::string& d : dirs) {
+        FileOutcome out = flush(d, O_RDONLY | O_DIRECTORY, false);
+        if (!out.ok() && first.ok()) first = out;
+    }
+    return first;
+}
+
+ReadOutcome HostCompressedFiles::Decompress(const CopyAt& copy,
                                             const std::optional<ContentFacts>& expected,
                                             std::uint64_t maxBytes) {
     ReadOutcome result;
@@ -278,12 +361,12 @@ ReadOutcome HostCompressedFiles::Decompress(const std::string& copy,
     return result;
 }
 
-FileOutcome HostCompressedFiles::CheckCopy(const std::string& copy,
+FileOutcome HostCompressedFiles::CheckCopy(const CopyAt& copy,
                                            const std::optional<ContentFacts>& expected) {
     return DecodeCopy(copy, expected, UINT64_MAX, [](const char*, std::size_t) { return true; });
 }
 
-FileOutcome HostCompressedFiles::DecompressTo(const std::string& copy,
+FileOutcome HostCompressedFiles::DecompressTo(const CopyAt& copy,
                                               const std::optional<ContentFacts>& expected,
                                               const std::string& target, std::int64_t mtime,
                                               std::int32_t mtimeNs) {
@@ -330,7 +413,7 @@ FileOutcome HostCompressedFiles::DecompressTo(const std::string& copy,
 
 FileOutcome HostCompressedFiles::WriteStream(const std::string& path,
                                              const std::function<void(ByteSink&)>& produce,
-                                             const std::function<void()>& tick) {
+                                             const std::function<void()>& tick, Flush flush) {
     if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
     ReplaceFile out(path);
     if (!out.opened()) return FromErrno(out.error(), FileStatus::WriteFailed);
@@ -346,7 +429,8 @@ FileOutcome HostCompressedFiles::WriteStream(const std::string& path,
     } sink(out.fd());
     produce(sink);
     if (sink.error != 0) return FromErrno(sink.error, FileStatus::WriteFailed);
-    if (!out.Commit(tick)) return FromErrno(errno, FileStatus::WriteFailed);
+    const bool committed = flush == Flush::Now ? out.Commit(tick) : out.CommitLater();
+    if (!committed) return FromErrno(errno, FileStatus::WriteFailed);
     return {};
 }
 
@@ -446,6 +530,25 @@ FileOutcome HostCompressedFiles::RemoveDirectory(const std::string& path) {
     if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
     if (rmdir(path.c_str()) != 0) return FromErrno(errno, FileStatus::WriteFailed);
     SyncDirectory(hostpath::Parent(path));
+    return {};
+}
+
+FileOutcome HostCompressedFiles::RenameAside(const std::string& path, std::string& aside) {
+    aside.clear();
+    if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return FromErrno(errno, FileStatus::WriteFailed);
+    if (!S_ISDIR(st.st_mode)) return Failed(FileStatus::NotOrdinary, NotOrdinaryFileText());
+    // An empty directory of a new name, which the rename then replaces: no name of anyone
+    // else's is ever taken.
+    std::string name = path + ".gone.XXXXXX";
+    if (mkdtemp(name.data()) == nullptr) return FromErrno(errno, FileStatus::WriteFailed);
+    if (rename(path.c_str(), name.c_str()) != 0) {
+        const int err = errno;
+        rmdir(name.c_str());
+        return FromErrno(err, FileStatus::WriteFailed);
+    }
+    aside = std::move(name);
     return {};
 }
 

@@ -13,7 +13,10 @@ namespace {
 using namespace std::string_literals;
 
 constexpr std::string_view kHeader = "TOLMI-RUN";
-constexpr int kVersion = 2;
+constexpr int kVersion = 3;
+// The version before the copies went into one pack: each copy a file of its own. Still read,
+// so that a run left open by it can be resumed.
+constexpr int kOwnFilesVersion = 2;
 constexpr std::string_view kChecksum = "checksum ";
 
 constexpr std::int32_t kMaxNs = 999'999'999;
@@ -184,10 +187,11 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
     if (!header) return false;
     auto version = Number<int>((*header)[0]);
     if (!version) return false;
-    if (*version != kVersion) {
+    if (*version != kVersion && *version != kOwnFilesVersion) {
         newer = *version > kVersion;
         return false;
     }
+    const bool packed = *version == kVersion;
 
     auto state = r.Next("state", 1);
     if (!state) return false;
@@ -256,6 +260,7 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
     kept.reserve(*count);
     m.copies.reserve(*records);
     std::uint32_t nextCopy = 1;
+    std::uint64_t packEnd = 0;
     std::string previousHost;
     for (std::size_t i = 0; i < *count; ++i) {
         auto e = r.Next("entry", 6);
@@ -285,7 +290,7 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
         auto line = r.Line();
         if (!line) return false;
         const std::vector<std::string_view>& c = *line;
-        if (Reader::Is(c, "copy", 6)) {
+        if (Reader::Is(c, "copy", packed ? 8 : 6)) {
             auto index = Number<std::uint32_t>(c[1]);
             auto size = Number<std::uint64_t>(c[2]);
             std::uint64_t hash = 0;
@@ -296,6 +301,18 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
             if (!index || *index != nextCopy || !size || !hashOk || !cmtime || !cns || *cns < 0 ||
                 *cns > kMaxNs || !changed || (*changed != 0 && *changed != 1)) {
                 return false;
+            }
+            if (packed) {
+                // The frames lie one after another from the start of the pack.
+                auto offset = Number<std::uint64_t>(c[7]);
+                auto length = Number<std::uint64_t>(c[8]);
+                if (!offset || !length || *offset != packEnd || *length == 0 ||
+                    *length > UINT64_MAX - *offset) {
+                    return false;
+                }
+                copy.offset = *offset;
+                copy.length = *length;
+                packEnd = *offset + *length;
             }
             ++nextCopy;
             copy.index = *index;
@@ -404,7 +421,12 @@ void RunManifest::Write(const Snapshot& start, ByteSink& out,
     // How many entries go between two ticks.
     constexpr std::size_t kTickEvery = 4096;
     ManifestWriter w(out);
-    w.Word(kHeader).Number(kVersion).EndLine();
+    // A run resumed from the version before the pack keeps its copies where they are, and
+    // its manifest keeps that version.
+    const bool packed = std::none_of(copies.begin(), copies.end(), [](const StoredCopy& c) {
+        return c.has() && c.index != 0 && c.length == 0;
+    });
+    w.Word(kHeader).Number(packed ? kVersion : kOwnFilesVersion).EndLine();
     w.Word("state").Word(state == RunState::Open ? "open" : "stopped").EndLine();
     w.Word("pattern").Field(pattern).EndLine();
     w.Word("start").Number(startSeconds).Field(startTime).EndLine();
@@ -448,8 +470,9 @@ void RunManifest::Write(const Snapshot& start, ByteSink& out,
                     .Word(ContentHash::ToHex(c.content.hash))
                     .Number(c.mtime)
                     .Number(c.mtimeNs)
-                    .Word(c.timeChanged ? "1" : "0")
-                    .EndLine();
+                    .Word(c.timeChanged ? "1" : "0");
+                if (packed) w.Number(c.offset).Number(c.length);
+                w.EndLine();
             } else {
                 NoCopyReason why = c.has() ? NoCopyReason::NotSaved : c.missing;
                 w.Word("nocopy")

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -31,45 +32,54 @@ class FaultyFiles final : public CompressedFiles {
     HostCompressedFiles host;
     std::function<std::optional<CompressOutcome>(const std::string& source, int call)> compress;
     std::function<std::optional<FileOutcome>(const std::string& path)> write;
+    // Called on the store's own thread.
     std::function<std::optional<FileOutcome>()> sync;
     bool failMakeDirectory = false;
     int compressCalls = 0;
-    int syncCalls = 0;
+    std::atomic<int> syncCalls{0};
+    std::vector<std::string> lastDurable;  // the files of the last MakeDurable
 
     CompressOutcome Compress(const std::string& source, const std::string& copy,
                              std::uint64_t maxBytes) override {
+        return host.Compress(source, copy, maxBytes);
+    }
+    FileOutcome BeginPack(const std::string& pack) override { return host.BeginPack(pack); }
+    CompressOutcome AddToPack(const std::string& source, std::uint64_t maxBytes) override {
         ++compressCalls;
         if (compress) {
             if (auto o = compress(source, compressCalls)) return *o;
         }
-        return host.Compress(source, copy, maxBytes);
+        return host.AddToPack(source, maxBytes);
     }
-    FileOutcome Sync(const std::string& dir, const std::function<void()>& tick) override {
+    FileOutcome EndPack() override { return host.EndPack(); }
+    FileOutcome MakeDurable(const std::vector<std::string>& files,
+                            const std::vector<std::string>& dirs) override {
         ++syncCalls;
+        lastDurable = files;
         if (sync) {
             if (auto o = sync()) return *o;
         }
-        return host.Sync(dir, tick);
+        return host.MakeDurable(files, dirs);
     }
-    ReadOutcome Decompress(const std::string& copy, const std::optional<ContentFacts>& expected,
+    ReadOutcome Decompress(const CopyAt& copy, const std::optional<ContentFacts>& expected,
                            std::uint64_t maxBytes) override {
         return host.Decompress(copy, expected, maxBytes);
     }
-    FileOutcome CheckCopy(const std::string& copy,
+    FileOutcome CheckCopy(const CopyAt& copy,
                           const std::optional<ContentFacts>& expected) override {
         return host.CheckCopy(copy, expected);
     }
-    FileOutcome DecompressTo(const std::string& copy, const std::optional<ContentFacts>& expected,
+    FileOutcome DecompressTo(const CopyAt& copy, const std::optional<ContentFacts>& expected,
                              const std::string& target, std::int64_t mtime,
                              std::int32_t mtimeNs) override {
         return host.DecompressTo(copy, expected, target, mtime, mtimeNs);
     }
     FileOutcome WriteStream(const std::string& path, const std::function<void(ByteSink&)>& produce,
-                            const std::function<void()>& tick) override {
+                            const std::function<void()>& tick, Flush flush) override {
         if (write) {
             if (auto o = write(path)) return *o;
         }
-        return host.WriteStream(path, produce, tick);
+        return host.WriteStream(path, produce, tick, flush);
     }
     ReadOutcome ReadFile(const std::string& path, std::uint64_t maxBytes, Links links) override {
         return host.ReadFile(path, maxBytes, links);
@@ -86,6 +96,9 @@ class FaultyFiles final : public CompressedFiles {
     FileOutcome RemoveLink(const std::string& path) override { return host.RemoveLink(path); }
     FileOutcome RemoveDirectory(const std::string& path) override {
         return host.RemoveDirectory(path);
+    }
+    FileOutcome RenameAside(const std::string& path, std::string& aside) override {
+        return host.RenameAside(path, aside);
     }
 };
 
