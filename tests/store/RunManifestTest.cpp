@@ -44,9 +44,12 @@ struct Sample {
         StoredCopy big;
         big.missing = NoCopyReason::TooLarge;
         big.content.size = 2000;
+        kept.length = 40;
         StoredCopy second = kept;
         second.index = 2;
         second.timeChanged = false;
+        second.offset = 40;
+        second.length = 51;
         StoredCopy unreadable;
         unreadable.missing = NoCopyReason::Unreadable;
         unreadable.problem = "Permission denied\n%";
@@ -115,6 +118,20 @@ TEST(RunManifestTest, EveryFieldComesBack) {
     back = RunManifest::Parse(sample.Text());
     ASSERT_TRUE(back.ok());
     EXPECT_TRUE(back.start.entries.empty());
+}
+
+// A run written before the pack, one file per copy, reads back as it was and is written
+// again in its own version, so that its copies are still found where they are.
+TEST(RunManifestTest, ARunOfOneFilePerCopyReadsBack) {
+    Sample sample;
+    for (StoredCopy& c : sample.m.copies) c.offset = c.length = 0;
+    const std::string text = sample.Text();
+    EXPECT_EQ(text.rfind("TOLMI-RUN 2\n", 0), 0u);
+    ManifestRead back = RunManifest::Parse(text);
+    ASSERT_TRUE(back.ok()) << static_cast<int>(back.problem);
+    EXPECT_EQ(back.manifest, sample.m);
+    EXPECT_EQ(back.manifest.copies[2].length, 0u);
+    EXPECT_EQ(Sample().Text().rfind("TOLMI-RUN 3\n", 0), 0u);
 }
 
 // Every time an entry may hold, the host name the DOS name stands for, the flag of a name
@@ -267,6 +284,15 @@ TEST(RunManifestTest, EditedContentIsChecked) {
          with([](Sample& s) { s.start.entries.Own()[2] = s.start.entries.Own()[1]; })},
         {"empty name", with([&](Sample& s) { entry(s, 3, "", "x.ini"); })},
         {"copy numbers with a gap", with([](Sample& s) { s.m.copies[2].index = 3; })},
+        {"frames with a gap in the pack", with([](Sample& s) { s.m.copies[2].offset = 41; })},
+        {"frames that overlap", with([](Sample& s) { s.m.copies[2].offset = 39; })},
+        {"first frame not at the start", with([](Sample& s) {
+             s.m.copies[0].offset = 1;
+             s.m.copies[2].offset = 41;
+         })},
+        {"frame of no length", replaced(text, " 40 51\n", " 40 0\n")},
+        {"frame without its place", replaced(text, " 40 51\n", " 40\n")},
+        {"frame past every offset", replaced(text, " 40 51\n", " 40 18446744073709551615\n")},
         {"copy numbered 0", replaced(text, "copy 1 123 ", "copy 0 123 ")},
         {"nanoseconds out of range", replaced(text, " 805680001 5 1", " 805680001 1000000000 1")},
         {"negative size", replaced(text, "copy 1 123 ", "copy 1 -123 ")},
@@ -289,9 +315,9 @@ TEST(RunManifestTest, EditedContentIsChecked) {
         EXPECT_TRUE(read.start.entries.empty()) << c.what;
     }
 
-    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 2", "TOLMI-RUN 3")).problem,
+    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 3", "TOLMI-RUN 4")).problem,
               ManifestProblem::NewerVersion);
-    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 2", "TOLMI-RUN 1")).problem,
+    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 3", "TOLMI-RUN 1")).problem,
               ManifestProblem::Malformed);
 }
 

@@ -160,10 +160,12 @@ TEST_F(RunStoreTest, KeepsCopiesNamedByNumberAndReadsThemBack) {
     StoreBegin begun = Begin(r);
     ASSERT_TRUE(begun.saved) << begun.failure.detail;
     EXPECT_TRUE(begun.notCopied.empty());
-    EXPECT_EQ(files.syncCalls, 1) << "the copies go to the disk together";
+    store.Finish();
+    EXPECT_EQ(files.lastDurable,
+              (std::vector<std::string>{program + "/run/copies", program + "/run/manifest"}))
+        << "each file of the run put on the disk by itself, after the start";
     EXPECT_EQ(store.Directory(), program + "/run");
-    EXPECT_EQ(Names(program + "/run"),
-              (std::vector<std::string>{"1.zst", "2.zst", "3.zst", "manifest"}));
+    EXPECT_EQ(Names(program + "/run"), (std::vector<std::string>{"copies", "manifest"}));
 
     // In snapshot order: win.ini, system.ini, control.ini.
     const RunManifest& kept = store.Manifest();
@@ -233,7 +235,7 @@ TEST_F(RunStoreTest, LimitsPerFileAndPerRun) {
         << "nothing is held for the files after the limit";
     EXPECT_EQ(store.Manifest().copies[1].content.size, 2 * block + 1);
     EXPECT_EQ(store.Manifest().copies[2].index, 2u);
-    EXPECT_EQ(Names(program + "/run"), (std::vector<std::string>{"1.zst", "2.zst", "manifest"}));
+    EXPECT_EQ(Names(program + "/run"), (std::vector<std::string>{"copies", "manifest"}));
     // The limits reached are part of the run.
     StoreLoad load = store.Load();
     EXPECT_EQ(Reasons(6),
@@ -274,8 +276,7 @@ TEST_F(RunStoreTest, TheCountOfFilesIsALimit) {
                               NoCopyReason::None, NoCopyReason::Unreadable, NoCopyReason::None,
                               NoCopyReason::None, NoCopyReason::None, NoCopyReason::RunLimit,
                               NoCopyReason::RunLimit, NoCopyReason::RunLimit}));
-    EXPECT_EQ(Names(program + "/run"),
-              (std::vector<std::string>{"1.zst", "2.zst", "3.zst", "4.zst", "manifest"}));
+    EXPECT_EQ(Names(program + "/run"), (std::vector<std::string>{"copies", "manifest"}));
     store.Load();
     EXPECT_EQ(store.Manifest().limits.files, 5u);
     EXPECT_EQ(store.Manifest().CopyOf(7).missing, NoCopyReason::RunLimit);
@@ -285,10 +286,12 @@ TEST_F(RunStoreTest, TheCountOfFilesIsALimit) {
     // None at all.
     limits.files = 0;
     r = Run({{"win.ini", "w"}}, limits);
-    files.syncCalls = 0;
     ASSERT_TRUE(Begin(r).saved);
     EXPECT_EQ(Reasons(1), (std::vector<NoCopyReason>{NoCopyReason::RunLimit}));
-    EXPECT_EQ(files.syncCalls, 0) << "no copy, nothing to put on the disk first";
+    store.Finish();
+    EXPECT_EQ(files.lastDurable, std::vector<std::string>{program + "/run/manifest"})
+        << "no copy, no pack";
+    EXPECT_EQ(Names(program + "/run"), (std::vector<std::string>{"manifest"}));
 }
 
 // The few hundred ini files of a Windows directory all get their copy at the defaults.
@@ -318,7 +321,8 @@ TEST_F(RunStoreTest, SwitchedOffKeepsTheRunWithoutCopies) {
     EXPECT_EQ(Reasons(2),
               (std::vector<NoCopyReason>{NoCopyReason::SwitchedOff, NoCopyReason::SwitchedOff}));
     EXPECT_TRUE(store.Manifest().copies.empty());
-    EXPECT_EQ(files.syncCalls, 0);
+    store.Finish();
+    EXPECT_EQ(files.lastDurable, std::vector<std::string>{program + "/run/manifest"});
     EXPECT_EQ(Names(program + "/run"), (std::vector<std::string>{"manifest"}));
     StoreLoad load = store.Load();
     EXPECT_EQ(load.state, StoreState::Open);
@@ -383,16 +387,19 @@ TEST_F(RunStoreTest, AFullDiskIsReportedAndWhatWasWrittenStillServes) {
     EXPECT_EQ(store.Manifest().copies[1].problem, "No space left");
     EXPECT_EQ(store.Manifest().copies[2].index, 2u);
 
-    // The copies cannot be put on the disk: no manifest names them.
+    // The run's files cannot be put on the disk: the start has returned long before; the
+    // stop says so, once, after recording itself, and then the stop's own flush says so too.
     files.sync = []() -> std::optional<FileOutcome> {
         return FileOutcome{FileStatus::WriteFailed, "Input/output error"};
     };
     begun = Begin(r);
-    EXPECT_FALSE(begun.saved);
-    EXPECT_EQ(begun.failure.detail, "Input/output error");
-    EXPECT_TRUE(store.HasRun());
-    EXPECT_EQ(store.Load().state, StoreState::Incomplete);
+    EXPECT_TRUE(begun.saved);
+    FileOutcome stopped = store.MarkStopped(r.start, "07/14(Fri) 10:30");
+    EXPECT_EQ(stopped.detail, "Input/output error");
+    EXPECT_EQ(store.Finish().detail, "Input/output error");
+    EXPECT_TRUE(store.Finish().ok()) << "told once";
     files.sync = nullptr;
+    EXPECT_EQ(store.Load().state, StoreState::Stopped);
 
     // The manifest itself cannot be written: the run stays in hand, but does not survive.
     files.write = [](const std::string&) -> std::optional<FileOutcome> {
@@ -420,7 +427,7 @@ TEST_F(RunStoreTest, ANewRunReplacesTheLastAndLeavesForeignFiles) {
     fs::remove_all(t / "windows");
     Begin(Run({{"win.ini", "w"}}));
     EXPECT_EQ(Names(program + "/run"),
-              (std::vector<std::string>{"1.zst", "manifest", "notes.txt"}));
+              (std::vector<std::string>{"copies", "manifest", "notes.txt"}));
     StoreLoad load = store.Load();
     EXPECT_EQ(load.state, StoreState::Open);
     EXPECT_EQ(load.start.entries.size(), 1u);
@@ -434,6 +441,42 @@ TEST_F(RunStoreTest, ANewRunReplacesTheLastAndLeavesForeignFiles) {
     EXPECT_FALSE(fs::exists(program + "/run"));
     EXPECT_EQ(store.Load().state, StoreState::Empty);
     EXPECT_TRUE(store.Remove().ok());
+    store.Finish();
+    EXPECT_EQ(Names(program), (std::vector<std::string>{"owner.lock", "write.lock"}));
+}
+
+// The last run's directory is moved aside in one step and removed after the start; one a
+// kill left aside is removed after the next load, by the store's owner, and only the store's
+// own files of it.
+TEST_F(RunStoreTest, TheLastRunGoesAsideAndIsRemovedAfterwards) {
+    Begin(Run({{"a.ini", "1"}, {"b.ini", "2"}}));
+    const std::string firstPack = TempDir::Read(program + "/run/copies");
+    fs::remove_all(t / "windows");
+    TestRun r = Run({{"win.ini", "w"}});
+    ASSERT_TRUE(Begin(r).saved);
+    EXPECT_NE(TempDir::Read(program + "/run/copies"), firstPack);
+    store.Finish();
+    EXPECT_EQ(Names(program), (std::vector<std::string>{"owner.lock", "run", "write.lock"}));
+
+    t.File("program/run.gone.AbC123/copies", "left by a kill");
+    t.File("program/run.gone.AbC123/manifest", "left by a kill");
+    t.File("program/run.gone.AbC123/7.zst", "left by a kill");
+    t.File("program/run.gone.XyZ789/copies", "left by a kill");
+    t.File("program/run.gone.XyZ789/notes.txt", "mine");
+    t.File("program/run.gone.toolong/copies", "not a name of the store's");
+    {
+        RunStore stranger(files, program);
+        stranger.Load();
+        stranger.Finish();
+        EXPECT_TRUE(fs::exists(program + "/run.gone.AbC123")) << "not the owner's";
+    }
+    EXPECT_EQ(store.Load().state, StoreState::Open);
+    store.Finish();
+    EXPECT_EQ(Names(program),
+              (std::vector<std::string>{"owner.lock", "run", "run.gone.XyZ789", "run.gone.toolong",
+                                        "write.lock"}));
+    EXPECT_EQ(Names(program + "/run.gone.XyZ789"), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(store.ReadCopy(0, 10).bytes, "w");
 }
 
 TEST_F(RunStoreTest, DamageIsFoundAndNeverUsed) {
@@ -442,8 +485,8 @@ TEST_F(RunStoreTest, DamageIsFoundAndNeverUsed) {
     const std::string manifest = TempDir::Read(program + "/run/manifest");
 
     // A damaged copy: the run is still whole, the copy is named and refused.
-    const std::string copy2 = TempDir::Read(program + "/run/2.zst");
-    t.File("program/run/2.zst", copy2.substr(0, copy2.size() - 3));
+    const std::string pack = TempDir::Read(program + "/run/copies");
+    t.File("program/run/copies", pack.substr(0, pack.size() - 3));
     StoreLoad load = store.Load();
     EXPECT_EQ(load.state, StoreState::Open);
     EXPECT_EQ(load.damagedCopies, (std::vector<std::size_t>{1}));
@@ -452,11 +495,11 @@ TEST_F(RunStoreTest, DamageIsFoundAndNeverUsed) {
     EXPECT_EQ(store.Restore(1, current).status, FileStatus::Damaged);
     EXPECT_EQ(TempDir::Read(current), "changed");
 
-    // A copy swapped for a link to a file outside the store.
+    // The pack swapped for a link to a file outside the store.
     std::string outside = t / "outside.zst";
-    fs::copy_file(program + "/run/1.zst", outside);
-    fs::remove(program + "/run/1.zst");
-    fs::create_symlink(outside, program + "/run/1.zst");
+    t.File("outside.zst", pack);
+    fs::remove(program + "/run/copies");
+    fs::create_symlink(outside, program + "/run/copies");
     load = store.Load();
     EXPECT_EQ(load.damagedCopies, (std::vector<std::size_t>{0, 1}));
     EXPECT_EQ(store.ReadCopy(0, 1 << 20).status, FileStatus::NotOrdinary);
@@ -556,13 +599,15 @@ TEST_F(RunStoreTest, AKillLeavesAStoreThatIsWholeOrNone) {
                 childFiles.write = [&](const std::string& path) -> std::optional<FileOutcome> {
                     return childFiles.host.WriteStream(path,
                                                        [](ByteSink& out) {
-                                                           out.Put("TOLMI-RUN 2\nstate open\n");
+                                                           out.Put("TOLMI-RUN 3\nstate open\n");
                                                            ::raise(SIGKILL);
                                                        },
                                                        {});
                 };
             }
             childStore.Begin(r.run, r.start);
+            // The files of the run go to the disk after the start has returned.
+            if (at == At::Sync) childStore.Finish();
             ::raise(SIGKILL);  // the run is open when the program dies
         }
         int status = 0;
@@ -576,7 +621,7 @@ TEST_F(RunStoreTest, AKillLeavesAStoreThatIsWholeOrNone) {
     EXPECT_TRUE(load.damagedCopies.empty());
     EXPECT_EQ(load.start.entries.size(), 3u);
 
-    // Killed at the second copy of a new start: the last run's manifest went first.
+    // Killed at the second copy of a new start: the last run went aside first.
     ASSERT_TRUE(inChild(At::Copy, 2));
     EXPECT_EQ(store.Load().state, StoreState::Incomplete);
     {
@@ -587,11 +632,15 @@ TEST_F(RunStoreTest, AKillLeavesAStoreThatIsWholeOrNone) {
     }
     EXPECT_EQ(store.Load().state, StoreState::Empty);
 
-    for (At at : {At::Sync, At::Manifest}) {
-        ASSERT_TRUE(inChild(At::Never));
-        ASSERT_TRUE(inChild(at));
-        EXPECT_EQ(store.Load().state, StoreState::Incomplete) << static_cast<int>(at);
-    }
+    ASSERT_TRUE(inChild(At::Never));
+    ASSERT_TRUE(inChild(At::Manifest));
+    EXPECT_EQ(store.Load().state, StoreState::Incomplete);
+    // Killed while its files are put on the disk: the start had returned, the run is whole.
+    ASSERT_TRUE(inChild(At::Sync));
+    load = store.Load();
+    EXPECT_EQ(load.state, StoreState::Open);
+    EXPECT_TRUE(load.damagedCopies.empty());
+    EXPECT_EQ(load.start.entries.size(), 3u);
 }
 
 // The real start killed from outside at any moment: whatever it had written, the store is
