@@ -2,11 +2,12 @@
 # `make package` builds the Debian package of the program alone.
 BUILD         ?= build
 BUILD_ASAN    ?= build-asan
+BUILD_CLANG   ?= build-clang
 BUILD_PACKAGE ?= build-package
 JOBS          ?= $(shell nproc)
 CMAKE_ARGS    ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test deps configure build build-asan package bench clean
+.PHONY: run test deps configure build build-asan build-clang package bench clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -21,6 +22,13 @@ build-asan: deps
 	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DTOLMI_SANITIZE=ON >/dev/null
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 
+# The program alone built with Clang, so that its warnings fail the build too; the tests run
+# in the two GCC builds only.
+build-clang: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_CLANG) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DTOLMI_BUILD_TESTS=OFF -DTOLMI_BUILD_BENCHMARKS=OFF >/dev/null
+	cmake --build $(BUILD_CLANG) -j $(JOBS)
+
 # ARGS reaches the program as one argument, untouched by the shell (backslashes stay).
 export ARGS
 # Builds the program alone: no test or benchmark has to be built to start it.
@@ -28,7 +36,8 @@ run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target tolmi
 	./$(BUILD)/ui/tolmi $${ARGS:+"$$ARGS"}
 
-test: build build-asan
+# Everything is built before the first test runs, so ctest's summary is the last word.
+test: build build-asan build-clang
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@echo "=== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer ==="
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
@@ -46,4 +55,4 @@ bench: deps
 	bash bench/run.sh build-release
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_PACKAGE) build-release build-install
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_CLANG) $(BUILD_PACKAGE) build-release build-install

@@ -22,7 +22,7 @@ struct Input {
 };
 
 // The main window's outer frame, in twips, and the screen it was placed on.
-struct Frame {
+struct WindowFrame {
     static constexpr int kClientWidth = 4935;
     static constexpr int kClientHeight = 3840;
 
@@ -41,7 +41,7 @@ struct MainWindowModel {
     Options options;
     Paths paths;
     Input input;
-    Frame frame;
+    WindowFrame frame;
 };
 
 }  // namespace tolmi

@@ -54,7 +54,10 @@ long CompressPeakKiB(const std::string& dir, std::uint64_t bytes) {
         tolmi::HostCompressedFiles files;
         const long before = PeakKiB();
         tolmi::CompressOutcome kept = files.Compress(source, dir + "/big.zst", bytes);
-        tolmi::FileOutcome checked = files.CheckCopy(dir + "/big.zst", kept.content);
+        tolmi::FileOutcome checked = files.CheckCopy(dir + "/big.zst", kept.frame);
+        if (checked.ok())
+            checked = files.DecompressTo(dir + "/big.zst", kept.content, dir + "/back.bin",
+                                         files.TemporaryBeside(dir + "/back.bin"), {0, 0, {}});
         long grown = kept.ok() && checked.ok() ? PeakKiB() - before : -1;
         if (write(pipeFd[1], &grown, sizeof grown) != sizeof grown) _exit(1);
         _exit(0);
@@ -66,6 +69,7 @@ long CompressPeakKiB(const std::string& dir, std::uint64_t bytes) {
     close(pipeFd[1]);
     std::filesystem::remove(source);
     std::filesystem::remove(dir + "/big.zst");
+    std::filesystem::remove(dir + "/back.bin");
     return grown;
 }
 

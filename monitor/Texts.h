@@ -178,6 +178,14 @@ struct Texts {
     std::string undoAllDoneCount = J("元に戻したファイル: ");
     std::string undoAllNotDone = J("次のファイルは元に戻せませんでした:");
     std::string undoLeftAsIs = J("監視の中止後に変更されたため、そのままにしました");
+    std::string undoNowGone = J("現在、このファイルはありません");
+    std::string undoNowFile = J("現在のファイル: ");  // its time and size follow
+    std::string undoNowBytes = J(" バイト");
+    std::string undoNowOtherFile = J(" (中止時とは別のファイルです)");
+    std::string undoRefusedLink = J("シンボリックリンクに置き換えられているため、元に戻しません");
+    std::string undoRefusedDirectory = J("ディレクトリに置き換えられているため、元に戻しません");
+    std::string undoRefusedOther =
+        J("通常のファイルではないものに置き換えられているため、元に戻しません");
 
     // Why a file operation failed, by kind.
     std::string fileMissing = J("ファイルがありません");

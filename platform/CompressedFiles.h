@@ -35,15 +35,28 @@ struct ContentFacts {
     bool operator==(const ContentFacts&) const = default;
 };
 
-// A compressed copy written: the content it holds and the modification time of the file
+// The type and permission bits of a file and its owner, as stat gives them; a mode of 0
+// (which no regular file has) when they were never recorded.
+struct FileMode {
+    std::uint32_t mode = 0;
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
+    bool known() const { return mode != 0; }
+    bool operator==(const FileMode&) const = default;
+};
+
+// A compressed copy written: the content it holds, the frame as it lies on the disk (so
+// that the copy can be checked without decoding it), and the modification time of the file
 // it was made from, read before the first byte and checked again after the last.
 struct CompressOutcome : FileOutcome {
     ContentFacts content;
+    ContentFacts frame;
     std::int64_t mtime = 0;    // seconds since the epoch
     std::int32_t mtimeNs = 0;  // and nanoseconds
     // Where the frame lies in a pack (AddToPack): its first byte and its length.
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
+    FileMode mode;  // of the file it was made from
 };
 
 // Where a compressed copy lies: a file of its own, or the stretch of a pack file that holds
@@ -57,6 +70,14 @@ struct CopyAt {
     CopyAt(const char* path) : file(path) {}
     CopyAt(std::string path, std::uint64_t at, std::uint64_t bytes)
         : file(std::move(path)), offset(at), length(bytes) {}
+};
+
+// What a file put back from its copy is given besides its content.
+struct RestoredFile {
+    std::int64_t mtime = 0;
+    std::int32_t mtimeNs = 0;
+    // Unknown: the file keeps the permissions it has, a new one gets the default ones.
+    FileMode mode;
 };
 
 struct ReadOutcome : FileOutcome {
@@ -125,23 +146,35 @@ class CompressedFiles {
 
     // The content of a compressed copy, checked against the frame's own checksum and, when
     // given, against the facts recorded when it was made. Damaged when anything is off;
-    // never a part of the content. TooLarge when it would exceed `maxBytes`.
+    // never a part of the content. TooLarge when it would exceed `maxBytes`. A frame is
+    // decoded only when the size its header declares is the one recorded, and never past
+    // that size, so a copy that would decode to far more costs no more than a whole one.
     virtual ReadOutcome Decompress(const CopyAt& copy,
                                    const std::optional<ContentFacts>& expected,
                                    std::uint64_t maxBytes) = 0;
 
-    // Reads a compressed copy through to its end, checking it as Decompress does, without
-    // holding its content.
-    virtual FileOutcome CheckCopy(const CopyAt& copy,
-                                  const std::optional<ContentFacts>& expected) = 0;
+    // Whether a compressed copy is still the frame that was written (`frame`, as Compress
+    // gave it): its length and the checksum of its bytes, read without decoding them.
+    virtual FileOutcome CheckCopy(const CopyAt& copy, const ContentFacts& frame) = 0;
 
-    // Writes the content of a compressed copy to `target` with the given modification time,
-    // replacing the file only once the whole content has checked out. A link at `target`
-    // is written where it points. The file keeps its permissions when it exists.
+    // Writes the content of a compressed copy under the name `target` itself: into
+    // `temporary`, a new name in the same directory (see TemporaryBeside), renamed over the
+    // name once the whole content has checked out, with the time and mode of `as` (and the
+    // owner, when the program runs as root). Nothing is ever written through a link: a name
+    // that is a link, a directory or any other kind of file gives NotOrdinary and stays.
+    // `temporary` is created only when it does not exist, and never left behind but by a
+    // kill. The copy is decoded as Decompress does, so no more than the recorded size is
+    // ever written.
     virtual FileOutcome DecompressTo(const CopyAt& copy,
                                      const std::optional<ContentFacts>& expected,
-                                     const std::string& target, std::int64_t mtime,
-                                     std::int32_t mtimeNs) = 0;
+                                     const std::string& target, const std::string& temporary,
+                                     const RestoredFile& as) = 0;
+    // A hidden name beside `target` (a dot, its name, a dot and six random letters or
+    // digits) that does not exist now; empty when the directory cannot be read.
+    virtual std::string TemporaryBeside(const std::string& target) = 0;
+    // Removes a temporary file this program created and a kill left: only a regular file
+    // of this process's user with no other name, never a link or anything else.
+    virtual FileOutcome RemoveTemporary(const std::string& path) = 0;
 
     // When a replaced file reaches the disk: before WriteStream returns, or later, by the
     // caller's MakeDurable of the file and its directory (a kill in between loses nothing:

@@ -56,6 +56,30 @@ std::optional<std::int64_t> FileOperations::HostFileTime(const std::string& host
     return static_cast<std::int64_t>(st.st_mtim.tv_sec);
 }
 
+HostEntry FileOperations::HostEntryAt(const std::string& hostPath) {
+    HostEntry entry;
+    struct stat st;
+    if (lstat(hostPath.c_str(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            entry.kind = HostEntry::Kind::Unreadable;
+            entry.error = errno;
+        }
+        return entry;
+    }
+    if (S_ISREG(st.st_mode)) {
+        entry.kind = HostEntry::Kind::File;
+    } else if (S_ISLNK(st.st_mode)) {
+        entry.kind = HostEntry::Kind::Link;
+    } else if (S_ISDIR(st.st_mode)) {
+        entry.kind = HostEntry::Kind::Directory;
+    } else {
+        entry.kind = HostEntry::Kind::Other;
+    }
+    entry.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    entry.stamp = StampOf(st);
+    return entry;
+}
+
 std::optional<FileStamp> FileOperations::Stamp(std::string_view dosPath) const {
     std::optional<std::string> host = paths_.ResolveExisting(dosPath);
     struct stat st;

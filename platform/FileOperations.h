@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/DosPaths.h"
+#include "platform/FoundFile.h"
 
 namespace tolmi {
 
@@ -17,6 +18,16 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// What stands at a host path itself, a link there not followed.
+struct HostEntry {
+    enum class Kind { None, File, Link, Directory, Other, Unreadable };
+    Kind kind = Kind::None;
+    FileId id;        // of the entry itself
+    FileStamp stamp;  // its modification time and size
+    int error = 0;    // why it could not be looked at, for Unreadable
+    bool Exists() const { return kind != Kind::None; }
+};
+
 // Operations on single files, named by DOS paths or by exact host paths: times and stamps,
 // copies that never leave a target half-written, and deletions of exactly one entry.
 class FileOperations {
@@ -26,6 +37,7 @@ class FileOperations {
     bool OrdinaryFileExists(std::string_view dosPath) const;
     std::optional<std::int64_t> FileTime(std::string_view dosPath) const;
     static std::optional<std::int64_t> HostFileTime(const std::string& hostPath);
+    static HostEntry HostEntryAt(const std::string& hostPath);
     std::optional<FileStamp> Stamp(std::string_view dosPath) const;
     bool CopyFile(std::string_view fromDos, std::string_view toDos, std::string* error,
                   FileStamp* copied) const;

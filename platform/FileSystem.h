@@ -74,6 +74,10 @@ class FileSystem {
     // Last-modification time, seconds since the epoch; nullopt when it cannot be read.
     std::optional<std::int64_t> FileTime(std::string_view dosPath) const;
     static std::optional<std::int64_t> HostFileTime(const std::string& hostPath);
+    // What stands at the host path itself: a file, a link (not followed), a directory, ...
+    static HostEntry HostEntryAt(const std::string& hostPath) {
+        return FileOperations::HostEntryAt(hostPath);
+    }
 
     // Modification time to the nanosecond and size; nullopt when they cannot be read.
     std::optional<FileStamp> Stamp(std::string_view dosPath) const;

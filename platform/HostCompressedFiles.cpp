@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 
 #include "platform/ContentHash.h"
 #include "platform/ErrorText.h"
@@ -114,13 +115,56 @@ class NewFile {
     bool kept_ = false;
 };
 
+// The size and checksum of what is left to read from `fd`, read in pieces; Damaged as soon
+// as it passes `most` bytes. With `stop`, reading ends after `most` bytes instead (a stretch
+// of a pack).
+FactsOutcome FactsOf(int fd, std::uint64_t most, bool stop = false) {
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    ContentHash hash;
+    FactsOutcome result;
+    for (;;) {
+        std::size_t want = kChunk;
+        if (stop) {
+            if (result.content.size == most) break;
+            want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, most - result.content.size));
+        }
+        ssize_t n = ReadSome(fd, buffer.get(), want);
+        if (n < 0) return FromErrno<FactsOutcome>(errno, FileStatus::ReadFailed);
+        if (n == 0) break;
+        result.content.size += static_cast<std::uint64_t>(n);
+        if (result.content.size > most) return Failed<FactsOutcome>(FileStatus::Damaged);
+        hash.Add(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+    }
+    result.content.hash = hash.Value();
+    return result;
+}
+
 bool SameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// The header at the start of a copy of `fileSize` bytes: a zstd frame (no skippable one)
+// that declares its content size, the recorded one when there is a record; TooLarge beyond
+// `maxBytes`. A file longer than any frame of that size is no copy this program wrote.
+FileOutcome CheckHeader(std::string_view start, std::uint64_t fileSize,
+                        const std::optional<ContentFacts>& expected, std::uint64_t maxBytes,
+                        std::uint64_t& declared) {
+    const std::optional<std::uint64_t> size = ZstdDecoder::DeclaredSize(start);
+    if (!size) return Failed(FileStatus::Damaged);
+    if (expected && *size != expected->size) return Failed(FileStatus::Damaged);
+    if (*size > maxBytes) return Failed(FileStatus::TooLarge);
+    const std::uint64_t bound = ZstdEncoder::Bound(*size);
+    if (bound == 0 || fileSize > bound) return Failed(FileStatus::Damaged);
+    declared = *size;
+    return {};
+}
+
 // Decompresses one copy into `sink`, checking everything a damaged file could get wrong:
 // the magic number, the frame's checksum and declared size, a frame cut short, bytes after
-// the frame, and then the facts recorded when the copy was made.
+// the frame, and then the facts recorded when the copy was made. The size the header
+// declares is held against the record and the limit before a byte is decoded, and decoding
+// stops as soon as the frame gives more than it declared: a frame of a few kilobytes can
+// otherwise decode to gigabytes, into memory or onto the user's disk.
 // A copy in a pack is its stretch of the pack alone: a frame that runs past it, or ends
 // before it does, is as damaged as a file cut short.
 FileOutcome DecodeCopy(const CopyAt& copy, const std::optional<ContentFacts>& expected,
@@ -138,9 +182,10 @@ FileOutcome DecodeCopy(const CopyAt& copy, const std::optional<ContentFacts>& ex
         return FromErrno(errno, FileStatus::ReadFailed);
     std::uint64_t left = copy.length.value_or(UINT64_MAX);
 
-    ZstdDecoder decoder(maxBytes);
+    ZstdDecoder decoder;
     std::unique_ptr<char[]> in(new char[kChunk]);
     ContentHash hash;
+    std::uint64_t declared = 0;
     const CodecSink out = [&](const char* data, std::size_t size) {
         hash.Add(std::string_view(data, size));
         return sink(data, size);
@@ -152,7 +197,8 @@ FileOutcome DecodeCopy(const CopyAt& copy, const std::optional<ContentFacts>& ex
             case ZstdDecoder::Status::Damaged:
                 return Failed(FileStatus::Damaged, decoder.Reason());
             case ZstdDecoder::Status::TooLarge:
-                return Failed(FileStatus::TooLarge);
+                // More than the frame declared.
+                return Failed(FileStatus::Damaged);
             case ZstdDecoder::Status::SinkFailed:
                 return FromErrno(errno, FileStatus::WriteFailed);
             case ZstdDecoder::Status::NoMemory:
@@ -162,13 +208,18 @@ FileOutcome DecodeCopy(const CopyAt& copy, const std::optional<ContentFacts>& ex
     };
     bool first = true;
     while (left > 0) {
-        ssize_t n = ReadSome(fd.get(), in.get(), static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, left)));
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, left));
+        ssize_t n = ReadSome(fd.get(), in.get(), want);
         if (n < 0) return FromErrno(errno, FileStatus::ReadFailed);
         if (n == 0) break;
         left -= static_cast<std::uint64_t>(n);
         const std::string_view piece(in.get(), static_cast<std::size_t>(n));
-        if (first && declaredSize) {
-            if (auto size = ZstdDecoder::DeclaredSize(piece)) *declaredSize = *size;
+        if (first) {
+            FileOutcome header = CheckHeader(piece, copy.length.value_or(fileSize - copy.offset),
+                                             expected, maxBytes, declared);
+            if (!header.ok()) return header;
+            if (declaredSize) *declaredSize = declared;
+            decoder.LimitTo(declared);
         }
         first = false;
         if (auto failure = failed(decoder.Feed(piece, out))) return *failure;
@@ -212,11 +263,16 @@ CompressOutcome HostCompressedFiles::Encode(const std::string& source, int out,
     wrote = true;
     encoder.Begin(size);
     char* inBuffer = compressor_->in.get();
-    const CodecSink write = [out](const char* data, std::size_t n) {
-        return WriteAll(out, data, n);
-    };
     ContentHash hash;
+    ContentHash frameHash;
     std::uint64_t total = 0;
+    std::uint64_t frameSize = 0;
+    const CodecSink write = [&](const char* data, std::size_t n) {
+        if (!WriteAll(out, data, n)) return false;
+        frameHash.Add(std::string_view(data, n));
+        frameSize += n;
+        return true;
+    };
     for (;;) {
         ssize_t n = ReadSome(in.get(), inBuffer, kChunk);
         if (n < 0) return FromErrno<CompressOutcome>(errno, FileStatus::ReadFailed);
@@ -243,8 +299,12 @@ CompressOutcome HostCompressedFiles::Encode(const std::string& source, int out,
     }
     CompressOutcome done;
     done.content = {size, hash.Value()};
+    done.frame = {frameSize, frameHash.Value()};
     done.mtime = static_cast<std::int64_t>(before.st_mtim.tv_sec);
     done.mtimeNs = static_cast<std::int32_t>(before.st_mtim.tv_nsec);
+    done.mode = {static_cast<std::uint32_t>(before.st_mode),
+                 static_cast<std::uint32_t>(before.st_uid),
+                 static_cast<std::uint32_t>(before.st_gid)};
     return done;
 }
 
@@ -361,54 +421,126 @@ ReadOutcome HostCompressedFiles::Decompress(const CopyAt& copy,
     return result;
 }
 
-FileOutcome HostCompressedFiles::CheckCopy(const CopyAt& copy,
-                                           const std::optional<ContentFacts>& expected) {
-    return DecodeCopy(copy, expected, UINT64_MAX, [](const char*, std::size_t) { return true; });
+FileOutcome HostCompressedFiles::CheckCopy(const CopyAt& copy, const ContentFacts& frame) {
+    Fd fd;
+    struct stat st;
+    FileOutcome failure;
+    if (!OpenOrdinary(copy.file, Links::Refuse, fd, st, failure)) return failure;
+    // A stretch of another length is told without reading a byte of it.
+    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t length = copy.length.value_or(fileSize - std::min(copy.offset, fileSize));
+    if (length != frame.size || copy.offset > fileSize || fileSize - copy.offset < length)
+        return Failed(FileStatus::Damaged);
+    if (copy.offset > 0 && lseek(fd.get(), static_cast<off_t>(copy.offset), SEEK_SET) < 0)
+        return FromErrno(errno, FileStatus::ReadFailed);
+    FactsOutcome now = FactsOf(fd.get(), frame.size, copy.length.has_value());
+    if (!now.ok()) return Failed(now.status, now.detail);
+    if (now.content != frame) return Failed(FileStatus::Damaged);
+    return {};
 }
 
 FileOutcome HostCompressedFiles::DecompressTo(const CopyAt& copy,
                                               const std::optional<ContentFacts>& expected,
-                                              const std::string& target, std::int64_t mtime,
-                                              std::int32_t mtimeNs) {
-    if (target.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
-    std::string where = target;
+                                              const std::string& target,
+                                              const std::string& temporary,
+                                              const RestoredFile& as) {
+    if (target.find('\0') != std::string::npos || temporary.find('\0') != std::string::npos)
+        return Failed(FileStatus::Missing);
+    const std::string dir = hostpath::Parent(target);
+    const std::string name = target.substr(target.rfind('/') + 1);
+    const std::string tempName = temporary.substr(temporary.rfind('/') + 1);
+    if (hostpath::Parent(temporary) != dir || name.empty() || tempName.empty() || tempName == name)
+        return Failed(FileStatus::Missing, ErrorText(EINVAL));
+
+    // The name is replaced in its directory: what the directory holds under it is looked
+    // at, never what a link there points to.
+    Fd dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() < 0) return FromErrno(errno, FileStatus::WriteFailed);
     mode_t mode = 0;
-    bool exists = false;
     struct stat st;
-    if (lstat(where.c_str(), &st) == 0) {
-        // A link is written where it points, as a copy over a link would be on Windows.
-        if (S_ISLNK(st.st_mode)) {
-            std::unique_ptr<char, decltype(&std::free)> real(realpath(where.c_str(), nullptr),
-                                                             &std::free);
-            if (real) where = real.get();
-        }
-        if (stat(where.c_str(), &st) == 0) {
-            if (!S_ISREG(st.st_mode)) return Failed(FileStatus::NotOrdinary);
-            exists = true;
-            mode = st.st_mode & 07777;
-        }
-    }
-    if (!exists) {
+    if (fstatat(dirFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(st.st_mode)) return Failed(FileStatus::NotOrdinary);
+        mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return FromErrno(errno, FileStatus::WriteFailed);
+    } else {
         mode_t mask = umask(0);
         umask(mask);
         mode = 0666 & ~mask;
     }
+    if (as.mode.known()) mode = as.mode.mode & 07777;
 
-    ReplaceFile out(where);
-    if (!out.opened()) return FromErrno(out.error(), FileStatus::WriteFailed);
+    Fd out(openat(dirFd.get(), tempName.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.get() < 0) return FromErrno(errno, FileStatus::WriteFailed);
+    bool kept = false;
+    struct Cleanup {
+        int dir;
+        const std::string& name;
+        bool& kept;
+        ~Cleanup() {
+            if (!kept) unlinkat(dir, name.c_str(), 0);
+        }
+    } cleanup{dirFd.get(), tempName, kept};
+
     FileOutcome decoded = DecodeCopy(
         copy, expected, UINT64_MAX,
-        [&](const char* data, std::size_t size) { return WriteAll(out.fd(), data, size); });
+        [&](const char* data, std::size_t size) { return WriteAll(out.get(), data, size); });
     if (!decoded.ok()) return decoded;
-    fchmod(out.fd(), mode);
+    // The owner first: a change of owner clears the set-user-ID bits the mode then sets.
+    if (as.mode.known() && geteuid() == 0 &&
+        fchown(out.get(), static_cast<uid_t>(as.mode.uid), static_cast<gid_t>(as.mode.gid)) != 0) {
+        return FromErrno(errno, FileStatus::WriteFailed);
+    }
+    if (fchmod(out.get(), mode) != 0) return FromErrno(errno, FileStatus::WriteFailed);
     timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_NOW;
-    times[1].tv_sec = static_cast<time_t>(mtime);
-    times[1].tv_nsec = mtimeNs;
-    if (futimens(out.fd(), times) != 0) return FromErrno(errno, FileStatus::WriteFailed);
-    if (!out.Commit()) return FromErrno(errno, FileStatus::WriteFailed);
+    times[1].tv_sec = static_cast<time_t>(as.mtime);
+    times[1].tv_nsec = as.mtimeNs;
+    if (futimens(out.get(), times) != 0) return FromErrno(errno, FileStatus::WriteFailed);
+    if (fsync(out.get()) != 0) return FromErrno(errno, FileStatus::WriteFailed);
+    if (!out.Close()) return FromErrno(errno, FileStatus::WriteFailed);
+    // A rename replaces a link or a file that took the name meanwhile, never what a link
+    // points to; a directory there now makes it fail.
+    if (renameat(dirFd.get(), tempName.c_str(), dirFd.get(), name.c_str()) != 0)
+        return FromErrno(errno, FileStatus::WriteFailed);
+    kept = true;
+    const int handle = dirFd.get();
+    WaitForDisk([handle] { return fsync(handle) == 0 ? 0 : errno; }, {});
     return {};
+}
+
+std::string HostCompressedFiles::TemporaryBeside(const std::string& target) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    if (target.find('\0') != std::string::npos) return {};
+    const std::string dir = hostpath::Parent(target);
+    const std::string name = target.substr(target.rfind('/') + 1);
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string tail(6, ' ');
+        for (char& c : tail) c = kLetters[pick(random)];
+        std::string path = hostpath::Child(dir, "." + name + "." + tail);
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0) continue;
+        if (errno != ENOENT) return {};
+        // The directory itself must be there for the name to be created in it.
+        if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+        return path;
+    }
+    return {};
+}
+
+FileOutcome HostCompressedFiles::RemoveTemporary(const std::string& path) {
+    if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return FromErrno(errno, FileStatus::WriteFailed);
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != geteuid())
+        return Failed(FileStatus::NotOrdinary);
+    return RemoveFile(path);
 }
 
 FileOutcome HostCompressedFiles::WriteStream(const std::string& path,
@@ -460,17 +592,7 @@ FactsOutcome HostCompressedFiles::Fingerprint(const std::string& path, Links lin
     struct stat st;
     FactsOutcome result;
     if (!OpenOrdinary(path, links, fd, st, result)) return result;
-    std::unique_ptr<char[]> buffer(new char[kChunk]);
-    ContentHash hash;
-    for (;;) {
-        ssize_t n = ReadSome(fd.get(), buffer.get(), kChunk);
-        if (n < 0) return FromErrno<FactsOutcome>(errno, FileStatus::ReadFailed);
-        if (n == 0) break;
-        hash.Add(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
-        result.content.size += static_cast<std::uint64_t>(n);
-    }
-    result.content.hash = hash.Value();
-    return result;
+    return FactsOf(fd.get(), UINT64_MAX);
 }
 
 FileOutcome HostCompressedFiles::MakeDirectory(const std::string& path) {

@@ -27,11 +27,12 @@ class HostCompressedFiles final : public CompressedFiles {
                             const std::vector<std::string>& dirs) override;
     ReadOutcome Decompress(const CopyAt& copy, const std::optional<ContentFacts>& expected,
                            std::uint64_t maxBytes) override;
-    FileOutcome CheckCopy(const CopyAt& copy,
-                          const std::optional<ContentFacts>& expected) override;
+    FileOutcome CheckCopy(const CopyAt& copy, const ContentFacts& frame) override;
     FileOutcome DecompressTo(const CopyAt& copy, const std::optional<ContentFacts>& expected,
-                             const std::string& target, std::int64_t mtime,
-                             std::int32_t mtimeNs) override;
+                             const std::string& target, const std::string& temporary,
+                             const RestoredFile& as) override;
+    std::string TemporaryBeside(const std::string& target) override;
+    FileOutcome RemoveTemporary(const std::string& path) override;
     FileOutcome WriteStream(const std::string& path, const std::function<void(ByteSink&)>& produce,
                             const std::function<void()>& tick, Flush flush = Flush::Now) override;
     ReadOutcome ReadFile(const std::string& path, std::uint64_t maxBytes, Links links) override;

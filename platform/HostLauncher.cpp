@@ -8,8 +8,10 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/ErrorText.h"
 #include "platform/PlatformTexts.h"
 #include "platform/Text.h"
+#include "platform/WatchedStart.h"
 
 namespace tolmi {
 
@@ -73,6 +75,13 @@ bool HostCanRun(const QString& file) {
     return head == QByteArray::fromHex("7f454c46") || head.startsWith("#!");
 }
 
+// A DOS or Windows executable: what Wine can load.
+bool IsWindowsExecutable(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    return f.read(2) == "MZ";
+}
+
 // How Wine names the host file, in its prefix's own drive mapping: "Z:\home\...", or
 // "C:\windows\win.ini" for a file inside the prefix's drive C.
 std::optional<QString> WinePath(const QString& winepath, const std::string& hostFile) {
@@ -96,7 +105,8 @@ std::optional<QString> WinePath(const QString& winepath, const std::string& host
 
 }  // namespace
 
-HostLauncher::HostLauncher(const FileSystem& fs) : fs_(fs) {}
+HostLauncher::HostLauncher(const FileSystem& fs, std::chrono::milliseconds wineWatch)
+    : fs_(fs), wineWatch_(wineWatch) {}
 
 LaunchResult HostLauncher::Launch(std::string_view commandLine, const std::string& lastArgument) {
     std::vector<std::string> words = SplitCommandLine(commandLine);
@@ -105,8 +115,8 @@ LaunchResult HostLauncher::Launch(std::string_view commandLine, const std::strin
     const bool windows = IsWindowsProgram(program);
 
     std::optional<QString> executable = FindProgram(fs_, program);
-    const bool runnable =
-        executable && QFileInfo(*executable).isFile() && QFileInfo(*executable).isExecutable();
+    const bool isFile = executable && QFileInfo(*executable).isFile();
+    const bool runnable = isFile && QFileInfo(*executable).isExecutable();
     if (runnable && (!windows || HostCanRun(*executable))) {
         QStringList arguments;
         for (std::size_t i = 1; i < words.size(); ++i) arguments << FromCp932(words[i]);
@@ -116,11 +126,21 @@ LaunchResult HostLauncher::Launch(std::string_view commandLine, const std::strin
             return Failure(program + PT().launchFailed);
         return LaunchResult{true, {}};
     }
-    const std::string& reason = executable ? PT().launchNotExecutable : PT().launchNotFound;
-    if (!windows || (executable && !QFileInfo(*executable).isFile())) {
-        return Failure(program + reason);
+    if (!windows)
+        return Failure(program + (executable ? PT().launchNotExecutable : PT().launchNotFound));
+    if (executable) {
+        // Wine would take a text file or a directory too, and only complain on its standard
+        // error once detached: it gets nothing but a Windows executable.
+        if (!isFile || !IsWindowsExecutable(*executable))
+            return Failure(program + PT().launchNotExecutable);
+        return LaunchThroughWine(words, executable, lastArgument,
+                                 program + PT().launchNotExecutable);
     }
-    return LaunchThroughWine(words, executable, lastArgument, program + reason);
+    // A path names one file, which is not there. A bare name is for Wine to look up along
+    // its own search path, inside the prefix (notepad.exe); it is watched as it starts.
+    if (NamesDosPath(program) || program.find('/') != std::string::npos)
+        return Failure(program + PT().launchNotFound);
+    return LaunchThroughWine(words, std::nullopt, lastArgument, program + PT().launchNotFound);
 }
 
 LaunchResult HostLauncher::LaunchThroughWine(const std::vector<std::string>& words,
@@ -136,14 +156,26 @@ LaunchResult HostLauncher::LaunchThroughWine(const std::vector<std::string>& wor
     if (!file)
         return Failure(program + PT().launchNoWinePath + "\n" + text::FromUtf8(lastArgument));
 
-    // A program found through the drive table goes by its host path, which Wine accepts;
-    // one that is not (notepad.exe, a path on a drive of the prefix) as written, for Wine
-    // to find in its prefix.
-    QStringList arguments{hostProgram ? *hostProgram : FromCp932(program)};
-    for (std::size_t i = 1; i < words.size(); ++i) arguments << FromCp932(words[i]);
-    arguments << *file;
-    if (!QProcess::startDetached(wine, arguments)) return Failure(program + PT().launchFailed);
-    return LaunchResult{true, {}};
+    // A program found on the host goes by its host path, which Wine accepts; one that is
+    // not (notepad.exe) as written, for Wine to find in its prefix.
+    std::vector<std::string> arguments{hostProgram ? QFile::encodeName(*hostProgram).toStdString()
+                                                   : text::ToUtf8(program)};
+    for (std::size_t i = 1; i < words.size(); ++i) arguments.push_back(text::ToUtf8(words[i]));
+    arguments.push_back(file->toStdString());
+    const WatchedStartResult started =
+        StartWatched(QFile::encodeName(wine).toStdString(), arguments, wineWatch_);
+    switch (started.kind) {
+        case WatchedStartResult::Kind::Running:
+        case WatchedStartResult::Kind::Ended:
+            return LaunchResult{true, {}};
+        case WatchedStartResult::Kind::Failed:
+            return Failure(program + PT().launchWineFailed + std::to_string(started.code));
+        case WatchedStartResult::Kind::Killed:
+            return Failure(program + PT().launchWineKilled + std::to_string(started.code));
+        case WatchedStartResult::Kind::NotStarted:
+            break;
+    }
+    return Failure(program + PT().launchFailed + "\n" + ErrorText(started.code));
 }
 
 }  // namespace tolmi

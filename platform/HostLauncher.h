@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,10 +17,14 @@ namespace tolmi {
 // system, as a host path (with "/") as it is, or else by name along $PATH. A Windows
 // program (a DOS path, or a name ending in .exe, .com or .bat) that the host cannot run
 // itself is started through Wine when wine and winepath are found along $PATH, with the
-// file as Wine's own Windows path for it.
+// file as Wine's own Windows path for it: a file that is there only when it is a Windows
+// executable, a bare name that is not on the host for Wine to find. Wine is watched for
+// `wineWatch` after it starts, and an exit with a failure in that time is the launch's.
 class HostLauncher final : public Launcher {
   public:
-    explicit HostLauncher(const FileSystem& fs);
+    static constexpr std::chrono::milliseconds kWineWatch{2000};
+
+    explicit HostLauncher(const FileSystem& fs, std::chrono::milliseconds wineWatch = kWineWatch);
 
     LaunchResult Launch(std::string_view commandLine, const std::string& lastArgument) override;
 
@@ -29,6 +34,7 @@ class HostLauncher final : public Launcher {
                                    const std::string& lastArgument, const std::string& hostFailure);
 
     const FileSystem& fs_;
+    std::chrono::milliseconds wineWatch_;
 };
 
 }  // namespace tolmi

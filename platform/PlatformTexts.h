@@ -40,6 +40,9 @@ struct PlatformTexts {
         J("Windows のプログラムは Wine で起動しますが、Wine がインストールされていません。");
     std::string launchNoWinePath =
         J(": Wine (winepath) がファイルの場所を Windows のパスにできません");
+    std::string launchWineFailed = J(": Wine で起動しましたが、すぐに終了しました。終了コード: ");
+    std::string launchWineKilled =
+        J(": Wine で起動しましたが、すぐに強制終了されました。シグナル: ");
 
     // The message box's buttons and the help window.
     std::string buttonCancel = J("ｷｬﾝｾﾙ");

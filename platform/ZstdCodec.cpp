@@ -2,6 +2,8 @@
 
 #include <zstd.h>
 
+#include <cstdint>
+
 namespace tolmi {
 
 namespace {
@@ -58,13 +60,18 @@ std::optional<std::string> ZstdEncoder::Put(std::string_view piece, bool last,
     return std::nullopt;
 }
 
+std::uint64_t ZstdEncoder::Bound(std::uint64_t size) {
+    if (size > SIZE_MAX) return 0;
+    const std::size_t bound = ZSTD_compressBound(static_cast<std::size_t>(size));
+    return ZSTD_isError(bound) ? 0 : bound;
+}
+
 struct ZstdDecoder::Context {
     std::unique_ptr<ZSTD_DCtx, DCtxFree> dctx{ZSTD_createDCtx()};
     std::unique_ptr<char[]> out{new char[kChunk]};
 };
 
-ZstdDecoder::ZstdDecoder(std::uint64_t maxBytes)
-    : context_(std::make_unique<Context>()), maxBytes_(maxBytes) {
+ZstdDecoder::ZstdDecoder() : context_(std::make_unique<Context>()) {
     if (context_->dctx) {
         ZSTD_DCtx_setParameter(context_->dctx.get(), ZSTD_d_windowLogMax, kWindowLogMax);
     }
@@ -97,6 +104,8 @@ ZstdDecoder::Status ZstdDecoder::Feed(std::string_view bytes, const CodecSink& o
 }
 
 std::optional<std::uint64_t> ZstdDecoder::DeclaredSize(std::string_view frameStart) {
+    constexpr std::string_view kMagic = "\x28\xB5\x2F\xFD";
+    if (frameStart.substr(0, kMagic.size()) != kMagic) return std::nullopt;
     unsigned long long size = ZSTD_getFrameContentSize(frameStart.data(), frameStart.size());
     if (size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR) return std::nullopt;
     return size;

@@ -32,6 +32,10 @@ class ZstdEncoder {
     // nullopt when done, else zstd's reason (empty when `out` refused, errno set).
     std::optional<std::string> Put(std::string_view piece, bool last, const CodecSink& out);
 
+    // The most bytes a frame of `size` bytes of content can take; 0 when no frame can hold
+    // that many.
+    static std::uint64_t Bound(std::uint64_t size);
+
   private:
     struct Context;
     std::unique_ptr<Context> context_;
@@ -43,12 +47,13 @@ class ZstdDecoder {
   public:
     enum class Status { Ok, Damaged, TooLarge, SinkFailed, NoMemory };
 
-    // Refuses to produce more than `maxBytes` bytes.
-    explicit ZstdDecoder(std::uint64_t maxBytes);
+    ZstdDecoder();
     ~ZstdDecoder();
     ZstdDecoder(const ZstdDecoder&) = delete;
     ZstdDecoder& operator=(const ZstdDecoder&) = delete;
 
+    // Refuses to produce more than `most` bytes from here on (TooLarge).
+    void LimitTo(std::uint64_t most) { maxBytes_ = most; }
     // Feeds the next bytes of the file (empty at its end); the content goes to `out`.
     Status Feed(std::string_view input, const CodecSink& out);
     // The whole frame was decoded.
@@ -57,13 +62,14 @@ class ZstdDecoder {
     // zstd's reason for Damaged.
     const std::string& Reason() const { return reason_; }
 
-    // The content size a frame declares in its header, when it declares one.
+    // The content size that a zstd frame (no skippable one) at the start of a copy declares
+    // in its header; nullopt when it is no such frame or declares none.
     static std::optional<std::uint64_t> DeclaredSize(std::string_view frameStart);
 
   private:
     struct Context;
     std::unique_ptr<Context> context_;
-    std::uint64_t maxBytes_;
+    std::uint64_t maxBytes_ = UINT64_MAX;
     std::uint64_t produced_ = 0;
     bool frameDone_ = false;
     bool outputFull_ = false;  // the decoder may hold more output than the last call took

@@ -11,8 +11,6 @@ namespace tolmi {
 
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
 struct SplitText {
     std::vector<std::string_view> lines;
     std::vector<LineEnds> ends;  // None only for a last line without an end

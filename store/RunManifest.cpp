@@ -13,10 +13,10 @@ namespace {
 using namespace std::string_literals;
 
 constexpr std::string_view kHeader = "TOLMI-RUN";
-constexpr int kVersion = 3;
+constexpr int kVersion = 4;
 // The version before the copies went into one pack: each copy a file of its own. Still read,
 // so that a run left open by it can be resumed.
-constexpr int kOwnFilesVersion = 2;
+constexpr int kOwnFilesVersion = 3;
 constexpr std::string_view kChecksum = "checksum ";
 
 constexpr std::int32_t kMaxNs = 999'999'999;
@@ -187,6 +187,7 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
     if (!header) return false;
     auto version = Number<int>((*header)[0]);
     if (!version) return false;
+    // Version 2 lacked the frame of each copy, so its copies could not be checked unread.
     if (*version != kVersion && *version != kOwnFilesVersion) {
         newer = *version > kVersion;
         return false;
@@ -290,7 +291,7 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
         auto line = r.Line();
         if (!line) return false;
         const std::vector<std::string_view>& c = *line;
-        if (Reader::Is(c, "copy", packed ? 8 : 6)) {
+        if (Reader::Is(c, "copy", packed ? 12 : 11)) {
             auto index = Number<std::uint32_t>(c[1]);
             auto size = Number<std::uint64_t>(c[2]);
             std::uint64_t hash = 0;
@@ -298,28 +299,42 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
             auto cmtime = Number<std::int64_t>(c[4]);
             auto cns = Number<std::int32_t>(c[5]);
             auto changed = Number<int>(c[6]);
+            auto frameSize = Number<std::uint64_t>(c[7]);
+            std::uint64_t frameHash = 0;
+            bool frameHashOk = ContentHash::FromHex(c[8], frameHash);
             if (!index || *index != nextCopy || !size || !hashOk || !cmtime || !cns || *cns < 0 ||
-                *cns > kMaxNs || !changed || (*changed != 0 && *changed != 1)) {
+                *cns > kMaxNs || !changed || (*changed != 0 && *changed != 1) || !frameSize ||
+                !frameHashOk) {
                 return false;
             }
             if (packed) {
                 // The frames lie one after another from the start of the pack.
-                auto offset = Number<std::uint64_t>(c[7]);
-                auto length = Number<std::uint64_t>(c[8]);
-                if (!offset || !length || *offset != packEnd || *length == 0 ||
-                    *length > UINT64_MAX - *offset) {
+                auto offset = Number<std::uint64_t>(c[12]);
+                if (!offset || *offset != packEnd || *frameSize == 0 ||
+                    *frameSize > UINT64_MAX - *offset) {
                     return false;
                 }
                 copy.offset = *offset;
-                copy.length = *length;
-                packEnd = *offset + *length;
+                copy.length = *frameSize;
+                packEnd = *offset + *frameSize;
             }
             ++nextCopy;
             copy.index = *index;
             copy.content = {*size, hash};
+            copy.frame = {*frameSize, frameHash};
             copy.mtime = *cmtime;
             copy.mtimeNs = *cns;
             copy.timeChanged = *changed == 1;
+            auto mode = Number<std::uint32_t>(c[9]);
+            auto uid = Number<std::uint32_t>(c[10]);
+            auto gid = Number<std::uint32_t>(c[11]);
+            // Unknown, or a regular file's type bits with its permission bits alone.
+            constexpr std::uint32_t kRegular = 0100000;
+            if (!mode || !uid || !gid ||
+                (*mode != 0 && (*mode & ~std::uint32_t{07777}) != kRegular)) {
+                return false;
+            }
+            copy.mode = {*mode, *uid, *gid};
         } else if (Reader::Is(c, "nocopy", 3)) {
             auto reason = ReasonOf(c[1]);
             auto size = Number<std::uint64_t>(c[2]);
@@ -470,8 +485,13 @@ void RunManifest::Write(const Snapshot& start, ByteSink& out,
                     .Word(ContentHash::ToHex(c.content.hash))
                     .Number(c.mtime)
                     .Number(c.mtimeNs)
-                    .Word(c.timeChanged ? "1" : "0");
-                if (packed) w.Number(c.offset).Number(c.length);
+                    .Word(c.timeChanged ? "1" : "0")
+                    .Number(c.frame.size)
+                    .Word(ContentHash::ToHex(c.frame.hash))
+                    .Number(c.mode.mode)
+                    .Number(c.mode.uid)
+                    .Number(c.mode.gid);
+                if (packed) w.Number(c.offset);
                 w.EndLine();
             } else {
                 NoCopyReason why = c.has() ? NoCopyReason::NotSaved : c.missing;

@@ -33,9 +33,11 @@ struct StoredCopy {
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
     ContentFacts content;     // the content kept; for TooLarge, the size that was too large
+    ContentFacts frame;       // the copy's own bytes, so a load checks it without decoding
     std::int64_t mtime = 0;   // the modification time the copy was made from
     std::int32_t mtimeNs = 0;
     bool timeChanged = false;  // that time is not the one the start snapshot listed
+    FileMode mode;             // the file's mode and owner then; unknown in older runs
     std::string problem;       // CP932: the host's reason, for Unreadable and NotSaved
 
     bool has() const { return missing == NoCopyReason::None; }
@@ -60,7 +62,8 @@ struct ManifestRead;
 // show and undo what changed. Written, with the snapshot, as lines of text, one record a
 // line, fields separated by one blank; a field is its CP932 or UTF-8 bytes with every byte
 // up to 0x20, 0x7F and "%" written as "%" and two hexadecimal digits, and the empty field as
-// a lone "%". The last line is the checksum of all the lines before.
+// a lone "%". The last line is the checksum of all the lines before. A manifest of the
+// version before the pack (one file per copy) is still read.
 struct RunManifest {
     RunState state = RunState::Open;
     std::string pattern;                      // CP932, as the run used it

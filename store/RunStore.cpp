@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "monitor/Texts.h"
+#include "platform/FileSystem.h"
+#include "store/RestoreJournal.h"
 
 namespace tolmi {
 
@@ -85,6 +87,10 @@ std::string RunStore::ManifestPath() const {
     return dir_ + "/" + std::string(kManifestName);
 }
 
+std::string RunStore::JournalPath() const {
+    return dir_ + "/" + std::string(RestoreJournal::kName);
+}
+
 bool RunStore::IsAsideName(std::string_view name) const {
     // The store's directory name + ".gone." + six characters (RenameAside).
     const std::string prefix = std::string(kDirectoryName) + ".gone.";
@@ -93,7 +99,10 @@ bool RunStore::IsAsideName(std::string_view name) const {
 }
 
 bool RunStore::IsOwnedName(std::string_view name) const {
-    if (name == kManifestName || name == kPackName || IsCopyName(name)) return true;
+    if (name == kManifestName || name == kPackName || name == RestoreJournal::kName ||
+        IsCopyName(name)) {
+        return true;
+    }
     // A temporary file of a write that did not finish: "." + the name + "." + six characters.
     constexpr std::size_t kTempTail = 7;
     if (name.size() < 1 + kTempTail + 1 || name.front() != '.' ||
@@ -101,7 +110,8 @@ bool RunStore::IsOwnedName(std::string_view name) const {
         return false;
     }
     std::string_view inner = name.substr(1, name.size() - 1 - kTempTail);
-    return inner == kManifestName || inner == kPackName || IsCopyName(inner);
+    return inner == kManifestName || inner == kPackName || inner == RestoreJournal::kName ||
+           IsCopyName(inner);
 }
 
 void RunStore::Forget() {
@@ -144,6 +154,8 @@ void RunStore::RemoveAside() {
 
 FileOutcome RunStore::ClearPlace(const std::function<void()>& tick) {
     Forget();
+    // An undo cut short names its temporaries in the journal here: they go before it does.
+    FinishInterruptedRestores();
     ListOutcome list = files_.ListDirectory(dir_);
     if (list.status == FileStatus::Missing) return {};
     // A link in the directory's place goes, never what it names; a file of the user's there
@@ -249,8 +261,10 @@ void RunStore::KeepCopies(RunManifest& run, const Snapshot& start,
                 copy.offset = out.offset;
                 copy.length = out.length;
                 copy.content = out.content;
+                copy.frame = out.frame;
                 copy.mtime = out.mtime;
                 copy.mtimeNs = out.mtimeNs;
+                copy.mode = out.mode;
                 copy.timeChanged = out.mtime != start.entries[i].Mtime();
                 used += StoreLimits::OnDisk(out.content.size);
                 break;
@@ -284,6 +298,12 @@ void RunStore::KeepCopies(RunManifest& run, const Snapshot& start,
 StoreLoad RunStore::Load() {
     StoreLoad result;
     Forget();
+    // An undo cut short by a kill is finished first, by the copy that owns the store (a start
+    // claims it before it reads the store).
+    if (owner_.Held()) {
+        const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
+        FinishInterruptedRestores();
+    }
     // What a kill left moved aside goes now, in the background, by the store's owner alone.
     if (!withdrawn_ && owner_.Held()) RemoveAsideLater();
     const FileLock reading = WriteLock(FileLock::Kind::Shared);
@@ -327,13 +347,15 @@ StoreLoad RunStore::Load() {
     hostDir_ = read.start.hostDir;
     result.start = std::move(read.start);
     result.state = manifest_.state == RunState::Open ? StoreState::Open : StoreState::Stopped;
-    // Only a run brought back needs its copies read through now; a stopped one waits for the
-    // next start to replace it, and a copy is checked again whenever it is used.
+    // Only a run brought back needs its copies checked now; a stopped one waits for the next
+    // start to replace it. The check reads each frame as it lies on the disk, without
+    // decoding it, so that no copy, however crafted, can hold the start up; a copy is decoded
+    // and checked again whenever it is used.
     if (result.state != StoreState::Open) return result;
     for (std::size_t i = 0; i < manifest_.copies.size(); ++i) {
         const StoredCopy& c = manifest_.copies[i];
         if (!c.has()) continue;
-        if (!files_.CheckCopy(PlaceOf(c), c.content).ok()) result.damagedCopies.push_back(i);
+        if (!files_.CheckCopy(PlaceOf(c), c.frame).ok()) result.damagedCopies.push_back(i);
     }
     return result;
 }
@@ -394,16 +416,93 @@ ReadOutcome RunStore::ReadCopy(std::size_t entry, std::uint64_t maxBytes) const 
         none.status = FileStatus::Missing;
         return none;
     }
+    FileOutcome whole = files_.CheckCopy(PlaceOf(c), c.frame);
+    if (!whole.ok()) {
+        ReadOutcome refused;
+        refused.status = whole.status;
+        refused.detail = whole.detail;
+        return refused;
+    }
     return files_.Decompress(PlaceOf(c), c.content, maxBytes);
 }
 
 FileOutcome RunStore::Restore(std::size_t entry, const std::string& target) const {
-    const StoredCopy& c = manifest_.CopyOf(entry);
-    if (!hasRun_ || entry >= entries_ || !c.has()) return FileOutcome{FileStatus::Missing, {}};
+    return Restore(std::vector<RestoreItem>{{entry, target}}).front();
+}
+
+std::vector<FileOutcome> RunStore::Restore(const std::vector<RestoreItem>& items) const {
+    std::vector<FileOutcome> outcomes(items.size());
     // The run in hand was had by a claim: only a store given up since is refused here.
-    if (withdrawn_) return FileOutcome{FileStatus::WriteFailed, T().storeInUse};
+    if (withdrawn_) {
+        for (FileOutcome& o : outcomes) o = FileOutcome{FileStatus::WriteFailed, T().storeInUse};
+        return outcomes;
+    }
     const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
-    return files_.DecompressTo(PlaceOf(c), c.content, target, c.mtime, c.mtimeNs);
+    RestoreJournal journal;
+    std::vector<std::size_t> recorded;  // the item of each temporary in the journal
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const RestoreItem& item = items[i];
+        if (!hasRun_ || item.entry >= entries_ || !manifest_.CopyOf(item.entry).has()) {
+            outcomes[i] = FileOutcome{FileStatus::Missing, {}};
+            continue;
+        }
+        // Only a copy that is still the frame written is decoded, as ReadCopy does.
+        const StoredCopy& c = manifest_.CopyOf(item.entry);
+        if (FileOutcome whole = files_.CheckCopy(PlaceOf(c), c.frame); !whole.ok()) {
+            outcomes[i] = whole;
+            continue;
+        }
+        std::string temporary = files_.TemporaryBeside(item.target);
+        if (temporary.empty()) {
+            outcomes[i] = FileOutcome{FileStatus::WriteFailed, {}};
+            continue;
+        }
+        journal.temporaries.push_back(std::move(temporary));
+        recorded.push_back(i);
+    }
+    if (recorded.empty()) return outcomes;
+    // No temporary file is created before the store can name it to the next start.
+    const FileOutcome noted = files_.WriteFile(JournalPath(), journal.ToText());
+    if (!noted.ok()) {
+        for (std::size_t i : recorded) outcomes[i] = noted;
+        return outcomes;
+    }
+    for (std::size_t k = 0; k < recorded.size(); ++k) {
+        const RestoreItem& item = items[recorded[k]];
+        const StoredCopy& c = manifest_.CopyOf(item.entry);
+        const std::string& temporary = journal.temporaries[k];
+        outcomes[recorded[k]] = files_.DecompressTo(PlaceOf(c), c.content, item.target,
+                                                    temporary, {c.mtime, c.mtimeNs, c.mode});
+        // A failed restore leaves no temporary of its own; a file of that name now is
+        // someone else's, which the record must not name.
+        if (!outcomes[recorded[k]].ok() && FileSystem::HostEntryAt(temporary).Exists()) {
+            RestoreJournal rest;
+            for (std::size_t j = k + 1; j < recorded.size(); ++j)
+                rest.temporaries.push_back(journal.temporaries[j]);
+            files_.WriteFile(JournalPath(), rest.ToText());
+        }
+    }
+    files_.RemoveFile(JournalPath());
+    return outcomes;
+}
+
+void RunStore::FinishInterruptedRestores() const {
+    ReadOutcome text = files_.ReadFile(JournalPath(), 1024 * 1024 * 64, Links::Refuse);
+    if (text.status == FileStatus::Missing) return;
+    bool allGone = true;
+    if (std::optional<RestoreJournal> journal = RestoreJournal::Parse(text.bytes)) {
+        for (const std::string& temporary : journal->temporaries) {
+            FileOutcome removed = files_.RemoveTemporary(temporary);
+            // Gone (renamed into place, never created) or no temporary of this program's.
+            if (!removed.ok() && removed.status != FileStatus::Missing &&
+                removed.status != FileStatus::NotOrdinary) {
+                allGone = false;
+            }
+        }
+    }
+    // A record that could not be read names nothing to remove; one whose files could not
+    // all be removed now is kept for the next start.
+    if (allGone) files_.RemoveFile(JournalPath());
 }
 
 }  // namespace tolmi

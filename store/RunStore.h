@@ -135,16 +135,31 @@ class RunStore {
     // files removed in place, here, and stays). The run in hand is forgotten.
     FileOutcome Remove(const std::function<void()>& tick = {});
 
-    // The copy of an entry of the run in hand, checked; Missing when it has none.
+    // The copy of an entry of the run in hand, checked; Missing when it has none. A copy is
+    // used only while it is still the frame that was written, as a load checks it, and is
+    // then decoded with every check of its content.
     ReadOutcome ReadCopy(std::size_t entry, std::uint64_t maxBytes) const;
-    // Puts the copy back into `target`, the exact host file the report names for that entry
-    // (its host spelling may have changed in letter case since the start), with the time it
-    // was copied from.
+    // Puts the copy back under `target`, the exact host name the report gives that entry (its
+    // host spelling may have changed in letter case since the start), with the time, mode
+    // and owner of the file it was copied from: a new file beside the name, renamed over it,
+    // never written through a link. Every such temporary file is recorded in the store
+    // before it is created. The copy is checked as for ReadCopy.
     FileOutcome Restore(std::size_t entry, const std::string& target) const;
+    struct RestoreItem {
+        std::size_t entry;
+        std::string target;
+    };
+    // The same for many files, their temporaries recorded at once; one outcome per item.
+    std::vector<FileOutcome> Restore(const std::vector<RestoreItem>& items) const;
+    // Removes the temporary files an undo cut short by a kill left, exactly those the
+    // store recorded, and the record. Remove does it first, and so does Load in the copy
+    // that holds the owner lock.
+    void FinishInterruptedRestores() const;
 
     std::string CopyPath(std::uint32_t index) const;
     std::string PackPath() const;
     std::string ManifestPath() const;
+    std::string JournalPath() const;
 
   private:
     FileOutcome MayWrite();

@@ -102,7 +102,7 @@ std::string ElsewhereQuestion(const RunManifest& run, const Snapshot& start,
 }
 
 void RemoveStore(RunStore& store, Services& services) {
-    const std::string shown = StoreDirectoryShown(store);
+    const std::string shown = store_messages::DirectoryShown(store);
     FileOutcome removed = store.Remove();
     if (!removed.ok()) {
         services.messageBox.Show(
@@ -112,10 +112,6 @@ void RemoveStore(RunStore& store, Services& services) {
 }
 
 }  // namespace
-
-std::string StoreDirectoryShown(const RunStore& store) {
-    return text::FromUtf8(store.Directory());
-}
 
 void KeepRunInStore(Session& session, const Options& options, const Paths& paths,
                     Services& services, PressProgress& progress) {
@@ -131,8 +127,8 @@ void KeepRunInStore(Session& session, const Options& options, const Paths& paths
     session.store.holdsRun = true;
     session.store.runSaved = begun.saved;
     if (!begun.saved) {
-        services.messageBox.Show(T().storeNotSaved + "\n" + StoreDirectoryShown(*store) + "\n" +
-                                     store_messages::Outcome(begun.failure) + "\n" +
+        services.messageBox.Show(T().storeNotSaved + "\n" + store_messages::DirectoryShown(*store) +
+                                     "\n" + store_messages::Outcome(begun.failure) + "\n" +
                                      T().storeRunNotKept,
                                  mb::kOk + mb::kIconExclamation);
     }
@@ -163,8 +159,9 @@ void MarkRunStopped(Session& session, const Paths& paths, Services& services,
             store->MarkStopped(session.start, session.stopTime, [&progress] { progress.Saving(); });
         progress.Done();
         if (!marked.ok()) {
-            services.messageBox.Show(T().storeStopNotSaved + "\n" + StoreDirectoryShown(*store) +
-                                         "\n" + store_messages::Outcome(marked),
+            services.messageBox.Show(T().storeStopNotSaved + "\n" +
+                                         store_messages::DirectoryShown(*store) + "\n" +
+                                         store_messages::Outcome(marked),
                                      mb::kOk + mb::kIconExclamation);
         }
     }
@@ -178,9 +175,9 @@ bool OfferToResume(Session& session, const Paths& paths, Services& services) {
     // store, so that neither can destroy what the other keeps.
     if (store->Claim() == StoreClaim::InUse) {
         session.store.withheld = true;
-        services.messageBox.Show(
-            T().storeInUseBy + "\n" + StoreDirectoryShown(*store) + "\n" + T().storeNotHere,
-            mb::kOk + mb::kIconExclamation);
+        services.messageBox.Show(T().storeInUseBy + "\n" + store_messages::DirectoryShown(*store) +
+                                     "\n" + T().storeNotHere,
+                                 mb::kOk + mb::kIconExclamation);
         return false;
     }
 
@@ -195,8 +192,9 @@ bool OfferToResume(Session& session, const Paths& paths, Services& services) {
             store->Remove();
             return false;
         case StoreState::Damaged:
-            services.messageBox.Show(store_messages::Damaged(load, StoreDirectoryShown(*store)),
-                                     mb::kOk + mb::kIconExclamation);
+            services.messageBox.Show(
+                store_messages::Damaged(load, store_messages::DirectoryShown(*store)),
+                mb::kOk + mb::kIconExclamation);
             // A store that could not be read may well be whole: it stays, so that the run
             // can be resumed once it can be read again, until a new start replaces it.
             if (load.failure.status != FileStatus::ReadFailed) RemoveStore(*store, services);
@@ -240,7 +238,7 @@ void FinishStoreWork(Session& session, const Paths& paths, Services& services) {
     const FileOutcome flushed = store->Finish([&progress] { progress.Flushing(); });
     progress.Done();
     if (!flushed.ok() && !session.idle && session.store.holdsRun) {
-        services.messageBox.Show(T().storeNotSaved + "\n" + StoreDirectoryShown(*store) + "\n" +
+        services.messageBox.Show(T().storeNotSaved + "\n" + store_messages::DirectoryShown(*store) + "\n" +
                                      store_messages::Outcome(flushed) + "\n" +
                                      T().storeRunNotKept,
                                  mb::kOk + mb::kIconExclamation);

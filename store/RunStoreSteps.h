@@ -49,7 +49,4 @@ void FinishStoreWork(Session& session, const Paths& paths, Services& services);
 // 監視を保留して終了: the closing step that follows leaves the run open in the store.
 void SuspendRun(Session& session);
 
-// The store directory as the boxes show it (CP932).
-std::string StoreDirectoryShown(const RunStore& store);
-
 }  // namespace tolmi

@@ -9,6 +9,7 @@
 #include "monitor/SkippedEntries.h"
 #include "monitor/Snapshot.h"
 #include "monitor/Texts.h"
+#include "platform/TimeText.h"
 #include "store/RunStore.h"
 #include "store/StoreMessages.h"
 
@@ -41,12 +42,46 @@ bool Confirm(Services& services, const std::string& text, const std::string& tit
                                     title) == mb::kIdOk;
 }
 
-// The row's file is no longer as the report has it: the time the stop saw has changed, or
-// the file is gone; a file reported deleted is there again.
-bool ChangedSinceStop(const StatusRows& rows, std::size_t row) {
-    std::optional<std::int64_t> now = FileSystem::HostFileTime(rows.HostPath(row));
-    if (rows.Kind(row) == RowKind::Deleted) return now.has_value();
-    return !now || *now != rows.Time(row);
+// The row's file is no longer as the stop found it: another file (device, inode) or
+// another time stands under its name, or nothing does; a file reported deleted is there
+// again.
+bool ChangedSinceStop(const StatusRows& rows, std::size_t row, const HostEntry& now) {
+    if (rows.Kind(row) == RowKind::Deleted) return now.Exists();
+    if (now.kind != HostEntry::Kind::File) return true;
+    const FileId atStop = rows.Entry(row).Id();
+    return (atStop != FileId{} && now.id != atStop) || now.stamp.seconds != rows.Time(row);
+}
+
+// What stands under the row's name now, for the question whether to overwrite it.
+std::string WhatStandsNow(const StatusRows& rows, std::size_t row, const HostEntry& now) {
+    const Texts& t = T();
+    if (!now.Exists()) return t.undoNowGone;
+    std::string text = t.undoNowFile + SnapshotTimeText(now.stamp.seconds) + " " +
+                       std::to_string(now.stamp.size) + t.undoNowBytes;
+    const FileId atStop = rows.Entry(row).Id();
+    if (rows.Kind(row) == RowKind::Updated && atStop != FileId{} && now.id != atStop)
+        text += t.undoNowOtherFile;
+    return text;
+}
+
+// Why the name cannot be restored at all: it is no longer a file of its own but a link, a
+// directory or another kind of entry, which a restore never replaces. Empty when it can.
+std::string WhyNotRestored(const HostEntry& now) {
+    const Texts& t = T();
+    switch (now.kind) {
+        case HostEntry::Kind::None:
+        case HostEntry::Kind::File:
+            return {};
+        case HostEntry::Kind::Link:
+            return t.undoRefusedLink;
+        case HostEntry::Kind::Directory:
+            return t.undoRefusedDirectory;
+        case HostEntry::Kind::Other:
+            return t.undoRefusedOther;
+        case HostEntry::Kind::Unreadable:
+            return FileSystem::ReasonText(now.error);
+    }
+    return {};
 }
 
 std::string WhyNoCopy(const StoredCopy& copy, const StoreLimits& limits) {
@@ -151,9 +186,19 @@ bool UndoRow(Session& session, const Paths& paths, Services& services, std::size
     const StatusRows& rows = session.rows;
     const std::string path = RowPath(session, row);
     const Texts& t = T();
+    const std::string why = WhyNotRestored(FileSystem::HostEntryAt(rows.HostPath(row)));
+    if (!why.empty()) {
+        services.messageBox.Show(t.undoFailed + "\n" + path + "\n" + why,
+                                 mb::kOk + mb::kIconExclamation);
+        return false;
+    }
     if (!Confirm(services, t.confirmUndo + "\n" + path, t.confirmUndoTitle)) return false;
-    if (ChangedSinceStop(rows, row) &&
-        !Confirm(services, t.undoChangedSinceStop + "\n" + path + "\n" + t.undoStillAsk,
+    // Looked at again: the first question may have stood open for a while.
+    const HostEntry now = FileSystem::HostEntryAt(rows.HostPath(row));
+    if (ChangedSinceStop(rows, row, now) &&
+        !Confirm(services,
+                 t.undoChangedSinceStop + "\n" + path + "\n" + WhatStandsNow(rows, row, now) +
+                     "\n" + t.undoStillAsk,
                  t.confirmUndoTitle)) {
         return false;
     }
@@ -195,6 +240,11 @@ void UndoRun(Session& session, const Paths& paths, Services& services) {
         }
         std::optional<std::size_t> entry = StoreEntryOf(session, paths, services, row);
         if (entry && run.CopyOf(*entry).has()) {
+            const std::string why = WhyNotRestored(FileSystem::HostEntryAt(rows.HostPath(row)));
+            if (!why.empty()) {
+                notDone.push_back(rows.Name(row) + ": " + why);
+                continue;
+            }
             ++restores;
             steps.push_back({row, entry, false});
         } else {
@@ -216,9 +266,17 @@ void UndoRun(Session& session, const Paths& paths, Services& services) {
     std::vector<std::string> changed;
     for (Step& step : steps) {
         // An added file that is gone has nothing left to lose; deleting it just fails.
-        const bool gone = !step.entry && !FileSystem::HostFileTime(rows.HostPath(step.row));
-        step.changed = !gone && ChangedSinceStop(rows, step.row);
-        if (step.changed) changed.push_back(rows.Name(step.row));
+        if (!step.entry) {
+            const std::optional<std::int64_t> time =
+                FileSystem::HostFileTime(rows.HostPath(step.row));
+            step.changed = time && *time != rows.Time(step.row);
+            if (step.changed) changed.push_back(rows.Name(step.row));
+            continue;
+        }
+        const HostEntry now = FileSystem::HostEntryAt(rows.HostPath(step.row));
+        step.changed = ChangedSinceStop(rows, step.row, now);
+        if (step.changed)
+            changed.push_back(rows.Name(step.row) + ": " + WhatStandsNow(rows, step.row, now));
     }
     bool includeChanged = false;
     if (!changed.empty()) {
@@ -229,6 +287,14 @@ void UndoRun(Session& session, const Paths& paths, Services& services) {
     }
 
     services.pointer.SetHourglass(true);
+    // The restores go as one batch, their temporary files recorded in the store at once.
+    std::vector<RunStore::RestoreItem> batch;
+    for (const Step& step : steps) {
+        if (step.entry && (!step.changed || includeChanged))
+            batch.push_back({*step.entry, rows.HostPath(step.row)});
+    }
+    const std::vector<FileOutcome> restoredAll = store->Restore(batch);
+    std::size_t nextRestored = 0;
     std::size_t done = 0;
     for (const Step& step : steps) {
         const std::string name = rows.Name(step.row);
@@ -243,7 +309,7 @@ void UndoRun(Session& session, const Paths& paths, Services& services) {
                 continue;
             }
         } else {
-            FileOutcome restored = store->Restore(*step.entry, rows.HostPath(step.row));
+            const FileOutcome& restored = restoredAll[nextRestored++];
             if (!restored.ok()) {
                 notDone.push_back(name + ": " + store_messages::Outcome(restored));
                 continue;

@@ -2,8 +2,13 @@
 
 #include "monitor/SkippedEntries.h"
 #include "monitor/Texts.h"
+#include "platform/Text.h"
 
 namespace tolmi::store_messages {
+
+std::string DirectoryShown(const RunStore& store) {
+    return text::FromUtf8(store.Directory());
+}
 
 std::string Outcome(const FileOutcome& outcome) {
     const Texts& t = T();

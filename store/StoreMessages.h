@@ -10,6 +10,9 @@
 // The Japanese sentences (CP932) that tell the user what the run store could not do.
 namespace tolmi::store_messages {
 
+// The store directory as the boxes show it.
+std::string DirectoryShown(const RunStore& store);
+
 // "読み込めません (Permission denied)": the kind of failure, and the host's words for it.
 std::string Outcome(const FileOutcome& outcome);
 

@@ -5,11 +5,13 @@ set -euo pipefail
 # qt6-svg-dev draws the scalable icon; desktop-file-utils, appstream, dpkg-dev (for
 # dpkg-shlibdeps and dpkg-buildflags), file, man-db and lintian check and package the
 # installed tree; libzstd-dev, libxxhash-dev and libdtl-dev serve the run store's copies and
-# its line diff; liburing-dev
-# builds the io_uring stat prototype among the benchmarks; xz-utils unpacks the recorded Wine
-# registry files the registry tests read.
-packages=(cmake g++ make qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libzstd-dev libxxhash-dev libdtl-dev fonts-ipafont-gothic xvfb xauth python3
+# its line diff; liburing-dev builds the io_uring stat prototype among the benchmarks;
+# xz-utils unpacks the recorded Wine registry files the registry tests read; clang builds the
+# program a second time, so that it stays free of the warnings either compiler gives; xvfb
+# and libxcb1-dev (for a stand-in window manager) run the windows' placement tests on a real
+# X server.
+packages=(cmake g++ clang make qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev
+          libzstd-dev libxxhash-dev libdtl-dev fonts-ipafont-gothic xvfb xauth libxcb1-dev python3
           desktop-file-utils appstream dpkg-dev file man-db liburing-dev xz-utils
           lintian)
 missing=()

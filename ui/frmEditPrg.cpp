@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowLook.h"
+#include "ui/WindowPlacer.h"
 
 namespace tolmi {
 
@@ -45,7 +46,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& ca
 }  // namespace
 
 frmEditPrg::frmEditPrg(MainWindowModel& model, HelpViewer& help, QWidget* parent)
-    : QDialog(parent), model_(model), help_(help) {
+    : QDialog(parent), model_(model), help_(help), placer_(new WindowPlacer(*this)) {
     setObjectName("frmEditPrg");
     setFont(ProgramFont());
     setWindowTitle(WindowTitle(FromCp932(T().editTitle)));
@@ -99,43 +100,18 @@ frmEditPrg::frmEditPrg(MainWindowModel& model, HelpViewer& help, QWidget* parent
 
 void frmEditPrg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    CentreOnScreen();
-}
-
-void frmEditPrg::moveEvent(QMoveEvent* event) {
-    QDialog::moveEvent(event);
-    FollowFrame();
-}
-
-void frmEditPrg::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    FollowFrame();
-}
-
-void frmEditPrg::CentreOnScreen() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    // In twips with integer division, as the window positions are kept elsewhere, from the
-    // outer size: the frame included.
-    QSize screenSize = screen->geometry().size() * kTwipsPerPixel;
-    QSize outer = frameGeometry().size() * kTwipsPerPixel;
-    int left = (screenSize.width() - outer.width()) / 2;
-    int top = (screenSize.height() - outer.height()) / 2;
-    QPoint origin = screen->geometry().topLeft();
-    centredAt_ = QPoint(origin.x() + left / kTwipsPerPixel, origin.y() + top / kTwipsPerPixel);
-    centredFrame_ = frameGeometry().size();
-    move(centredAt_);
-}
-
-void frmEditPrg::FollowFrame() {
-    // A window-manager frame that comes only once the dialog is shown changes its outer
-    // size: it is centred again by that, unless the user has moved it meanwhile.
-    if (!isVisible() || !centredFrame_.isValid() || frameGeometry().size() == centredFrame_) return;
-    if (frameGeometry().topLeft() != centredAt_) {
-        centredFrame_ = QSize();
-        return;
-    }
-    CentreOnScreen();
+    // Centred by the outer size each time it opens, in twips with integer division as the
+    // window positions are kept elsewhere; again when the frame comes late.
+    placer_->Place([](QSize frame) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen) return QPoint();
+        const QSize screenSize = screen->geometry().size() * kTwipsPerPixel;
+        const QSize outer = frame * kTwipsPerPixel;
+        const int left = (screenSize.width() - outer.width()) / 2;
+        const int top = (screenSize.height() - outer.height()) / 2;
+        const QPoint origin = screen->geometry().topLeft();
+        return QPoint(origin.x() + left / kTwipsPerPixel, origin.y() + top / kTwipsPerPixel);
+    });
 }
 
 void frmEditPrg::OnOk() {

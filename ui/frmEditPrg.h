@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPoint>
-#include <QSize>
 
 #include "app/MainWindowModel.h"
 #include "platform/HelpViewer.h"
@@ -12,6 +10,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace tolmi {
+
+class WindowPlacer;
 
 // The editor-settings dialog: shows the editor command and, on OK, stores what was typed
 // into the window model. Modal, created anew for every visit.
@@ -23,14 +23,10 @@ class frmEditPrg : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void OnOk();
     void OnHelp();
-    void CentreOnScreen();
-    void FollowFrame();
 
     MainWindowModel& model_;
     HelpViewer& help_;
@@ -40,10 +36,7 @@ class frmEditPrg : public QDialog {
     QPushButton* cmdCancel_;
     QPushButton* cmdHelp_;
     QLabel* label2_;
-    // Where the dialog was centred and the outer size it was centred by; invalid once the
-    // user has moved it.
-    QPoint centredAt_;
-    QSize centredFrame_;
+    WindowPlacer* placer_;
 };
 
 }  // namespace tolmi

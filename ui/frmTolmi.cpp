@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -18,7 +17,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/MonitoringRun.h"
 #include "app/Settings.h"
 #include "app/WindowCommands.h"
 #include "app/WindowView.h"
@@ -29,54 +27,13 @@
 #include "store/RunUndo.h"
 #include "ui/PictureBox.h"
 #include "ui/Pictures.h"
+#include "ui/RowMenu.h"
 #include "ui/StatusListModel.h"
 #include "ui/StatusRowDelegate.h"
+#include "ui/WindowPlacer.h"
 #include "ui/frmDiff.h"
-#include "ui/frmEditPrg.h"
 
 namespace tolmi {
-
-namespace {
-
-std::string Cp932(const QString& s) {
-    return text::FromUtf8(s.toStdString());
-}
-
-// Twips of the design to pixels, 15 to a pixel.
-QRect Twips(int left, int top, int width, int height) {
-    constexpr int k = frmTolmi::kTwipsPerPixel;
-    return QRect(left / k, top / k, width / k, height / k);
-}
-
-// Where a window whose outer frame would be `frame` goes: exactly there when any part of
-// it lies on a screen; otherwise whole onto the nearest screen (a position stored under
-// another monitor layout or scale), as close to where it was meant to be as fits.
-QPoint OntoAScreen(const QRect& frame) {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* nearest = nullptr;
-    long long best = 0;
-    for (QScreen* screen : screens) {
-        const QRect area = screen->geometry();
-        if (area.intersects(frame)) return frame.topLeft();
-        const long long dx =
-            std::max({area.left() - frame.right(), frame.left() - area.right(), 0});
-        const long long dy =
-            std::max({area.top() - frame.bottom(), frame.top() - area.bottom(), 0});
-        if (nearest == nullptr || dx * dx + dy * dy < best) {
-            nearest = screen;
-            best = dx * dx + dy * dy;
-        }
-    }
-    if (nearest == nullptr) return frame.topLeft();
-    const QRect area = nearest->availableGeometry();
-    const int x =
-        std::max(area.left(), std::min(frame.left(), area.left() + area.width() - frame.width()));
-    const int y =
-        std::max(area.top(), std::min(frame.top(), area.top() + area.height() - frame.height()));
-    return {x, y};
-}
-
-}  // namespace
 
 frmTolmi::frmTolmi(MainWindowModel& model, Services& services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -89,7 +46,8 @@ frmTolmi::frmTolmi(MainWindowModel& model, Services& services, QWidget* parent)
     BuildMenus();
 
     // Fixed single border: the client area of the design plus the menu bar.
-    const QSize client(Frame::kClientWidth / kTwipsPerPixel, Frame::kClientHeight / kTwipsPerPixel);
+    const QSize client(WindowFrame::kClientWidth / kTwipsPerPixel,
+                       WindowFrame::kClientHeight / kTwipsPerPixel);
     centralWidget()->setFixedSize(client);
     setFixedSize(client.width(), client.height() + menuBar()->sizeHint().height());
 
@@ -99,6 +57,7 @@ frmTolmi::frmTolmi(MainWindowModel& model, Services& services, QWidget* parent)
     }
     model_.frame.width = frameGeometry().width() * kTwipsPerPixel;
     model_.frame.height = frameGeometry().height() * kTwipsPerPixel;
+    placer_ = new WindowPlacer(*this);
 
     Refresh();
     cboSchDir_->setFocus(Qt::OtherFocusReason);
@@ -106,225 +65,33 @@ frmTolmi::frmTolmi(MainWindowModel& model, Services& services, QWidget* parent)
 
 frmTolmi::~frmTolmi() = default;
 
-void frmTolmi::BuildControls() {
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("client"));
-    setCentralWidget(client);
-
-    lblFile_ = new QLabel(client);
-    lblFile_->setObjectName(QStringLiteral("lblFile"));
-    lblFile_->setGeometry(Twips(120, 120, 1335, 270));
-    lblFile_->setText(FromCp932(T().lblFile));
-    lblFile_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
-    cboSchDir_ = new QComboBox(client);
-    cboSchDir_->setObjectName(QStringLiteral("cboSchDir"));
-    cboSchDir_->setGeometry(Twips(1560, 120, 3255, 390));
-    cboSchDir_->setEditable(true);
-    // Entries stay in the order they were added; the program adds them, typing never does.
-    cboSchDir_->setInsertPolicy(QComboBox::NoInsert);
-    cboSchDir_->setDuplicatesEnabled(true);
-    cboSchDir_->setCompleter(nullptr);
-    cboSchDir_->lineEdit()->installEventFilter(this);
-    cboSchDir_->installEventFilter(this);
-    lblFile_->setBuddy(cboSchDir_);
-
-    lstStatus_ = new QListView(client);
-    lstStatus_->setObjectName(QStringLiteral("lstStatus"));
-    lstStatus_->setGeometry(Twips(120, 600, 4695, 2460));
-    lstStatus_->setFont(ProgramListFont());
-    lstStatus_->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstStatus_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstStatus_->setUniformItemSizes(true);
-    // A row wider than the list (a long number or name pushes its later fields on to the
-    // next stops) is reached by scrolling sideways; its text stays as it is.
-    lstStatus_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    lstStatus_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    lstStatus_->setTextElideMode(Qt::ElideNone);
-    lstStatus_->installEventFilter(this);
-    // A right click reaches the rows' area, the menu key the list itself.
-    lstStatus_->viewport()->installEventFilter(this);
-    lstStatus_->setAccessibleName(FromCp932(T().lstStatusName));
-    lstStatus_->setAccessibleDescription(FromCp932(T().lstStatusDescription));
-    rows_ = new StatusListModel(model_.session.rows, lstStatus_);
-    rowDelegate_ = new StatusRowDelegate(lstStatus_);
-    lstStatus_->setModel(rows_);
-    lstStatus_->setItemDelegate(rowDelegate_);
-    connect(rows_, &QAbstractItemModel::modelReset, rowDelegate_, &StatusRowDelegate::ForgetWidths);
-
-    lblMessage_ = new QLabel(client);
-    lblMessage_->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage_->setGeometry(Twips(120, 720, 4695, 375));
-    // While a long snapshot is read it shows over the list, whose rows must not shine through.
-    lblMessage_->setAutoFillBackground(true);
-    lblMessage_->hide();
-
-    cmdOnOff_ = new QPushButton(client);
-    cmdOnOff_->setObjectName(QStringLiteral("cmdOnOff"));
-    cmdOnOff_->setGeometry(Twips(120, 3240, 1215, 495));
-
-    cmdDel_ = new QPushButton(client);
-    cmdDel_->setObjectName(QStringLiteral("cmdDel"));
-    cmdDel_->setGeometry(Twips(3600, 3240, 1215, 495));
-    cmdDel_->setText(FromCp932(T().cmdDel));
-
-    imgOnOff_ = new PictureBox(client);
-    imgOnOff_->setObjectName(QStringLiteral("imgOnOff"));
-    imgOnOff_->setGeometry(Twips(2280, 3240, 495, 495));
-    // A screen reader hears the state the picture shows; Refresh() keeps it current.
-    imgOnOff_->setAccessibleName(FromCp932(T().imgOnOffName));
-
-    // The two picture holders of the design; never shown.
-    imgOn_ = new QLabel(client);
-    imgOn_->setObjectName(QStringLiteral("imgOn"));
-    imgOn_->setGeometry(Twips(3720, 3120, 495, 495));
-    imgOn_->setPixmap(PicturePixmap(Picture::Monitoring));
-    imgOn_->setAccessibleName(FromCp932(T().imgOnName));
-    imgOn_->setAccessibleDescription(FromCp932(T().imgOnDescription));
-    imgOn_->hide();
-    imgOff_ = new QLabel(client);
-    imgOff_->setObjectName(QStringLiteral("imgOff"));
-    imgOff_->setGeometry(Twips(4200, 3120, 480, 480));
-    imgOff_->setPixmap(PicturePixmap(Picture::Idle));
-    imgOff_->setAccessibleName(FromCp932(T().imgOffName));
-    imgOff_->setAccessibleDescription(FromCp932(T().imgOffDescription));
-    imgOff_->hide();
-
-    setTabOrder(cboSchDir_, cmdOnOff_);
-    setTabOrder(cmdOnOff_, cmdDel_);
-    setTabOrder(cmdDel_, lstStatus_);
-
-    connect(cboSchDir_, &QComboBox::editTextChanged, this,
-            [this](const QString& text) { Run([&] { model_.input.patternText = Cp932(text); }); });
-    connect(cboSchDir_, &QComboBox::activated, this, [this](int) {
-        Run([&] { model_.input.patternText = Cp932(cboSchDir_->currentText()); });
-    });
-    connect(cmdOnOff_, &QPushButton::clicked, this,
-            [this] { Run([&] { ToggleMonitoring(model_, services_); }); });
-    connect(cmdDel_, &QPushButton::clicked, this,
-            [this] { Run([&] { DeleteAddedFile(model_, services_); }); });
-    connect(imgOnOff_, &PictureBox::clicked, this,
-            [this] { Run([&] { TimeReport(model_, services_); }); });
-    connect(lstStatus_, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& index) { ShowRowChange(index.row()); });
-    // The selection, not the focus frame: Tab into the list puts the frame on a row without
-    // selecting it, and a click below the rows takes the selection away.
-    connect(lstStatus_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        const QModelIndexList selected = lstStatus_->selectionModel()->selectedRows();
-        Run([&] { SelectRow(model_, selected.isEmpty() ? -1 : selected.front().row()); });
-    });
-}
-
-QAction* frmTolmi::AddTick(QMenu* menu, const std::string& caption, const char* name, Tick tick) {
-    QAction* action = menu->addAction(FromCp932(caption));
-    action->setObjectName(QString::fromLatin1(name));
-    action->setCheckable(true);
-    connect(action, &QAction::triggered, this,
-            [this, tick] { Run([&] { ToggleTick(model_, tick); }); });
-    ticks_.push_back({action, tick});
-    return action;
-}
-
-void frmTolmi::BuildMenus() {
-    QMenu* option = menuBar()->addMenu(FromCp932(T().mnuOption));
-    option->setObjectName(QStringLiteral("mnuOption"));
-    AddTick(option, T().mnuIcon, "mnuIcon", Tick::Icon);
-    AddTick(option, T().mnuLog, "mnuLog", Tick::Log);
-    option->addSeparator()->setObjectName(QStringLiteral("mnuSB1"));
-    mnuClip_ = option->addAction(FromCp932(T().mnuClip));
-    mnuClip_->setObjectName(QStringLiteral("mnuClip"));
-    mnuClip_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    mnuClip_->setShortcutContext(Qt::WindowShortcut);
-    connect(mnuClip_, &QAction::triggered, this,
-            [this] { Run([&] { CopyToClipboard(model_, services_); }); });
-    option->addSeparator()->setObjectName(QStringLiteral("mnuSB2"));
-    AddTick(option, T().mnuBkupConfig, "mnuBkupConfig", Tick::BkupConfig);
-    AddTick(option, T().mnuBkupAutoexec, "mnuBkupAutoexec", Tick::BkupAutoexec);
-    AddTick(option, T().mnuBkupWinIni, "mnuBkupWinIni", Tick::BkupWinIni);
-    AddTick(option, T().mnuBkupSystemIni, "mnuBkupSystemIni", Tick::BkupSystemIni);
-    option->addSeparator()->setObjectName(QStringLiteral("mnuSB3"));
-    QAction* editor = option->addAction(FromCp932(T().mnuEditor));
-    editor->setObjectName(QStringLiteral("mnuEditor"));
-    connect(editor, &QAction::triggered, this, [this] {
-        Run([&] {
-            frmEditPrg dialog(model_, services_.help, this);
-            dialog.exec();
-        });
-    });
-    option->addSeparator()->setObjectName(QStringLiteral("mnuSB4"));
-    AddTick(option, T().mnuKeepCopies, "mnuKeepCopies", Tick::KeepCopies);
-    AddTick(option, T().mnuCompareContent, "mnuCompareContent", Tick::CompareContent);
-    mnuUndoAll_ = option->addAction(FromCp932(T().mnuUndoAll));
-    mnuUndoAll_->setObjectName(QStringLiteral("mnuUndoAll"));
-    connect(mnuUndoAll_, &QAction::triggered, this,
-            [this] { Run([&] { UndoRun(model_, services_); }); });
-    option->addSeparator()->setObjectName(QStringLiteral("mnuSB5"));
-    mnuSuspend_ = option->addAction(FromCp932(T().mnuSuspend));
-    mnuSuspend_->setObjectName(QStringLiteral("mnuSuspend"));
-    connect(mnuSuspend_, &QAction::triggered, this, [this] {
-        bool closing = false;
-        Run([&] { closing = SuspendRun(model_); });
-        if (closing) close();
-    });
-
-    QMenu* help = menuBar()->addMenu(FromCp932(T().mnuHelp));
-    help->setObjectName(QStringLiteral("mnuHelp"));
-    QAction* contents = help->addAction(FromCp932(T().mnuContents));
-    contents->setObjectName(QStringLiteral("mnuContents"));
-    connect(contents, &QAction::triggered, this, [this] { Run([&] { HelpContents(services_); }); });
-    help->addSeparator()->setObjectName(QStringLiteral("mnuSB"));
-    QAction* about = help->addAction(FromCp932(T().mnuVerInfo));
-    about->setObjectName(QStringLiteral("mnuVerInfo"));
-    connect(about, &QAction::triggered, this, [this] { Run([&] { AboutMessage(services_); }); });
-}
-
-template <typename Command>
-void frmTolmi::Run(Command command) {
-    if (refreshing_ || closed_) return;
-    command();
-    Refresh();
-}
-
 void frmTolmi::Load(const LoadInputs& inputs) {
     // The window's outer size is what its default position is worked out from; the
     // platform knows the frame once the native window exists, if it knows it before the
     // window is shown at all (else FollowFrame places the window again).
     winId();
-    model_.frame.width = frameGeometry().width() * kTwipsPerPixel;
-    model_.frame.height = frameGeometry().height() * kTwipsPerPixel;
+    model_.frame.width = WindowPlacer::OuterFrame(*this).width() * kTwipsPerPixel;
+    model_.frame.height = WindowPlacer::OuterFrame(*this).height() * kTwipsPerPixel;
     LoadStep(model_, services_, *this, inputs);
     Refresh();
 }
 
 void frmTolmi::ShowWindow() {
-    const QRect wanted(
-        QPoint(model_.frame.left / kTwipsPerPixel, model_.frame.top / kTwipsPerPixel),
-        frameGeometry().size());
-    placedAt_ = OntoAScreen(wanted);
-    placedFrame_ = wanted.size();
-    move(placedAt_);
+    // Where the settings put the frame, kept aside: the window's moves record themselves in
+    // the model as they come. An edge that came from its default follows the frame's size.
+    const int left = model_.frame.left;
+    const int top = model_.frame.top;
+    placer_->Place([this, left, top](QSize frame) {
+        model_.frame.left = left;
+        model_.frame.top = top;
+        model_.frame.width = frame.width() * kTwipsPerPixel;
+        model_.frame.height = frame.height() * kTwipsPerPixel;
+        PlaceDefaultedEdges(model_);
+        return QPoint(model_.frame.left / kTwipsPerPixel, model_.frame.top / kTwipsPerPixel);
+    });
     Refresh();
     show();
     RecordFrame();
-}
-
-void frmTolmi::FollowFrame() {
-    if (!placedFrame_.isValid() || !isVisible() || isMinimized() || isMaximized()) return;
-    const QRect frame = frameGeometry();
-    if (frame.size() == placedFrame_) return;
-    // The frame came (or changed) after the window was placed. Where the user has not
-    // moved the window since, it is placed again by its real outer size; once moved, never.
-    if (frame.topLeft() != placedAt_) {
-        placedFrame_ = QSize();
-        return;
-    }
-    RecordFrame();
-    PlaceDefaultedEdges(model_);
-    placedFrame_ = frame.size();
-    placedAt_ = OntoAScreen(
-        QRect(QPoint(model_.frame.left / kTwipsPerPixel, model_.frame.top / kTwipsPerPixel),
-              frame.size()));
-    if (placedAt_ != frame.topLeft()) move(placedAt_);
 }
 
 void frmTolmi::SetListTabStops(int first, int second) {
@@ -395,7 +162,7 @@ void frmTolmi::Refresh() {
     mnuClip_->setEnabled(view.mnuClip.enabled);
     mnuUndoAll_->setEnabled(view.mnuUndoAll.enabled);
     mnuSuspend_->setEnabled(view.mnuSuspend.enabled);
-    SyncDiffWindows();
+    diffs_.Sync(model_.session.rows);
 
     if (isVisible()) {
         if (view.windowState == WindowState::Minimized && !isMinimized()) {
@@ -410,7 +177,7 @@ void frmTolmi::Refresh() {
 
 void frmTolmi::RecordFrame() {
     if (!isVisible() || isMinimized() || isMaximized()) return;
-    const QRect frame = frameGeometry();
+    const QRect frame = WindowPlacer::OuterFrame(*this);
     model_.frame.left = frame.x() * kTwipsPerPixel;
     model_.frame.top = frame.y() * kTwipsPerPixel;
     model_.frame.width = frame.width() * kTwipsPerPixel;
@@ -418,9 +185,7 @@ void frmTolmi::RecordFrame() {
 }
 
 void frmTolmi::closeEvent(QCloseEvent* event) {
-    for (OpenDiff& d : diffs_) {
-        if (d.window) d.window->close();
-    }
+    diffs_.CloseAll();
     if (!closed_) {
         ClosingStep(model_, services_);
         closed_ = true;
@@ -440,13 +205,11 @@ void frmTolmi::changeEvent(QEvent* event) {
 
 void frmTolmi::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    FollowFrame();
     RecordFrame();
 }
 
 void frmTolmi::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    FollowFrame();
     RecordFrame();
 }
 
@@ -456,13 +219,7 @@ frmDiff* frmTolmi::ShowRowChange(int row) {
     const RowActions can = ActionsOf(model_.session, model_.paths, services_, index);
     if (!can.showChange) return nullptr;
     const std::uint64_t generation = model_.session.rows.RowsGeneration();
-    for (const OpenDiff& open : diffs_) {
-        if (open.window && open.row == index && open.rowsGeneration == generation) {
-            open.window->raise();
-            open.window->activateWindow();
-            return open.window;
-        }
-    }
+    if (frmDiff* open = diffs_.Raise(index, generation)) return open;
 
     services_.pointer.SetHourglass(true);
     ContentChange change = ChangeOf(model_.session, model_.paths, services_, index);
@@ -480,49 +237,27 @@ frmDiff* frmTolmi::ShowRowChange(int row) {
         // The file now holds what the window showed as its start: nothing is left to show.
         if (undone && guard) guard->close();
     });
-    diffs_.push_back({diff, index, generation});
+    diffs_.Add(diff, index, generation);
     diff->show();
     return diff;
-}
-
-void frmTolmi::SyncDiffWindows() {
-    const StatusRows& rows = model_.session.rows;
-    std::vector<OpenDiff> open;
-    for (OpenDiff& d : diffs_) {
-        if (!d.window) continue;
-        // A window belongs to the report it was opened on; a new start or stop replaces it.
-        if (d.rowsGeneration != rows.RowsGeneration()) {
-            d.window->close();
-            continue;
-        }
-        if (d.row < rows.size() && rows.Marked(d.row)) d.window->SetUndoEnabled(false);
-        open.push_back(d);
-    }
-    diffs_ = std::move(open);
 }
 
 void frmTolmi::ShowRowMenu(const QPoint& globalPos) {
     if (SelectedRow(model_) < 0) return;
     const auto row = static_cast<std::size_t>(SelectedRow(model_));
     const RowActions can = ActionsOf(model_.session, model_.paths, services_, row);
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("mnuRow"));
-    QAction* show = menu.addAction(FromCp932(T().ctxShowDiff));
-    show->setObjectName(QStringLiteral("mnuRowShowDiff"));
-    show->setEnabled(can.showChange);
-    QAction* undo = menu.addAction(FromCp932(T().ctxUndo));
-    undo->setObjectName(QStringLiteral("mnuRowUndo"));
-    undo->setEnabled(can.undo);
-    QAction* remove = menu.addAction(FromCp932(T().ctxDelete));
-    remove->setObjectName(QStringLiteral("mnuRowDelete"));
-    remove->setEnabled(can.remove);
-    QAction* chosen = menu.exec(globalPos);
-    if (chosen == show) {
-        ShowRowChange(static_cast<int>(row));
-    } else if (chosen == undo) {
-        Run([&] { UndoRow(model_, services_, row); });
-    } else if (chosen == remove) {
-        Run([&] { DeleteAddedFile(model_, services_); });
+    switch (ChooseRowAction(this, can, globalPos)) {
+        case RowChoice::ShowChange:
+            ShowRowChange(static_cast<int>(row));
+            break;
+        case RowChoice::Undo:
+            Run([&] { UndoRow(model_, services_, row); });
+            break;
+        case RowChoice::Delete:
+            Run([&] { DeleteAddedFile(model_, services_); });
+            break;
+        case RowChoice::None:
+            break;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "app/Startup.h"
 #include "app/WindowView.h"
 #include "monitor/Services.h"
+#include "ui/DiffWindows.h"
 
 class QAction;
 class QComboBox;
@@ -23,6 +24,7 @@ class frmDiff;
 class PictureBox;
 class StatusListModel;
 class StatusRowDelegate;
+class WindowPlacer;
 
 // The main window: its widgets show the window model's view. Refresh() brings every widget
 // in line with the view; a widget's signal writes what the user did into the model, runs one
@@ -61,12 +63,10 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     void BuildMenus();
     QAction* AddTick(QMenu* menu, const std::string& caption, const char* name, Tick tick);
     void RecordFrame();
-    void FollowFrame();
     void SyncComboItems(const std::vector<std::string>& items);
     // The list's context menu at `globalPos`, for the selected row.
     void ShowRowMenu(const QPoint& globalPos);
     bool ListEvent(QEvent* event);
-    void SyncDiffWindows();
     // Runs a command unless a refresh is writing to the widgets, then refreshes.
     template <typename Command>
     void Run(Command command);
@@ -97,22 +97,21 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     QAction* mnuUndoAll_ = nullptr;
     QAction* mnuSuspend_ = nullptr;
 
-    // The open diff windows, each for one row of the rows it was opened on.
-    struct OpenDiff {
-        QPointer<frmDiff> window;
-        std::size_t row;
-        std::uint64_t rowsGeneration;
-    };
-    std::vector<OpenDiff> diffs_;
+    DiffWindows diffs_;
 
-    // Where ShowWindow put the outer frame, and the frame's size then; invalid once the
-    // user has moved the window.
-    QPoint placedAt_;
-    QSize placedFrame_;
+    // Puts the outer frame where the settings say, also when the frame comes late.
+    WindowPlacer* placer_ = nullptr;
 
     std::vector<std::string> shownItems_;
     Picture shownIcon_ = Picture::Monitoring;
     bool iconShown_ = false;
 };
+
+template <typename Command>
+void frmTolmi::Run(Command command) {
+    if (refreshing_ || closed_) return;
+    command();
+    Refresh();
+}
 
 }  // namespace tolmi

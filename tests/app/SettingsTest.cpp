@@ -106,8 +106,8 @@ class SettingsTest : public ::testing::Test {
 
 TEST_F(SettingsTest, FirstStartWithoutFile) {
     MainWindowModel model = Load();
-    EXPECT_EQ(model.frame.left, (kScreenWidth - Frame::kClientWidth) / 2);
-    EXPECT_EQ(model.frame.top, (kScreenHeight - Frame::kClientHeight) / 3);
+    EXPECT_EQ(model.frame.left, (kScreenWidth - WindowFrame::kClientWidth) / 2);
+    EXPECT_EQ(model.frame.top, (kScreenHeight - WindowFrame::kClientHeight) / 3);
     EXPECT_FALSE(model.options.logAtStop);
     EXPECT_FALSE(model.options.minimizeWhileRunning);
     for (Tick tick : kBackupTicks) {
@@ -350,7 +350,7 @@ TEST_F(SettingsTest, PositionsStayInSixteenBits) {
     model.frame.screenWidth = 3840 * 15;
     model.frame.screenHeight = 7680 * 15;
     ReadWindowPosition(model, profile);
-    EXPECT_EQ(model.frame.left, (3840 * 15 - Frame::kClientWidth) / 2);
+    EXPECT_EQ(model.frame.left, (3840 * 15 - WindowFrame::kClientWidth) / 2);
     EXPECT_EQ(model.frame.top, 32767);
 }
 

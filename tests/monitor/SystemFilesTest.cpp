@@ -562,5 +562,55 @@ TEST_F(SystemFilesTest, RealLaunchPassesTheHostPathAsOneArgument) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "pwned"));
 }
 
+// An editor that Wine gives up on at once (here a stand-in wine that fails as the real one
+// does on a file it cannot load) gets the same box as one the host cannot start, with the
+// reason; a text file named as the editor never reaches Wine at all.
+TEST_F(SystemFilesTest, AnEditorWineCannotStartGetsTheBox) {
+    const std::string bin = tmp.Dir("wine-bin");
+    const std::string ran = tmp / "ran";
+    tmp.File("wine-bin/wine", "#!/bin/sh\necho ran >> '" + ran +
+                                  "'\necho 'wine: failed to open' >&2\nexit 53\n");
+    std::filesystem::permissions(bin + "/wine", std::filesystem::perms::owner_all);
+    std::filesystem::create_symlink(std::string(TOLMI_TOOLS_DIR) + "/fake_winepath",
+                                    bin + "/winepath");
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ASSERT_EQ(::setenv("PATH", (bin + ":" + oldPath).c_str(), 1), 0);
+    tmp.File("c/ed/ed.exe", "MZ");
+    tmp.File("c/ed/readme.txt", "an editor's readme");
+    HostLauncher hostLauncher(fs);
+    Services real{fs, profile, box, clipboard, help, pointer, yield, hostLauncher, clock};
+
+    struct Case {
+        std::string command;
+        std::string reason;  // UTF-8
+    };
+    const std::vector<Case> cases = {
+        {"c:\\ed\\ed.exe /l#line", "c:\\ed\\ed.exe: Wine で起動しましたが、すぐに終了しました。終了コード: 53"},
+        {"c:\\ed\\readme.txt /l#line", "c:\\ed\\readme.txt: 実行できるファイルではありません"},
+        {"c:\\ed\\missing.exe /l#line", "c:\\ed\\missing.exe: プログラムが見つかりません"},
+    };
+    for (const auto& c : cases) {
+        Write("c/config.sys", "a\r\n", kStartTime);
+        Tick(true, false, false, false);
+        BackupSystemFiles(model.session, model.options, model.paths, real);
+        Write("c/config.sys", "b\r\n", kLaterTime);
+        model.paths.editorCommand = c.command;
+        box.shown.clear();
+        box.answers = {mb::kIdYes};
+
+        CheckSystemFiles(model.session, model.paths, real);
+
+        ASSERT_EQ(box.shown.size(), 2u) << c.command;
+        std::string command = c.command;
+        command.replace(command.find("#line"), 5, "1");
+        EXPECT_EQ(text::ToUtf8(box.shown[1].text),
+                  text::ToUtf8(T().editorFailed + "\n" + command + "\n") + c.reason + "\n" +
+                      text::ToUtf8(T().editorChooseHint))
+            << c.command;
+    }
+    ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(TempDir::Read(ran), "ran\n") << "only the Windows executable went to Wine";
+}
+
 }  // namespace
 }  // namespace tolmi

@@ -16,6 +16,7 @@
 #include "tests/InChild.h"
 #include "tests/RandomBytes.h"
 #include "tests/TempDir.h"
+#include "tests/ZstdFrames.h"
 
 namespace tolmi {
 namespace {
@@ -41,6 +42,14 @@ std::vector<std::string> Leftovers(const std::string& dir) {
         if (name.front() == '.') names.push_back(name);
     }
     return names;
+}
+
+// Puts a copy back as the run store does: under a fresh hidden name beside the file first.
+FileOutcome RestoreTo(CompressedFiles& files, const CopyAt& copy,
+                      const std::optional<ContentFacts>& expected, const std::string& target,
+                      std::int64_t mtime, std::int32_t mtimeNs, FileMode mode = {}) {
+    return files.DecompressTo(copy, expected, target, files.TemporaryBeside(target),
+                              {mtime, mtimeNs, mode});
 }
 
 struct timespec MtimeOf(const std::string& path) {
@@ -81,7 +90,9 @@ TEST_F(CompressedFilesTest, CopyComesBackWhole) {
     ReadOutcome back = files.Decompress(store + "/1.zst", kept.content, 1 << 20);
     ASSERT_TRUE(back.ok()) << back.detail;
     EXPECT_EQ(back.bytes, content);
-    EXPECT_TRUE(files.CheckCopy(store + "/1.zst", kept.content).ok());
+    // The frame as it lies on the disk is known too, to check it without decoding it.
+    EXPECT_EQ(kept.frame, (ContentFacts{frame.size(), ContentHash::Of(frame)}));
+    EXPECT_TRUE(files.CheckCopy(store + "/1.zst", kept.frame).ok());
     // The frame checks itself when no facts are at hand.
     EXPECT_EQ(files.Decompress(store + "/1.zst", std::nullopt, 1 << 20).bytes, content);
 
@@ -167,12 +178,68 @@ TEST_F(CompressedFilesTest, DamagedCopyIsNeverRead) {
         ReadOutcome back = files.Decompress(store + "/1.zst", kept.content, 1 << 20);
         EXPECT_EQ(back.status, FileStatus::Damaged);
         EXPECT_TRUE(back.bytes.empty());
-        EXPECT_EQ(files.CheckCopy(store + "/1.zst", kept.content).status, FileStatus::Damaged);
-        EXPECT_EQ(files.DecompressTo(store + "/1.zst", kept.content, target, 5, 0).status,
+        EXPECT_EQ(files.CheckCopy(store + "/1.zst", kept.frame).status, FileStatus::Damaged);
+        EXPECT_EQ(RestoreTo(files, store + "/1.zst", kept.content, target, 5, 0).status,
                   FileStatus::Damaged);
         EXPECT_EQ(TempDir::Read(target), "now");
         EXPECT_TRUE(Leftovers(t.path()).empty());
     }
+}
+
+// Crafted copies that would decode to far more than their record (a few kilobytes standing
+// for gigabytes) are refused by their header, or as soon as they give more than they
+// declare: nothing past the recorded size is decoded, held or written, so neither the memory
+// nor the user's disk fills up before the copy is refused. Each is restored in a process
+// that can write no file past the recorded size.
+TEST_F(CompressedFilesTest, ACopyIsNeverDecodedPastItsRecordedSize) {
+    namespace frames = testing::zstd_frames;
+    constexpr std::uint64_t k2GiB = 2ull << 30;
+    const std::string content(1 << 20, 'x');
+    std::string source = t.File("win.ini", content);
+    CompressOutcome kept = files.Compress(source, store + "/1.zst", 1 << 20);
+    ASSERT_TRUE(kept.ok());
+    constexpr std::uint64_t kMost = 4 << 20;
+
+    struct Case {
+        const char* what;
+        std::string frame;
+        FileStatus withoutRecord;  // read back with the limit alone
+    };
+    const Case cases[] = {
+        {"declares 2 GiB", frames::Runs(k2GiB, k2GiB), FileStatus::TooLarge},
+        {"declares the recorded size, runs on to 2 GiB", frames::Runs(content.size(), k2GiB),
+         FileStatus::Damaged},
+        {"declares 2 GiB, holds the content", frames::Stored(content, k2GiB), FileStatus::TooLarge},
+        {"declares no size", frames::Stored(content, std::nullopt, false), FileStatus::Damaged},
+        {"longer than any frame of its size", frames::Stored(content, std::nullopt, true, 300'000),
+         FileStatus::Damaged},
+    };
+    std::string target = t.File("target.ini", "now");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.frame.size(), 2u << 20);
+        t.File("run/1.zst", c.frame);
+        EXPECT_EQ(files.CheckCopy(store + "/1.zst", kept.frame).status, FileStatus::Damaged);
+        ReadOutcome back = files.Decompress(store + "/1.zst", kept.content, kMost);
+        EXPECT_EQ(back.status, FileStatus::Damaged);
+        EXPECT_TRUE(back.bytes.empty());
+        EXPECT_EQ(files.Decompress(store + "/1.zst", std::nullopt, kMost).status, c.withoutRecord);
+        int rc = InChild([&] {
+            FileSizeLimit limit(content.size());
+            HostCompressedFiles child;
+            return static_cast<int>(
+                RestoreTo(child, store + "/1.zst", kept.content, target, 5, 0).status);
+        });
+        EXPECT_EQ(rc, static_cast<int>(FileStatus::Damaged));
+        EXPECT_EQ(TempDir::Read(target), "now");
+        EXPECT_TRUE(Leftovers(t.path()).empty());
+    }
+
+    // The same content in other bytes decodes whole; only the check of the frame as it was
+    // written tells it from the copy.
+    t.File("run/1.zst", frames::Stored(content));
+    EXPECT_EQ(files.Decompress(store + "/1.zst", kept.content, kMost).bytes, content);
+    EXPECT_EQ(files.CheckCopy(store + "/1.zst", kept.frame).status, FileStatus::Damaged);
 }
 
 TEST_F(CompressedFilesTest, ReadingStopsAtTheLimit) {
@@ -193,7 +260,7 @@ TEST_F(CompressedFilesTest, LinksInTheStoreAreRefused) {
 
     EXPECT_EQ(files.Decompress(store + "/1.zst", std::nullopt, 100).status,
               FileStatus::NotOrdinary);
-    EXPECT_EQ(files.CheckCopy(store + "/1.zst", std::nullopt).status, FileStatus::NotOrdinary);
+    EXPECT_EQ(files.CheckCopy(store + "/1.zst", ContentFacts{}).status, FileStatus::NotOrdinary);
     EXPECT_EQ(files.ReadFile(store + "/manifest", 100, Links::Refuse).status,
               FileStatus::NotOrdinary);
     // The user's files may be links to ordinary files.
@@ -232,11 +299,13 @@ TEST_F(CompressedFilesTest, RestoreGivesBackContentAndTime) {
     std::string file = t.File("win.ini", content);
     CompressOutcome kept = files.Compress(file, store + "/1.zst", 1 << 20);
     ASSERT_TRUE(kept.ok());
+    EXPECT_TRUE(kept.mode.known());
 
-    // An installer rewrote it and made it read-only; the restore keeps the permissions.
+    // An installer rewrote it and made it read-only; without a recorded mode the restore
+    // keeps the permissions.
     t.File("win.ini", "rewritten");
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-    FileOutcome restored = files.DecompressTo(store + "/1.zst", kept.content, file, 1'000, 42);
+    FileOutcome restored = RestoreTo(files, store + "/1.zst", kept.content, file, 1'000, 42);
     ASSERT_TRUE(restored.ok()) << restored.detail;
     EXPECT_EQ(TempDir::Read(file), content);
     EXPECT_EQ(MtimeOf(file).tv_sec, 1'000);
@@ -245,24 +314,88 @@ TEST_F(CompressedFilesTest, RestoreGivesBackContentAndTime) {
 
     // A deleted file comes back.
     fs::remove(file);
-    ASSERT_TRUE(files.DecompressTo(store + "/1.zst", kept.content, file, 2'000, 0).ok());
+    ASSERT_TRUE(RestoreTo(files, store + "/1.zst", kept.content, file, 2'000, 0).ok());
     EXPECT_EQ(TempDir::Read(file), content);
     EXPECT_EQ(MtimeOf(file).tv_sec, 2'000);
-
-    // A link is written where it points and stays a link.
-    std::string real = t.File("real.ini", "other");
-    fs::remove(file);
-    fs::create_symlink(real, file);
-    ASSERT_TRUE(files.DecompressTo(store + "/1.zst", kept.content, file, 3'000, 0).ok());
-    EXPECT_TRUE(fs::is_symlink(file));
-    EXPECT_EQ(TempDir::Read(real), content);
     EXPECT_TRUE(Leftovers(t.path()).empty());
+}
 
-    // A directory in the file's place is not replaced.
+// The name is replaced in its directory and nothing is written through a link: a link,
+// a directory or a FIFO in the file's place stays as it is, and so does what a link names.
+TEST_F(CompressedFilesTest, ARestoreNeverWritesThroughALink) {
+    std::string file = t.File("win.ini", "start");
+    CompressOutcome kept = files.Compress(file, store + "/1.zst", 1 << 20);
+    ASSERT_TRUE(kept.ok());
     fs::remove(file);
-    t.Dir("win.ini");
-    EXPECT_EQ(files.DecompressTo(store + "/1.zst", kept.content, file, 3'000, 0).status,
-              FileStatus::NotOrdinary);
+    const std::string secret = t.File("home/.bashrc", "private");
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a link to a private file", [&] { fs::create_symlink(secret, file); }},
+        {"a dangling link", [&] { fs::create_symlink(t / "nowhere", file); }},
+        {"a link to a directory", [&] { fs::create_symlink(t.Dir("home"), file); }},
+        {"a directory", [&] { fs::create_directory(file); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const auto type = fs::symlink_status(file).type();
+        EXPECT_EQ(
+            RestoreTo(files, store + "/1.zst", kept.content, file, 3'000, 0, kept.mode).status,
+            FileStatus::NotOrdinary);
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+        EXPECT_EQ(TempDir::Read(secret), "private");
+        EXPECT_EQ(fs::status(secret).permissions() & fs::perms::all, fs::perms(0600));
+        EXPECT_TRUE(Leftovers(t.path()).empty());
+        fs::remove(file);
+    }
+
+    // A temporary name that exists is never taken over.
+    const std::string taken = t.File(".win.ini.AbCdEf", "someone's");
+    EXPECT_EQ(
+        files.DecompressTo(store + "/1.zst", kept.content, file, taken, {3'000, 0, {}}).status,
+        FileStatus::WriteFailed);
+    EXPECT_EQ(TempDir::Read(taken), "someone's");
+    EXPECT_FALSE(fs::exists(file));
+}
+
+// The recorded mode comes back, for a deleted file and over a file whose mode changed; as
+// root, the recorded owner too.
+TEST_F(CompressedFilesTest, ARestoreGivesBackTheRecordedModeAndOwner) {
+    std::string file = t.File("private.ini", "secret");
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(file.c_str(), 4321, 8765), 0);
+    }
+    CompressOutcome kept = files.Compress(file, store + "/1.zst", 1 << 20);
+    ASSERT_TRUE(kept.ok());
+    EXPECT_EQ(kept.mode.mode & 07777, 0600u);
+
+    for (bool deleted : {true, false}) {
+        SCOPED_TRACE(deleted ? "deleted" : "rewritten");
+        if (deleted) {
+            fs::remove(file);
+        } else {
+            t.File("private.ini", "rewritten");
+            ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        }
+        ASSERT_TRUE(
+            RestoreTo(files, store + "/1.zst", kept.content, file, 1'000, 0, kept.mode).ok());
+        struct stat st;
+        ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        if (root) {
+            EXPECT_EQ(st.st_uid, 4321u);
+            EXPECT_EQ(st.st_gid, 8765u);
+        } else {
+            EXPECT_EQ(st.st_uid, ::geteuid());
+        }
+    }
 }
 
 // A disk that fills up while a file is written (a file size limit in a child process):
@@ -285,7 +418,7 @@ TEST_F(CompressedFilesTest, FullDiskLeavesThePreviousFile) {
         if (fs::exists(store + "/3.zst")) return 5;
         if (child.WriteFile(manifest, std::string(10'000, 'm')).status != FileStatus::WriteFailed)
             return 2;
-        if (child.DecompressTo(store + "/2.zst", std::nullopt, target, 0, 0).status !=
+        if (RestoreTo(child, store + "/2.zst", std::nullopt, target, 0, 0).status !=
             FileStatus::WriteFailed)
             return 3;
         return 0;
@@ -313,14 +446,16 @@ TEST_F(CompressedFilesTest, ACopyNeverReplacesAFile) {
 
     // Many copies, then each put on the disk by itself; one gone by then is passed over.
     std::vector<std::string> copies;
+    CompressOutcome last;
     for (int i = 3; i < 50; ++i) {
         copies.push_back(store + "/" + std::to_string(i) + ".zst");
-        ASSERT_TRUE(files.Compress(source, copies.back(), 100).ok());
+        last = files.Compress(source, copies.back(), 100);
+        ASSERT_TRUE(last.ok());
     }
     EXPECT_TRUE(files.MakeDurable(copies, {store, t.path()}).ok());
     EXPECT_TRUE(files.MakeDurable({t / "missing"}, {t / "missing"}).ok());
     EXPECT_EQ(files.MakeDurable({outside + "/x"}, {}).status, FileStatus::NotOrdinary);
-    EXPECT_TRUE(files.CheckCopy(store + "/49.zst", std::nullopt).ok());
+    EXPECT_TRUE(files.CheckCopy(store + "/49.zst", last.frame).ok());
 }
 
 // A pack holds its copies one after another, each read back by its stretch alone, and a
@@ -357,7 +492,8 @@ TEST_F(CompressedFilesTest, APackHoldsEachCopyInItsOwnStretch) {
         SCOPED_TRACE(i);
         const CopyAt at(pack, kept[i].offset, kept[i].length);
         EXPECT_EQ(files.Decompress(at, kept[i].content, 1 << 20).bytes, contents[i]);
-        EXPECT_TRUE(files.CheckCopy(at, kept[i].content).ok());
+        EXPECT_TRUE(files.CheckCopy(at, kept[i].frame).ok());
+        EXPECT_EQ(kept[i].frame.size, kept[i].length);
         // Every wrong stretch: one byte short or long at either end, two frames, past the end.
         const CopyAt wrong[] = {
             CopyAt(pack, kept[i].offset, kept[i].length - 1),
@@ -371,11 +507,13 @@ TEST_F(CompressedFilesTest, APackHoldsEachCopyInItsOwnStretch) {
             if (w.length == at.length && w.offset == at.offset) continue;
             EXPECT_NE(files.Decompress(w, kept[i].content, 1 << 20).status, FileStatus::Ok)
                 << w.offset << "+" << *w.length;
+            EXPECT_NE(files.CheckCopy(w, kept[i].frame).status, FileStatus::Ok)
+                << w.offset << "+" << *w.length;
         }
     }
     const std::string target = t.File("target.ini", "now");
-    ASSERT_TRUE(files.DecompressTo(CopyAt(pack, kept[2].offset, kept[2].length), kept[2].content,
-                                   target, 1'000, 0)
+    ASSERT_TRUE(RestoreTo(files, CopyAt(pack, kept[2].offset, kept[2].length), kept[2].content,
+                          target, 1'000, 0)
                     .ok());
     EXPECT_EQ(TempDir::Read(target), contents[2]);
     EXPECT_TRUE(files.MakeDurable({pack}, {store}).ok());

@@ -128,7 +128,8 @@ TEST(KilledWritesTest, ARestoreKilledAtAnyMomentLeavesTheFileWhole) {
     auto step = [&] {
         toggle = !toggle;
         files.DecompressTo(store + (toggle ? "/2.zst" : "/1.zst"),
-                           toggle ? two.content : one.content, target, 805'680'000, 0);
+                           toggle ? two.content : one.content, target,
+                           files.TemporaryBeside(target), {805'680'000, 0, {}});
     };
     const auto took = TimeOf(step);
     int landed = 0;
@@ -142,7 +143,8 @@ TEST(KilledWritesTest, ARestoreKilledAtAnyMomentLeavesTheFileWhole) {
 }
 
 // The settings written key by key by a writer killed at any moment: the file keeps every
-// line the user had, and each key the writer got to is there whole, once.
+// line the user had, and each key the writer got to is there whole, once. A kill inside a
+// write leaves that write's temporary file, which is how the kills are counted.
 TEST(KilledWritesTest, SettingsKilledAtAnyMomentKeepEveryLineWhole) {
     TempDir dir;
     const std::string header = "; my own comment\r\n[Tolmi]\r\nSaveLog=0\r\n";
@@ -185,17 +187,22 @@ TEST(KilledWritesTest, SettingsKilledAtAnyMomentKeepEveryLineWhole) {
     int keys = 0;
     ASSERT_TRUE(whole(ReadWhole(path), keys));
     ASSERT_EQ(keys, kKeys);
-    for (int round = 1; round < kRounds; ++round) {
+    // Most of a writer's time goes to its writes, not all of it: the rounds go on, the
+    // moments spread over the run again, until a kill has landed inside one.
+    int landed = 0;
+    for (int round = 1; round < kRounds || (landed == 0 && round < 8 * kRounds); ++round) {
         {
             ChildProcess writer(argv(round));
             ASSERT_TRUE(writer.Started());
-            std::this_thread::sleep_for(took * round / kRounds);
+            std::this_thread::sleep_for(took * (round % kRounds) / kRounds);
             writer.Kill();
             writer.Wait();
         }
         ASSERT_TRUE(whole(ReadWhole(path), keys)) << "round " << round;
         EXPECT_EQ(keys, kKeys) << "round " << round;
+        landed += TakeLeftovers(dir.path(), ".tolmi.ini.") > 0;
     }
+    EXPECT_GT(landed, 0) << "no kill landed inside a write";
 }
 
 // The seed of the per-user directory, taken from a portable copy that cannot be written, is

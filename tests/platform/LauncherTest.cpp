@@ -118,23 +118,36 @@ TEST_F(HostLauncherTest, FindsProgramsByDosPathAndAlongPath) {
     EXPECT_EQ(*got, "dos\nfile\nbare\nfile\n");
 }
 
+// The same verdict whether the machine has Wine or not: once with a stand-in wine that
+// would start anything, once with no wine along $PATH at all. Neither is ever reached.
 TEST_F(HostLauncherTest, ProgramsThatCannotStartAreNamed) {
     dir.File("c/notes.txt", "not a program");
+    const std::string bin = dir.Dir("wine-bin");
+    std::filesystem::create_symlink(tool, bin + "/wine");
+    std::filesystem::create_symlink(std::string(TOLMI_TOOLS_DIR) + "/fake_winepath",
+                                    bin + "/winepath");
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const std::vector<std::string> paths = {bin + ":" + oldPath, dir.Dir("empty-bin")};
     const std::vector<std::string> commands = {
         "no-such-program-zz arg",
         "c:\\nope\\ed.exe -n1",
         "/nonexistent/dir/ed",
         "c:\\notes.txt",
     };
-    for (const auto& command : commands) {
-        LaunchResult r = launcher.Launch(command, "file");
-        EXPECT_FALSE(r.started) << command;
-        std::string program = SplitCommandLine(command).front();
-        EXPECT_NE(r.error.find(program), std::string::npos) << r.error;
+    for (const auto& path : paths) {
+        ::setenv("PATH", path.c_str(), 1);
+        for (const auto& command : commands) {
+            LaunchResult r = launcher.Launch(command, "file");
+            EXPECT_FALSE(r.started) << command << " with PATH=" << path;
+            std::string program = SplitCommandLine(command).front();
+            EXPECT_NE(r.error.find(program), std::string::npos) << text::ToUtf8(r.error);
+        }
+        LaunchResult r = launcher.Launch("   ", "file");
+        EXPECT_FALSE(r.started);
+        EXPECT_FALSE(r.error.empty());
     }
-    LaunchResult r = launcher.Launch("   ", "file");
-    EXPECT_FALSE(r.started);
-    EXPECT_FALSE(r.error.empty());
+    ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_FALSE(std::filesystem::exists(record)) << "Wine was handed " << TempDir::Read(record);
 }
 
 // Windows programs go through Wine. A directory first on $PATH holds the stand-ins: "wine"
@@ -157,6 +170,13 @@ class WineLauncherTest : public HostLauncherTest {
         std::filesystem::create_symlink(tool, bin + "/wine");
         std::filesystem::create_symlink(winepath, bin + "/winepath");
     }
+    // A stand-in wine written as a shell script, with a winepath that works.
+    void InstallWineScript(const std::string& body) {
+        const std::string wine = dir.File("wine-bin/wine", "#!/bin/sh\n" + body + "\n");
+        std::filesystem::permissions(wine, std::filesystem::perms::owner_all);
+        std::filesystem::create_symlink(std::string(TOLMI_TOOLS_DIR) + "/fake_winepath",
+                                        bin + "/winepath");
+    }
     std::string Windows(const std::string& host) const {
         std::string w = "Z:" + host;
         std::replace(w.begin(), w.end(), '/', '\\');
@@ -173,6 +193,8 @@ TEST_F(WineLauncherTest, WindowsProgramsTheHostCannotRunStartThroughWine) {
     // A Windows executable inside the drive table, without the execute bit as Wine's own
     // files often are.
     const std::string hidemaru = dir.File("c/HIDEMARU/Hidemaru.exe", "MZ\x90");
+    const std::string ed = dir.File("c/Program Files/Ed/ED.COM", "MZ");
+    dir.File("c/SETUP.BAT", "@echo off\r\n");  // a bare name is Wine's to find, never the drive's
 
     struct Case {
         std::string command;
@@ -181,9 +203,7 @@ TEST_F(WineLauncherTest, WindowsProgramsTheHostCannotRunStartThroughWine) {
     const std::vector<Case> cases = {
         {"notepad.exe", "notepad.exe\n"},                                   // not on the host
         {"c:\\hidemaru\\hidemaru.exe /b /j12", hidemaru + "\n/b\n/j12\n"},  // through the table
-        {"d:\\ed\\ed.exe -n3", "d:\\ed\\ed.exe\n-n3\n"},  // a drive only Wine knows
-        {"\"c:\\Program Files\\Ed\\ED.COM\" \"two words\"",
-         "c:\\Program Files\\Ed\\ED.COM\ntwo words\n"},
+        {"\"c:\\Program Files\\Ed\\ED.COM\" \"two words\"", ed + "\ntwo words\n"},
         {"SETUP.BAT \"$(touch x)\"", "SETUP.BAT\n$(touch x)\n"},
     };
     std::string expected;
@@ -212,6 +232,70 @@ TEST_F(WineLauncherTest, HostProgramsStayOffWine) {
     r = launcher.Launch("no-such-editor-zz", "/x/file");
     EXPECT_FALSE(r.started);
     EXPECT_EQ(r.error, "no-such-editor-zz" + text::FromUtf8(": プログラムが見つかりません"));
+}
+
+// A file that is not a Windows executable, or no file at all, never reaches Wine, which
+// would start detached and only complain on its standard error.
+TEST_F(WineLauncherTest, OnlyWindowsExecutablesGoToWine) {
+    InstallWine();
+    dir.File("c/notes.txt", "not a program");
+    dir.File("c/fake.exe", "ZM is not MZ");
+    dir.File("c/empty.exe", "");
+    dir.Dir("c/folder.exe");
+    const std::string host = dir.File("host/ed.exe", "#! not quite\n");
+    const std::string notFound = text::FromUtf8(": プログラムが見つかりません");
+    const std::string notExecutable = text::FromUtf8(": 実行できるファイルではありません");
+    struct Case {
+        std::string command;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"c:\\nope\\ed.exe -n1", "c:\\nope\\ed.exe" + notFound},
+        {"d:\\ed\\ed.exe", "d:\\ed\\ed.exe" + notFound},  // a drive the table lacks
+        {dir / "host/missing.exe", (dir / "host/missing.exe") + notFound},
+        {"c:\\notes.txt", "c:\\notes.txt" + notExecutable},
+        {"c:\\fake.exe", "c:\\fake.exe" + notExecutable},
+        {"c:\\empty.exe", "c:\\empty.exe" + notExecutable},
+        {"c:\\folder.exe", "c:\\folder.exe" + notExecutable},
+        {host, host + notExecutable},
+    };
+    for (const auto& c : cases) {
+        LaunchResult r = launcher.Launch(c.command, "/x/file");
+        EXPECT_FALSE(r.started) << c.command;
+        EXPECT_EQ(text::ToUtf8(r.error), text::ToUtf8(c.error)) << c.command;
+    }
+    EXPECT_FALSE(std::filesystem::exists(record)) << "Wine was handed " << TempDir::Read(record);
+}
+
+// Wine is watched as it starts: an exit with a failure, or a kill, in its first moments is
+// the launch's failure, with the status; one that runs on, or ends well, is a start.
+TEST_F(WineLauncherTest, WineThatGivesUpAtOnceIsReported) {
+    dir.File("c/ED/ED.EXE", "MZ");
+    const std::string ran = dir / "ran";
+    struct Case {
+        std::string script;
+        bool started;
+        std::string error;  // UTF-8, after the program's name
+    };
+    const std::vector<Case> cases = {
+        {"echo \"wine: could not load\" >&2; exit 53", false,
+         ": Wine で起動しましたが、すぐに終了しました。終了コード: 53"},
+        {"kill -9 $$", false, ": Wine で起動しましたが、すぐに強制終了されました。シグナル: 9"},
+        {"exit 0", true, ""},
+        {"sleep 1", true, ""},  // still running when the watch ends
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(bin);
+        dir.Dir("wine-bin");
+        InstallWineScript("echo started >> '" + ran + "'\n" + c.script);
+        HostLauncher watching{fs, std::chrono::milliseconds(300)};
+        LaunchResult r = watching.Launch("c:\\ed\\ed.exe", "/x/file");
+        EXPECT_EQ(r.started, c.started) << c.script << ": " << text::ToUtf8(r.error);
+        EXPECT_EQ(text::ToUtf8(r.error), c.error.empty() ? "" : "c:\\ed\\ed.exe" + c.error)
+            << c.script;
+    }
+    // Each case really ran its stand-in, once.
+    EXPECT_EQ(TempDir::Read(ran), "started\nstarted\nstarted\nstarted\n");
 }
 
 TEST_F(WineLauncherTest, WithoutWineTheBoxSaysWhy) {

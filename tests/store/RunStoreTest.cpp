@@ -12,10 +12,13 @@
 
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
+#include "platform/HostPath.h"
+#include "store/RestoreJournal.h"
 #include "store/RunStore.h"
 #include "tests/RandomBytes.h"
 #include "tests/StoreSnapshot.h"
 #include "tests/TempDir.h"
+#include "tests/ZstdFrames.h"
 
 namespace tolmi {
 namespace {
@@ -34,6 +37,7 @@ class FaultyFiles final : public CompressedFiles {
     std::function<std::optional<FileOutcome>(const std::string& path)> write;
     // Called on the store's own thread.
     std::function<std::optional<FileOutcome>()> sync;
+    std::function<void(const std::string& temporary)> restoring;
     bool failMakeDirectory = false;
     int compressCalls = 0;
     std::atomic<int> syncCalls{0};
@@ -65,14 +69,20 @@ class FaultyFiles final : public CompressedFiles {
                            std::uint64_t maxBytes) override {
         return host.Decompress(copy, expected, maxBytes);
     }
-    FileOutcome CheckCopy(const CopyAt& copy,
-                          const std::optional<ContentFacts>& expected) override {
-        return host.CheckCopy(copy, expected);
+    FileOutcome CheckCopy(const CopyAt& copy, const ContentFacts& frame) override {
+        return host.CheckCopy(copy, frame);
     }
     FileOutcome DecompressTo(const CopyAt& copy, const std::optional<ContentFacts>& expected,
-                             const std::string& target, std::int64_t mtime,
-                             std::int32_t mtimeNs) override {
-        return host.DecompressTo(copy, expected, target, mtime, mtimeNs);
+                             const std::string& target, const std::string& temporary,
+                             const RestoredFile& as) override {
+        if (restoring) restoring(temporary);
+        return host.DecompressTo(copy, expected, target, temporary, as);
+    }
+    std::string TemporaryBeside(const std::string& target) override {
+        return host.TemporaryBeside(target);
+    }
+    FileOutcome RemoveTemporary(const std::string& path) override {
+        return host.RemoveTemporary(path);
     }
     FileOutcome WriteStream(const std::string& path, const std::function<void(ByteSink&)>& produce,
                             const std::function<void()>& tick, Flush flush) override {
@@ -294,24 +304,35 @@ TEST_F(RunStoreTest, TheCountOfFilesIsALimit) {
     EXPECT_EQ(Names(program + "/run"), (std::vector<std::string>{"manifest"}));
 }
 
-// The few hundred ini files of a Windows directory all get their copy at the defaults.
+// The few hundred ini files of a Windows directory all get their copy at the defaults. What
+// such a directory asks of them: four hundred small ini files of a block each, and one of
+// 900 KB. A few files of each kind show that the defaults keep them and read them back.
 TEST_F(RunStoreTest, AWindowsDirectoryIsCopiedWhole) {
+    constexpr std::uint64_t kSmallFiles = 400;
+    constexpr std::uint64_t kBig = 900'000;
+    const StoreLimits defaults;
+    EXPECT_GE(defaults.files, kSmallFiles + 1) << "files read for copies";
+    EXPECT_GE(defaults.perRun, kSmallFiles * StoreLimits::OnDisk(1) + StoreLimits::OnDisk(kBig))
+        << "the run's room";
+
     std::vector<std::pair<std::string, std::string>> contents;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 3; ++i) {
         std::string body;
         for (int k = 0; k < 40; ++k)
             body += "key" + std::to_string(k) + "=" + std::to_string(i) + "\r\n";
         contents.push_back({"setup" + std::to_string(i) + ".ini", body});
     }
-    contents.push_back({"big.ini", std::string(900'000, 'b')});
+    contents.push_back({"big.ini", std::string(kBig, 'b')});
     TestRun r = Run(contents);
+    ASSERT_EQ(r.run.limits, defaults);
     ASSERT_TRUE(Begin(r).saved);
-    ASSERT_EQ(store.Manifest().copies.size(), 401u);
-    for (std::size_t i = 0; i < 401; ++i) EXPECT_TRUE(store.Manifest().CopyOf(i).has()) << i;
+    ASSERT_EQ(store.Manifest().copies.size(), contents.size());
     StoreLoad load = store.Load();
     EXPECT_TRUE(load.damagedCopies.empty());
-    ASSERT_TRUE(store.ReadCopy(400, 1 << 20).ok());
-    EXPECT_EQ(store.ReadCopy(400, 1 << 20).bytes, TempDir::Read(r.Host(400)));
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        ASSERT_TRUE(store.Manifest().CopyOf(i).has()) << i;
+        EXPECT_EQ(store.ReadCopy(i, 1 << 20).bytes, TempDir::Read(r.Host(i))) << i;
+    }
 }
 
 TEST_F(RunStoreTest, SwitchedOffKeepsTheRunWithoutCopies) {
@@ -522,6 +543,46 @@ TEST_F(RunStoreTest, DamageIsFoundAndNeverUsed) {
     EXPECT_TRUE(fs::exists(outside));
 }
 
+// A store whose copies were swapped for crafted frames: one holding the same content in other
+// bytes, and one of 64 KiB that would decode to 2 GiB. A resumed run finds both by their
+// compressed bytes against the manifest, without decoding either, and neither is ever shown
+// or restored; the frames as they were written check out again.
+TEST_F(RunStoreTest, CopiesAreCheckedByTheFramesThatWereWritten) {
+    namespace frames = testing::zstd_frames;
+    const std::string win = "[windows]\r\nload=\r\n";
+    const std::string system(100'000, 's');
+    TestRun r = Run({{"win.ini", win}, {"system.ini", system}});
+    ASSERT_TRUE(Begin(r).saved);
+    // Crafted frames in the pack's place, each as long as the copy it stands for.
+    const std::string pack = TempDir::Read(program + "/run/copies");
+    const RunManifest kept = store.Manifest();
+    std::string crafted = frames::Stored(win);
+    crafted.resize(kept.copies[0].length, '\0');
+    std::string large = frames::Runs(system.size(), 2ull << 30);
+    large.resize(kept.copies[1].length, '\0');
+    t.File("program/run/copies", crafted + large);
+
+    StoreLoad load = store.Load();
+    EXPECT_EQ(load.state, StoreState::Open);
+    EXPECT_EQ(load.damagedCopies, (std::vector<std::size_t>{0, 1}));
+    t.File("windows/win.ini", "changed");
+    t.File("windows/system.ini", "changed too");
+    for (std::size_t i : {0u, 1u}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(store.ReadCopy(i, 1 << 20).status, FileStatus::Damaged);
+        EXPECT_EQ(store.Restore(i, r.Host(i)).status, FileStatus::Damaged);
+    }
+    EXPECT_EQ(TempDir::Read(r.Host(0)), "changed");
+    EXPECT_EQ(TempDir::Read(r.Host(1)), "changed too");
+
+    t.File("program/run/copies", pack);
+    load = store.Load();
+    EXPECT_TRUE(load.damagedCopies.empty());
+    EXPECT_EQ(store.ReadCopy(0, 1 << 20).bytes, win);
+    ASSERT_TRUE(store.Restore(1, r.Host(1)).ok());
+    EXPECT_EQ(TempDir::Read(r.Host(1)), system);
+}
+
 TEST_F(RunStoreTest, StoreDirectoryThatIsALinkIsNeverFollowed) {
     std::string elsewhere = t.Dir("elsewhere");
     t.File("elsewhere/manifest", "not ours");
@@ -570,6 +631,90 @@ TEST_F(RunStoreTest, RestorePutsBackContentAndTime) {
     fs::remove(win);
     ASSERT_TRUE(store.Restore(0, win).ok());
     EXPECT_EQ(TempDir::Read(win), "[windows]\r\nload=\r\n");
+}
+
+// The record of an undo's temporary files: written before the first of them is created,
+// gone once the undo is over, and whatever it says, the next start removes only a regular
+// file of the user's with a temporary's name that it names, never a link, a file of
+// another name or anything a damaged record names.
+TEST_F(RunStoreTest, TheRecordOfAnUndoRemovesOnlyTheTemporariesItNames) {
+    TestRun r = Run({{"win.ini", "start"}});
+    ASSERT_TRUE(Begin(r).saved);
+    const std::string journal = program + "/run/restoring";
+    // The store names the temporary on the disk before it exists.
+    int restores = 0;
+    files.restoring = [&](const std::string& temporary) {
+        ++restores;
+        EXPECT_EQ(hostpath::Parent(temporary), t / "windows");
+        EXPECT_FALSE(fs::exists(temporary));
+        std::optional<RestoreJournal> during = RestoreJournal::Parse(TempDir::Read(journal));
+        ASSERT_TRUE(during.has_value());
+        EXPECT_EQ(during->temporaries, std::vector<std::string>{temporary});
+    };
+    ASSERT_TRUE(store.Restore(0, r.Host(0)).ok());
+    EXPECT_EQ(restores, 1);
+    EXPECT_FALSE(fs::exists(journal));
+    files.restoring = {};
+
+    // A store that cannot record the temporary creates none and restores nothing.
+    t.File("windows/win.ini", "changed");
+    files.write = [&](const std::string& path) -> std::optional<FileOutcome> {
+        if (path == journal) return Outcome(FileStatus::WriteFailed, "full");
+        return std::nullopt;
+    };
+    EXPECT_EQ(store.Restore(0, r.Host(0)).status, FileStatus::WriteFailed);
+    EXPECT_EQ(restores, 1);
+    EXPECT_EQ(TempDir::Read(r.Host(0)), "changed");
+    EXPECT_EQ(Names(t / "windows"), std::vector<std::string>{"win.ini"});
+    files.write = {};
+
+    const std::string temp = t.File("windows/.win.ini.AbC123", "left by a kill");
+    const std::string mine = t.File("windows/.win.ini.Mine99", "the user's");
+    const std::string plain = t.File("windows/win.ini", "the user's file");
+    const std::string target = t.File("elsewhere/.bashrc.Zz9999", "private");
+    fs::create_symlink(target, t / "windows/.win.ini.Link00");
+    const std::string twoNames = t.File("windows/.win.ini.Hard00", "two names");
+    fs::create_hard_link(twoNames, t / "elsewhere/hard");
+    struct Case {
+        const char* what;
+        std::string text;
+        bool removesTemp;
+    } cases[] = {
+        {"a whole record",
+         RestoreJournal{
+             {temp, t / "windows/.win.ini.Link00", twoNames, t / "windows/.win.ini.Gone00"}}
+             .ToText(),
+         true},
+        // No record this program wrote: it names nothing at all.
+        {"a record naming a file of another name", RestoreJournal{{temp, plain}}.ToText(), false},
+        {"a record cut short", RestoreJournal{{temp}}.ToText().substr(0, 40), false},
+        {"a record with a changed byte",
+         [&] {
+             std::string text = RestoreJournal{{temp}}.ToText();
+             text[20] = static_cast<char>(text[20] ^ 1);
+             return text;
+         }(),
+         false},
+        {"a record naming a relative path", RestoreJournal{{".win.ini.AbC123"}}.ToText(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.File("windows/.win.ini.AbC123", "left by a kill");
+        t.File("program/run/restoring", c.text);
+        EXPECT_EQ(store.Load().state, StoreState::Open);
+        EXPECT_EQ(fs::exists(temp), !c.removesTemp);
+        EXPECT_FALSE(fs::exists(journal));
+        EXPECT_EQ(TempDir::Read(mine), "the user's");
+        EXPECT_EQ(TempDir::Read(plain), "the user's file");
+        EXPECT_TRUE(fs::is_symlink(t / "windows/.win.ini.Link00"));
+        EXPECT_EQ(TempDir::Read(target), "private");
+        EXPECT_EQ(TempDir::Read(twoNames), "two names");
+    }
+    // Removing the store takes the temporaries its record names with it.
+    t.File("program/run/restoring", RestoreJournal{{temp}}.ToText());
+    ASSERT_TRUE(store.Remove().ok());
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_FALSE(fs::exists(program + "/run"));
 }
 
 // The real program killed while it writes the store, or after (SIGKILL from outside the

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,7 +119,8 @@ TEST_F(RunUndoTest, AFileChangedSinceTheStopNeedsASecondYes) {
     Win("WIN.INI", "newer\r\n", kLater);
     Win("SYSTEM.INI", "mine\r\n", kLater);
 
-    for (const char* name : {"win.ini", "system.ini"}) {
+    // The question says what stands under the name now.
+    for (auto [name, size] : {std::pair{"win.ini", "7"}, std::pair{"system.ini", "6"}}) {
         box.shown.clear();
         box.answers = {mb::kIdOk, mb::kIdCancel};
         EXPECT_FALSE(UndoRow(model, services, RowOf(name)));
@@ -124,7 +128,8 @@ TEST_F(RunUndoTest, AFileChangedSinceTheStopNeedsASecondYes) {
         EXPECT_EQ(box.shown[1].text,
                   J("このファイルは監視の中止後にも変更されています。元に戻すと、中止後の変更は"
                     "失われます:\nc:\\windows\\") +
-                      name + J("\nそれでも元に戻しますか ?"));
+                      name + J("\n現在のファイル: 95/07/16 08:00:00 ") + size +
+                      J(" バイト\nそれでも元に戻しますか ?"));
         EXPECT_EQ(box.shown[1].style, kConfirmStyle);
     }
     EXPECT_EQ(TempDir::Read(Host("WIN.INI")), "newer\r\n");
@@ -135,6 +140,150 @@ TEST_F(RunUndoTest, AFileChangedSinceTheStopNeedsASecondYes) {
     EXPECT_EQ(TempDir::Read(Host("SYSTEM.INI")), "[boot]\r\n");
     EXPECT_EQ(FileSystem::HostFileTime(Host("SYSTEM.INI")), kOld);
     EXPECT_EQ(Text("system.ini"), "*** \tsystem.ini\t95/07/14 09:05:07");
+}
+
+// A restore replaces the row's own name and never writes through it: a name that is now a
+// link (to a private file outside the directory, to nowhere), a directory or a FIFO is not
+// restored, by 元に戻す or by すべて元に戻す, and the box says why; the link and what it
+// names stay as they are.
+TEST_F(RunUndoTest, ANameThatIsNoLongerAFileIsNeverRestored) {
+    const std::string secret = tmp.File("home/.bashrc", "private\n");
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* why;
+    } cases[] = {
+        {"a link to a private file", [&](const std::string& p) { fs::create_symlink(secret, p); },
+         "シンボリックリンクに置き換えられているため、元に戻しません"},
+        {"a dangling link",
+         [&](const std::string& p) { fs::create_symlink(tmp / "home/nothing", p); },
+         "シンボリックリンクに置き換えられているため、元に戻しません"},
+        {"a directory", [](const std::string& p) { fs::create_directory(p); },
+         "ディレクトリに置き換えられているため、元に戻しません"},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "通常のファイルではないものに置き換えられているため、元に戻しません"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(tmp / "c/WINDOWS");
+        Win("WIN.INI", "[windows]\r\n", kOld);
+        Win("SYSTEM.INI", "[boot]\r\n", kOld);
+        Press();
+        Win("WIN.INI", "[windows]\r\nload=x\r\n", kNew);
+        fs::remove(Host("SYSTEM.INI"));
+        Press();
+        ASSERT_EQ(model.session.rows.size(), 2u);
+        // After the stop both names are taken by something that is no file of their own.
+        fs::remove(Host("WIN.INI"));
+        c.make(Host("WIN.INI"));
+        c.make(Host("SYSTEM.INI"));
+        const auto type = fs::symlink_status(Host("WIN.INI")).type();
+
+        for (const char* name : {"win.ini", "system.ini"}) {
+            box.shown.clear();
+            box.answers = {mb::kIdOk, mb::kIdOk};
+            EXPECT_FALSE(UndoRow(model, services, RowOf(name))) << name;
+            ASSERT_EQ(box.shown.size(), 1u) << name;
+            EXPECT_EQ(box.shown[0].text,
+                      J("ファイルを元に戻せませんでした:\nc:\\windows\\") + name + "\n" + J(c.why));
+            EXPECT_EQ(box.shown[0].style, mb::kOk + mb::kIconExclamation);
+            EXPECT_FALSE(model.session.rows.Marked(RowOf(name)));
+        }
+        box.shown.clear();
+        box.answers = {mb::kIdOk, mb::kIdYes};
+        UndoRun(model, services);
+        ASSERT_FALSE(box.shown.empty());
+        EXPECT_EQ(box.shown.back().text,
+                  J("元に戻したファイル: 0 件\n次のファイルは元に戻せませんでした:\nwin.ini: ") +
+                      J(c.why) + "\nsystem.ini: " + J(c.why));
+
+        for (const char* name : {"WIN.INI", "SYSTEM.INI"})
+            EXPECT_EQ(fs::symlink_status(Host(name)).type(), type) << name;
+        EXPECT_EQ(TempDir::Read(secret), "private\n");
+        EXPECT_EQ(fs::status(secret).permissions() & fs::perms::all, fs::perms(0600));
+        for (const auto& e : fs::directory_iterator(tmp / "c/WINDOWS"))
+            EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+        fs::remove_all(Host("WIN.INI"));
+        fs::remove_all(Host("SYSTEM.INI"));
+    }
+}
+
+// Another file under the row's name than the one the stop found (another inode, the same
+// time) is only overwritten after the second confirmation, which says what stands there.
+TEST_F(RunUndoTest, AnotherFileUnderTheNameNeedsTheSecondYes) {
+    Win("WIN.INI", "old\r\n", kOld);
+    Press();
+    Win("WIN.INI", "new\r\n", kNew);
+    Press();
+    ASSERT_EQ(model.session.rows.size(), 1u);
+    // Replaced by a file of its own with the time the stop saw, as a copy keeping times does.
+    const std::string other = tmp.File("c/other.ini", "not the stop's\r\n");
+    TempDir::SetTime(other, kNew);
+    fs::rename(other, Host("WIN.INI"));
+
+    box.answers = {mb::kIdOk, mb::kIdCancel};
+    EXPECT_FALSE(UndoRow(model, services, 0));
+    ASSERT_EQ(box.shown.size(), 2u);
+    EXPECT_EQ(box.shown[1].text,
+              J("このファイルは監視の中止後にも変更されています。元に戻すと、中止後の変更は"
+                "失われます:\nc:\\windows\\win.ini\n現在のファイル: 95/07/15 18:30:00 16 バイト"
+                " (中止時とは別のファイルです)\nそれでも元に戻しますか ?"));
+    EXPECT_EQ(TempDir::Read(Host("WIN.INI")), "not the stop's\r\n");
+
+    box.shown.clear();
+    box.answers = {mb::kIdOk, mb::kIdNo};
+    UndoRun(model, services);
+    ASSERT_EQ(box.shown.size(), 3u);
+    EXPECT_NE(box.shown[1].text.find(J("\nwin.ini: 現在のファイル: 95/07/15 18:30:00 16 バイト"
+                                       " (中止時とは別のファイルです)\n")),
+              std::string::npos)
+        << box.shown[1].text;
+    EXPECT_EQ(TempDir::Read(Host("WIN.INI")), "not the stop's\r\n");
+
+    box.shown.clear();
+    box.answers = {mb::kIdOk, mb::kIdOk};
+    EXPECT_TRUE(UndoRow(model, services, 0));
+    EXPECT_EQ(TempDir::Read(Host("WIN.INI")), "old\r\n");
+}
+
+// A deleted private file comes back with the mode it had (0600, whatever the umask) and,
+// when the program runs as root, its owner; a file whose mode an installer changed gets
+// its own back too.
+TEST_F(RunUndoTest, ARestoredFileGetsBackItsModeAndOwner) {
+    const bool root = ::geteuid() == 0;
+    const std::string priv = Win("PRIVATE.INI", "secret\r\n", kOld);
+    const std::string shared = Win("SHARED.INI", "shared\r\n", kOld);
+    ASSERT_EQ(::chmod(priv.c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0640), 0);
+    if (root) {
+        ASSERT_EQ(::chown(priv.c_str(), 4321, 8765), 0);
+    }
+    Press();
+    fs::remove(priv);
+    Win("SHARED.INI", "rewritten\r\n", kNew);
+    ASSERT_EQ(::chmod(shared.c_str(), 0666), 0);
+    Press();
+    ASSERT_EQ(model.session.rows.size(), 2u);
+
+    box.answers = {mb::kIdOk, mb::kIdOk};
+    UndoRun(model, services);
+    for (auto [path, mode] : {std::pair{priv, 0600u}, std::pair{shared, 0640u}}) {
+        SCOPED_TRACE(path);
+        struct stat st;
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+    EXPECT_EQ(TempDir::Read(priv), "secret\r\n");
+    struct stat st;
+    ASSERT_EQ(::lstat(priv.c_str(), &st), 0);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 8765u);
+    } else {
+        EXPECT_EQ(st.st_uid, ::geteuid());
+    }
 }
 
 // A deleted file comes back whole with its time; one gone with no copy cannot be undone,
@@ -220,7 +369,10 @@ TEST_F(RunUndoTest, TheWholeRunIsUndoneInOneStep) {
     EXPECT_EQ(box.shown[0].title, J("すべて元に戻す"));
     EXPECT_EQ(box.shown[1].text.rfind(J("次のファイルは監視の中止後にも変更されています。"), 0),
               0u);
-    EXPECT_NE(box.shown[1].text.find("\ncontrol.ini\n"), std::string::npos);
+    EXPECT_NE(
+        box.shown[1].text.find(J("\ncontrol.ini: 現在のファイル: 95/07/16 08:00:00 6 バイト\n")),
+        std::string::npos)
+        << box.shown[1].text;
     EXPECT_EQ(box.shown[1].style, mb::kYesNo | mb::kIconExclamation | mb::kDefaultButton2);
     EXPECT_EQ(box.shown[2].text,
               J("元に戻したファイル: 3 件\n次のファイルは元に戻せませんでした:\n"

@@ -128,16 +128,19 @@ class TestWindows : public QObject {
         }
     }
 
-    // A position that lies on some screen, even in part, is used as stored; one that lies
-    // on none comes back whole onto the nearest screen.
+    // A position whose title bar lies wholly on one screen is used as stored, even when the
+    // rest of the window runs off it; one whose title bar does not (only a corner on a
+    // screen, or nothing at all) comes back whole onto the nearest screen.
     void storedPositionsOffEveryScreenComeBack_data() {
         QTest::addColumn<int>("posX");
         QTest::addColumn<int>("posY");
         QTest::addColumn<QString>("expected");  // "stored", "right edge", ...
         QTest::newRow("on the second screen") << 1100 * k << 100 * k << "stored";
-        // (Left of or above a screen the test platform itself shifts a window by its frame.)
-        QTest::newRow("partly right of the second") << 1700 * k << 100 * k << "stored";
         QTest::newRow("partly below the first") << 100 * k << 700 * k << "stored";
+        QTest::newRow("partly below the second") << 1100 * k << 590 * k << "stored";
+        QTest::newRow("partly right of the second") << 1700 * k << 100 * k << "right of the second";
+        QTest::newRow("a corner on the first") << 1000 * k << 740 * k << "corner of the first, far";
+        QTest::newRow("120 twips left of the first") << -120 << 100 * k << "left of the first";
         QTest::newRow("right of both") << 32767 << 100 * k << "right of the second";
         QTest::newRow("below the second") << 1200 * k << 700 * k << "bottom of the second";
         QTest::newRow("above and left of both") << -30000 << -30000 << "corner of the first";
@@ -157,6 +160,11 @@ class TestWindows : public QObject {
             want.setY(kRightScreen.bottom() + 1 - frame.height());
         } else if (expected == "corner of the first") {
             want = kLeftScreen.topLeft();
+        } else if (expected == "corner of the first, far") {
+            want = QPoint(kLeftScreen.right() + 1 - frame.width(),
+                          kLeftScreen.bottom() + 1 - frame.height());
+        } else if (expected == "left of the first") {
+            want.setX(kLeftScreen.left());
         }
         QCOMPARE(rig.Frame().topLeft(), want);
         // Whole on a screen, or where it was stored.

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QPoint>
+
+#include "store/RunUndo.h"
+
+class QWidget;
+
+namespace tolmi {
+
+enum class RowChoice { None, ShowChange, Undo, Delete };
+
+// The context menu of a report row at `globalPos`: 変更内容の表示, 元に戻す and 削除, each
+// enabled as `can` says. What the user chose; None when the menu was closed.
+RowChoice ChooseRowAction(QWidget* parent, const RowActions& can, const QPoint& globalPos);
+
+}  // namespace tolmi
