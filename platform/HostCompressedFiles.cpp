@@ -243,7 +243,7 @@ struct HostCompressedFiles::Compressor {
 HostCompressedFiles::HostCompressedFiles() = default;
 HostCompressedFiles::~HostCompressedFiles() = default;
 
-CompressOutcome HostCompressedFiles::Encode(const std::string& source, int out,
+CompressOutcome HostCompressedFiles::Encode(const std::string& source, const CodecSink& out,
                                             std::uint64_t maxBytes, bool& wrote) {
     wrote = false;
     Fd in;
@@ -268,7 +268,7 @@ CompressOutcome HostCompressedFiles::Encode(const std::string& source, int out,
     std::uint64_t total = 0;
     std::uint64_t frameSize = 0;
     const CodecSink write = [&](const char* data, std::size_t n) {
-        if (!WriteAll(out, data, n)) return false;
+        if (!out(data, n)) return false;
         frameHash.Add(std::string_view(data, n));
         frameSize += n;
         return true;
@@ -328,7 +328,10 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
     NewFile out(copy);
     if (!out.opened()) return FromErrno<CompressOutcome>(out.error(), FileStatus::WriteFailed);
     bool wrote = false;
-    CompressOutcome done = Encode(source, out.fd(), maxBytes, wrote);
+    const int fd = out.fd();
+    CompressOutcome done = Encode(
+        source, [fd](const char* data, std::size_t n) { return WriteAll(fd, data, n); }, maxBytes,
+        wrote);
     if (!done.ok()) return done;
     if (!out.Keep()) return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
     done.length = 0;
@@ -341,19 +344,40 @@ FileOutcome HostCompressedFiles::BeginPack(const std::string& pack) {
     pack_.Reset(open(pack.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (pack_.get() < 0) return FromErrno(errno, FileStatus::WriteFailed);
     packEnd_ = 0;
+    packWritten_ = 0;
+    packBuffer_.clear();
     return {};
+}
+
+bool HostCompressedFiles::WritePackBuffer() {
+    if (!WriteAll(pack_.get(), packBuffer_.data(), packBuffer_.size())) return false;
+    packWritten_ += packBuffer_.size();
+    packBuffer_.clear();
+    return true;
 }
 
 CompressOutcome HostCompressedFiles::AddToPack(const std::string& source, std::uint64_t maxBytes) {
     if (pack_.get() < 0) return Failed<CompressOutcome>(FileStatus::WriteFailed, ErrorText(EBADF));
+    // Small frames gather in memory and go out together, so that a thousand copies of small
+    // files cost a few writes; a large one goes out as it comes, and a full disk is then told
+    // for the copy that met it.
+    constexpr std::size_t kGather = 64 * 1024;
     bool wrote = false;
-    CompressOutcome done = Encode(source, pack_.get(), maxBytes, wrote);
-    const off_t end = lseek(pack_.get(), 0, SEEK_CUR);
-    if (done.ok() && end < 0) done = FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
+    CompressOutcome done = Encode(
+        source,
+        [this](const char* data, std::size_t n) {
+            packBuffer_.append(data, n);
+            return packBuffer_.size() < kGather || WritePackBuffer();
+        },
+        maxBytes, wrote);
     if (!done.ok()) {
-        // Whatever of this frame went out is cut off again: the pack holds whole frames only.
-        if (wrote && (ftruncate(pack_.get(), static_cast<off_t>(packEnd_)) != 0 ||
-                      lseek(pack_.get(), static_cast<off_t>(packEnd_), SEEK_SET) < 0)) {
+        // Whatever of this frame went out is cut off again, and so is what a failed write left
+        // in the file: the pack holds whole frames only.
+        const std::uint64_t keep = std::min(packWritten_, packEnd_);
+        packBuffer_.resize(static_cast<std::size_t>(packEnd_ - keep));
+        packWritten_ = keep;
+        if (ftruncate(pack_.get(), static_cast<off_t>(keep)) != 0 ||
+            lseek(pack_.get(), static_cast<off_t>(keep), SEEK_SET) < 0) {
             const int err = errno;
             pack_.Close();
             if (done.status != FileStatus::WriteFailed)
@@ -361,15 +385,19 @@ CompressOutcome HostCompressedFiles::AddToPack(const std::string& source, std::u
         }
         return done;
     }
+    const std::uint64_t end = packWritten_ + packBuffer_.size();
     done.offset = packEnd_;
-    done.length = static_cast<std::uint64_t>(end) - packEnd_;
-    packEnd_ = static_cast<std::uint64_t>(end);
+    done.length = end - packEnd_;
+    packEnd_ = end;
     return done;
 }
 
 FileOutcome HostCompressedFiles::EndPack() {
     if (pack_.get() < 0) return Failed(FileStatus::WriteFailed, ErrorText(EBADF));
-    if (!pack_.Close()) return FromErrno(errno, FileStatus::WriteFailed);
+    const bool written = WritePackBuffer();
+    const int err = errno;
+    packBuffer_.clear();
+    if (!pack_.Close() || !written) return FromErrno(written ? errno : err, FileStatus::WriteFailed);
     return {};
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/CompressedFiles.h"
 #include "platform/HostHandles.h"
+#include "platform/ZstdCodec.h"
 
 namespace tolmi {
 
@@ -48,12 +49,16 @@ class HostCompressedFiles final : public CompressedFiles {
     struct Compressor;
     // Compresses `source` into `out` from its current position; `wrote` tells whether any
     // byte may have gone out.
-    CompressOutcome Encode(const std::string& source, int out, std::uint64_t maxBytes,
-                           bool& wrote);
+    CompressOutcome Encode(const std::string& source, const CodecSink& out,
+                           std::uint64_t maxBytes, bool& wrote);
+    // Writes what the pack has gathered in memory; errno is left when it fails.
+    bool WritePackBuffer();
 
     std::unique_ptr<Compressor> compressor_;
     Fd pack_;
-    std::uint64_t packEnd_ = 0;
+    std::uint64_t packEnd_ = 0;      // the end of the last whole frame
+    std::uint64_t packWritten_ = 0;  // the bytes in the file; the rest are in the buffer
+    std::string packBuffer_;
 };
 
 }  // namespace tolmi

@@ -534,10 +534,13 @@ TEST_F(CompressedFilesTest, APackCutShortKeepsItsWholeFrames) {
             FileSizeLimit full(first.length + 4096);
             if (child.AddToPack(big, 1 << 20).status != FileStatus::WriteFailed) return 3;
         }
-        if (fs::file_size(pack) != first.length) return 4;
         const CompressOutcome second = child.AddToPack(small, 1 << 20);
         if (!second.ok() || second.offset != first.length) return 5;
         if (!child.EndPack().ok()) return 6;
+        if (fs::file_size(pack) != first.length + second.length) return 4;
+        if (child.Decompress(CopyAt(pack, 0, first.length), first.content, 100).bytes !=
+            TempDir::Read(small))
+            return 8;
         if (child.Decompress(CopyAt(pack, second.offset, second.length), second.content, 100)
                 .bytes != TempDir::Read(small))
             return 7;
