@@ -45,11 +45,11 @@ void LoadStep(MainWindowModel& model, Services& services, WindowHost& window,
 }
 
 bool ResumeRun(MainWindowModel& model, Services& services) {
-    if (!OfferToResume(model.session, model.paths, services)) return false;
     // The stop takes its snapshot with the pattern in the combo box, as after any start.
-    model.input.patternText = model.session.pattern;
-    AddSearchPattern(model.input.patterns, model.session.pattern);
-    return true;
+    return OfferToResume(model.session, model.paths, services, [&model] {
+        model.input.patternText = model.session.pattern;
+        AddSearchPattern(model.input.patterns, model.session.pattern);
+    });
 }
 
 std::string CommandLinePattern(const std::string& commandLine) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "monitor/ParallelSort.h"
+#include "platform/ParallelSort.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "platform/TimeText.h"

@@ -13,9 +13,9 @@ namespace tolmi {
 // exact host name and which host file it is (see FoundFile).
 using SnapshotEntry = FoundFile;
 
-// The entries of a snapshot. A copy shares them with the original, so that the rows of
-// lstStatus can refer to a million entries without a second copy; changing entries that
-// are shared first makes them its own.
+// The entries of a snapshot. A copy shares them with the original, so that the rows of the
+// list can refer to a million entries without a second copy; changing entries that are
+// shared first makes them its own.
 class SnapshotEntries {
   public:
     using const_iterator = std::vector<SnapshotEntry>::const_iterator;

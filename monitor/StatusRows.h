@@ -14,7 +14,7 @@ struct Snapshot;
 
 enum class RowKind : std::uint8_t { Listing, Deleted, Added, Updated };
 
-// The rows of lstStatus: what each shows and the exact host file it refers to. A row is a
+// The rows of the list: what each shows and the exact host file it refers to. A row is a
 // reference to a snapshot's entry, whose entries it shares rather than copies, and its text
 // is formed only when it is asked for (shown, logged, copied). Two rows may show the same
 // name (Setup.ini and setup.ini on a case-sensitive disk), so a row's file is known by its

@@ -6,21 +6,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <stop_token>
-#include <system_error>
 #include <thread>
 
 #include "platform/ErrorText.h"
 #include "platform/HostHandles.h"
 #include "platform/Text.h"
 #include "platform/Wildcard.h"
+#include "platform/WorkPool.h"
 
 namespace tolmi {
 
@@ -59,121 +54,6 @@ struct DirectorySearch::Chunk {
     std::size_t first = 0;  // the index of its first file in the result
     std::string names;      // host names, each ended by a NUL
     std::vector<Outcome> outcomes;
-};
-
-// The threads that read the state of the files of chunks, and the chunks on their way: the
-// searching thread queues them and takes them back done. It also takes a queued chunk
-// itself whenever the queue grows long, and at the end, so that the work always finishes
-// even when no thread could be started.
-class DirectorySearch::Pool {
-  public:
-    Pool(int dirFd, unsigned workers) : dirFd_(dirFd), workers_(workers) {}
-    ~Pool() {
-        for (std::jthread& t : threads_) t.request_stop();
-    }
-    Pool(const Pool&) = delete;
-    Pool& operator=(const Pool&) = delete;
-
-    void Queue(std::unique_ptr<Chunk> chunk) {
-        if (threads_.empty()) Start();
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(chunk));
-        }
-        work_.notify_one();
-    }
-
-    // The chunks done so far, and with `backlog` set one of the queued ones done here when
-    // more are waiting than the threads keep up with.
-    std::vector<std::unique_ptr<Chunk>> Collect(bool backlog) {
-        std::unique_ptr<Chunk> mine;
-        std::vector<std::unique_ptr<Chunk>> done;
-        {
-            std::lock_guard lock(mutex_);
-            done.swap(done_);
-            if (backlog && queue_.size() > 2 * std::max<std::size_t>(threads_.size(), 1)) {
-                mine = TakeQueued();
-            }
-        }
-        if (mine) {
-            StatChunk(dirFd_, *mine);
-            done.push_back(std::move(mine));
-        }
-        return done;
-    }
-
-    // Waits, helping, until every queued chunk is done; `tick` runs at least every tenth of
-    // a second meanwhile, with the chunks done since the last one.
-    template <typename Tick>
-    void Finish(Tick&& tick) {
-        for (;;) {
-            std::unique_ptr<Chunk> mine;
-            std::vector<std::unique_ptr<Chunk>> done;
-            bool all = false;
-            {
-                std::unique_lock lock(mutex_);
-                if (!queue_.empty()) {
-                    mine = TakeQueued();
-                } else if (busy_ > 0 && done_.empty()) {
-                    finished_.wait_for(lock, std::chrono::milliseconds(100),
-                                       [this] { return busy_ == 0 || !done_.empty(); });
-                }
-                done.swap(done_);
-                all = !mine && queue_.empty() && busy_ == 0;
-            }
-            if (mine) {
-                StatChunk(dirFd_, *mine);
-                done.push_back(std::move(mine));
-            }
-            tick(done);
-            if (all) return;
-        }
-    }
-
-  private:
-    void Start() {
-        // A thread that cannot be started leaves its share to the searching thread.
-        for (unsigned i = 0; i < workers_; ++i) {
-            try {
-                threads_.emplace_back([this](std::stop_token stop) { Work(stop); });
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-    }
-
-    void Work(std::stop_token stop) {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            if (!work_.wait(lock, stop, [this] { return !queue_.empty(); })) return;
-            std::unique_ptr<Chunk> chunk = TakeQueued();
-            ++busy_;
-            lock.unlock();
-            StatChunk(dirFd_, *chunk);
-            lock.lock();
-            --busy_;
-            done_.push_back(std::move(chunk));
-            finished_.notify_one();
-        }
-    }
-
-    // With the lock held.
-    std::unique_ptr<Chunk> TakeQueued() {
-        std::unique_ptr<Chunk> chunk = std::move(queue_.front());
-        queue_.pop_front();
-        return chunk;
-    }
-
-    const int dirFd_;
-    const unsigned workers_;
-    std::mutex mutex_;
-    std::condition_variable_any work_;
-    std::condition_variable finished_;
-    std::deque<std::unique_ptr<Chunk>> queue_;
-    std::vector<std::unique_ptr<Chunk>> done_;
-    std::size_t busy_ = 0;  // chunks a thread has taken and not yet done
-    // Last, so that the threads end before what they use goes.
-    std::vector<std::jthread> threads_;
 };
 
 DirectorySearch::DirectorySearch(const DosPaths& paths, unsigned threads)
@@ -242,9 +122,10 @@ void DirectorySearch::Read(DIR* d, SearchResult& result, const Wildcard& wildcar
             std::min<std::size_t>(static_cast<std::size_t>(dirStat.st_size) / 32, 1u << 17));
     }
     const unsigned threads = threads_ > 0 ? threads_ : DefaultThreads();
-    // Its threads end with this call, before the directory is closed.
-    std::optional<Pool> pool;
-    if (threads > 1) pool.emplace(dfd, threads - 1);
+    // The threads that read the state of the files of chunks; they end with this call,
+    // before the directory is closed.
+    std::optional<WorkPool<Chunk>> pool;
+    if (threads > 1) pool.emplace([dfd](Chunk& c) { StatChunk(dfd, c); }, threads - 1);
 
     auto settle = [&files](const std::vector<std::unique_ptr<Chunk>>& done) {
         for (const auto& chunk : done) Settle(files, *chunk);
@@ -317,22 +198,41 @@ void DirectorySearch::Read(DIR* d, SearchResult& result, const Wildcard& wildcar
     }
 }
 
+DirectorySearch::EntryState DirectorySearch::ReadEntry(int dirFd, const char* hostName) {
+    // Links are followed: a link to a regular file is an ordinary file with its target's
+    // time; a dangling link or a loop is no file at all.
+    EntryState state;
+    struct stat st;
+    if (fstatat(dirFd, hostName, &st, 0) != 0) {
+        const int err = errno;
+        // An entry removed since the directory was read is simply no longer there.
+        if (err != ENOENT && err != ELOOP) {
+            state.kind = EntryState::Kind::Unreadable;
+            state.error = err;
+        }
+    } else if (S_ISREG(st.st_mode)) {
+        state.kind = EntryState::Kind::Ordinary;
+        state.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+        state.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    }
+    return state;
+}
+
 void DirectorySearch::StatChunk(int dirFd, Chunk& chunk) {
     const char* name = chunk.names.c_str();
     for (Chunk::Outcome& outcome : chunk.outcomes) {
-        // Links are followed: a link to a regular file is an ordinary file with its
-        // target's time; a dangling link or a loop is no file at all.
-        struct stat st;
-        if (fstatat(dirFd, name, &st, 0) != 0) {
-            const int err = errno;
-            // An entry removed since the directory was read is simply no longer there.
-            outcome.state = err == ENOENT || err == ELOOP ? kGone : err;
-        } else if (!S_ISREG(st.st_mode)) {
-            outcome.state = kGone;
-        } else {
-            outcome.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-            outcome.id = {static_cast<std::uint64_t>(st.st_dev),
-                          static_cast<std::uint64_t>(st.st_ino)};
+        const EntryState state = ReadEntry(dirFd, name);
+        switch (state.kind) {
+            case EntryState::Kind::Ordinary:
+                outcome.mtime = state.mtime;
+                outcome.id = state.id;
+                break;
+            case EntryState::Kind::Gone:
+                outcome.state = kGone;
+                break;
+            case EntryState::Kind::Unreadable:
+                outcome.state = state.error;
+                break;
         }
         name += std::strlen(name) + 1;
     }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,9 +51,20 @@ class DirectorySearch {
     // The number of threads a search uses on this machine when not told.
     static unsigned DefaultThreads();
 
+    // What reading the state of the entry `hostName` of the open directory `dirFd` gave:
+    // an ordinary file (a regular file, or a link to one, with its target's time), no file
+    // at all (removed since the directory was read, a dangling link, a loop, anything but
+    // a regular file), or an error that leaves its state unknown.
+    struct EntryState {
+        enum class Kind { Ordinary, Gone, Unreadable } kind = Kind::Gone;
+        std::int64_t mtime = 0;
+        FileId id{};
+        int error = 0;  // Unreadable: why
+    };
+    static EntryState ReadEntry(int dirFd, const char* hostName);
+
   private:
     struct Chunk;
-    class Pool;
 
     void Read(DIR* dir, SearchResult& result, const class Wildcard& wildcard,
               const SearchProgress& progress) const;

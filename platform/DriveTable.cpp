@@ -242,6 +242,7 @@ std::optional<DriveTable> DriveTable::FromWinePrefix(const std::string& prefixDi
     }
     if (!any) return std::nullopt;
     t.SetWindowsDirectory("C:\\windows");
+    t.winePrefix_.emplace(prefixDir);
     return t;
 }
 

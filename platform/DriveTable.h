@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/WinePrefix.h"
+
 namespace tolmi {
 
 // What GetDriveType reports for a drive number.
@@ -39,8 +41,13 @@ public:
     // A profile file: [Drives] X=type host-directory, [Windows] Directory=C:\WINDOWS.
     static std::optional<DriveTable> FromFile(const std::string& hostFile, std::string* problem);
 
-    // The dosdevices directory of a Wine prefix: every link "x:" is a fixed disk.
+    // The dosdevices directory of a Wine prefix: every link "x:" is a fixed disk. The table
+    // keeps the prefix (see winePrefix).
     static std::optional<DriveTable> FromWinePrefix(const std::string& prefixDir);
+
+    // The Wine prefix the table was read from; nullptr for a table from a file or the
+    // built-in one, whose drives no Wine prefix stands behind.
+    const WinePrefix* winePrefix() const { return winePrefix_ ? &*winePrefix_ : nullptr; }
 
     void Set(char letter, DriveType type, std::string hostDir);
     void SetWindowsDirectory(std::string dosPath);  // CP932
@@ -63,6 +70,7 @@ public:
 private:
     std::array<Drive, 26> drives_;
     std::string windowsDirectory_;
+    std::optional<WinePrefix> winePrefix_;
 };
 
 }  // namespace tolmi

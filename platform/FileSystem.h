@@ -33,6 +33,8 @@ class FileSystem {
     explicit FileSystem(DriveTable drives);
 
     const DriveTable& Drives() const { return paths_.Drives(); }
+    // Path resolution through the drive table, with the reason when a path cannot be found.
+    const DosPaths& Paths() const { return paths_; }
 
     // The program's own directory: a DOS path that begins with `dosDir` (its shown form,
     // ending in its separator) lies in exactly the host directory `hostDir`. The shown form

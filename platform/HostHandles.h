@@ -30,6 +30,8 @@ class Fd {
         Close();
         fd_ = fd;
     }
+    // Hands the descriptor over to another owner (a directory stream), without closing it.
+    int Release() { return std::exchange(fd_, -1); }
     // Closes now and reports whether the close succeeded (a write error may show only here).
     bool Close() {
         int fd = fd_;

@@ -52,6 +52,25 @@ struct PlatformTexts {
     std::string helpMissing = J("ヘルプファイル ");  // followed by the file name
     std::string helpMissingRest = J(" が見つからないか、読み込めません。");
 
+    // Running an installer and waiting for it, and for the wineserver of a Wine prefix.
+    // An .msi runs as wine msiexec /i, and there is no Wine.
+    std::string launchNoWineForMsi =
+        J("Windows のインストーラ パッケージ (.msi) は Wine の msiexec で実行しますが、"
+          "Wine がインストールされていません。");
+    // The wineserver did not end within the limit.
+    std::string wineSettleTimedOut =
+        J("Wine (wineserver) の終了を待ちましたが、制限時間内に終わりませんでした。"
+          "レジストリの変更がまだ書き込まれていないかもしれません。");
+    // A wineserver of the prefix runs (before an undo).
+    std::string wineServerRunning =
+        J("この Wine 環境の wineserver が動いています。wineserver は終了するときに"
+          "レジストリを書き戻すため、動いている間に戻したレジストリは上書きされます。");
+    // No wineserver program to wait with or end it by.
+    std::string wineServerMissing =
+        J("wineserver が見つかりません。Wine がインストールされていません。");
+    std::string wineServerNotEnded =
+        J("wineserver を終了できませんでした。");  // wineserver -k did not end it
+
   private:
     // The source holds the texts as UTF-8 for readability; the program works with CP932.
     static std::string J(const char* utf8);

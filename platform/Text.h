@@ -38,9 +38,18 @@ std::size_t CharCount(std::string_view s);
 // that happened.
 std::string ToUtf8(std::string_view cp932, bool* exact = nullptr);
 
+// Every byte sequence is a character of code page 932 with a Unicode form.
+bool IsValidCp932(std::string_view bytes);
+
 // UTF-8 -> CP932. A character without a CP932 form (or an invalid byte) becomes "?";
 // `exact` tells whether that happened.
 std::string FromUtf8(std::string_view utf8, bool* exact = nullptr);
+
+// UTF-16 code units -> UTF-8, an unpaired surrogate becoming U+FFFD; and back, a byte that
+// is no UTF-8 becoming U+FFFD (`exact` tells whether that happened). For the texts of
+// Windows programs, which are UTF-16 inside.
+std::string Utf16ToUtf8(std::u16string_view units);
+std::u16string Utf8ToUtf16(std::string_view utf8, bool* exact = nullptr);
 
 // The DOS form (CP932) of one host file name. A UTF-8 name is converted; a name that is
 // not UTF-8 but is CP932 (unpacked from an old archive without conversion) is those CP932

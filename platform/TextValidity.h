@@ -2,12 +2,10 @@
 
 #include <string_view>
 
-// Whether bytes read from a file are text in one of the two encodings a Japanese text file
-// comes in. Nothing here converts; the checks only decide how a text is shown.
+// Whether bytes read from a file are UTF-8, the other encoding a Japanese text file comes in
+// besides CP932 (whose check is the converter's, IsValidCp932 in Text.h). Nothing here
+// converts; the check only decides how a text is shown.
 namespace tolmi::text {
-
-// Every byte sequence is a character of code page 932 with a Unicode form.
-bool IsValidCp932(std::string_view bytes);
 
 // Well-formed UTF-8: no stray continuation byte, no overlong form, no surrogate.
 bool IsValidUtf8(std::string_view bytes);

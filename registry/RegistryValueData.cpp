@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "registry/RegistryValueData.h"
 
 #include <cstdio>
@@ -70,14 +71,14 @@ std::string NumberText(unsigned long long value, int hexDigits) {
 // A multi-string's parts, each quoted, for a reader; a string as itself.
 std::string StringText(std::uint32_t type, std::u16string units) {
     while (!units.empty() && units.back() == u'\0') units.pop_back();
-    if (type != kRegMultiSz) return Utf16ToUtf8(units);
+    if (type != kRegMultiSz) return text::Utf16ToUtf8(units);
     std::string text;
     std::size_t begin = 0;
     while (begin <= units.size()) {
         std::size_t end = units.find(u'\0', begin);
         if (end == std::u16string::npos) end = units.size();
         if (!text.empty()) text += ' ';
-        text += '"' + Utf16ToUtf8(std::u16string_view(units).substr(begin, end - begin)) + '"';
+        text += '"' + text::Utf16ToUtf8(std::u16string_view(units).substr(begin, end - begin)) + '"';
         begin = end + 1;
     }
     return text;

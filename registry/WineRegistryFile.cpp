@@ -2,7 +2,12 @@
 
 #include <cctype>
 
+#include "platform/Text.h"
+
 namespace tolmi::registry {
+
+using text::Utf16ToUtf8;
+using text::Utf8ToUtf16;
 
 namespace {
 
@@ -14,24 +19,6 @@ int HexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // Splits the file into lines without their line ends; `cutShort` tells whether the last
@@ -137,56 +124,6 @@ std::u16string UnescapeWineString(std::string_view s, bool* ok) {
         }
     }
     if (ok) *ok = good;
-    return out;
-}
-
-std::u16string Utf8ToUtf16(std::string_view s, bool* ok) {
-    std::u16string out;
-    out.reserve(s.size());
-    bool good = true;
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        char32_t cp = length == 1 ? c : c & (0x7F >> length);
-        bool valid = length != 0 && i + static_cast<std::size_t>(length) <= s.size();
-        for (int k = 1; valid && k < length; ++k) {
-            unsigned char t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((t & 0xC0) != 0x80) valid = false;
-            cp = (cp << 6) | (t & 0x3F);
-        }
-        if (!valid) {
-            out += u'\uFFFD';
-            good = false;
-            ++i;
-            continue;
-        }
-        i += static_cast<std::size_t>(length);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-    }
-    if (ok) *ok = good;
-    return out;
-}
-
-std::string Utf16ToUtf8(std::u16string_view units) {
-    std::string out;
-    out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        AppendUtf8(out, c);
-    }
     return out;
 }
 

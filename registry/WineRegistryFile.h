@@ -64,11 +64,6 @@ bool LooksLikeWineRegistry(std::string_view bytes);
 // backslash at the end.
 std::u16string UnescapeWineString(std::string_view inside, bool* ok = nullptr);
 
-// UTF-16 code units (unpaired surrogates become U+FFFD) to UTF-8, and back (an invalid
-// byte becomes U+FFFD; `ok` tells whether that happened).
-std::string Utf16ToUtf8(std::u16string_view units);
-std::u16string Utf8ToUtf16(std::string_view utf8, bool* ok = nullptr);
-
 // Finds the closing quote of a string that starts after an opening quote at `from`,
 // skipping escaped characters; npos when the line ends first.
 std::size_t ClosingQuote(std::string_view line, std::size_t from, char quote = '"');

@@ -167,7 +167,8 @@ void MarkRunStopped(Session& session, const Paths& paths, Services& services,
     }
 }
 
-bool OfferToResume(Session& session, const Paths& paths, Services& services) {
+bool OfferToResume(Session& session, const Paths& paths, Services& services,
+                   const std::function<void()>& resumed) {
     RunStore* store = FirstCopyStore(session, paths, services);
     if (store == nullptr) return false;
 
@@ -224,6 +225,7 @@ bool OfferToResume(Session& session, const Paths& paths, Services& services) {
     BringBackRun(session, run, std::move(load.start));
     session.store.holdsRun = true;
     session.store.runSaved = true;
+    if (resumed) resumed();
     if (!load.damagedCopies.empty()) {
         services.messageBox.Show(store_messages::CopiesDamaged(load, session.start),
                                  mb::kOk + mb::kIconExclamation);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 #include "monitor/PressProgress.h"
@@ -39,7 +40,9 @@ void MarkRunStopped(Session& session, const Paths& paths, Services& services,
 // its copies go. An open run whose pattern now leads to another host directory is not
 // offered: it is discarded, or kept for its own drives with this copy working without the
 // store. true when a run was resumed.
-bool OfferToResume(Session& session, const Paths& paths, Services& services);
+// `resumed` is called as soon as the session is the resumed run's, before any further box.
+bool OfferToResume(Session& session, const Paths& paths, Services& services,
+                   const std::function<void()>& resumed = {});
 
 // Before the program ends: waits for the store's background work (the files of the last start
 // or stop put on the disk), the window kept painted and saying so meanwhile. A run left open

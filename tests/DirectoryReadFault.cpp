@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +58,21 @@ extern "C" DIR* opendir(const char* name) {
     return dir;
 }
 
+// A directory opened by descriptor (as a walk that must not follow links opens it) is
+// known by the path the descriptor has.
+extern "C" DIR* fdopendir(int fd) {
+    static auto real = Real<DIR* (*)(int)>("fdopendir");
+    DIR* dir = real(fd);
+    if (dir && !armedPath.empty() && !failing) {
+        char link[64];
+        char target[4096];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t n = ::readlink(link, target, sizeof target - 1);
+        if (n > 0 && armedPath == std::string(target, static_cast<std::size_t>(n))) failing = dir;
+    }
+    return dir;
+}
+
 extern "C" dirent* readdir(DIR* dir) {
     static auto real = Real<dirent* (*)(DIR*)>("readdir");
     if (failing && dir == failing) {
@@ -66,7 +83,9 @@ extern "C" dirent* readdir(DIR* dir) {
                 errno = failure;
                 return nullptr;
             }
-            for (const std::string& path : toRemove) ::unlink(path.c_str());
+            // A directory goes with everything in it, as an uninstaller removes it.
+            std::error_code ec;
+            for (const std::string& path : toRemove) std::filesystem::remove_all(path, ec);
             toRemove.clear();
         } else {
             --remaining;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -198,8 +199,29 @@ TEST(DriveTableTest, WinePrefixDosDevices) {
     EXPECT_EQ(t->GetDriveType(4), 3);  // a drive that is not ready
     EXPECT_EQ(t->GetDriveType(5), 1);
     EXPECT_EQ(t->GetWindowsDirectory(79), "C:\\windows");
+    ASSERT_TRUE(t->winePrefix());
+    EXPECT_EQ(t->winePrefix()->dir(), tmp / "prefix");
+    const std::array<std::string, 3> expected = {tmp / "prefix/system.reg", tmp / "prefix/user.reg",
+                                                 tmp / "prefix/userdef.reg"};
+    EXPECT_EQ(t->winePrefix()->RegistryFiles(), expected);
 
     EXPECT_FALSE(DriveTable::FromWinePrefix(tmp / "no-prefix"));
+}
+
+// A prefix named relative to the current directory, or with a trailing slash, is kept as
+// the absolute directory: a program started in another directory must find the same one.
+TEST(DriveTableTest, WinePrefixIsAbsolute) {
+    TempDir tmp;
+    tmp.Dir("prefix/drive_c");
+    ASSERT_EQ(symlink("../drive_c", tmp.Dir("prefix/dosdevices").append("/c:").c_str()), 0);
+    const std::filesystem::path oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(tmp.path());
+    std::optional<DriveTable> relative = DriveTable::FromWinePrefix("prefix/");
+    std::filesystem::current_path(oldCwd);
+    ASSERT_TRUE(relative && relative->winePrefix());
+    EXPECT_EQ(relative->winePrefix()->dir(), std::filesystem::canonical(tmp.path()).string() + "/prefix");
+    EXPECT_EQ(relative->winePrefix()->RegistryFiles()[0],
+              std::filesystem::canonical(tmp.path()).string() + "/prefix/system.reg");
 }
 
 TEST(DriveTableTest, FromEnvironmentPicksTheSource) {
@@ -214,6 +236,7 @@ TEST(DriveTableTest, FromEnvironmentPicksTheSource) {
         DriveTable t = DriveTable::FromEnvironment();
         EXPECT_EQ(t.GetDriveType(3), 5);
         EXPECT_EQ(t.GetDriveType(2), 1);
+        EXPECT_EQ(t.winePrefix(), nullptr) << "a drive file has no prefix behind it";
     }
     {
         ScopedEnv drives("TOLMI_DRIVES", std::nullopt);
@@ -221,6 +244,8 @@ TEST(DriveTableTest, FromEnvironmentPicksTheSource) {
         DriveTable t = DriveTable::FromEnvironment();
         EXPECT_EQ(t.GetDriveType(2), 3);
         EXPECT_EQ(t.GetWindowsDirectory(79), "C:\\windows");
+        ASSERT_TRUE(t.winePrefix());
+        EXPECT_EQ(t.winePrefix()->dir(), tmp / "prefix");
     }
     {
         ScopedEnv drives("TOLMI_DRIVES", std::nullopt);
@@ -228,6 +253,7 @@ TEST(DriveTableTest, FromEnvironmentPicksTheSource) {
         DriveTable t = DriveTable::FromEnvironment();
         EXPECT_EQ(t.Find('C')->hostDir, "/");
         EXPECT_EQ(t.GetWindowsDirectory(79), "C:\\WINDOWS");
+        EXPECT_EQ(t.winePrefix(), nullptr);
     }
     {
         // A named file that cannot be read is reported, and a usable table still comes.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/Text.h"
 #include "platform/TextValidity.h"
 
 namespace tolmi {

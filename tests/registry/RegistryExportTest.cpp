@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "registry/RegistryExport.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ using testing::RecordedRegistry;
 
 std::string Utf16Le(std::string_view utf8) {
     std::string out = "\xff\xfe";
-    for (char16_t u : Utf8ToUtf16(utf8)) {
+    for (char16_t u : text::Utf8ToUtf16(utf8)) {
         out += static_cast<char>(u & 0xFF);
         out += static_cast<char>(u >> 8);
     }

@@ -28,6 +28,7 @@ class RegistryExportWineTest : public ::testing::Test {
         std::string templ = (fs::temp_directory_path() / "tolmi-wine-XXXXXX").string();
         ASSERT_NE(mkdtemp(templ.data()), nullptr);
         dir_ = templ;
+        fs::create_directory(dir_ / "tmp");
         ASSERT_EQ(Wine(dir_ / "changed", "wineboot -i"), 0);
         fs::copy(dir_ / "changed", dir_ / "copy", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     }
@@ -38,8 +39,10 @@ class RegistryExportWineTest : public ::testing::Test {
     }
 
     // Runs one Wine command in a prefix and waits for its wineserver to write the registry.
-    static int Wine(const fs::path& prefix, const std::string& command) {
-        std::string env = "WINEPREFIX='" + prefix.string() + "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' ";
+    // Wine's server directory goes below the test's own, so nothing is left in /tmp.
+    int Wine(const fs::path& prefix, const std::string& command) const {
+        std::string env = "WINEPREFIX='" + prefix.string() + "' TMPDIR='" + (dir_ / "tmp").string() +
+                          "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d' ";
         int status = std::system((env + command + " >/dev/null 2>&1").c_str());
         int waited = std::system((env + "wineserver -w >/dev/null 2>&1").c_str());
         return status != 0 ? status : waited;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/ParallelSort.h"
+#include "platform/ParallelSort.h"
 
 namespace tolmi {
 namespace {
