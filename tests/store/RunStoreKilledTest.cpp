@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -42,6 +43,12 @@ TEST(RunStoreKilledTest, AStopOrARemovalKilledAtAnyMomentLeavesTheRunWholeOrNone
     const Snapshot start = FilesSnapshot(t, "windows", contents);
     HostCompressedFiles files;
     RunStore store(files, program);
+    // Each run laid out by a copy that is gone before the child starts, so that the child
+    // owns the store and its step is really done.
+    auto begin = [&] {
+        RunStore last(files, program);
+        return last.Begin(run, start).saved;
+    };
 
     struct Case {
         const char* what;
@@ -76,13 +83,13 @@ TEST(RunStoreKilledTest, AStopOrARemovalKilledAtAnyMomentLeavesTheRunWholeOrNone
             ::waitpid(pid, &status, 0);
         };
 
-        ASSERT_TRUE(store.Begin(run, start).saved);
+        ASSERT_TRUE(begin());
         auto began = std::chrono::steady_clock::now();
         once(std::chrono::microseconds(-1));
         const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
             std::chrono::steady_clock::now() - began);
         for (int k = 0; k < 10; ++k) {
-            ASSERT_TRUE(store.Begin(run, start).saved);
+            ASSERT_TRUE(begin());
             once(took * k / 8);
             StoreLoad load = store.Load();
             if (load.state == StoreState::Open || load.state == StoreState::Stopped) {
@@ -177,11 +184,16 @@ TEST(RunStoreKilledTest, AStartItsDiskWorkAndItsStopKilledAnywhereLeaveEveryRunW
         return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     };
 
-    layOut();
-    const auto began = std::chrono::steady_clock::now();
-    ASSERT_TRUE(once(std::nullopt));
-    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - began);
+    // The shortest of a few whole lives, so that the kills spread over one even when the
+    // machine is busy.
+    auto took = std::chrono::microseconds::max();
+    for (int i = 0; i < 3; ++i) {
+        layOut();
+        const auto began = std::chrono::steady_clock::now();
+        ASSERT_TRUE(once(std::nullopt));
+        took = std::min(took, std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::steady_clock::now() - began));
+    }
 
     int landed[static_cast<int>(Landed::kCount)] = {};
     int crashes = 0;
@@ -190,10 +202,10 @@ TEST(RunStoreKilledTest, AStartItsDiskWorkAndItsStopKilledAnywhereLeaveEveryRunW
                landed[static_cast<int>(Landed::InTheDiskWork)] >= 2 &&
                landed[static_cast<int>(Landed::AfterTheStop)] >= 1;
     };
-    for (int k = 0; k < 96 && (k < 24 || !enough()); ++k) {
+    for (int k = 0; k < 144 && (k < 24 || !enough()); ++k) {
         SCOPED_TRACE("round " + std::to_string(k));
         layOut();
-        // From the very start of the child to past its end, finer where the start is.
+        // From the very start of the child to past its end.
         const auto wait = took * (k % 24) / 20 + std::chrono::microseconds(k / 24 * 90);
         ASSERT_TRUE(once(wait));
 
