@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
@@ -464,6 +465,44 @@ TEST_F(RunStoreTest, ANewRunReplacesTheLastAndLeavesForeignFiles) {
     EXPECT_TRUE(store.Remove().ok());
     store.Finish();
     EXPECT_EQ(Names(program), (std::vector<std::string>{"owner.lock", "write.lock"}));
+}
+
+// A start returns without waiting for the disk; the stop waits for that work to end before
+// it records itself, calling its tick meanwhile (the window painted), and a wait that ends
+// in a failure of the disk is told once.
+TEST_F(RunStoreTest, TheStartLeavesTheDiskToItsThreadAndTheStopWaitsForIt) {
+    std::atomic<bool> released{false};
+    files.sync = [&]() -> std::optional<FileOutcome> {
+        while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return std::nullopt;
+    };
+    TestRun r = Run({{"win.ini", "[windows]\r\n"}, {"system.ini", "[boot]\r\n"}});
+    ASSERT_TRUE(Begin(r).saved);
+    EXPECT_TRUE(store.Busy()) << "the start waited for the disk";
+    // The run is open for whoever reads the store meanwhile, a kill from now on loses nothing.
+    {
+        RunStore reader(files, program);
+        EXPECT_EQ(reader.Load().state, StoreState::Open);
+        EXPECT_EQ(reader.ReadCopy(0, 100).bytes, "[windows]\r\n");
+    }
+    int ticks = 0;
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        released = true;
+    });
+    const FileOutcome stopped = store.MarkStopped(r.start, "07/14(Fri) 10:30", [&] {
+        ++ticks;
+        EXPECT_EQ(TempDir::Read(program + "/run/manifest").find("state stopped"),
+                  std::string::npos)
+            << "recorded before the start was on the disk";
+    });
+    release.join();
+    EXPECT_TRUE(stopped.ok());
+    EXPECT_GE(ticks, 2);
+    store.Finish();
+    EXPECT_FALSE(store.Busy());
+    EXPECT_EQ(files.syncCalls, 2) << "the start's files, then the stop's record";
+    EXPECT_EQ(store.Load().state, StoreState::Stopped);
 }
 
 // The last run's directory is moved aside in one step and removed after the start; one a
