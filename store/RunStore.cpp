@@ -54,6 +54,8 @@ StoreClaim RunStore::Claim() {
 }
 
 void RunStore::Withdraw() {
+    // Nothing of this copy's is still being done to the store once another may take it.
+    work_.Wait();
     withdrawn_ = true;
     owner_.Release();
     Forget();
@@ -174,7 +176,8 @@ FileOutcome RunStore::ClearPlace(const std::function<void()>& tick) {
 StoreBegin RunStore::Begin(RunManifest run, const Snapshot& start,
                            const std::function<void()>& tick) {
     StoreBegin result;
-    // What the last run left to do ends first: its files are about to be moved aside.
+    // What the last run left to do ends first: its files are about to be moved aside. A
+    // failure to put them on the disk no longer matters: that run is being replaced.
     Finish(tick);
     FileOutcome made = MayWrite();
     FileLock writing;

@@ -239,6 +239,8 @@ void FinishStoreWork(Session& session, const Paths& paths, Services& services) {
     PressProgress progress(session, services);
     const FileOutcome flushed = store->Finish([&progress] { progress.Flushing(); });
     progress.Done();
+    // Only a run left open is lost by it: a stopped one whose record did not reach the disk
+    // is at worst offered again after a crash, as a stop never recorded is.
     if (!flushed.ok() && !session.idle && session.store.holdsRun) {
         services.messageBox.Show(T().storeNotSaved + "\n" + store_messages::DirectoryShown(*store) + "\n" +
                                      store_messages::Outcome(flushed) + "\n" +
