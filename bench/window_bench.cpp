@@ -74,17 +74,24 @@ class PaintWatch final : public QObject {
     bool timing = false;
     bool progress = false;  // the window is painted during a snapshot
     Timer::time_point last;
+    Timer::time_point pressed;
     double longestGap = 0;
+    double gapFrom = 0;  // where the longest gap began, seconds into its press
+    double gapPress = 0;  // and how long that press took
 
     void Start() {
         painted = false;
         timing = true;
-        last = Timer::now();
+        last = pressed = Timer::now();
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (timing && event->type() == QEvent::Paint) {
             const auto now = Timer::now();
-            longestGap = std::max(longestGap, Seconds(now - last));
+            if (Seconds(now - last) > longestGap) {
+                longestGap = Seconds(now - last);
+                gapFrom = Seconds(last - pressed);
+                gapPress = -1;
+            }
             last = now;
             if (!progress && (watched == list || watched == message)) painted = true;
         }
@@ -254,6 +261,7 @@ int main(int argc, char** argv) {
             QTest::mouseClick(button, Qt::LeftButton);
             while (!watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             const double took = Seconds(Timer::now() - t0);
+            if (watch.gapPress < 0) watch.gapPress = took;
             watch.timing = false;
             return took;
         };
@@ -275,6 +283,7 @@ int main(int argc, char** argv) {
             status = 1;
         }
         Print(static_cast<int>(files), mode.c_str(), figures, watch.longestGap);
+        std::printf("longest_gap_from=%.4f of_press=%.4f\n", watch.gapFrom, watch.gapPress);
     }
     if (keptRoot == nullptr) std::filesystem::remove_all(root);
     return status;
