@@ -54,6 +54,9 @@ struct WindowView {
     std::string lblMessageCaption;
     std::array<MenuItemView, kTicks.size()> ticks;
     MenuItemView mnuClip, mnuUndoAll, mnuSuspend;
+    // The language the windows speak, and its two choices in the menu.
+    Language language = Language::Japanese;
+    MenuItemView mnuJapanese, mnuEnglish;
     WindowState windowState = WindowState::Normal;
 
     const MenuItemView& Item(Tick tick) const { return ticks[static_cast<std::size_t>(tick)]; }

@@ -26,6 +26,7 @@
 #include "platform/qt/QtWindowLook.h"
 #include "store/RunUndo.h"
 #include "ui/PictureBox.h"
+#include "ui/ProgramLanguage.h"
 #include "ui/Pictures.h"
 #include "ui/RowMenu.h"
 #include "ui/StatusListModel.h"
@@ -44,6 +45,7 @@ frmTolmi::frmTolmi(MainWindowModel& model, Services& services, QWidget* parent)
     setFont(ProgramFont());
     BuildControls();
     BuildMenus();
+    Retranslate();
 
     // Fixed single border: the client area of the design plus the menu bar.
     const QSize client(WindowFrame::kClientWidth / kTwipsPerPixel,
@@ -122,7 +124,11 @@ void frmTolmi::SyncComboItems(const std::vector<std::string>& items) {
 void frmTolmi::Refresh() {
     const bool wasRefreshing = refreshing_;
     refreshing_ = true;
-    const WindowView view = ViewOf(model_);
+    WindowView view = ViewOf(model_);
+    if (view.language != language_) {
+        FollowLanguage(view.language);
+        view = ViewOf(model_);
+    }
 
     const QString title = WindowTitle(FromCp932(view.title));
     if (windowTitle() != title) setWindowTitle(title);
@@ -162,6 +168,8 @@ void frmTolmi::Refresh() {
     mnuClip_->setEnabled(view.mnuClip.enabled);
     mnuUndoAll_->setEnabled(view.mnuUndoAll.enabled);
     mnuSuspend_->setEnabled(view.mnuSuspend.enabled);
+    mnuJapanese_->setChecked(view.mnuJapanese.checked);
+    mnuEnglish_->setChecked(view.mnuEnglish.checked);
     diffs_.Sync(model_.session.rows);
 
     if (isVisible()) {
@@ -173,6 +181,17 @@ void frmTolmi::Refresh() {
     }
 
     refreshing_ = wasRefreshing;
+}
+
+void frmTolmi::FollowLanguage(Language language) {
+    language_ = language;
+    // A translation that cannot be loaded leaves the windows in Japanese; the choice is
+    // still the user's, and kept.
+    ProgramLanguage::Apply(language);
+    Retranslate();
+    rowDelegate_->ForgetWidths();
+    rows_->Reword();
+    if (languageChanged_) languageChanged_(ProgramLanguage::Current());
 }
 
 void frmTolmi::RecordFrame() {
@@ -196,6 +215,7 @@ void frmTolmi::closeEvent(QCloseEvent* event) {
 
 void frmTolmi::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) Retranslate();
     if (event->type() != QEvent::WindowStateChange) return;
     const Qt::WindowStates state = windowState();
     model_.frame.windowState = state & Qt::WindowMinimized   ? WindowState::Minimized
