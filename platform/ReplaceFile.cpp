@@ -103,6 +103,19 @@ bool ReplaceFile::Commit(const std::function<void()>& tick) {
     return true;
 }
 
+bool ReplaceFile::CommitLater() {
+    if (fd_ < 0) {
+        errno = error_ ? error_ : EBADF;
+        return false;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return false;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+    temp_.clear();
+    return true;
+}
+
 bool ReplaceFile::CommitUnlessPresent() {
     if (!Flush({})) return false;
     if (::link(temp_.c_str(), target_.c_str()) == 0) {
