@@ -188,19 +188,27 @@ int Command::Do() {
                                *launcher_, clock_, &*store_});
     progress_.Watch(&m.session);
 
+    int status = kUsage;
     switch (r_.command) {
-        case CliCommand::Start: return Start();
-        case CliCommand::Stop: return Stop();
-        case CliCommand::Status: return Status();
-        case CliCommand::Run: return RunProgram();
-        case CliCommand::Ls: return List();
-        case CliCommand::ShowLast: return ShowLast();
-        case CliCommand::Diff: return Diff();
-        case CliCommand::Undo: return Undo();
+        case CliCommand::Start: status = Start(); break;
+        case CliCommand::Stop: status = Stop(); break;
+        case CliCommand::Status: status = Status(); break;
+        case CliCommand::Run: status = RunProgram(); break;
+        case CliCommand::Ls: status = List(); break;
+        case CliCommand::ShowLast: status = ShowLast(); break;
+        case CliCommand::Diff: status = Diff(); break;
+        case CliCommand::Undo: status = Undo(); break;
         case CliCommand::Help:
         case CliCommand::Version: break;
     }
-    return kUsage;
+    // The store puts its files on the disk in the background: the command is done only once
+    // they are there, and says so when they could not be.
+    const FileOutcome flushed = store_->Finish();
+    if (!flushed.ok() && status < kUsage) {
+        status = Say(kIoError, CT().notSaved + store_messages::DirectoryShown(*store_) + "\n" +
+                                   store_messages::Outcome(flushed));
+    }
+    return status;
 }
 
 // The field of -p, else the one the window would list first; one that does not parse is a

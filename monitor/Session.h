@@ -53,7 +53,7 @@ struct Paths {
 enum class Notice { None, NoFiles, NoChanges };
 
 // What a long press is doing, shown over the list while it lasts.
-enum class Progress { None, Reading, Saving };
+enum class Progress { None, Reading, Saving, Flushing };
 
 // Which program opens a run and keeps it: the window, the command line, or the package
 // manager's hook (through the command line).
