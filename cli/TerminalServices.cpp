@@ -29,6 +29,7 @@ void TerminalProgress::PaintNow() {
             line = CT().progressReading + std::to_string(session_->filesRead);
             break;
         case Progress::Saving:
+        case Progress::Flushing:
             line = CT().progressSaving;
             break;
         case Progress::None:
