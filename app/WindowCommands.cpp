@@ -13,6 +13,14 @@
 namespace tolmi {
 
 void ToggleMonitoring(MainWindowModel& model, Services& services) {
+    // A run the command line opened and the window left alone is offered again; taken
+    // over, it is this press's run, shown as a start leaves it.
+    if (OfferCommandLineRun(model.session, model.paths, services, [&model] {
+            model.input.patternText = model.session.pattern;
+            AddSearchPattern(model.input.patterns, model.session.pattern);
+        })) {
+        return;
+    }
     ToggleMonitoring(model.session, model.options, model.paths, model.input.patternText, services,
                      [&model] {
                          if (model.options.minimizeWhileRunning)

@@ -55,6 +55,10 @@ enum class Notice { None, NoFiles, NoChanges };
 // What a long press is doing, shown over the list while it lasts.
 enum class Progress { None, Reading, Saving, Flushing };
 
+// Which program opens a run and keeps it: the window, the command line, or the package
+// manager's hook (through the command line).
+enum class RunOwner { Window, CommandLine, Hook };
+
 // What the run store holds of the session's run, as the store's steps leave it.
 struct RunKeeping {
     // The store holds the run of `Session::start` (from its start or its resume on); false
@@ -67,6 +71,11 @@ struct RunKeeping {
     // This copy works without the run store, as later copies do: a live copy owns it, or it
     // holds an open run of a directory this copy's drives do not lead to.
     bool withheld = false;
+    // The front end this session's runs are kept for.
+    RunOwner owner = RunOwner::Window;
+    // Withheld because the store holds an open run of the command line that the window
+    // did not take over: a press of the button asks again.
+    bool leftToCommandLine = false;
 };
 
 // The monitoring session: the run under way or the last one, and what it found. It holds

@@ -145,6 +145,10 @@ struct Texts {
     Text resumePattern = J("対象ファイル: ");  // followed by the pattern
     Text resumeStarted = J("監視開始時刻: ");  // followed by the start time
     Text resumeContinue = J("監視を続けますか ?");
+    // Around the pattern and the start time of a run the command line opened.
+    Text adoptAsk = J("コマンドラインで開始された監視（");
+    Text adoptBetween = J("、");
+    Text adoptEnd = J("）を引き継ぎますか ?");
     Text resumeElsewhere =
         J("現在のドライブの割り当てでは、対象ファイルは別のディレクトリにあります。");
     Text resumeWatchedDir = J("監視したディレクトリ: ");  // followed by the host directory

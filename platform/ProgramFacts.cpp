@@ -131,6 +131,18 @@ std::string ProgramFacts::ProgramDirectory(const DriveTable& drives, const std::
     return dos;
 }
 
+std::string ProgramFacts::BootId() {
+    const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    char buffer[64];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (n <= 0) return {};
+    std::string id(buffer, static_cast<std::size_t>(n));
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id;
+}
+
 std::string ProgramFacts::CommandLineText(const std::vector<std::string>& argsUtf8) {
     std::string line;
     for (std::size_t i = 0; i < argsUtf8.size(); ++i) {

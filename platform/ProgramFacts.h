@@ -28,6 +28,8 @@ class ProgramFacts {
     // a directory outside every drive keeps its host form and ends in "/".
     static std::string ProgramDirectory(const DriveTable& drives, const std::string& hostDir);
 
+    // This boot of the machine (the kernel's boot id); empty when it cannot be read.
+    static std::string BootId();
     // The program's arguments converted to CP932 and joined by one blank.
     static std::string CommandLineText(const std::vector<std::string>& argsUtf8);
 };

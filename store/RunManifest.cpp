@@ -176,6 +176,13 @@ class Reader {
 
     bool AtEnd() const { return pos_ == body_.size(); }
 
+    // Whether the next line carries `tag` and exactly `fields` fields, reading nothing.
+    bool Peek(std::string_view tag, std::size_t fields) const {
+        Reader copy = *this;
+        auto parts = copy.Line();
+        return parts && Is(*parts, tag, fields);
+    }
+
   private:
     std::string_view body_;
     std::size_t pos_ = 0;
@@ -207,6 +214,24 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
     auto pattern = r.Next("pattern", 1);
     auto started = pattern ? r.Next("start", 2) : std::nullopt;
     auto stop = started ? r.Next("stop", 1) : std::nullopt;
+    // The owner line is optional: a run written before it was kept is the window's.
+    if (stop && r.Peek("owner", 3)) {
+        auto owner = r.Next("owner", 3);
+        auto pid = Number<std::int64_t>((*owner)[1]);
+        auto boot = Unfield((*owner)[2]);
+        if (!pid || !boot) return false;
+        if ((*owner)[0] == "window") {
+            m.owner = RunOwner::Window;
+        } else if ((*owner)[0] == "cli") {
+            m.owner = RunOwner::CommandLine;
+        } else if ((*owner)[0] == "hook") {
+            m.owner = RunOwner::Hook;
+        } else {
+            return false;
+        }
+        m.ownerPid = *pid;
+        m.bootId = *boot;
+    }
     auto stamps = stop ? r.Next("stamps", 4) : std::nullopt;
     auto limits = stamps ? r.Next("limits", 4) : std::nullopt;
     auto complete = limits ? r.Next("complete", 1) : std::nullopt;
@@ -446,6 +471,11 @@ void RunManifest::Write(const Snapshot& start, ByteSink& out,
     w.Word("pattern").Field(pattern).EndLine();
     w.Word("start").Number(startSeconds).Field(startTime).EndLine();
     w.Word("stop").Field(stopTime).EndLine();
+    w.Word("owner")
+        .Word(owner == RunOwner::CommandLine ? "cli" : owner == RunOwner::Hook ? "hook" : "window")
+        .Number(ownerPid)
+        .Field(bootId)
+        .EndLine();
     w.Word("stamps");
     for (const std::string& stamp : backupStamps) w.Field(stamp);
     w.EndLine();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "monitor/Session.h"
 #include "monitor/Snapshot.h"
 #include "monitor/StoreLimits.h"
 #include "platform/CompressedFiles.h"
@@ -46,6 +47,7 @@ struct StoredCopy {
 
 enum class RunState { Open, Stopped };
 
+
 // What went wrong reading a manifest back.
 enum class ManifestProblem {
     None,
@@ -71,6 +73,12 @@ struct RunManifest {
     std::int64_t startSeconds = 0;            // the same moment, seconds since the epoch
     std::string stopTime;                     // CP932, empty while the run is open
     std::array<std::string, 4> backupStamps;  // the system-file stamps, as the run holds them
+    // Who opened the run, its process and the machine's boot it ran in, so that another
+    // program can tell a run whose owner is alive from one whose owner is gone. A manifest
+    // written without them is the window's, of no known process.
+    RunOwner owner = RunOwner::Window;
+    std::int64_t ownerPid = 0;
+    std::string bootId;
     StoreLimits limits;
     // The copy records of the first entries of the start snapshot, in its order: those read
     // before a limit was reached. Every later entry has `rest` (RunLimit, SwitchedOff for a

@@ -377,6 +377,20 @@ FileOutcome RunStore::MarkStopped(const Snapshot& start, const std::string& stop
     return written.ok() ? flushed : written;
 }
 
+FileOutcome RunStore::TakeOver(const Snapshot& start, RunOwner owner, std::int64_t pid,
+                               const std::string& bootId, const std::function<void()>& tick) {
+    if (!Holds(start)) return FileOutcome{FileStatus::Missing, {}};
+    if (FileOutcome allowed = MayWrite(); !allowed.ok()) return allowed;
+    // What the opener left to put on the disk is there before the run changes hands.
+    const FileOutcome flushed = Finish(tick);
+    const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
+    manifest_.owner = owner;
+    manifest_.ownerPid = pid;
+    manifest_.bootId = bootId;
+    FileOutcome written = WriteManifest(start, tick, CompressedFiles::Flush::Now);
+    return written.ok() ? flushed : written;
+}
+
 FileOutcome RunStore::Remove(const std::function<void()>& tick) {
     if (FileOutcome allowed = MayWrite(); !allowed.ok()) {
         Forget();

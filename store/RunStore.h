@@ -92,6 +92,9 @@ class RunStore {
     // Gives the store up for the rest of this copy's life: the owner lock goes, so that a copy
     // that can use the run may take it, and nothing is written here any more.
     void Withdraw();
+    // Lets a copy that gave the store up try again (a run it left to the command line may
+    // have ended since).
+    void Rejoin() { withdrawn_ = false; }
 
     CompressedFiles& Files() const { return files_; }
     bool HasRun() const { return hasRun_; }
@@ -129,6 +132,11 @@ class RunStore {
     // on the disk is returned when the record itself succeeds.
     FileOutcome MarkStopped(const Snapshot& start, const std::string& stopTime,
                             const std::function<void()>& tick = {});
+
+    // Makes the open run in hand, whose start snapshot is `start`, the run of `owner` in this
+    // process and boot: a run adopted from the program that opened it.
+    FileOutcome TakeOver(const Snapshot& start, RunOwner owner, std::int64_t pid,
+                         const std::string& bootId, const std::function<void()>& tick = {});
 
     // Removes the store: its directory moved aside in one step and its files removed in the
     // background (a directory that holds a file the store did not write has the store's

@@ -1,12 +1,19 @@
 #include "store/RunStoreSteps.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "monitor/Report.h"
 #include "monitor/Snapshot.h"
 #include "monitor/Texts.h"
+#include "platform/ProgramFacts.h"
 #include "platform/Text.h"
 #include "store/RunStore.h"
 #include "store/StoreMessages.h"
@@ -67,6 +74,9 @@ RunManifest RunOf(const Session& session, const Options& options, const Paths& p
     run.backupStamps = session.backupStamps;
     run.limits = paths.storeLimits;
     run.limits.enabled = options.keepCopies;
+    run.owner = session.store.owner;
+    run.ownerPid = ::getpid();
+    run.bootId = ProgramFacts::BootId();
     return run;
 }
 
@@ -99,6 +109,19 @@ std::string ElsewhereQuestion(const RunManifest& run, const Snapshot& start,
            text::FromUtf8(start.hostDir) + "\n" + t.resumeCurrentDir +
            (place.now.empty() ? t.resumeNoDir : text::FromUtf8(place.now)) + "\n" +
            t.resumeDiscard + "\n" + t.resumeKeepNote;
+}
+
+std::string AdoptQuestion(const RunManifest& run) {
+    const Texts& t = T();
+    return t.adoptAsk + run.pattern + t.adoptBetween + run.startTime + t.adoptEnd;
+}
+
+// Whether the process that opened `run` still lives: the same boot, and a process of that
+// number. Used only where the owner lock cannot tell.
+bool OwnerAlive(const RunManifest& run) {
+    if (run.ownerPid <= 0 || run.bootId.empty() || run.bootId != ProgramFacts::BootId())
+        return false;
+    return ::kill(static_cast<pid_t>(run.ownerPid), 0) == 0 || errno == EPERM;
 }
 
 void RemoveStore(RunStore& store, Services& services) {
@@ -217,20 +240,122 @@ bool OfferToResume(Session& session, const Paths& paths, Services& services,
         }
         return false;
     }
-    if (services.messageBox.Show(ResumeQuestion(run), mb::kYesNo + mb::kIconQuestion) !=
-        mb::kIdYes) {
+    // The window joins a run the command line opened, and never takes it away unasked: on
+    // No the run stays as it is, the command line's to stop, and the window works without
+    // the store until a press of its button asks again.
+    const bool adopting = run.owner != RunOwner::Window && session.store.owner == RunOwner::Window;
+    if (adopting) {
+        if (services.messageBox.Show(AdoptQuestion(run), mb::kYesNo + mb::kIconQuestion) !=
+            mb::kIdYes) {
+            store->Withdraw();
+            session.store.withheld = true;
+            session.store.leftToCommandLine = true;
+            return false;
+        }
+    } else if (services.messageBox.Show(ResumeQuestion(run), mb::kYesNo + mb::kIconQuestion) !=
+               mb::kIdYes) {
         RemoveStore(*store, services);
         return false;
     }
     BringBackRun(session, run, std::move(load.start));
     session.store.holdsRun = true;
     session.store.runSaved = true;
+    if (adopting) {
+        const FileOutcome taken =
+            store->TakeOver(session.start, session.store.owner, ::getpid(), ProgramFacts::BootId());
+        if (!taken.ok()) {
+            services.messageBox.Show(T().storeStopNotSaved + "\n" +
+                                         store_messages::DirectoryShown(*store) + "\n" +
+                                         store_messages::Outcome(taken),
+                                     mb::kOk + mb::kIconExclamation);
+        }
+    }
     if (resumed) resumed();
     if (!load.damagedCopies.empty()) {
         services.messageBox.Show(store_messages::CopiesDamaged(load, session.start),
                                  mb::kOk + mb::kIconExclamation);
     }
     return true;
+}
+
+OpenRunTake TakeOpenRun(Session& session, const Paths& paths, Services& services,
+                        StoreLoad* loaded) {
+    RunStore* store = FirstCopyStore(session, paths, services);
+    if (store == nullptr) return OpenRunTake::None;
+    const StoreClaim claim = store->Claim();
+    StoreLoad load = store->Load();
+    if (loaded != nullptr) *loaded = load;
+    if (claim == StoreClaim::InUse) {
+        // Read only, to tell the window's run from a command at work.
+        return load.state == StoreState::Open && store->Manifest().owner == RunOwner::Window
+                   ? OpenRunTake::WindowOwned
+                   : OpenRunTake::InUse;
+    }
+    switch (load.state) {
+        case StoreState::Empty:
+        case StoreState::Stopped:
+        case StoreState::Incomplete:
+            return OpenRunTake::None;
+        case StoreState::Damaged:
+            return load.problem == ManifestProblem::NewerVersion ? OpenRunTake::OtherVersion
+                                                                 : OpenRunTake::Damaged;
+        case StoreState::Open:
+            break;
+    }
+    const RunManifest& run = store->Manifest();
+    // Without a usable owner lock only the manifest can tell whether its window still lives.
+    if (claim == StoreClaim::Unlocked && run.owner == RunOwner::Window && OwnerAlive(run))
+        return OpenRunTake::WindowOwned;
+    if (!PlaceOf(run, load.start, services.fs).own) return OpenRunTake::Elsewhere;
+    BringBackRun(session, run, std::move(load.start));
+    session.store.holdsRun = true;
+    session.store.runSaved = true;
+    return OpenRunTake::Taken;
+}
+
+OpenRunTake TakeStoppedRun(Session& session, const Paths& paths, Services& services,
+                           StoreLoad* loaded) {
+    RunStore* store = FirstCopyStore(session, paths, services);
+    if (store == nullptr) return OpenRunTake::None;
+    if (store->Claim() == StoreClaim::InUse) return OpenRunTake::InUse;
+    StoreLoad load = store->Load();
+    if (loaded != nullptr) *loaded = load;
+    switch (load.state) {
+        case StoreState::Empty:
+        case StoreState::Open:
+        case StoreState::Incomplete:
+            return OpenRunTake::None;
+        case StoreState::Damaged:
+            return load.problem == ManifestProblem::NewerVersion ? OpenRunTake::OtherVersion
+                                                                 : OpenRunTake::Damaged;
+        case StoreState::Stopped:
+            break;
+    }
+    const RunManifest& run = store->Manifest();
+    if (!PlaceOf(run, load.start, services.fs).own) return OpenRunTake::Elsewhere;
+    BringBackRun(session, run, std::move(load.start));
+    session.working = TakeSnapshot(services.fs, session.pattern, session.dirPart);
+    session.skipped = session.working.skipped;
+    session.rows.clear();
+    CompareSnapshots(session.working, session.start, session.rows, {});
+    session.idle = true;
+    session.stopTime = run.stopTime;
+    session.notice = session.rows.empty() ? Notice::NoChanges : Notice::None;
+    session.store.holdsRun = true;
+    session.store.runSaved = true;
+    return OpenRunTake::Taken;
+}
+
+bool OfferCommandLineRun(Session& session, const Paths& paths, Services& services,
+                         const std::function<void()>& resumed) {
+    if (!session.idle || !session.store.leftToCommandLine) return false;
+    session.store.withheld = false;
+    session.store.leftToCommandLine = false;
+    if (services.store != nullptr) services.store->Rejoin();
+    if (OfferToResume(session, paths, services, resumed)) return true;
+    // Whatever was answered, this press goes on as a press of a window without the store
+    // when the run was left to the command line again.
+    return false;
 }
 
 void FinishStoreWork(Session& session, const Paths& paths, Services& services) {

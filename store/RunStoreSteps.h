@@ -8,6 +8,7 @@
 #include "monitor/Report.h"
 #include "monitor/Services.h"
 #include "monitor/Session.h"
+#include "store/RunStore.h"
 
 namespace tolmi {
 
@@ -43,6 +44,34 @@ void MarkRunStopped(Session& session, const Paths& paths, Services& services,
 // `resumed` is called as soon as the session is the resumed run's, before any further box.
 bool OfferToResume(Session& session, const Paths& paths, Services& services,
                    const std::function<void()>& resumed = {});
+
+// What a front end without a window found when it went for the store's open run.
+enum class OpenRunTake {
+    Taken,         // the session is the open run's, as if its start had just ended
+    None,          // the store holds no open run
+    InUse,         // a live program holds the store (a command at work, or the window)
+    WindowOwned,   // the open run is the window's, and the window is alive
+    OtherVersion,  // the store was written by another version of the program
+    Damaged,       // the store cannot be read or does not check out; `load` says why
+    Elsewhere,     // the run's pattern leads to another directory with these drives
+};
+
+// For a front end without a window (tolmi-cli): claims the store and takes its open run,
+// asking nothing. A run whose owner is gone, or that was opened in an earlier boot, is
+// taken whoever opened it; a live owner's is left alone.
+OpenRunTake TakeOpenRun(Session& session, const Paths& paths, Services& services,
+                        StoreLoad* load = nullptr);
+
+// For tolmi-cli: the store's last stopped run as the session's, its report formed anew
+// from the start snapshot kept and the files as they are now, so that its rows can be
+// shown, diffed and undone. Taken, None (no stopped run) or the load's trouble, as above.
+OpenRunTake TakeStoppedRun(Session& session, const Paths& paths, Services& services,
+                           StoreLoad* load = nullptr);
+
+// The open run the window did not take over asks again at the next press of the button:
+// true when it was taken over then.
+bool OfferCommandLineRun(Session& session, const Paths& paths, Services& services,
+                         const std::function<void()>& resumed = {});
 
 // Before the program ends: waits for the store's background work (the files of the last start
 // or stop put on the disk), the window kept painted and saying so meanwhile. A run left open

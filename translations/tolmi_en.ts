@@ -533,6 +533,18 @@ Usage: tolmi [/f PATTERN]
         <translation>Go on with it?</translation>
     </message>
     <message>
+        <source>コマンドラインで開始された監視（</source>
+        <translation>Take over the run started on the command line (</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>）を引き継ぎますか ?</source>
+        <translation>)?</translation>
+    </message>
+    <message>
         <source>現在のドライブの割り当てでは、対象ファイルは別のディレクトリにあります。</source>
         <translation>With the current drives the files are in another directory.</translation>
     </message>

@@ -177,11 +177,26 @@ TEST(RunManifestTest, FieldsNeverSplitALine) {
     std::string text = Sample().Text();
     std::size_t lines = 0;
     for (char c : text) lines += c == '\n';
-    // Header, state, pattern, start, stop, stamps, limits, complete, dir, entries, one per
-    // entry and one per record, the unreadable count and its names, the checksum.
-    EXPECT_EQ(lines, 10u + 5 + 4 + 1 + 2 + 1);
+    // Header, state, pattern, start, stop, owner, stamps, limits, complete, dir, entries, one
+    // per entry and one per record, the unreadable count and its names, the checksum.
+    EXPECT_EQ(lines, 11u + 5 + 4 + 1 + 2 + 1);
     EXPECT_EQ(text.find('\t'), std::string::npos);
     EXPECT_EQ(text.find('\r'), std::string::npos);
+}
+
+// The owner of a run, its process and its boot come back as written.
+TEST(RunManifestTest, TheOwnerComesBackAndAnOlderManifestIsTheWindows) {
+    for (RunOwner owner : {RunOwner::Window, RunOwner::CommandLine, RunOwner::Hook}) {
+        Sample sample;
+        sample.m.owner = owner;
+        sample.m.ownerPid = 4242;
+        sample.m.bootId = "0f1e2d3c-aaaa-bbbb-cccc-000011112222";
+        ManifestRead read = RunManifest::Parse(sample.Text());
+        ASSERT_TRUE(read.ok());
+        EXPECT_EQ(read.manifest.owner, owner);
+        EXPECT_EQ(read.manifest.ownerPid, 4242);
+        EXPECT_EQ(read.manifest.bootId, sample.m.bootId);
+    }
 }
 
 // A manifest cut anywhere, or with any one byte changed, is never taken for a run.

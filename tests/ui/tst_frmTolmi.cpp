@@ -1203,6 +1203,62 @@ class TestFrmTolmi : public QObject {
         QCOMPARE(reader.Manifest().pattern, std::string("c:\\data\\*.ini"));
     }
 
+    // A run the command line opened: at the window's start Yes takes it over (its pattern in
+    // the field, the running look, the window's own from then on, so tolmi-cli stop refuses
+    // it with 21); No leaves it to the command line, which stops it, and a press of the
+    // button asks again.
+    void commandLineRunIsAdoptedOrLeftAlone() {
+        for (bool adopt : {true, false}) {
+            Rig rig;
+            rig.dir.File("c/DATA/a.ini", "a");
+            const std::string drives = rig.dir.File(
+                "drives.ini", "[Drives]\nC=fixed " + rig.dir.Dir("c") +
+                                  "\n[Windows]\nDirectory=C:\\WINDOWS\n");
+            auto cli = [&](const QStringList& args) {
+                QProcess p;
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert("TOLMI_DRIVES", QString::fromStdString(drives));
+                env.insert("XDG_DATA_HOME", QString::fromStdString(rig.dir.Dir("home")));
+                p.setProcessEnvironment(env);
+                p.start(TOLMI_CLI, QStringList{"--store", QString::fromStdString(rig.dir / "c/TOLMI")} + args);
+                p.waitForFinished(30000);
+                return p.exitCode();
+            };
+            QCOMPARE(cli({"start", "-p", "c:\\data\\*.ini"}), 0);
+            const QString asked = J("コマンドラインで開始された監視（c:\\data\\*.ini、");
+            BoxAnswerer answers({adopt ? QMessageBox::Yes : QMessageBox::No});
+            rig.Load();
+            QTRY_COMPARE(answers.Pending(), std::size_t{0});
+            QCOMPARE(answers.seen.size(), 1);
+            QVERIFY2(answers.seen.front().contains(asked), qPrintable(answers.seen.front()));
+            QVERIFY(answers.seen.front().endsWith(J("）を引き継ぎますか ?")));
+            if (adopt) {
+                QCOMPARE(rig.window->windowTitle(), kRunning + "c:\\data\\*.ini");
+                QCOMPARE(rig.Combo()->currentText(), QString("c:\\data\\*.ini"));
+                QCOMPARE(cli({"stop"}), 21);
+                rig.dir.File("c/DATA/b.ini", "b");
+                rig.Press();
+                QTRY_VERIFY(rig.RowStarting(J("追加\tb.ini")) >= 0);
+                QCOMPARE(cli({"stop"}), 17);
+            } else {
+                QVERIFY(!rig.window->windowTitle().startsWith(kRunning));
+                QCOMPARE(cli({"status"}), 0);
+                rig.dir.File("c/DATA/b.ini", "b");
+                QCOMPARE(cli({"stop"}), 1);
+                // A new command-line run is offered at the next press, and taken over.
+                QCOMPARE(cli({"start", "-p", "c:\\data\\*.ini"}), 0);
+                BoxAnswerer again({QMessageBox::Yes});
+                rig.Type("c:\\windows\\*.ini");
+                rig.Press();
+                QTRY_COMPARE(again.Pending(), std::size_t{0});
+                QVERIFY2(again.seen.size() == 1 && again.seen.front().contains(asked),
+                         qPrintable(again.seen.join("\n")));
+                QTRY_COMPARE(rig.window->windowTitle(), kRunning + "c:\\data\\*.ini");
+                QCOMPARE(cli({"stop"}), 21);
+            }
+        }
+    }
+
     void twentyCopiesAndARefusedTwentyFirst() {
         TempDir dir;
         const std::string bin = dir.Dir("bin");

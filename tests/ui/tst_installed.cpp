@@ -52,12 +52,14 @@ const QString kId = QStringLiteral(TOLMI_APP_ID);
 // The files a desktop installation needs, relative to the prefix.
 QStringList ExpectedFiles() {
     QStringList files{"bin/tolmi",
+                      "bin/tolmi-cli",
                       "share/tolmi/tolmi.hlp",
                       "share/tolmi/tolmi-en.hlp",
                       "share/tolmi/translations/tolmi_en.qm",
                       "share/applications/" + kId + ".desktop",
                       "share/metainfo/" + kId + ".metainfo.xml",
                       "share/man/man1/tolmi.1.gz",
+                      "share/man/man1/tolmi-cli.1.gz",
                       "share/doc/tolmi/copyright",
                       "share/doc/tolmi/changelog.gz",
                       "share/icons/hicolor/scalable/apps/" + kId + ".svg"};
@@ -95,6 +97,12 @@ void CheckInstalledProgram(const QString& prefix) {
     const QString tolmi = prefix + "/bin/tolmi";
     const Outcome version = Run(tolmi, {"--version"});
     QCOMPARE(version.out, QString("tolmi 1.00\n"));
+    // The command line answers without a display, too.
+    QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+    noDisplay.remove("DISPLAY");
+    noDisplay.remove("WAYLAND_DISPLAY");
+    noDisplay.remove("QT_QPA_PLATFORM");
+    QCOMPARE(Run(prefix + "/bin/tolmi-cli", {"--version"}, noDisplay).out, QString("tolmi-cli 1.00\n"));
     const Outcome help = Run(tolmi, {"--help"});
     QVERIFY2(help.code == 0 &&
                  help.out.endsWith(QString::fromUtf8("ヘルプ / Help: ") +

@@ -1,0 +1,568 @@
+#include "cli/CommandLineTool.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/Environment.h"
+#include "app/MainWindowModel.h"
+#include "app/MonitoringRun.h"
+#include "app/RunAndWatch.h"
+#include "app/Settings.h"
+#include "app/WindowCommands.h"
+#include "cli/CliTexts.h"
+#include "cli/TerminalServices.h"
+#include "monitor/JsonWriter.h"
+#include "monitor/ReportJson.h"
+#include "monitor/ReportText.h"
+#include "monitor/RunReport.h"
+#include "monitor/Services.h"
+#include "monitor/Snapshot.h"
+#include "platform/DriveTable.h"
+#include "platform/ErrorText.h"
+#include "platform/FileSystem.h"
+#include "platform/HostCompressedFiles.h"
+#include "platform/HostLauncher.h"
+#include "platform/HostProgramRunner.h"
+#include "platform/HostWineServer.h"
+#include "platform/Profile.h"
+#include "platform/ProgramFacts.h"
+#include "platform/ReplaceFile.h"
+#include "platform/SystemJournal.h"
+#include "platform/Text.h"
+#include "platform/TimeText.h"
+#include "store/RunContents.h"
+#include "store/RunStore.h"
+#include "store/RunStoreSteps.h"
+#include "store/RunUndo.h"
+#include "store/StoreMessages.h"
+#include "store/UnifiedDiff.h"
+#include "tree/ExcludeRules.h"
+#include "tree/PatternField.h"
+#include "tree/TreeWalk.h"
+
+namespace tolmi {
+
+namespace {
+
+using namespace cli_status;
+
+// The report of the last stop kept beside the run store: what `show last` prints, as long
+// as the store's run is still the one it was made of.
+constexpr const char* kReportKey = "last-report.key";
+constexpr const char* kReportLog = "last-report.log";
+constexpr const char* kReportJson = "last-report.json";
+
+bool Write(std::FILE* to, const std::string& bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), to) == bytes.size() && std::fflush(to) == 0;
+}
+
+std::optional<std::string> ReadHostFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    if (n < 0) return std::nullopt;
+    return bytes;
+}
+
+bool ReplaceHostFile(const std::string& path, const std::string& bytes) {
+    ReplaceFile file(path);
+    if (!file.opened()) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    ::fchmod(file.fd(), 0644);
+    return file.Commit();
+}
+
+std::string RunKey(const RunManifest& run) {
+    return std::to_string(run.startSeconds) + "\n" + run.startTime + "\n" + run.stopTime + "\n";
+}
+
+// Everything one command works with, set up as the window sets itself up.
+class Command {
+  public:
+    Command(const CliRequest& request, std::FILE* out, std::FILE* err)
+        : r_(request), out_(out), err_(err), box_(err), progress_(err, clock_) {}
+
+    int Do();
+
+  private:
+    int Say(int status, const std::string& cp932) {
+        progress_.Clear();
+        Write(err_, text::ToUtf8(cp932) + "\n");
+        return status;
+    }
+    int Start();
+    int Stop();
+    int Status();
+    int RunProgram();
+    int List();
+    int ShowLast();
+    int Diff();
+    int Undo();
+
+    std::optional<int> PrepareField();
+    int TakeTrouble(OpenRunTake take, const StoreLoad& load, bool forStop);
+    int StopAndReport(int status);
+    int Print(const RunReport& report, const std::string& extraJson = {});
+    int ChangeMask(const RunReport& report) const;
+    void KeepReport(const RunReport& report);
+    void Journal(const RunReport& report);
+    std::optional<std::size_t> RowNamed(const std::string& nameUtf8) const;
+
+    const CliRequest& r_;
+    std::FILE* out_;
+    std::FILE* err_;
+    SystemClock clock_;
+    TerminalMessageBox box_;
+    TerminalProgress progress_;
+    NoClipboard clipboard_;
+    NoHelpViewer help_;
+    NoMousePointer pointer_;
+    std::optional<FileSystem> fs_;
+    std::optional<Profile> profile_;
+    std::optional<HostLauncher> launcher_;
+    std::optional<Services> services_;
+    HostCompressedFiles compressed_;
+    std::optional<RunStore> store_;
+    std::string storeRoot_;
+    MainWindowModel model_;
+    std::string field_;
+};
+
+int Command::Do() {
+    std::string drivesProblem;
+    fs_.emplace(DriveTable::FromEnvironment(&drivesProblem));
+    if (!drivesProblem.empty()) Write(err_, drivesProblem + "\n");
+    profile_.emplace(*fs_);
+    launcher_.emplace(*fs_);
+
+    // With a store of its own (the package manager's) nothing is made in the user's
+    // directory: the settings are read from it when they are there.
+    const std::string hostProgramDir =
+        r_.store ? ProgramFacts::UserDataDirectory()
+                 : ProgramFacts::HostProgramDirectory(ProgramFacts::ExecutableDirectory());
+    const std::string programDir = ProgramFacts::ProgramDirectory(fs_->Drives(), hostProgramDir);
+    fs_->SetProgramDirectory(programDir, hostProgramDir);
+
+    // The window's load step without the window: its settings are read, never written.
+    MainWindowModel& m = model_;
+    m.paths.instanceCount = 1;
+    FormProgramDirectory(m, programDir);
+    ReadOptionSettings(m, *profile_);
+    FindWindowsDirectory(m, *fs_);
+    ReadBackupSettings(m, *profile_);
+    ResolveSystemFiles(m, *fs_);
+    ReadStoreSettings(m, *profile_);
+    ReadEditorCommand(m, *profile_);
+    ReadLogFileName(m, *profile_);
+    LoadPatternList(m, *profile_);
+    m.session.store.owner = RunOwner::CommandLine;
+    m.session.closing = true;  // nothing is asked about the start-up files
+    m.options.logAtStop = r_.log;
+    if (!r_.sysfiles) m.options.backup = {};
+
+    storeRoot_ = r_.store ? *r_.store : hostProgramDir;
+    struct stat st {};
+    if (::stat(storeRoot_.c_str(), &st) != 0) {
+        return Say(kIoError, CT().damaged + text::FromUtf8(storeRoot_) + ": " + ErrorText(errno));
+    }
+    if (!S_ISDIR(st.st_mode)) return Say(kIoError, CT().damaged + text::FromUtf8(storeRoot_) + ": " + ErrorText(ENOTDIR));
+    store_.emplace(compressed_, storeRoot_);
+    services_.emplace(Services{*fs_, *profile_, box_, clipboard_, help_, pointer_, progress_,
+                               *launcher_, clock_, &*store_});
+    progress_.Watch(&m.session);
+
+    int status = kUsage;
+    switch (r_.command) {
+        case CliCommand::Start: status = Start(); break;
+        case CliCommand::Stop: status = Stop(); break;
+        case CliCommand::Status: status = Status(); break;
+        case CliCommand::Run: status = RunProgram(); break;
+        case CliCommand::Ls: status = List(); break;
+        case CliCommand::ShowLast: status = ShowLast(); break;
+        case CliCommand::Diff: status = Diff(); break;
+        case CliCommand::Undo: status = Undo(); break;
+        case CliCommand::Help:
+        case CliCommand::Version: break;
+    }
+    // The store puts its files on the disk in the background: the command is done only once
+    // they are there, and says so when they could not be.
+    const FileOutcome flushed = store_->Finish();
+    if (!flushed.ok() && status < kUsage) {
+        status = Say(kIoError, CT().notSaved + store_messages::DirectoryShown(*store_) + "\n" +
+                                   store_messages::Outcome(flushed));
+    }
+    return status;
+}
+
+// The field of -p, else the one the window would list first; one that does not parse is a
+// usage error, told as the window's bad-input box tells it.
+std::optional<int> Command::PrepareField() {
+    field_ = r_.field ? text::FromUtf8(*r_.field)
+                      : (model_.input.patterns.empty() ? std::string() : model_.input.patterns.front());
+    auto parsed = PatternField::Parse(field_);
+    if (const PatternError* e = std::get_if<PatternError>(&parsed))
+        return Say(kUsage, CT().badField + field_ + "\n" + e->Text());
+    return std::nullopt;
+}
+
+int Command::TakeTrouble(OpenRunTake take, const StoreLoad& load, bool forStop) {
+    const std::string where = store_messages::DirectoryShown(*store_);
+    switch (take) {
+        case OpenRunTake::Taken: return 0;
+        case OpenRunTake::None: return Say(kNoRun, forStop ? CT().noOpenRun : CT().noStoppedRun);
+        // Another command holds the store for its start, stop or undo.
+        case OpenRunTake::InUse: return Say(kNoRun, CT().storeBusy + where);
+        case OpenRunTake::WindowOwned: return Say(kWindowOwned, CT().windowOwned);
+        case OpenRunTake::OtherVersion: return Say(kOtherVersion, CT().otherVersion + where);
+        case OpenRunTake::Damaged: return Say(kIoError, store_messages::Damaged(load, where));
+        case OpenRunTake::Elsewhere: return Say(kIoError, CT().elsewhere + where);
+    }
+    return kIoError;
+}
+
+int Command::Start() {
+    if (auto bad = PrepareField()) return *bad;
+    Session& s = model_.session;
+    // One open run per store: the claim keeps two starts apart, the load finds an open one.
+    const StoreClaim claim = store_->Claim();
+    const StoreLoad load = store_->Load();
+    if (load.state == StoreState::Damaged && load.problem == ManifestProblem::NewerVersion)
+        return Say(kOtherVersion, CT().otherVersion + store_messages::DirectoryShown(*store_));
+    if (claim == StoreClaim::InUse) return Say(kNoRun, CT().storeBusy + store_messages::DirectoryShown(*store_));
+    if (load.state == StoreState::Open) {
+        const RunManifest& run = store_->Manifest();
+        return Say(kNoRun, CT().runOpen + run.pattern + " " + run.startTime);
+    }
+    ToggleMonitoring(s, model_.options, model_.paths, field_, *services_);
+    progress_.Clear();
+    if (s.idle) return Say(kUnreadable, CT().noFiles + s.pattern);
+    if (!s.store.runSaved) return kIoError;  // the box has said why
+    Write(out_, text::ToUtf8(CT().started + s.pattern + " " + s.startTime + " " +
+                             std::to_string(s.start.entries.size()) + CT().files) + "\n");
+    return 0;
+}
+
+int Command::ChangeMask(const RunReport& report) const {
+    int mask = 0;
+    for (const ReportRow& row : report.rows) {
+        if (row.kind == RowKind::Added) mask |= 1;
+        if (row.kind == RowKind::Deleted) mask |= 2;
+        if (row.kind == RowKind::Updated) mask |= 4;
+    }
+    if (!report.sysfiles.empty()) mask |= 8;
+    return mask;
+}
+
+int Command::Print(const RunReport& report, const std::string& extraJson) {
+    std::string bytes;
+    switch (r_.format) {
+        case ReportFormat::Log: bytes = ReportLogText(report); break;
+        case ReportFormat::Text: bytes = ReportPlainText(report); break;
+        case ReportFormat::Json:
+            bytes = ReportJson(report);
+            if (!extraJson.empty() && bytes.size() >= 2)
+                bytes = bytes.substr(0, bytes.size() - 2) + "," + extraJson + "}\n";
+            break;
+    }
+    if (!Write(out_, bytes)) return Say(kIoError, CT().outputFailed);
+    return 0;
+}
+
+void Command::KeepReport(const RunReport& report) {
+    if (!store_->HasRun()) return;
+    const std::string root = storeRoot_ + (storeRoot_.back() == '/' ? "" : "/");
+    // The key goes last: a report without its key, or with another run's, is never shown.
+    if (!ReplaceHostFile(root + kReportLog, ReportLogText(report)) ||
+        !ReplaceHostFile(root + kReportJson, ReportJson(report)) ||
+        !ReplaceHostFile(root + kReportKey, RunKey(store_->Manifest()))) {
+        Write(err_, text::ToUtf8(CT().notSaved) + text::FromUtf8(root) + ": " +
+                        text::ToUtf8(ErrorText(errno)) + "\n");
+    }
+}
+
+// --journal: one structured entry for the stop, for the tools that gather journals.
+void Command::Journal(const RunReport& report) {
+    if (!r_.journal) return;
+    JournalChanges changes;
+    changes.field = report.field;
+    for (const ReportRow& row : report.rows) {
+        if (row.kind == RowKind::Added) ++changes.added;
+        if (row.kind == RowKind::Deleted) ++changes.deleted;
+        if (row.kind == RowKind::Updated) ++changes.updated;
+    }
+    changes.run = text::FromUtf8(storeRoot_) + " " + report.startTime;
+    const CliTexts& t = CT();
+    changes.message = t.journalPrefix + std::to_string(report.rows.size()) + t.journalChanges +
+                      std::to_string(changes.added) + t.journalDeleted +
+                      std::to_string(changes.deleted) + t.journalUpdated +
+                      std::to_string(changes.updated) + t.journalField + report.field;
+    const JournalOutcome sent = SystemJournal().Send(changes);
+    if (!sent.sent) Write(err_, text::ToUtf8(t.journalNotSent + sent.note) + "\n");
+}
+
+// The stop of the session's open run, then its report.
+int Command::StopAndReport(int status) {
+    Session& s = model_.session;
+    if (r_.log) fs_->FinishInterruptedAppend(model_.paths.logFilePath);
+    ToggleMonitoring(s, model_.options, model_.paths, s.pattern, *services_);
+    progress_.Clear();
+    if (!s.idle) return Say(kUnreadable, CT().cannotRead + s.pattern);
+    // A stop the disk refused leaves the run open and whole, to be stopped again.
+    if (store_->Load().state != StoreState::Stopped)
+        return Say(kIoError, CT().stopNotSaved + store_messages::DirectoryShown(*store_));
+    RunReport report = ReportOf(s, StartupFileChanges(s, model_.paths, *fs_));
+    KeepReport(report);
+    Journal(report);
+    if (status != 0) return status;
+    const int printed = Print(report);
+    return printed != 0 ? printed : ChangeMask(report);
+}
+
+int Command::Stop() {
+    StoreLoad load;
+    const OpenRunTake take = TakeOpenRun(model_.session, model_.paths, *services_, &load);
+    if (take != OpenRunTake::Taken) return TakeTrouble(take, load, true);
+    return StopAndReport(0);
+}
+
+int Command::Status() {
+    const StoreLoad load = store_->Load();
+    if (load.state == StoreState::Damaged) {
+        if (load.problem == ManifestProblem::NewerVersion)
+            return Say(kOtherVersion, CT().otherVersion + store_messages::DirectoryShown(*store_));
+        return Say(kIoError, store_messages::Damaged(load, store_messages::DirectoryShown(*store_)));
+    }
+    if (load.state != StoreState::Open) return Say(kNoRun, CT().noOpenRun);
+    const RunManifest& run = store_->Manifest();
+    const std::string owner = run.owner == RunOwner::Window        ? CT().ownerWindow
+                              : run.owner == RunOwner::CommandLine ? CT().ownerCli
+                                                                   : CT().ownerHook;
+    const std::string line = owner + "\t" + run.pattern + "\t" + run.startTime + "\t" +
+                             std::to_string(load.start.entries.size()) + "\n";
+    return Write(out_, text::ToUtf8(line)) ? 0 : Say(kIoError, CT().outputFailed);
+}
+
+int Command::RunProgram() {
+    if (auto bad = PrepareField()) return *bad;
+    const StoreClaim claim = store_->Claim();
+    const StoreLoad load = store_->Load();
+    if (load.state == StoreState::Damaged && load.problem == ManifestProblem::NewerVersion)
+        return Say(kOtherVersion, CT().otherVersion + store_messages::DirectoryShown(*store_));
+    if (claim == StoreClaim::InUse) return Say(kNoRun, CT().storeBusy + store_messages::DirectoryShown(*store_));
+    if (load.state == StoreState::Open)
+        return Say(kNoRun, CT().runOpen + store_->Manifest().pattern);
+
+    ProgramCommand command;
+    command.program = r_.program.front();
+    command.arguments.assign(r_.program.begin() + 1, r_.program.end());
+    command.outputToStandardError = true;
+    Settling settling;
+    const std::string base = command.program.substr(command.program.rfind('/') + 1);
+    const std::string settle = r_.settle ? *r_.settle : (base == "wine" ? "wine" : "0");
+    if (settle == "wine") {
+        const char* prefix = std::getenv("WINEPREFIX");
+        const char* home = std::getenv("HOME");
+        settling.prefix = WinePrefix(prefix != nullptr && *prefix != '\0'
+                                         ? std::string(prefix)
+                                         : std::string(home != nullptr ? home : "") + "/.wine");
+    } else {
+        settling.time = std::chrono::seconds(std::stol(settle));
+    }
+    HostProgramRunner runner;
+    HostWineServer wine(runner);
+    RunAndWatch step(runner, wine);
+    Session& s = model_.session;
+    step.Start(s, model_.options, model_.paths, field_, *services_, command);
+    progress_.Clear();
+    const RunAndWatchOutcome& o = step.Outcome();
+    if (o.stage == RunAndWatchOutcome::Stage::NotStarted) return Say(kUnreadable, CT().noFiles + s.pattern);
+    int status = 0;
+    if (o.stage == RunAndWatchOutcome::Stage::ProgramFailed) {
+        Say(kIoError, CT().programFailed + o.programError);
+        status = kIoError;
+    } else {
+        step.WaitForProgram();
+        step.Settle(settling);
+    }
+    JsonWriter extra;
+    extra.BeginObject();
+    extra.Key("argv").BeginArray();
+    for (const std::string& a : r_.program) extra.Utf8(a);
+    extra.EndArray();
+    extra.Key("exit");
+    if (o.programEnd && o.programEnd->kind == ProgramEnd::Kind::Exited) extra.Number(o.programEnd->code);
+    else extra.Null();
+    extra.Key("signal");
+    if (o.programEnd && o.programEnd->kind == ProgramEnd::Kind::Signalled) extra.Number(o.programEnd->code);
+    else extra.Null();
+    extra.EndObject();
+    std::string member = extra.Text();
+    member.pop_back();
+
+    if (status == 0) {
+        step.Stop(s, model_.options, model_.paths, *services_);
+        progress_.Clear();
+        if (step.Outcome().stage != RunAndWatchOutcome::Stage::Stopped)
+            return Say(kUnreadable, CT().cannotRead + s.pattern);
+        if (s.store.runSaved && store_->Load().state != StoreState::Stopped)
+            return Say(kIoError, CT().stopNotSaved + store_messages::DirectoryShown(*store_));
+    }
+    RunReport report = ReportOf(s, StartupFileChanges(s, model_.paths, *fs_));
+    if (s.store.runSaved) KeepReport(report);
+    Journal(report);
+    const int printed = Print(report, "\"command\":" + member);
+    if (printed != 0) return printed;
+    return status != 0 ? status : ChangeMask(report);
+}
+
+int Command::List() {
+    if (auto bad = PrepareField()) return *bad;
+    auto parsed = PatternField::Parse(text::Lower(text::TrimRight(field_)));
+    if (const PatternField* tree = std::get_if<PatternField>(&parsed); tree && tree->tree) {
+        // A whole tree: its files, then each file or directory an exclude took out, with
+        // the exclude that did.
+        const TreeWalk walk(*fs_);
+        if (std::optional<PatternError> missing = walk.CheckBases(*tree))
+            return Say(kUnreadable, missing->Text());
+        ExcludeRules rules;
+        rules.AddField(*tree);
+        const TreeListing listing = walk.Walk(*tree, rules);
+        std::string out;
+        for (std::size_t i = listing.found.files.size(); i-- > 0;) {
+            const FoundFile& f = listing.found.files[i];
+            out += text::ToUtf8(std::string(f.Name())) + "\t" + SnapshotTimeText(f.Mtime()) + "\n";
+        }
+        for (const ExcludedEntry& e : listing.excluded)
+            out += text::ToUtf8(e.name) + "\t" + text::ToUtf8(CT().excludedBy + e.rule) + "\n";
+        for (const std::string& skipped : listing.found.skipped) Write(err_, text::ToUtf8(skipped) + "\n");
+        return Write(out_, out) ? 0 : Say(kIoError, CT().outputFailed);
+    }
+    const std::string pattern = text::Lower(text::TrimRight(field_));
+    const Snapshot found = TakeSnapshot(*fs_, pattern, FileSystem::DirectoryPartOf(pattern));
+    std::string out;
+    for (std::size_t i = found.entries.size(); i-- > 0;) {
+        const SnapshotEntry& e = found.entries[i];
+        out += text::ToUtf8(std::string(e.Name())) + "\t" + SnapshotTimeText(e.Mtime()) + "\n";
+    }
+    for (const std::string& skipped : found.skipped) Write(err_, text::ToUtf8(skipped) + "\n");
+    if (!found.complete && !found.failure.empty()) Write(err_, text::ToUtf8(found.failure) + "\n");
+    return Write(out_, out) ? 0 : Say(kIoError, CT().outputFailed);
+}
+
+int Command::ShowLast() {
+    const StoreLoad load = store_->Load();
+    if (load.state == StoreState::Damaged) {
+        if (load.problem == ManifestProblem::NewerVersion)
+            return Say(kOtherVersion, CT().otherVersion + store_messages::DirectoryShown(*store_));
+        return Say(kIoError, store_messages::Damaged(load, store_messages::DirectoryShown(*store_)));
+    }
+    if (load.state != StoreState::Stopped) return Say(kNoRun, CT().noStoppedRun);
+    const std::string root = storeRoot_ + (storeRoot_.back() == '/' ? "" : "/");
+    // The report as the stop printed it, while it is still the store's run's.
+    if (std::optional<std::string> key = ReadHostFile(root + kReportKey);
+        key && *key == RunKey(store_->Manifest())) {
+        std::optional<std::string> bytes =
+            ReadHostFile(root + (r_.format == ReportFormat::Json ? kReportJson : kReportLog));
+        if (bytes) {
+            if (r_.format == ReportFormat::Text) *bytes = Utf8Lines(*bytes);
+            return Write(out_, *bytes) ? 0 : Say(kIoError, CT().outputFailed);
+        }
+    }
+    // A run the window stopped: its report formed again from the start kept and the files now.
+    StoreLoad again;
+    const OpenRunTake take = TakeStoppedRun(model_.session, model_.paths, *services_, &again);
+    if (take != OpenRunTake::Taken) return TakeTrouble(take, again, false);
+    return Print(ReportOf(model_.session));
+}
+
+std::optional<std::size_t> Command::RowNamed(const std::string& nameUtf8) const {
+    const std::string name = text::Lower(text::FromUtf8(nameUtf8));
+    const StatusRows& rows = model_.session.rows;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows.Name(i) == name) return i;
+    return std::nullopt;
+}
+
+int Command::Diff() {
+    StoreLoad load;
+    const OpenRunTake take = TakeStoppedRun(model_.session, model_.paths, *services_, &load);
+    if (take != OpenRunTake::Taken) return TakeTrouble(take, load, false);
+    const std::optional<std::size_t> row = RowNamed(r_.name);
+    if (!row) return Say(1, CT().noSuchRow + text::FromUtf8(r_.name));
+    const RunReport report = ReportOf(model_.session);
+    const RowContents contents = StoredRowContents(model_.session, model_.paths, *services_)(*row);
+    if (!contents.before && !contents.after)
+        return Say(kIoError, CT().diffUnavailable + text::FromUtf8(r_.name));
+    const std::string diff = UnifiedFileDiff(report.RelativePath(report.rows[*row]),
+                                             contents.before.value_or(""),
+                                             contents.after.value_or(""));
+    if (diff.empty()) return Say(1, CT().nothingToDo + text::FromUtf8(r_.name));
+    return Write(out_, diff) ? 0 : Say(kIoError, CT().outputFailed);
+}
+
+int Command::Undo() {
+    StoreLoad load;
+    const OpenRunTake take = TakeStoppedRun(model_.session, model_.paths, *services_, &load);
+    if (take != OpenRunTake::Taken) return TakeTrouble(take, load, false);
+    Session& s = model_.session;
+    // The command is the user's confirmation; a file changed again since the stop is put back
+    // only as the window would after its second question, which the command also answers.
+    box_.confirming = true;
+    if (r_.all) {
+        std::vector<std::size_t> todo;
+        for (std::size_t i = 0; i < s.rows.size(); ++i) {
+            const RowActions can = ActionsOf(s, model_.paths, *services_, i);
+            if (can.undo || can.remove) todo.push_back(i);
+        }
+        if (todo.empty()) return Say(1, CT().nothingToDo + s.pattern);
+        UndoRun(s, model_.paths, *services_);
+        // Every row it could undo is marked done; one that is not failed, and the box said why.
+        for (std::size_t i : todo)
+            if (!s.rows.Marked(i)) return kIoError;
+        return 0;
+    }
+    const std::optional<std::size_t> row = RowNamed(r_.name);
+    if (!row) return Say(1, CT().noSuchRow + text::FromUtf8(r_.name));
+    const RowActions can = ActionsOf(s, model_.paths, *services_, *row);
+    if (can.undo) return UndoRow(s, model_.paths, *services_, *row) ? 0 : kIoError;
+    if (can.remove) {
+        SelectRow(model_, static_cast<int>(*row));
+        DeleteAddedFile(model_, *services_);
+        return s.rows.Marked(*row) ? 0 : kIoError;
+    }
+    return Say(1, CT().nothingToDo + text::FromUtf8(r_.name));
+}
+
+}  // namespace
+
+std::string CliVersionText() {
+    return std::string("tolmi-cli ") + TOLMI_VERSION + "\n";
+}
+
+int CommandLineTool::Run(const CliRequest& request) {
+    if (request.command == CliCommand::Help) {
+        return Write(out_, text::ToUtf8(CT().usage)) ? 0 : kIoError;
+    }
+    if (request.command == CliCommand::Version) return Write(out_, CliVersionText()) ? 0 : kIoError;
+    Command command(request, out_, err_);
+    return command.Do();
+}
+
+}  // namespace tolmi

@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ContentHash.h"
+#include "platform/SystemJournal.h"
+#include "platform/Text.h"
+#include "tests/TempDir.h"
+#include "tests/cli/CliProcess.h"
+
+namespace tolmi {
+namespace {
+
+using testing::CliProcess;
+using testing::LocalTime;
+using testing::TempDir;
+
+const std::int64_t kOld = LocalTime(1995, 7, 14, 9, 5, 7);
+const std::int64_t kNew = LocalTime(1995, 7, 15, 18, 30, 0);
+
+// A drive C of its own with a Windows directory, and a per-user program directory, so that
+// tolmi-cli's settings, log and run store are the test's alone.
+struct CliMachine {
+    TempDir tmp;
+    std::string win = tmp.Dir("c/WINDOWS");
+    std::string home = tmp.Dir("home");
+    std::string drives = tmp.File("drives.ini", "[Drives]\nC=fixed " + tmp.path() +
+                                                    "/c\n[Windows]\nDirectory=C:\\WINDOWS\n");
+
+    CliMachine() {
+        Put("WIN.INI", "[windows]\r\nload=\r\n", kOld);
+        Put("SYSTEM.INI", "[boot]\r\n", kOld);
+    }
+    void Put(const std::string& name, const std::string& bytes, std::int64_t time) const {
+        TempDir::Write(win + "/" + name, bytes);
+        TempDir::SetTime(win + "/" + name, time);
+    }
+    std::string ProgramDir() const { return home + "/tolmi"; }
+    CliProcess Process(std::vector<std::string> args) const {
+        CliProcess p;
+        p.args = std::move(args);
+        p.env = {{"TOLMI_DRIVES", drives}, {"XDG_DATA_HOME", home}, {"HOME", home},
+                 {"WINEPREFIX", tmp.path() + "/no-prefix"}};
+        return p;
+    }
+    CliProcess Cli(std::vector<std::string> args) const { return Process(std::move(args)).Run(); }
+};
+
+std::string Utf8(const std::string& cp932) {
+    return text::ToUtf8(cp932);
+}
+
+// Every command and status in the order a user meets them, each step on the state the
+// steps before it left, on real processes.
+TEST(CliCommandsTest, EveryCommandGivesItsStatus) {
+    CliMachine m;
+    struct Step {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string outHas;  // UTF-8, empty: anything
+        std::string errHas;
+        std::function<void()> before = {};
+    };
+    const std::vector<Step> steps = {
+        {"version", {"--version"}, 0, "tolmi-cli 1.00\n", ""},
+        {"help", {"--help"}, 0, "Usage: tolmi-cli", ""},
+        {"help in Japanese", {"--help"}, 0, "使い方", ""},
+        {"unknown command", {"frobnicate"}, 16, "", "unknown command: frobnicate"},
+        {"no command", {}, 16, "", "no command given"},
+        {"unknown option", {"stop", "--frob"}, 16, "", "unknown option: --frob"},
+        {"option of another command", {"status", "--sysfiles"}, 16, "", "unknown option"},
+        {"bad format", {"stop", "--format", "xml"}, 16, "", "not a valid value"},
+        {"run without --", {"run", "true"}, 16, "", "put -- before"},
+        {"run with nothing after --", {"run", "--"}, 16, "", "no command after --"},
+        {"bad settle", {"run", "--settle", "soon", "--", "true"}, 16, "", "not a valid value"},
+        {"field that does not parse", {"start", "-p", "c:\\windows\\*.ini;!"}, 16, "",
+         "the field does not parse"},
+        {"show without last", {"show"}, 16, "", ""},
+        {"status without a run", {"status"}, 17, "", "no run is open"},
+        {"stop without a run", {"stop"}, 17, "", "no run is open"},
+        {"show last without a stopped run", {"show", "last"}, 17, "", "no stopped run"},
+        {"ls", {"ls"}, 0, "win.ini\t95/07/14 09:05:07\n", ""},
+        {"ls of a tree names each exclude", {"ls", "-p", "c:\\windows\\**\\*.ini;!system.ini"}, 0,
+         "system.ini\t除外 / excluded by: パターン: !system.ini\n", ""},
+        {"start matching nothing", {"start", "-p", "c:\\windows\\*.none"}, 20, "",
+         "no file matches"},
+        {"start on the window's first field", {"start"}, 0, "c:\\windows\\*.ini", ""},
+        {"second start", {"start"}, 17, "", "a run is open already"},
+        {"status of the open run", {"status"}, 0, "cli\tc:\\windows\\*.ini\t", ""},
+        {"stop with changes", {"stop"}, 1 | 4, "  更新\twin.ini\t95/07/15 18:30:00\n", "",
+         [&m] {
+             m.Put("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
+             m.Put("NEW.INI", "n\r\n", kNew);
+         }},
+        {"stop again", {"stop"}, 17, "", "no run is open"},
+        {"show last", {"show", "last"}, 0, "  追加\tnew.ini\t95/07/15 18:30:00\n", ""},
+        {"diff of the updated row", {"diff", "win.ini"}, 0, "+load=setup.exe\r\n", ""},
+        {"diff of no row", {"diff", "none.ini"}, 1, "", "no row of that name"},
+        {"undo of the updated row", {"undo", "win.ini"}, 0, "", ""},
+        {"undo of it again", {"undo", "win.ini"}, 1, "", ""},
+        {"undo of the whole run", {"undo", "--all"}, 0, "", ""},
+        {"undo of the whole run again", {"undo", "--all"}, 1, "", "nothing to do"},
+        {"a stop with nothing changed", {"stop"}, 0, "", "",
+         [&m] { ASSERT_EQ(m.Cli({"start"}).status, 0); }},
+        {"a stop that sees every file go", {"stop"}, 2, "  削除\twin.ini\t", "",
+         [&m] {
+             ASSERT_EQ(m.Cli({"start"}).status, 0);
+             for (const auto& e : std::filesystem::directory_iterator(m.win))
+                 std::filesystem::remove(e.path());
+         }},
+        {"run", {"run", "--format", "json", "--", "/bin/sh", "-c", "exit 3"}, 0,
+         "\"command\":{\"argv\":[\"/bin/sh\",\"-c\",\"exit 3\"],\"exit\":3,\"signal\":null}}\n", "",
+         [&m] { m.Put("WIN.INI", "x\r\n", kOld); }},
+        {"run that adds", {"run", "--", "/bin/sh", "-c", "printf y > \"$0\"/ADD.INI"}, 1, "", "",
+         [] {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.before) step.before();
+        std::vector<std::string> args = step.args;
+        if (std::string(step.what) == "run that adds") args.push_back(m.win);
+        const CliProcess p = m.Cli(args);
+        ASSERT_TRUE(p.exited);
+        EXPECT_EQ(p.status, step.status) << p.err;
+        if (!step.outHas.empty()) {
+            EXPECT_NE(p.out.find(step.outHas), std::string::npos) << p.out;
+        }
+        if (!step.errHas.empty()) {
+            EXPECT_NE(p.err.find(step.errHas), std::string::npos) << p.err;
+        }
+        // Standard error is a pipe here: no progress line, whatever the walk took.
+        EXPECT_EQ(p.err.find('\r'), std::string::npos);
+    }
+    EXPECT_EQ(TempDir::Read(m.win + "/ADD.INI"), "y");
+    // Nothing was ever written into the window's settings.
+    EXPECT_FALSE(std::filesystem::exists(m.ProgramDir() + "/tolmi.ini"));
+}
+
+// The undo put the files back as they were at the start, and deleted the added one.
+TEST(CliCommandsTest, UndoPutsTheRunBack) {
+    CliMachine m;
+    ASSERT_EQ(m.Cli({"start"}).status, 0);
+    m.Put("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
+    m.Put("NEW.INI", "n\r\n", kNew);
+    std::filesystem::remove(m.win + "/SYSTEM.INI");
+    ASSERT_EQ(m.Cli({"stop"}).status, 1 | 2 | 4);
+    EXPECT_EQ(m.Cli({"undo", "--all"}).status, 0);
+    EXPECT_EQ(TempDir::Read(m.win + "/WIN.INI"), "[windows]\r\nload=\r\n");
+    EXPECT_EQ(TempDir::Read(m.win + "/SYSTEM.INI"), "[boot]\r\n");
+    EXPECT_FALSE(std::filesystem::exists(m.win + "/NEW.INI"));
+}
+
+// The three formats of one run: the log format is the log entry's bytes exactly, the text
+// format the same lines in UTF-8 with LF, and show last prints each as stop printed it.
+TEST(CliCommandsTest, TheThreeFormatsByteForByte) {
+    CliMachine m;
+    ASSERT_EQ(m.Cli({"start"}).status, 0);
+    m.Put("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
+    m.Put("\x95\x5c.INI", "n\r\n", kNew);  // 表.INI, not UTF-8 on the host
+    const CliProcess stopped = m.Cli({"stop", "--format", "log", "--log"});
+    ASSERT_EQ(stopped.status, 1 | 4) << stopped.err;
+    const std::string log = TempDir::Read(m.ProgramDir() + "/TOLMILOG.TXT");
+    EXPECT_EQ(stopped.out, log);
+    EXPECT_NE(log.find("\r\n"), std::string::npos);
+    EXPECT_EQ(m.Cli({"show", "last", "--format", "log"}).out, log);
+
+    std::string text;
+    for (char c : Utf8(log))
+        if (c != '\r') text += c;
+    EXPECT_EQ(m.Cli({"show", "last"}).out, text);
+    EXPECT_EQ(m.Cli({"show", "last", "--format", "text"}).out, text);
+
+    const std::string json = m.Cli({"show", "last", "--format", "json"}).out;
+    EXPECT_EQ(json.rfind("{\"format\":\"tolmi-report\",\"version\":1,\"field\":\"c:\\\\windows\\\\*.ini\"", 0), 0u) << json;
+    EXPECT_NE(json.find("\"host_path_hex\":\""), std::string::npos);
+    EXPECT_NE(json.find("{\"kind\":\"updated\",\"name\":\"win.ini\",\"time\":\"95/07/15 18:30:00\""),
+              std::string::npos);
+    EXPECT_EQ(json.back(), '\n');
+}
+
+// Two starts at once on one store: exactly one opens the run, the other is told 17, every
+// time.
+TEST(CliCommandsTest, TwoStartsAtOnceOpenOneRun) {
+    CliMachine m;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        CliProcess a = m.Process({"start"});
+        CliProcess b = m.Process({"start"});
+        a.Begin();
+        b.Begin();
+        a.Finish();
+        b.Finish();
+        ASSERT_TRUE(a.exited && b.exited);
+        EXPECT_EQ((a.status == 0) + (b.status == 0), 1) << a.err << b.err;
+        EXPECT_EQ((a.status == 17) + (b.status == 17), 1);
+        EXPECT_EQ(m.Cli({"stop"}).status, 0);
+    }
+}
+
+// A store of a later version is never read or replaced: 19 for every command that uses it.
+TEST(CliCommandsTest, AStoreOfAnotherVersionIsLeftAlone) {
+    CliMachine m;
+    ASSERT_EQ(m.Cli({"start"}).status, 0);
+    const std::string manifest = m.ProgramDir() + "/run/manifest";
+    std::string text = TempDir::Read(manifest);
+    const std::size_t firstLine = text.find('\n');
+    std::string body = "TOLMI-RUN 99" + text.substr(firstLine, text.rfind('\n', text.size() - 2) + 1 - firstLine);
+    const std::string later = body + "checksum " + ContentHash::ToHex(ContentHash::Of(body)) + "\n";
+    TempDir::Write(manifest, later);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"status"}, {"stop"}, {"start"}, {"show", "last"}}) {
+        SCOPED_TRACE(args.front());
+        const CliProcess p = m.Cli(args);
+        EXPECT_EQ(p.status, 19) << p.err;
+        EXPECT_NE(p.err.find("another version"), std::string::npos);
+    }
+    EXPECT_EQ(TempDir::Read(manifest), later);
+}
+
+// A disk that fills up during the stop: the stop says so, the run stays open and whole,
+// and a later stop on a disk with room reports it.
+TEST(CliCommandsTest, AFullDiskDuringTheStopLeavesTheRunOpen) {
+    CliMachine m;
+    ASSERT_EQ(m.Cli({"start"}).status, 0);
+    m.Put("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
+    CliProcess full = m.Process({"stop"});
+    full.fileSizeLimit = 64;
+    full.Run();
+    EXPECT_EQ(full.status, 18) << full.err;
+    EXPECT_NE(full.err.find("the run stays open"), std::string::npos) << full.err;
+    EXPECT_EQ(m.Cli({"status"}).status, 0);
+    const CliProcess again = m.Cli({"stop"});
+    EXPECT_EQ(again.status, 4) << again.err;
+}
+
+// A store that belongs to another user, where permissions hold: it can be read, never
+// written, and a start says why with 18.
+TEST(CliCommandsTest, AStoreOfAnotherUserIsOnlyRead) {
+    CliMachine m;
+    const std::string store = m.tmp.Dir("store");
+    {
+        CliProcess started = m.Process({"--store", store, "start"});
+        started.Run();
+        ASSERT_EQ(started.status, 0) << started.err;
+        ASSERT_EQ(m.Cli({"--store", store, "stop"}).status, 0);
+        // A store of its own makes nothing in the user's directory.
+        EXPECT_FALSE(std::filesystem::exists(m.ProgramDir()));
+    }
+    CliProcess start = m.Process({"--store", store, "start"});
+    if (::geteuid() == 0) {
+        // Root's own store, used by another user: the way the package manager's store is.
+        const uid_t nobody = 65534;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(m.tmp.path()))
+            ::chmod(e.path().c_str(), e.is_directory() ? 0755 : 0644);
+        ::chmod(m.tmp.path().c_str(), 0755);
+        start.user = nobody;
+        start.env.push_back({"XDG_DATA_HOME", m.tmp.Dir("nobody")});
+        ASSERT_EQ(::chown((m.tmp.path() + "/nobody").c_str(), nobody, nobody), 0);
+    } else {
+        ::chmod(store.c_str(), 0555);
+    }
+    start.Run();
+    EXPECT_EQ(start.status, 18) << start.err;
+    CliProcess shown = m.Process({"--store", store, "show", "last"});
+    shown.user = start.user;
+    shown.env = start.env;
+    shown.Run();
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    ::chmod(store.c_str(), 0755);
+}
+
+// A stop that cannot read the watched directory (permissions that hold): 20, the run stays
+// open, and once the directory can be read again the stop reports it.
+TEST(CliCommandsTest, AStopThatCannotReadLeavesTheRunOpen) {
+    CliMachine m;
+    const uid_t user = ::geteuid() == 0 ? 65534 : 0;
+    const std::string own = m.tmp.Dir("own");
+    auto as = [&](std::vector<std::string> args) {
+        CliProcess p = m.Process(std::move(args));
+        p.user = user;
+        p.env.push_back({"XDG_DATA_HOME", own});
+        return p.Run();
+    };
+    if (user != 0) {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(m.tmp.path()))
+            ASSERT_EQ(::chown(e.path().c_str(), user, user), 0);
+        ASSERT_EQ(::chown(m.tmp.path().c_str(), user, user), 0);
+    }
+    ASSERT_EQ(as({"start"}).status, 0);
+    ::chmod(m.win.c_str(), 0);
+    const CliProcess refused = as({"stop"});
+    ::chmod(m.win.c_str(), 0755);
+    EXPECT_EQ(refused.status, 20) << refused.err;
+    EXPECT_NE(refused.err.find("the run stays open"), std::string::npos) << refused.err;
+    EXPECT_EQ(as({"status"}).status, 0);
+    m.Put("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
+    if (user != 0) {
+        ASSERT_EQ(::chown((m.win + "/WIN.INI").c_str(), user, user), 0);
+    }
+    EXPECT_EQ(as({"stop"}).status, 4);
+}
+
+// --journal: one entry for the stop, read back where a journal runs; elsewhere the stop
+// says that nothing was sent and reports as ever.
+TEST(CliCommandsTest, AStopWithJournalSendsOneEntry) {
+    CliMachine m;
+    const std::string store = m.tmp.Dir("journal-store");
+    ASSERT_EQ(m.Cli({"--store", store, "start"}).status, 0);
+    m.Put("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
+    const CliProcess stop = m.Cli({"--store", store, "stop", "--journal"});
+    EXPECT_EQ(stop.status, 4) << stop.err;
+    if (!SystemJournal::Available()) {
+        EXPECT_NE(stop.err.find("nothing was sent to the journal"), std::string::npos) << stop.err;
+        GTEST_SKIP() << "no systemd journal runs here: the entry was not sent, and not read back";
+    }
+    if (::system("command -v journalctl > /dev/null") != 0)
+        GTEST_SKIP() << "journalctl is not installed: the entry was not read back";
+    std::string entry;
+    for (int attempt = 0; attempt < 50 && entry.find("TOLMI_UPDATED") == std::string::npos; ++attempt) {
+        FILE* pipe = ::popen((std::string("journalctl -o json --no-pager -n 20 MESSAGE_ID=") +
+                              SystemJournal::kMessageId + " 2>/dev/null").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[4096];
+        std::string out;
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        ::pclose(pipe);
+        if (out.find(store) != std::string::npos) entry = out.substr(out.find(store) > 2000 ? out.find(store) - 2000 : 0);
+        if (entry.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(entry.find("\"TOLMI_UPDATED\":\"1\""), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\"TOLMI_ADDED\":\"0\""), std::string::npos) << entry;
+}
+
+// SIGINT or SIGTERM while a stop reads the disk: the process ends by the signal, and the
+// run stays open and whole, to be stopped again.
+TEST(CliCommandsTest, ASignalDuringTheWalkLeavesTheRunOpenAndWhole) {
+    CliMachine m;
+    for (int i = 0; i < 8000; ++i) TempDir::Write(m.win + "/F" + std::to_string(i) + ".INI", "x");
+    int landed = 0;
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        m.Put("WIN.INI", "[windows]\r\nload=\r\n", kOld);
+        ASSERT_EQ(m.Cli({"start"}).status, 0);
+        m.Put("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
+        // Earlier and earlier until the signal lands before the stop is done.
+        bool signalled = false;
+        for (int delayUs = 20000; delayUs > 0 && !signalled; delayUs /= 2) {
+            CliProcess stop = m.Process({"stop"});
+            stop.Begin();
+            std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+            ::kill(stop.pid, sig);
+            stop.Finish();
+            if (stop.exited) {
+                // Done before the signal: start again and try earlier.
+                ASSERT_EQ(stop.status, 4);
+                m.Put("WIN.INI", "[windows]\r\nload=\r\n", kOld);
+                ASSERT_EQ(m.Cli({"start"}).status, 0);
+                m.Put("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
+                continue;
+            }
+            EXPECT_EQ(stop.status, sig);
+            signalled = true;
+            ++landed;
+        }
+        ASSERT_TRUE(signalled);
+        const CliProcess status = m.Cli({"status"});
+        EXPECT_EQ(status.status, 0) << status.err;
+        EXPECT_NE(status.out.find("\t8002\n"), std::string::npos) << status.out;
+        EXPECT_EQ(m.Cli({"stop"}).status, 4);
+    }
+    EXPECT_EQ(landed, 2);
+}
+
+}  // namespace
+}  // namespace tolmi

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tolmi::testing {
+
+// tolmi-cli as a real process: its arguments, environment additions, its output taken
+// whole, and its end told apart from a signal.
+struct CliProcess {
+    std::vector<std::string> args;                          // after the program's name
+    std::vector<std::pair<std::string, std::string>> env;  // added to this process's
+    long fileSizeLimit = -1;  // RLIMIT_FSIZE: a disk that fills up
+    uid_t user = 0;           // not 0: run as this user (when this process is root)
+
+    pid_t pid = -1;
+    bool exited = false;
+    int status = -1;  // the exit status, or the signal
+    std::string out, err;
+
+    static std::string Program() { return TOLMI_CLI; }
+
+    // Starts it; Finish collects it.
+    CliProcess& Begin() {
+        if (::pipe(outPipe_) != 0 || ::pipe(errPipe_) != 0) return *this;
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(outPipe_[1], 1);
+            ::dup2(errPipe_[1], 2);
+            for (int fd = 3; fd < 256; ++fd) ::close(fd);
+            for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+            if (fileSizeLimit >= 0) {
+                ::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (user != 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) ::_exit(126);
+            std::vector<std::string> argv{Program()};
+            argv.insert(argv.end(), args.begin(), args.end());
+            std::vector<char*> raw;
+            for (std::string& a : argv) raw.push_back(a.data());
+            raw.push_back(nullptr);
+            ::execv(raw[0], raw.data());
+            ::_exit(127);
+        }
+        ::close(outPipe_[1]);
+        ::close(errPipe_[1]);
+        return *this;
+    }
+    CliProcess& Finish() {
+        char buffer[4096];
+        for (int fd : {outPipe_[0], errPipe_[0]}) {
+            std::string& into = fd == outPipe_[0] ? out : err;
+            ssize_t n;
+            while ((n = ::read(fd, buffer, sizeof buffer)) > 0) into.append(buffer, static_cast<std::size_t>(n));
+            ::close(fd);
+        }
+        int ws = 0;
+        ::waitpid(pid, &ws, 0);
+        exited = WIFEXITED(ws);
+        status = exited ? WEXITSTATUS(ws) : WTERMSIG(ws);
+        return *this;
+    }
+    CliProcess& Run() { return Begin().Finish(); }
+
+  private:
+    int outPipe_[2]{-1, -1};
+    int errPipe_[2]{-1, -1};
+};
+
+}  // namespace tolmi::testing
