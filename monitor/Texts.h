@@ -241,6 +241,10 @@ struct Texts {
     std::string copyDamaged = J("保存した開始時の内容が壊れているため、表示できません:");
     std::string currentMissing = J("ファイルは現在ありません。");
     std::string currentUnreadable = J("現在のファイルを読めません:");
+    std::string noticeSeparator = J("  |  ");
+    std::string lookedIn = J("探した場所 (このコンピュータ): ");  // followed by the host directory
+    std::string lookedInNowhere = J("探した場所はありません: ");      // followed by why
+    std::string firstUseLink = J("初めて使うとき");
 
   private:
     // The source holds the texts as UTF-8 for readability; the program works with CP932.
