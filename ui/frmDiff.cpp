@@ -104,7 +104,7 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
             longest = std::max(longest, line.bytes.size());
         }
         lines_ = new DiffLineModel(std::move(change.diff), this);
-        lines_->SetPalette(lstDiff_->palette());
+        lines_->SetPalette(palette());
         lstDiff_->setModel(lines_);
         lstDiff_->setItemDelegateForColumn(DiffLineModel::Text, new DiffLineDelegate(lstDiff_));
         connect(cboOldEncoding_, &QComboBox::currentIndexChanged, this, &frmDiff::EncodingChosen);
@@ -204,7 +204,7 @@ void frmDiff::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     // A theme changed while the window is open tints the lines anew.
     if (event->type() == QEvent::PaletteChange && lines_ != nullptr)
-        lines_->SetPalette(lstDiff_->palette());
+        lines_->SetPalette(palette());
 }
 
 void frmDiff::showEvent(QShowEvent* event) {
