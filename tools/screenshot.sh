@@ -2,7 +2,9 @@
 # Takes the README's screenshots from the real program under a virtual X server:
 # docs/screenshot-running.png during a run started by "/f", docs/screenshot-stopped.png
 # after a stop that found an added, a deleted and an updated file, and
-# docs/screenshot-diff.png, the diff window of the updated WIN.INI.
+# docs/screenshot-diff.png, the diff window of the updated WIN.INI; then the same run
+# again under a dark theme (docs/screenshot-dark.png, docs/screenshot-dark-diff.png) and on
+# a screen of pixel ratio 2 (docs/screenshot-ratio2.png, QT_SCALE_FACTOR=2).
 #   tools/screenshot.sh [BUILD_DIR]   (default: build)
 # The program runs from a copy in a temporary directory, on a temporary drive C:, so no
 # settings, log or slot of yours is touched. TOLMI_SCREENSHOT (see ui/ScreenshotScript.h)
@@ -15,8 +17,14 @@ build=${1:-$root/build}
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (apt-get install xvfb)" >&2; exit 2; }
 cmake --build "$build" --target tolmi >/dev/null
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tolmi-shot-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+top=$(mktemp -d "${TMPDIR:-/tmp}/tolmi-shot-XXXXXX")
+trap 'rm -rf "$top"' EXIT
+
+# One run of the scenario in a fresh directory; its pictures are "$1"/shot-*.png. The rest of
+# the arguments are put in the program's environment.
+shoot() {
+work=$1
+shift
 mkdir -p "$work/bin" "$work/runtime" "$work/c/WINDOWS"
 cp "$build/ui/tolmi" "$work/bin/"
 [ -f "$build/ui/tolmi.hlp" ] && cp "$build/ui/tolmi.hlp" "$work/bin/"
@@ -48,12 +56,21 @@ shot="$work/shot"
     touch "$shot.go"
 ) &
 
-TOLMI_DRIVES="$work/drives.ini" TOLMI_RUNTIME_DIR="$work/runtime" TOLMI_SCREENSHOT="$shot" \
-    xvfb-run -a -s "-screen 0 1024x768x24" "$work/bin/tolmi" '/f c:\windows\*.ini'
+env "$@" TOLMI_DRIVES="$work/drives.ini" TOLMI_RUNTIME_DIR="$work/runtime" TOLMI_SCREENSHOT="$shot" \
+    xvfb-run -a -s "-screen 0 2048x1536x24" "$work/bin/tolmi" '/f c:\windows\*.ini'
 wait
+}
+
+mkdir -p "$top/plain" "$top/dark" "$top/ratio2"
+shoot "$top/plain" QT_SCALE_FACTOR=1
+shoot "$top/dark" QT_SCALE_FACTOR=1 TOLMI_SCREENSHOT_THEME=dark
+shoot "$top/ratio2" QT_SCALE_FACTOR=2
 
 mkdir -p "$root/docs"
-cp "$shot-running.png" "$root/docs/screenshot-running.png"
-cp "$shot-stopped.png" "$root/docs/screenshot-stopped.png"
-cp "$shot-diff.png" "$root/docs/screenshot-diff.png"
-echo "docs/screenshot-running.png docs/screenshot-stopped.png docs/screenshot-diff.png"
+cp "$top/plain/shot-running.png" "$root/docs/screenshot-running.png"
+cp "$top/plain/shot-stopped.png" "$root/docs/screenshot-stopped.png"
+cp "$top/plain/shot-diff.png" "$root/docs/screenshot-diff.png"
+cp "$top/dark/shot-stopped.png" "$root/docs/screenshot-dark.png"
+cp "$top/dark/shot-diff.png" "$root/docs/screenshot-dark-diff.png"
+cp "$top/ratio2/shot-stopped.png" "$root/docs/screenshot-ratio2.png"
+echo "docs/screenshot-{running,stopped,diff,dark,dark-diff,ratio2}.png"
