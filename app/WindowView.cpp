@@ -169,6 +169,9 @@ WindowView ViewOf(const MainWindowModel& model) {
     view.mnuClip.enabled = RowsToActOn(session) && session.idle && !session.rows.empty();
     view.mnuUndoAll.enabled = RowsToActOn(session) && AnyRowToUndo(session);
     view.mnuSuspend.enabled = !session.idle && session.store.holdsRun && session.store.runSaved;
+    view.language = model.language.shown;
+    view.mnuJapanese.checked = view.language == Language::Japanese;
+    view.mnuEnglish.checked = view.language == Language::English;
     return view;
 }
 

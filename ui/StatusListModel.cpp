@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstddef>
 
+#include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
 
@@ -29,6 +30,10 @@ void StatusListModel::Sync() {
     endResetModel();
 }
 
+void StatusListModel::Reword() {
+    if (shown_ > 0) emit dataChanged(index(0), index(static_cast<int>(shown_ - 1)), {Qt::DisplayRole});
+}
+
 int StatusListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(shown_);
 }
@@ -38,7 +43,7 @@ QVariant StatusListModel::data(const QModelIndex& index, int role) const {
     const auto row = static_cast<std::size_t>(index.row());
     if (row >= shown_ || row >= rows_.size()) return {};
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-    return FromCp932(rows_.Text(row));
+    return FromCp932(rows_.Text(row, T()));
 }
 
 }  // namespace tolmi
