@@ -49,6 +49,9 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
     PressProgress progress(session, services);
     session.working = TakeSnapshot(services.fs, session.pattern, session.dirPart,
                                    [&progress](std::size_t files) { progress.Read(files); });
+    // The sort that ends the snapshot reads nothing and ticks nothing: the window is painted
+    // once more, when due, before the listing or the report is built.
+    progress.Read(session.working.entries.size());
     progress.Done();
     session.skipped = session.working.skipped;
     const Snapshot& found = session.working;
@@ -71,7 +74,8 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
             if (starting) starting();
             KeepSnapshot(session.working, session.start, session.rows);
             session.idle = false;
-            session.startTime = RunTimeText(services.clock.Now());
+            session.startSeconds = services.clock.Now();
+            session.startTime = RunTimeText(session.startSeconds);
             BackupSystemFiles(session, options, paths, services);
             KeepRunInStore(session, options, paths, services, progress);
             // Every change of the start is complete before pending events run.
@@ -79,10 +83,14 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
         } else {
             const ContentCheck contentDiffers =
                 StoredContentCheck(session, options, paths, services);
-            CompareSnapshots(session.working, session.start, session.rows, contentDiffers);
+            const std::size_t read = session.working.entries.size();
+            CompareSnapshots(session.working, session.start, session.rows, contentDiffers,
+                             [&progress, read] { progress.Read(read); });
+            progress.Done();
             if (session.rows.empty()) session.notice = Notice::NoChanges;
             session.idle = true;
-            session.stopTime = RunTimeText(services.clock.Now());
+            session.stopSeconds = services.clock.Now();
+            session.stopTime = RunTimeText(session.stopSeconds);
             if (!session.closing) CheckSystemFiles(session, paths, services);
             if (options.logAtStop) AppendLogEntry(session, paths, services);
             // Only now has the stop done all it has to: a program ended while a start-up file is

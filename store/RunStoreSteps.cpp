@@ -59,12 +59,11 @@ RunPlace PlaceOf(const RunManifest& run, const Snapshot& start, const FileSystem
     return place;
 }
 
-RunManifest RunOf(const Session& session, const Options& options, const Paths& paths,
-                  const Services& services) {
+RunManifest RunOf(const Session& session, const Options& options, const Paths& paths) {
     RunManifest run;
     run.pattern = session.pattern;
     run.startTime = session.startTime;
-    run.startSeconds = services.clock.Now();
+    run.startSeconds = session.startSeconds;
     run.backupStamps = session.backupStamps;
     run.limits = paths.storeLimits;
     run.limits.enabled = options.keepCopies;
@@ -80,6 +79,7 @@ void BringBackRun(Session& session, const RunManifest& run, Snapshot kept) {
     KeepSnapshot(kept, session.start, session.rows);
     session.idle = false;
     session.startTime = run.startTime;
+    session.startSeconds = run.startSeconds;
     session.backupStamps = run.backupStamps;
 }
 
@@ -120,7 +120,7 @@ void KeepRunInStore(Session& session, const Options& options, const Paths& paths
     RunStore* store = FirstCopyStore(session, paths, services);
     if (store == nullptr) return;
 
-    RunManifest run = RunOf(session, options, paths, services);
+    RunManifest run = RunOf(session, options, paths);
     StoreBegin begun =
         store->Begin(std::move(run), session.start, [&progress] { progress.Saving(); });
     progress.Done();
@@ -152,6 +152,9 @@ void MarkRunStopped(Session& session, const Paths& paths, Services& services,
                     PressProgress& progress) {
     RunStore* store = FirstCopyStore(session, paths, services);
     if (store != nullptr && session.store.holdsRun && session.store.runSaved) {
+        // The start's files reach the disk in the background; the stop is recorded after.
+        // Its failure, if any, is the stop's to tell.
+        if (store->Busy()) store->Wait([&progress] { progress.Flushing(); });
         FileOutcome marked =
             store->MarkStopped(session.start, session.stopTime, [&progress] { progress.Saving(); });
         progress.Done();
@@ -228,6 +231,22 @@ bool OfferToResume(Session& session, const Paths& paths, Services& services,
                                  mb::kOk + mb::kIconExclamation);
     }
     return true;
+}
+
+void FinishStoreWork(Session& session, const Paths& paths, Services& services) {
+    RunStore* store = FirstCopyStore(session, paths, services);
+    if (store == nullptr || !store->Busy()) return;
+    PressProgress progress(session, services);
+    const FileOutcome flushed = store->Finish([&progress] { progress.Flushing(); });
+    progress.Done();
+    // Only a run left open is lost by it: a stopped one whose record did not reach the disk
+    // is at worst offered again after a crash, as a stop never recorded is.
+    if (!flushed.ok() && !session.idle && session.store.holdsRun) {
+        services.messageBox.Show(T().storeNotSaved + "\n" + store_messages::DirectoryShown(*store) + "\n" +
+                                     store_messages::Outcome(flushed) + "\n" +
+                                     T().storeRunNotKept,
+                                 mb::kOk + mb::kIconExclamation);
+    }
 }
 
 void SuspendRun(Session& session) {
