@@ -94,10 +94,6 @@ struct Texts {
     // The state the idle picture shows.
     Text imgOnOffIdle =
         J("監視していません。クリックすると前回の監視中止時刻を表示します。");
-    Text imgOnName = J("監視中の絵");
-    Text imgOnDescription = J("青い帽子の下で目を見開いたオレンジ色の顔: 監視中");
-    Text imgOffName = J("待機中の絵");
-    Text imgOffDescription = J("帽子を目深にかぶったオレンジ色の顔: 監視していません");
     Text lstStatusName = J("ファイルの一覧");
     Text lstStatusDescription =
         J("監視中は開始時にパターンに合ったファイル、中止後は削除・追加・更新されたファイル");
@@ -265,6 +261,11 @@ struct Texts {
     Text copyDamaged = J("保存した開始時の内容が壊れているため、表示できません:");
     Text currentMissing = J("ファイルは現在ありません。");
     Text currentUnreadable = J("現在のファイルを読めません:");
+    Text noticeSeparator = J("  |  ");
+    Text lookedIn = J("探した場所 (このコンピュータ): ");  // followed by the host directory
+    Text lookedInNowhere = J("探した場所はありません: ");      // followed by why
+    Text firstUseLink = J("初めて使うとき");
+    Text rowMenuName = J("行の操作");
 
   private:
     // The source holds the texts as UTF-8 for readability; the program works with CP932.

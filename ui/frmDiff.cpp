@@ -100,6 +100,7 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
             longest = std::max(longest, line.bytes.size());
         }
         lines_ = new DiffLineModel(std::move(change.diff), this);
+        lines_->SetPalette(palette());
         lstDiff_->setModel(lines_);
         lstDiff_->setItemDelegateForColumn(DiffLineModel::Text, new DiffLineDelegate(lstDiff_));
         connect(cboOldEncoding_, &QComboBox::currentIndexChanged, this, &frmDiff::EncodingChosen);
@@ -158,7 +159,9 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
     // Esc and the frame's close button end in reject, as 閉じる does.
     connect(cmdClose_, &QPushButton::clicked, this, &QDialog::reject);
 
-    resize(720, hasLines ? 480 : 200);
+    // As large as it is wanted, as far as the screen it opens on has room: 閉じる stays in
+    // reach on a small screen.
+    FitOnScreen(*this, QSize(720, hasLines ? 480 : 200) * FontScale());
     if (hasLines) {
         lstDiff_->setFocus(Qt::OtherFocusReason);
     } else {
@@ -210,6 +213,8 @@ void frmDiff::Retranslate() {
 void frmDiff::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) Retranslate();
+    // A theme changed while the window is open tints the lines anew.
+    if (event->type() == QEvent::PaletteChange && lines_ != nullptr) lines_->SetPalette(palette());
 }
 
 void frmDiff::SetEditorEnabled(bool enabled) {

@@ -67,6 +67,15 @@ class frmTolmi final : public QMainWindow, public WindowHost {
 
   private:
     void BuildControls();
+    void BuildStatusLine();
+    // The controls where the design puts them, scaled to the font; what the client area has
+    // beyond the design's size goes to the list (and the fields above and below it), and the
+    // buttons keep their places relative to the bottom edge.
+    void LayOutClient();
+    // The design's client area, scaled to the font, in pixels.
+    QSize DesignClient() const;
+    void ResizeClient(QSize client);
+    void ShowPictures(Picture shown);
     void BuildMenus();
     // A caption of the text tables, read again whenever the language changes.
     using Caption = std::string Texts::*;
@@ -77,7 +86,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     void RecordFrame();
     void SyncComboItems(const std::vector<std::string>& items);
     // The list's context menu at `globalPos`, for the selected row.
-    void ShowRowMenu(const QPoint& globalPos);
+    void ShowRowMenu(const QPoint& globalPos, bool byKeyboard);
     bool ListEvent(QEvent* event);
     // Runs a command unless a refresh is writing to the widgets, then refreshes.
     template <typename Command>
@@ -99,6 +108,9 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     PictureBox* imgOnOff_ = nullptr;
     QLabel* imgOn_ = nullptr;
     QLabel* imgOff_ = nullptr;
+    QLabel* lblStatus_ = nullptr;
+    QString shownStatus_;
+    qreal picturesRatio_ = 0;
 
     struct TickAction {
         QAction* action;
@@ -129,6 +141,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     std::vector<std::string> shownItems_;
     Picture shownIcon_ = Picture::Monitoring;
     bool iconShown_ = false;
+    Picture shownPicture_ = Picture::Idle;
 };
 
 template <typename Command>

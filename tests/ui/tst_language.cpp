@@ -432,9 +432,10 @@ class TestLanguage : public QObject {
 
     void logAndClipboardStayJapanese() {
         // The same run in either language, down to the files' times.
-        auto run = [](const char* language, QStringList* shown) {
+        // One moment for both runs: the rows show the files' times to the second.
+        const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+        auto run = [past](const char* language, QStringList* shown) {
             Rig rig(std::string("[Tolmi]\r\nSaveLog=1\r\nLanguage=") + language + "\r\n");
-            const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
             for (const char* name : {"c/DATA/kept.txt", "c/DATA/gone.txt"}) {
                 rig.dir.File(name);
                 std::filesystem::last_write_time(rig.dir / name, past);
