@@ -368,6 +368,14 @@ TEST(CliCommandsTest, ASignalDuringTheWalkLeavesTheRunOpenAndWhole) {
                 continue;
             }
             EXPECT_EQ(stop.status, sig);
+            if (m.Cli({"status"}).status == 17) {
+                // The signal came after the stop was recorded, while the process was ending:
+                // the run is rightly stopped. Start again and try earlier.
+                m.Put("WIN.INI", "[windows]\r\nload=\r\n", kOld);
+                ASSERT_EQ(m.Cli({"start"}).status, 0);
+                m.Put("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
+                continue;
+            }
             signalled = true;
             ++landed;
         }
