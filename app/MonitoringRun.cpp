@@ -39,7 +39,9 @@ constexpr std::size_t kHistoryRoom = 79;
 ExcludeRules TreeRules(const PatternField& field, const Paths& paths, const Services& services,
                        std::vector<std::string>& skipped) {
     ExcludeRules rules = ExcludeRules::BuiltIn(hostpath::HomeDirectory());
-    if (std::optional<std::string> dir = services.fs.ResolveExisting(paths.programDir)) {
+    std::optional<std::string> dir;
+    if (!paths.programDir.empty()) dir = services.fs.ResolveExisting(paths.programDir);
+    if (dir) {
         ExcludeFile::Contents kept = ExcludeFile(hostpath::Child(*dir, ExcludeFile::kName)).Read();
         if (!kept.error.empty()) {
             skipped.push_back(std::string(ExcludeFile::kName) + ": " + kept.error);
