@@ -321,7 +321,8 @@ TEST(TreeRunTest, DeletingAnAddedFileNamesItsWholePath) {
         m.box.answers = {mb::kIdOk};
         DeleteAddedFile(m.model, m.services);
         ASSERT_EQ(m.box.shown.size(), 1u);
-        EXPECT_EQ(m.box.shown[0].text, T().confirmDelete + "\n" + c.shown);
+        // The field is lower-cased as the flat search's pattern is, host paths too.
+        EXPECT_EQ(m.box.shown[0].text, T().confirmDelete + "\n" + text::Lower(c.shown));
         EXPECT_FALSE(std::filesystem::exists(added)) << c.field;
         if (c.file != "HOST") {
             EXPECT_TRUE(std::filesystem::exists(twin)) << c.field;
