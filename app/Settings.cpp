@@ -145,8 +145,8 @@ void ReadStoreSettings(MainWindowModel& model, const Profile& profile) {
         IsTicked(profile.GetPrivateProfileInt(kStoreSection, "KeepCopies", 1, path));
     model.options.compareContent =
         IsTicked(profile.GetPrivateProfileInt(kStoreSection, "CompareContent", 0, path));
-    model.options.keepCopiesAtLoad = model.options.keepCopies;
-    model.options.compareContentAtLoad = model.options.compareContent;
+    model.paths.keepCopiesAtLoad = model.options.keepCopies;
+    model.paths.compareContentAtLoad = model.options.compareContent;
     model.paths.storeLimits.perFile =
         ReadLimit(profile, model, "FileLimit", StoreLimits::kDefaultPerFile);
     model.paths.storeLimits.perRun =
@@ -227,9 +227,9 @@ SaveResult SaveSettings(const MainWindowModel& model, const Profile& profile) {
     // file that never had them stays exactly as it always was. The limits are the user's
     // to edit in the file; the program never writes them.
     if (firstCopy) {
-        if (model.options.keepCopies != model.options.keepCopiesAtLoad)
+        if (model.options.keepCopies != model.paths.keepCopiesAtLoad)
             write(kStoreSection, "KeepCopies", Digit(model.options.keepCopies));
-        if (model.options.compareContent != model.options.compareContentAtLoad)
+        if (model.options.compareContent != model.paths.compareContentAtLoad)
             write(kStoreSection, "CompareContent", Digit(model.options.compareContent));
     }
     return result;

@@ -23,10 +23,6 @@ struct Options {
     // The backup of config.sys, autoexec.bat, win.ini and system.ini at a start, in the
     // order of `Paths::systemFiles`.
     std::array<bool, 4> backup{};
-    // The two store switches as the settings file gave them, so that only a switch the user
-    // changed is written back.
-    bool keepCopiesAtLoad = true;
-    bool compareContentAtLoad = false;
 };
 
 // Where the program's files and the system files lie, and the settings that stay as the
@@ -44,6 +40,10 @@ struct Paths {
     bool editorChanged = false;  // chosen by the user: written back at the close
     std::array<SystemFileBackup, 4> systemFiles;
     StoreLimits storeLimits;  // the store's switch is Options::keepCopies
+    // The two store switches as the settings file gave them, so that only a switch the user
+    // changed is written back.
+    bool keepCopiesAtLoad = true;
+    bool compareContentAtLoad = false;
 
     // Only the first copy touches the system files and the run store.
     bool FirstCopy() const { return instanceCount == 1; }
