@@ -1,5 +1,5 @@
 # Two entry points: `make run` and `make test`. Both install what is missing first.
-# `make package` builds the Debian package of the program alone.
+# `make package` builds the Debian packages: the program, and the optional apt hook.
 BUILD         ?= build
 BUILD_ASAN    ?= build-asan
 BUILD_CLANG   ?= build-clang
@@ -42,7 +42,7 @@ test: build build-asan build-clang
 	@echo "=== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer ==="
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
 
-# A Release tree without tests and benchmarks; the .deb lands in $(BUILD_PACKAGE)/.
+# A Release tree without tests and benchmarks; the two .deb land in $(BUILD_PACKAGE)/.
 package: deps
 	cmake -S . -B $(BUILD_PACKAGE) -DCMAKE_BUILD_TYPE=Release -DTOLMI_BUILD_TESTS=OFF \
 	      -DTOLMI_BUILD_BENCHMARKS=OFF >/dev/null

@@ -71,6 +71,11 @@ struct PlatformTexts {
     std::string wineServerNotEnded =
         J("wineserver を終了できませんでした。");  // wineserver -k did not end it
 
+    // The systemd journal.
+    std::string journalMissing =
+        J("systemd のジャーナルが動いていないため、ジャーナルには記録しませんでした");
+    std::string journalFailed = J("ジャーナルに記録できません: ");  // followed by the reason
+
   private:
     // The source holds the texts as UTF-8 for readability; the program works with CP932.
     static std::string J(const char* utf8);

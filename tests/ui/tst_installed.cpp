@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -246,15 +247,40 @@ class TestInstalled : public QObject {
         QVERIFY2(unpack.code == 0, qPrintable(unpack.Said()));
         CheckInstalledProgram(root + "/usr");
 
-        // Debian's policy checker finds no error and no warning in it.
+        // The optional hook package: apt's lines and the settings as conffiles, the hook, its
+        // manual page and Debian's files, on the program's package of the same version.
+        const QStringList hooks = QDir(out).entryList({"tolmi-apt-hook_1.00_*.deb"}, QDir::Files);
+        QCOMPARE(hooks.size(), 1);
+        const QString hook = out + "/" + hooks.front();
+        const Outcome hookFields = Run("dpkg-deb", {"-f", hook, "Package", "Depends", "Section"});
+        QVERIFY2(hookFields.out.contains("Package: tolmi-apt-hook\n") &&
+                     hookFields.out.contains(QRegularExpression("Depends: tolmi \\(= 1.00\\)")) &&
+                     hookFields.out.contains("Section: admin\n"),
+                 qPrintable(hookFields.out));
+        const Outcome hookFiles = Run("dpkg-deb", {"-c", hook});
+        for (const char* file : {"./etc/apt/apt.conf.d/80tolmi", "./etc/tolmi/apt-hook.conf",
+                                 "./usr/sbin/tolmi-apt-hook",
+                                 "./usr/share/man/man8/tolmi-apt-hook.8.gz",
+                                 "./usr/share/doc/tolmi-apt-hook/copyright"})
+            QVERIFY2(hookFiles.out.contains(file), file);
+        QVERIFY2(!hookFiles.out.contains("./usr/bin/"), qPrintable(hookFiles.out));
+        const QString hookRoot = Q(dir.Dir("hook-root"));
+        QCOMPARE(Run("dpkg-deb", {"-e", hook, hookRoot + "/DEBIAN"}).code, 0);
+        QFile conffiles(hookRoot + "/DEBIAN/conffiles");
+        QVERIFY(conffiles.open(QIODevice::ReadOnly));
+        QCOMPARE(conffiles.readAll(), QByteArray("/etc/apt/apt.conf.d/80tolmi\n/etc/tolmi/apt-hook.conf\n"));
+
+        // Debian's policy checker finds no error and no warning in either.
         if (QStandardPaths::findExecutable("lintian").isEmpty())
-            QSKIP("lintian is not installed (tools/install-deps.sh installs it): the package was not checked");
-        const Outcome lintian = Run("lintian", {"--tag-display-limit", "0", deb});
-        QVERIFY2(lintian.finished, qPrintable(lintian.Said()));
-        const QStringList complaints =
-            lintian.out.split('\n').filter(QRegularExpression("^[EW]: "));
-        QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join('\n')));
-        QVERIFY2(lintian.code == 0, qPrintable(lintian.Said()));
+            QSKIP("lintian is not installed (tools/install-deps.sh installs it): the packages were not checked");
+        for (const QString& package : {deb, hook}) {
+            const Outcome lintian = Run("lintian", {"--tag-display-limit", "0", package});
+            QVERIFY2(lintian.finished, qPrintable(lintian.Said()));
+            const QStringList complaints =
+                lintian.out.split('\n').filter(QRegularExpression("^[EW]: "));
+            QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join('\n')));
+            QVERIFY2(lintian.code == 0, qPrintable(lintian.Said()));
+        }
     }
 };
 
