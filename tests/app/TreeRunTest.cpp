@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/MainWindowModel.h"
+#include "app/Environment.h"
 #include "app/MonitoringRun.h"
+#include "app/Settings.h"
 #include "app/WindowCommands.h"
 #include "app/WindowView.h"
 #include "monitor/Services.h"
@@ -486,6 +488,38 @@ TEST(TreeRunTest, ALongFieldIsUsedWholeAndTheBoxSaysTheHistoryCutsIt) {
     flat.Press(longFlat);
     EXPECT_FALSE(flat.session().idle);
     EXPECT_TRUE(flat.box.shown.empty());
+}
+
+// The history gives a long field back cut: a cut field that no longer parses is listed as
+// it is, and refused with the bad-input box only when it is used.
+TEST(TreeRunTest, AHistoryFieldThatNoLongerParsesIsListedAndRefusedWhenUsed) {
+    TreeMachine m;
+    m.File("c/w/a.ini");
+    // A quoted item whose closing quote lies beyond what the history keeps.
+    const std::string field =
+        "c:\\w\\*.ini;\"c:\\w\\" + std::string(70, 'n') + ";x\\*.ini\"";
+    ASSERT_GT(field.size(), 79u);
+    FormProgramDirectory(m.model, "C:\\TOLMI");
+    m.model.input.patterns = {field};
+    ASSERT_TRUE(SaveSettings(m.model, m.profile).saved);
+    EXPECT_NE(TempDir::Read(m.tmp / "c/TOLMI/tolmi.ini").find("SearchDir1=" + field + "\r\n"),
+              std::string::npos)
+        << "written whole";
+
+    MainWindowModel loaded;
+    FormProgramDirectory(loaded, "C:\\TOLMI");
+    LoadPatternList(loaded, m.profile);
+    ASSERT_EQ(loaded.input.patterns, (Strings{field.substr(0, 79)}));
+    EXPECT_TRUE(m.box.shown.empty()) << "nothing is said while it is only listed";
+
+    m.model.input.patternText = loaded.input.patterns[0];
+    ToggleMonitoring(m.model, m.services);
+    EXPECT_TRUE(m.session().idle);
+    ASSERT_EQ(m.box.shown.size(), 1u);
+    auto parsed = PatternField::Parse(text::Lower(field.substr(0, 79)));
+    ASSERT_TRUE(std::holds_alternative<PatternError>(parsed));
+    EXPECT_EQ(std::get<PatternError>(parsed).kind, PatternError::Kind::UnmatchedQuote);
+    EXPECT_EQ(m.box.shown[0].text, std::get<PatternError>(parsed).Text());
 }
 
 }  // namespace
