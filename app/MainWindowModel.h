@@ -32,6 +32,12 @@ struct WindowFrame {
     // The edges that came from their defaults (no stored position) rather than the file.
     bool leftDefaulted = false, topDefaulted = false;
     int screenWidth = 0, screenHeight = 0;
+    // The client area (the design's, below the menu bar and above the status line) now, and
+    // as the load step left it: the design's size scaled to the desktop's font, or the size
+    // the settings kept. Only a size the user has changed is written back.
+    int clientWidth = kClientWidth, clientHeight = kClientHeight;
+    int clientWidthAtLoad = kClientWidth, clientHeightAtLoad = kClientHeight;
+    bool sizeStored = false;  // the settings held a size
 };
 
 // Everything the main window owns for its whole life. Its look is derived from it alone

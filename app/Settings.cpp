@@ -89,8 +89,30 @@ std::uint64_t ReadLimit(const Profile& profile, const MainWindowModel& model, co
 
 }  // namespace
 
+void ReadWindowSize(MainWindowModel& model, const Profile& profile) {
+    WindowFrame& frame = model.frame;
+    const long width = profile.GetPrivateProfileInt(kWindowSection, "ClientWidth", 0,
+                                                    model.paths.settingsPath);
+    const long height = profile.GetPrivateProfileInt(kWindowSection, "ClientHeight", 0,
+                                                     model.paths.settingsPath);
+    // Both or none: half a size is no size the user left the window at.
+    if (width > 0 && height > 0) {
+        const int keptWidth = ClampTo16Bit(width);
+        const int keptHeight = ClampTo16Bit(height);
+        frame.width += keptWidth - frame.clientWidth;
+        frame.height += keptHeight - frame.clientHeight;
+        frame.clientWidth = keptWidth;
+        frame.clientHeight = keptHeight;
+        frame.sizeStored = true;
+    }
+    frame.clientWidthAtLoad = frame.clientWidth;
+    frame.clientHeightAtLoad = frame.clientHeight;
+}
+
 void ReadWindowPosition(MainWindowModel& model, const Profile& profile) {
     if (model.frame.windowState != WindowState::Normal) return;
+    // The default position is worked out from the size the window opens at.
+    ReadWindowSize(model, profile);
 
     // Negative positions are read as negative: the window was left of or above the screen.
     int posX = ReadEdge(profile, model, "PosX", DefaultLeft(model), model.frame.leftDefaulted);
@@ -202,6 +224,12 @@ SaveResult SaveSettings(const MainWindowModel& model, const Profile& profile) {
     if (model.frame.windowState == WindowState::Normal && firstCopy) {
         write(kWindowSection, "PosX", std::to_string(model.frame.left));
         write(kWindowSection, "PosY", std::to_string(model.frame.top));
+        const WindowFrame& frame = model.frame;
+        if (frame.sizeStored || frame.clientWidth != frame.clientWidthAtLoad ||
+            frame.clientHeight != frame.clientHeightAtLoad) {
+            write(kWindowSection, "ClientWidth", std::to_string(frame.clientWidth));
+            write(kWindowSection, "ClientHeight", std::to_string(frame.clientHeight));
+        }
     }
 
     write(kTolmiSection, "SaveLog", Digit(model.options.logAtStop));

@@ -10,7 +10,10 @@ namespace tolmi {
 // The settings file tolmi.ini, read once at load and written once at close. The settings
 // live in the model (options, patterns, editor command, window position).
 
+// Also reads the size the user left the window at (ClientWidth, ClientHeight in twips),
+// before the default position is worked out from it.
 void ReadWindowPosition(MainWindowModel& model, const Profile& profile);
+void ReadWindowSize(MainWindowModel& model, const Profile& profile);
 // Places again the edges that ReadWindowPosition took from their defaults, from the
 // window's outer size now: the window-manager frame may exist only once the window is shown.
 void PlaceDefaultedEdges(MainWindowModel& model);

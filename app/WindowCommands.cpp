@@ -111,6 +111,10 @@ void HelpContents(Services& services) {
     services.help.WinHelp(HelpViewer::HELP_INDEX, 0);
 }
 
+void HelpFirstUse(Services& services) {
+    services.help.WinHelp(HelpViewer::HELP_CONTEXT, kFirstUseTopic);
+}
+
 void AboutMessage(Services& services) {
     services.messageBox.Show(T().aboutText, mb::kOk, T().aboutTitle);
 }

@@ -47,6 +47,9 @@ void OpenRowInEditor(const MainWindowModel& model, Services& services, std::size
 bool SuspendRun(MainWindowModel& model);
 
 void HelpContents(Services& services);
+// The help's topic on the first steps on this host: what a pattern's drive leads to.
+inline constexpr unsigned long kFirstUseTopic = 2;
+void HelpFirstUse(Services& services);
 void AboutMessage(Services& services);
 
 }  // namespace tolmi

@@ -1,6 +1,7 @@
 #include "app/WindowView.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "monitor/Texts.h"
 #include "platform/Text.h"
@@ -56,6 +57,34 @@ std::string MessageOf(const Session& session) {
             break;
     }
     return {};
+}
+
+// Where a pattern that found nothing was looked for on this host: the drive table may
+// lead its drive elsewhere than the user thinks.
+std::string LookedIn(const Session& session) {
+    if (session.notice != Notice::NoFiles) return {};
+    const Texts& t = T();
+    const Snapshot& found = session.working;
+    if (!found.hostDir.empty()) return t.lookedIn + text::FromUtf8(found.hostDir);
+    return t.lookedInNowhere + found.failure;
+}
+
+// The notices of the status line, in the order they are shown; each is one rule here.
+std::vector<std::string> StatusNotices(const MainWindowModel& model) {
+    std::vector<std::string> notices;
+    if (std::string looked = LookedIn(model.session); !looked.empty()) {
+        notices.push_back(std::move(looked));
+    }
+    return notices;
+}
+
+std::string StatusLineOf(const std::vector<std::string>& notices) {
+    std::string line;
+    for (const std::string& notice : notices) {
+        if (!line.empty()) line += T().noticeSeparator;
+        line += notice;
+    }
+    return line;
 }
 
 }  // namespace
@@ -126,6 +155,10 @@ WindowView ViewOf(const MainWindowModel& model) {
     // A progress shows over the rows; a notice in their place.
     view.lblMessageCaption = MessageOf(session);
     view.lblMessageVisible = session.progress != Progress::None || !ListShown(session);
+    view.lblMessageToolTip = LookedIn(session);
+
+    view.statusLine = StatusLineOf(StatusNotices(model));
+    view.statusLineFirstUseLink = session.notice == Notice::NoFiles;
 
     // Only the first copy touches the start-up files and keeps a run's copies.
     for (Tick tick : kTicks) {

@@ -52,9 +52,16 @@ struct WindowView {
     int lstStatusSelected = -1;
     bool lblMessageVisible = false;
     std::string lblMessageCaption;
+    std::string lblMessageToolTip;
     std::array<MenuItemView, kTicks.size()> ticks;
     MenuItemView mnuClip, mnuUndoAll, mnuSuspend;
     WindowState windowState = WindowState::Normal;
+    // The one line below the client area: the notices that stand beside the window's own
+    // look, each a rule of its own (StatusLineOf), joined in a fixed order; empty when
+    // there is none.
+    std::string statusLine;
+    // The status line ends with the link to the help's first steps.
+    bool statusLineFirstUseLink = false;
 
     const MenuItemView& Item(Tick tick) const { return ticks[static_cast<std::size_t>(tick)]; }
 };

@@ -4,7 +4,7 @@ cmake_minimum_required(VERSION 3.25)
 # a header taken from a higher layer stops the build rather than waiting for a review.
 #   cmake -DROOT=<source dir> -DFOLDER=monitor -DALLOWED="platform;monitor" -P CheckLayer.cmake
 file(GLOB sources ${ROOT}/${FOLDER}/*.h ${ROOT}/${FOLDER}/*.cpp)
-set(folders platform platform/qt platform/scripted tree monitor registry store app ui)
+set(folders platform platform/qt platform/scripted tree monitor registry store app ui hook)
 set(broken "")
 foreach(source ${sources})
     file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")

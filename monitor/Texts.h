@@ -74,10 +74,6 @@ struct Texts {
     // The state the idle picture shows.
     std::string imgOnOffIdle =
         J("監視していません。クリックすると前回の監視中止時刻を表示します。");
-    std::string imgOnName = J("監視中の絵");
-    std::string imgOnDescription = J("青い帽子の下で目を見開いたオレンジ色の顔: 監視中");
-    std::string imgOffName = J("待機中の絵");
-    std::string imgOffDescription = J("帽子を目深にかぶったオレンジ色の顔: 監視していません");
     std::string lstStatusName = J("ファイルの一覧");
     std::string lstStatusDescription =
         J("監視中は開始時にパターンに合ったファイル、中止後は削除・追加・更新されたファイル");
@@ -241,6 +237,11 @@ struct Texts {
     std::string copyDamaged = J("保存した開始時の内容が壊れているため、表示できません:");
     std::string currentMissing = J("ファイルは現在ありません。");
     std::string currentUnreadable = J("現在のファイルを読めません:");
+    std::string noticeSeparator = J("  |  ");
+    std::string lookedIn = J("探した場所 (このコンピュータ): ");  // followed by the host directory
+    std::string lookedInNowhere = J("探した場所はありません: ");      // followed by why
+    std::string firstUseLink = J("初めて使うとき");
+    std::string rowMenuName = J("行の操作");
 
   private:
     // The source holds the texts as UTF-8 for readability; the program works with CP932.

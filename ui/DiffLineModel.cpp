@@ -46,17 +46,41 @@ int DiffLineModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QColor DiffLineModel::RemovedBackground() {
-    return QColor(0xff, 0xe0, 0xe0);
+namespace {
+
+// `from` moved by `share` (0 to 1) toward `to`.
+QColor Mix(const QColor& from, const QColor& to, double share) {
+    auto mix = [share](int a, int b) { return qRound(a + (b - a) * share); };
+    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()),
+                  mix(from.blue(), to.blue()));
 }
-QColor DiffLineModel::AddedBackground() {
-    return QColor(0xd8, 0xf5, 0xd8);
+
+const QColor kRed(0xd0, 0x00, 0x00);
+const QColor kGreen(0x00, 0xa0, 0x00);
+// A light tint for the line's ground, half the hue for its text: enough to tell the kinds
+// apart, and the text keeps its contrast on a light ground as on a dark one.
+constexpr double kGroundTint = 0.15;
+constexpr double kTextTint = 0.5;
+
+}  // namespace
+
+QColor DiffLineModel::RemovedBackground(const QPalette& palette) {
+    return Mix(palette.color(QPalette::Base), kRed, kGroundTint);
 }
-QColor DiffLineModel::RemovedText() {
-    return QColor(0x90, 0x00, 0x00);
+QColor DiffLineModel::AddedBackground(const QPalette& palette) {
+    return Mix(palette.color(QPalette::Base), kGreen, kGroundTint);
 }
-QColor DiffLineModel::AddedText() {
-    return QColor(0x00, 0x60, 0x00);
+QColor DiffLineModel::RemovedText(const QPalette& palette) {
+    return Mix(palette.color(QPalette::Text), kRed, kTextTint);
+}
+QColor DiffLineModel::AddedText(const QPalette& palette) {
+    return Mix(palette.color(QPalette::Text), kGreen, kTextTint);
+}
+
+void DiffLineModel::SetPalette(const QPalette& palette) {
+    if (palette == palette_) return;
+    palette_ = palette;
+    if (!lines_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
 void DiffLineModel::SetEncodings(TextEncoding oldEncoding, TextEncoding newEncoding) {
@@ -166,12 +190,12 @@ QVariant DiffLineModel::data(const QModelIndex& index, int role) const {
                 return FromCp932(ContentChange::LineEndsText(line.oldEnd, line.newEnd));
             return {};
         case Qt::BackgroundRole:
-            if (line.kind == DiffLineKind::Removed) return RemovedBackground();
-            if (line.kind == DiffLineKind::Added) return AddedBackground();
+            if (line.kind == DiffLineKind::Removed) return RemovedBackground(palette_);
+            if (line.kind == DiffLineKind::Added) return AddedBackground(palette_);
             return {};
         case Qt::ForegroundRole:
-            if (line.kind == DiffLineKind::Removed) return RemovedText();
-            if (line.kind == DiffLineKind::Added) return AddedText();
+            if (line.kind == DiffLineKind::Removed) return RemovedText(palette_);
+            if (line.kind == DiffLineKind::Added) return AddedText(palette_);
             return {};
         case Qt::TextAlignmentRole:
             if (index.column() == OldLine || index.column() == NewLine)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPalette>
 #include <QString>
 #include <unordered_map>
 #include <utility>
@@ -52,11 +53,14 @@ class DiffLineModel final : public QAbstractTableModel {
     // The text of a line as shown: tabs expanded to every eighth column.
     QString LineText(int row) const { return Look(row).text; }
 
-    // Colours of removed and added lines (background, text).
-    static QColor RemovedBackground();
-    static QColor AddedBackground();
-    static QColor RemovedText();
-    static QColor AddedText();
+    // Colours of removed and added lines (background, text), tinted red and green from the
+    // palette's own base and text, so that a dark palette keeps them readable.
+    static QColor RemovedBackground(const QPalette& palette);
+    static QColor AddedBackground(const QPalette& palette);
+    static QColor RemovedText(const QPalette& palette);
+    static QColor AddedText(const QPalette& palette);
+    // The palette the colours are tinted from: the window's, as the style gives it.
+    void SetPalette(const QPalette& palette);
 
   private:
     TextEncoding EncodingOf(const DiffLine& line) const;
@@ -68,6 +72,7 @@ class DiffLineModel final : public QAbstractTableModel {
     // The looks of the lines drawn lately: a view asks for a line's text several times
     // for one paint, and comparing the characters of a long pair is not free.
     mutable std::unordered_map<int, LineLook> looks_;
+    QPalette palette_;
 };
 
 }  // namespace tolmi

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVector>
+#include <map>
+#include <utility>
 
 namespace tolmi {
 
@@ -237,10 +239,24 @@ void PaintScalablePicture(QPainter& painter, Picture picture) {
     Paint(painter, picture, true, OutlineFor(256));
 }
 
-const QPixmap& PicturePixmap(Picture picture) {
-    static const QPixmap monitoring = QPixmap::fromImage(PictureAtSize(Picture::Monitoring, 32));
-    static const QPixmap idle = QPixmap::fromImage(PictureAtSize(Picture::Idle, 32));
-    return picture == Picture::Monitoring ? monitoring : idle;
+QPixmap PicturePixmap(Picture picture, qreal ratio) {
+    if (ratio <= 0) ratio = 1;
+    const int size = qRound(32 * ratio);
+    static std::map<std::pair<Picture, int>, QPixmap> drawn;
+    auto [it, added] = drawn.try_emplace({picture, size});
+    if (added) {
+        it->second = QPixmap::fromImage(PictureAtSize(picture, size));
+        it->second.setDevicePixelRatio(size / 32.0);
+    }
+    return it->second;
+}
+
+QIcon PictureIcon(Picture picture) {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        icon.addPixmap(QPixmap::fromImage(PictureAtSize(picture, size)));
+    }
+    return icon;
 }
 
 }  // namespace tolmi

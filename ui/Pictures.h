@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -23,7 +24,13 @@ QImage PictureAtSize(Picture picture, int size);
 // The smooth drawing on a 32 x 32 unit square of any paint device (a scalable icon).
 void PaintScalablePicture(QPainter& painter, Picture picture);
 
-// The 16-colour picture as a pixmap with the background masked out, drawn once and kept.
-const QPixmap& PicturePixmap(Picture picture);
+// The picture as a pixmap of 32 x 32 device-independent pixels for a screen of pixel ratio
+// `ratio`, the background masked out: at 1 the 16-colour picture, at any other ratio the
+// smooth drawing at 32 x ratio pixels, never the 32 x 32 pixels enlarged. Drawn once for
+// each ratio and kept.
+QPixmap PicturePixmap(Picture picture, qreal ratio = 1);
+
+// The picture as a window icon, in the sizes a desktop asks for.
+QIcon PictureIcon(Picture picture);
 
 }  // namespace tolmi

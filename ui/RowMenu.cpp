@@ -8,9 +8,11 @@
 
 namespace tolmi {
 
-RowChoice ChooseRowAction(QWidget* parent, const RowActions& can, const QPoint& globalPos) {
-    QMenu menu(parent);
+RowChoice ChooseRowAction(QWidget* list, const RowActions& can, const QPoint& globalPos,
+                          bool byKeyboard) {
+    QMenu menu(list);
     menu.setObjectName(QStringLiteral("mnuRow"));
+    menu.setAccessibleName(FromCp932(T().rowMenuName));
     QAction* show = menu.addAction(FromCp932(T().ctxShowDiff));
     show->setObjectName(QStringLiteral("mnuRowShowDiff"));
     show->setEnabled(can.showChange);
@@ -20,6 +22,14 @@ RowChoice ChooseRowAction(QWidget* parent, const RowActions& can, const QPoint& 
     QAction* remove = menu.addAction(FromCp932(T().ctxDelete));
     remove->setObjectName(QStringLiteral("mnuRowDelete"));
     remove->setEnabled(can.remove);
+    if (byKeyboard) {
+        for (QAction* item : menu.actions()) {
+            if (item->isEnabled()) {
+                menu.setActiveAction(item);
+                break;
+            }
+        }
+    }
     QAction* chosen = menu.exec(globalPos);
     if (chosen == show) return RowChoice::ShowChange;
     if (chosen == undo) return RowChoice::Undo;

@@ -1,6 +1,7 @@
 #include "ui/frmDiff.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -103,6 +104,7 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
             longest = std::max(longest, line.bytes.size());
         }
         lines_ = new DiffLineModel(std::move(change.diff), this);
+        lines_->SetPalette(lstDiff_->palette());
         lstDiff_->setModel(lines_);
         lstDiff_->setItemDelegateForColumn(DiffLineModel::Text, new DiffLineDelegate(lstDiff_));
         connect(cboOldEncoding_, &QComboBox::currentIndexChanged, this, &frmDiff::EncodingChosen);
@@ -160,7 +162,9 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
     // Esc and the frame's close button end in reject, as 閉じる does.
     connect(cmdClose_, &QPushButton::clicked, this, &QDialog::reject);
 
-    resize(720, hasLines ? 480 : 200);
+    // As large as it is wanted, as far as the screen it opens on has room: 閉じる stays in
+    // reach on a small screen.
+    FitOnScreen(*this, QSize(720, hasLines ? 480 : 200) * FontScale());
     if (hasLines) {
         lstDiff_->setFocus(Qt::OtherFocusReason);
     } else {
@@ -194,6 +198,13 @@ void frmDiff::SetEditorEnabled(bool enabled) {
 
 void frmDiff::SetUndoEnabled(bool enabled) {
     cmdUndo_->setEnabled(enabled);
+}
+
+void frmDiff::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // A theme changed while the window is open tints the lines anew.
+    if (event->type() == QEvent::PaletteChange && lines_ != nullptr)
+        lines_->SetPalette(lstDiff_->palette());
 }
 
 void frmDiff::showEvent(QShowEvent* event) {

@@ -39,6 +39,7 @@ class frmDiff : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void ScrollToFirstChange();

@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QScreen>
+#include <algorithm>
 
 #include "monitor/Texts.h"
 #include "platform/Text.h"
@@ -20,10 +22,14 @@ constexpr int kTwipsPerPixel = 15;
 constexpr int kClientWidth = 6135;  // twips
 constexpr int kClientHeight = 2205;
 
+// Twips of the design to pixels, at the desktop's font size.
+int Pixels(int twips) {
+    return qRound(twips * FontScale() / kTwipsPerPixel);
+}
+
 // Places a control at its design position, given in twips of the client area.
 void Place(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
-                   height / kTwipsPerPixel);
+    w->setGeometry(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption) {
@@ -52,7 +58,7 @@ frmEditPrg::frmEditPrg(MainWindowModel& model, HelpViewer& help, QWidget* parent
     setWindowTitle(WindowTitle(FromCp932(T().editTitle)));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
+    setFixedSize(Pixels(kClientWidth), Pixels(kClientHeight));
     setSizeGripEnabled(false);
     // Modal to the window that opened it only: the help window that ﾍﾙﾌﾟ opens must take
     // input while the dialog waits, as a help program of its own would.
@@ -102,13 +108,15 @@ void frmEditPrg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Centred by the outer size each time it opens, in twips with integer division as the
     // window positions are kept elsewhere; again when the frame comes late.
-    placer_->Place([](QSize frame) {
-        QScreen* screen = QGuiApplication::primaryScreen();
+    // The screen is the one the main window is on; a dialog larger than that screen starts
+    // at its top-left corner, so that its title bar and buttons stay in reach.
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    placer_->Place([screen = QPointer<QScreen>(screen)](QSize frame) {
         if (!screen) return QPoint();
         const QSize screenSize = screen->geometry().size() * kTwipsPerPixel;
         const QSize outer = frame * kTwipsPerPixel;
-        const int left = (screenSize.width() - outer.width()) / 2;
-        const int top = (screenSize.height() - outer.height()) / 2;
+        const int left = std::max(0, (screenSize.width() - outer.width()) / 2);
+        const int top = std::max(0, (screenSize.height() - outer.height()) / 2);
         const QPoint origin = screen->geometry().topLeft();
         return QPoint(origin.x() + left / kTwipsPerPixel, origin.y() + top / kTwipsPerPixel);
     });

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -37,19 +38,25 @@ namespace tolmi {
 
 frmTolmi::frmTolmi(MainWindowModel& model, Services& services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                              Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                              Qt::WindowCloseButtonHint),
       model_(model),
       services_(services) {
     setObjectName(QStringLiteral("frmTolmi"));
     setFont(ProgramFont());
     BuildControls();
     BuildMenus();
+    BuildStatusLine();
 
-    // Fixed single border: the client area of the design plus the menu bar.
-    const QSize client(WindowFrame::kClientWidth / kTwipsPerPixel,
-                       WindowFrame::kClientHeight / kTwipsPerPixel);
-    centralWidget()->setFixedSize(client);
-    setFixedSize(client.width(), client.height() + menuBar()->sizeHint().height());
+    // The client area of the design at the desktop's font size, between the menu bar and
+    // the status line; the window grows from there, never below it.
+    const QSize client = DesignClient();
+    centralWidget()->setMinimumSize(client);
+    model_.frame.clientWidth = client.width() * kTwipsPerPixel;
+    model_.frame.clientHeight = client.height() * kTwipsPerPixel;
+    model_.frame.clientWidthAtLoad = model_.frame.clientWidth;
+    model_.frame.clientHeightAtLoad = model_.frame.clientHeight;
+    ResizeClient(client);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         model_.frame.screenWidth = screen->geometry().width() * kTwipsPerPixel;
@@ -76,7 +83,18 @@ void frmTolmi::Load(const LoadInputs& inputs) {
     Refresh();
 }
 
+void frmTolmi::ResizeClient(QSize client) {
+    client = client.expandedTo(DesignClient());
+    resize(client.width(), client.height() + menuBar()->sizeHint().height() +
+                               statusBar()->sizeHint().height());
+    centralWidget()->resize(client);
+    LayOutClient();
+}
+
 void frmTolmi::ShowWindow() {
+    // The size the settings kept, else the design's.
+    ResizeClient(QSize(model_.frame.clientWidth / kTwipsPerPixel,
+                       model_.frame.clientHeight / kTwipsPerPixel));
     // Where the settings put the frame, kept aside: the window's moves record themselves in
     // the model as they come. An edge that came from its default follows the frame's size.
     const int left = model_.frame.left;
@@ -127,7 +145,7 @@ void frmTolmi::Refresh() {
     const QString title = WindowTitle(FromCp932(view.title));
     if (windowTitle() != title) setWindowTitle(title);
     if (!iconShown_ || shownIcon_ != view.icon) {
-        setWindowIcon(QIcon(PicturePixmap(view.icon)));
+        setWindowIcon(PictureIcon(view.icon));
         shownIcon_ = view.icon;
         iconShown_ = true;
     }
@@ -150,7 +168,20 @@ void frmTolmi::Refresh() {
     lstStatus_->setVisible(view.lstStatusVisible);
     lblMessage_->setText(FromCp932(view.lblMessageCaption));
     lblMessage_->setVisible(view.lblMessageVisible);
-    imgOnOff_->setPixmap(PicturePixmap(view.imgOnOff));
+    const QString lookedIn = FromCp932(view.lblMessageToolTip);
+    if (lblMessage_->toolTip() != lookedIn) lblMessage_->setToolTip(lookedIn);
+    QString status = FromCp932(view.statusLine).toHtmlEscaped();
+    if (view.statusLineFirstUseLink) {
+        status += QStringLiteral("&nbsp;&nbsp;<a href=\"topic:%1\">%2</a>")
+                      .arg(kFirstUseTopic)
+                      .arg(FromCp932(T().firstUseLink).toHtmlEscaped());
+    }
+    if (status != shownStatus_) {
+        lblStatus_->setText(status);
+        lblStatus_->setToolTip(FromCp932(view.statusLine));
+        shownStatus_ = status;
+    }
+    ShowPictures(view.imgOnOff);
     const QString state = FromCp932(view.imgOnOffState);
     if (imgOnOff_->accessibleDescription() != state) imgOnOff_->setAccessibleDescription(state);
 
@@ -177,6 +208,9 @@ void frmTolmi::Refresh() {
 
 void frmTolmi::RecordFrame() {
     if (!isVisible() || isMinimized() || isMaximized()) return;
+    const QSize client = centralWidget()->size();
+    model_.frame.clientWidth = client.width() * kTwipsPerPixel;
+    model_.frame.clientHeight = client.height() * kTwipsPerPixel;
     const QRect frame = WindowPlacer::OuterFrame(*this);
     model_.frame.left = frame.x() * kTwipsPerPixel;
     model_.frame.top = frame.y() * kTwipsPerPixel;
@@ -242,11 +276,11 @@ frmDiff* frmTolmi::ShowRowChange(int row) {
     return diff;
 }
 
-void frmTolmi::ShowRowMenu(const QPoint& globalPos) {
+void frmTolmi::ShowRowMenu(const QPoint& globalPos, bool byKeyboard) {
     if (SelectedRow(model_) < 0) return;
     const auto row = static_cast<std::size_t>(SelectedRow(model_));
     const RowActions can = ActionsOf(model_.session, model_.paths, services_, row);
-    switch (ChooseRowAction(this, can, globalPos)) {
+    switch (ChooseRowAction(lstStatus_, can, globalPos, byKeyboard)) {
         case RowChoice::ShowChange:
             ShowRowChange(static_cast<int>(row));
             break;
@@ -299,11 +333,12 @@ bool frmTolmi::ListEvent(QEvent* event) {
     if (!lstStatus_->selectionModel()->isSelected(index)) {
         lstStatus_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     }
-    ShowRowMenu(at);
+    ShowRowMenu(at, byKeyboard);
     return true;
 }
 
 bool frmTolmi::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize) LayOutClient();
     if ((watched == lstStatus_ || (lstStatus_ && watched == lstStatus_->viewport())) &&
         ListEvent(event)) {
         return true;

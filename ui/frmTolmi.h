@@ -60,12 +60,21 @@ class frmTolmi final : public QMainWindow, public WindowHost {
 
   private:
     void BuildControls();
+    void BuildStatusLine();
+    // The controls where the design puts them, scaled to the font; what the client area has
+    // beyond the design's size goes to the list (and the fields above and below it), and the
+    // buttons keep their places relative to the bottom edge.
+    void LayOutClient();
+    // The design's client area, scaled to the font, in pixels.
+    QSize DesignClient() const;
+    void ResizeClient(QSize client);
+    void ShowPictures(Picture shown);
     void BuildMenus();
     QAction* AddTick(QMenu* menu, const std::string& caption, const char* name, Tick tick);
     void RecordFrame();
     void SyncComboItems(const std::vector<std::string>& items);
     // The list's context menu at `globalPos`, for the selected row.
-    void ShowRowMenu(const QPoint& globalPos);
+    void ShowRowMenu(const QPoint& globalPos, bool byKeyboard);
     bool ListEvent(QEvent* event);
     // Runs a command unless a refresh is writing to the widgets, then refreshes.
     template <typename Command>
@@ -87,6 +96,9 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     PictureBox* imgOnOff_ = nullptr;
     QLabel* imgOn_ = nullptr;
     QLabel* imgOff_ = nullptr;
+    QLabel* lblStatus_ = nullptr;
+    QString shownStatus_;
+    qreal picturesRatio_ = 0;
 
     struct TickAction {
         QAction* action;
@@ -105,6 +117,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     std::vector<std::string> shownItems_;
     Picture shownIcon_ = Picture::Monitoring;
     bool iconShown_ = false;
+    Picture shownPicture_ = Picture::Idle;
 };
 
 template <typename Command>

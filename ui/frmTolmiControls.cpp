@@ -1,5 +1,7 @@
 #include "ui/frmTolmi.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -8,6 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <algorithm>
 
 #include "app/MonitoringRun.h"
 #include "app/WindowCommands.h"
@@ -32,28 +36,94 @@ std::string Cp932(const QString& s) {
     return text::FromUtf8(s.toStdString());
 }
 
-// Twips of the design to pixels, 15 to a pixel.
+// Twips of the design to pixels, 15 to a pixel at the design's font size.
+int Pixels(int twips) {
+    return qRound(twips * FontScale() / frmTolmi::kTwipsPerPixel);
+}
+
 QRect Twips(int left, int top, int width, int height) {
-    constexpr int k = frmTolmi::kTwipsPerPixel;
-    return QRect(left / k, top / k, width / k, height / k);
+    return QRect(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
+}
+
+// Where the design puts each control of the client area, in twips.
+const QRect kLblFile(120, 120, 1335, 270);
+const QRect kCboSchDir(1560, 120, 3255, 390);
+const QRect kLstStatus(120, 600, 4695, 2460);
+const QRect kLblMessage(120, 720, 4695, 375);
+const QRect kCmdOnOff(120, 3240, 1215, 495);
+const QRect kCmdDel(3600, 3240, 1215, 495);
+const QRect kImgOnOff(2280, 3240, 495, 495);
+const QRect kImgOn(3720, 3120, 495, 495);
+const QRect kImgOff(4200, 3120, 480, 480);
+
+QRect Design(const QRect& twips) {
+    return Twips(twips.x(), twips.y(), twips.width(), twips.height());
+}
+
+// Marks a widget that screen readers are not told of: the hidden picture holders, which
+// hold what imgOnOff shows and are never seen.
+constexpr const char* kNotForScreenReaders = "tolmiNotForScreenReaders";
+
+// The client area as screen readers see it: its controls, without the ones so marked.
+class ClientAccessible final : public QAccessibleWidget {
+  public:
+    explicit ClientAccessible(QWidget* client) : QAccessibleWidget(client, QAccessible::Client) {}
+
+    int childCount() const override { return static_cast<int>(Shown().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QWidgetList shown = Shown();
+        if (index < 0 || index >= shown.size()) return nullptr;
+        return QAccessible::queryAccessibleInterface(shown[index]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child == nullptr) return -1;
+        return static_cast<int>(Shown().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+
+  private:
+    // The child widgets Qt would list, in their order, less the marked ones.
+    QWidgetList Shown() const {
+        QWidgetList shown;
+        for (QObject* o : widget()->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w == nullptr || w->isWindow() || qobject_cast<QMenu*>(w) ||
+                w->property(kNotForScreenReaders).toBool())
+                continue;
+            shown.append(w);
+        }
+        return shown;
+    }
+};
+
+QAccessibleInterface* ClientAccessibleFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("QWidget") || object == nullptr ||
+        object->objectName() != QLatin1String("client") ||
+        qobject_cast<frmTolmi*>(object->parent()) == nullptr)
+        return nullptr;
+    return new ClientAccessible(static_cast<QWidget*>(object));
 }
 
 }  // namespace
 
 void frmTolmi::BuildControls() {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(ClientAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
 
     lblFile_ = new QLabel(client);
     lblFile_->setObjectName(QStringLiteral("lblFile"));
-    lblFile_->setGeometry(Twips(120, 120, 1335, 270));
+    lblFile_->setGeometry(Design(kLblFile));
     lblFile_->setText(FromCp932(T().lblFile));
     lblFile_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     cboSchDir_ = new QComboBox(client);
     cboSchDir_->setObjectName(QStringLiteral("cboSchDir"));
-    cboSchDir_->setGeometry(Twips(1560, 120, 3255, 390));
+    cboSchDir_->setGeometry(Design(kCboSchDir));
     cboSchDir_->setEditable(true);
     // Entries stay in the order they were added; the program adds them, typing never does.
     cboSchDir_->setInsertPolicy(QComboBox::NoInsert);
@@ -65,7 +135,7 @@ void frmTolmi::BuildControls() {
 
     lstStatus_ = new QListView(client);
     lstStatus_->setObjectName(QStringLiteral("lstStatus"));
-    lstStatus_->setGeometry(Twips(120, 600, 4695, 2460));
+    lstStatus_->setGeometry(Design(kLstStatus));
     lstStatus_->setFont(ProgramListFont());
     lstStatus_->setSelectionMode(QAbstractItemView::SingleSelection);
     lstStatus_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -88,41 +158,39 @@ void frmTolmi::BuildControls() {
 
     lblMessage_ = new QLabel(client);
     lblMessage_->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage_->setGeometry(Twips(120, 720, 4695, 375));
+    lblMessage_->setGeometry(Design(kLblMessage));
     // While a long snapshot is read it shows over the list, whose rows must not shine through.
     lblMessage_->setAutoFillBackground(true);
     lblMessage_->hide();
 
     cmdOnOff_ = new QPushButton(client);
     cmdOnOff_->setObjectName(QStringLiteral("cmdOnOff"));
-    cmdOnOff_->setGeometry(Twips(120, 3240, 1215, 495));
+    cmdOnOff_->setGeometry(Design(kCmdOnOff));
 
     cmdDel_ = new QPushButton(client);
     cmdDel_->setObjectName(QStringLiteral("cmdDel"));
-    cmdDel_->setGeometry(Twips(3600, 3240, 1215, 495));
+    cmdDel_->setGeometry(Design(kCmdDel));
     cmdDel_->setText(FromCp932(T().cmdDel));
 
     imgOnOff_ = new PictureBox(client);
     imgOnOff_->setObjectName(QStringLiteral("imgOnOff"));
-    imgOnOff_->setGeometry(Twips(2280, 3240, 495, 495));
+    imgOnOff_->setGeometry(Design(kImgOnOff));
     // A screen reader hears the state the picture shows; Refresh() keeps it current.
     imgOnOff_->setAccessibleName(FromCp932(T().imgOnOffName));
 
     // The two picture holders of the design; never shown.
     imgOn_ = new QLabel(client);
     imgOn_->setObjectName(QStringLiteral("imgOn"));
-    imgOn_->setGeometry(Twips(3720, 3120, 495, 495));
-    imgOn_->setPixmap(PicturePixmap(Picture::Monitoring));
-    imgOn_->setAccessibleName(FromCp932(T().imgOnName));
-    imgOn_->setAccessibleDescription(FromCp932(T().imgOnDescription));
+    imgOn_->setGeometry(Design(kImgOn));
+    imgOn_->setProperty(kNotForScreenReaders, true);
     imgOn_->hide();
     imgOff_ = new QLabel(client);
     imgOff_->setObjectName(QStringLiteral("imgOff"));
-    imgOff_->setGeometry(Twips(4200, 3120, 480, 480));
-    imgOff_->setPixmap(PicturePixmap(Picture::Idle));
-    imgOff_->setAccessibleName(FromCp932(T().imgOffName));
-    imgOff_->setAccessibleDescription(FromCp932(T().imgOffDescription));
+    imgOff_->setGeometry(Design(kImgOff));
+    imgOff_->setProperty(kNotForScreenReaders, true);
     imgOff_->hide();
+
+    client->installEventFilter(this);
 
     setTabOrder(cboSchDir_, cmdOnOff_);
     setTabOrder(cmdOnOff_, cmdDel_);
@@ -146,6 +214,57 @@ void frmTolmi::BuildControls() {
     connect(lstStatus_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList selected = lstStatus_->selectionModel()->selectedRows();
         Run([&] { SelectRow(model_, selected.isEmpty() ? -1 : selected.front().row()); });
+    });
+}
+
+QSize frmTolmi::DesignClient() const {
+    return QSize(Pixels(WindowFrame::kClientWidth), Pixels(WindowFrame::kClientHeight));
+}
+
+void frmTolmi::LayOutClient() {
+    QWidget* client = centralWidget();
+    if (client == nullptr || cmdDel_ == nullptr) return;
+    const QSize design = DesignClient();
+    const int dx = std::max(0, client->width() - design.width());
+    const int dy = std::max(0, client->height() - design.height());
+    auto wider = [dx](const QRect& r) { return r.adjusted(0, 0, dx, 0); };
+    auto below = [dy](const QRect& r, int right) { return r.translated(right, dy); };
+    lblFile_->setGeometry(Design(kLblFile));
+    cboSchDir_->setGeometry(wider(Design(kCboSchDir)));
+    lstStatus_->setGeometry(Design(kLstStatus).adjusted(0, 0, dx, dy));
+    lblMessage_->setGeometry(wider(Design(kLblMessage)));
+    cmdOnOff_->setGeometry(below(Design(kCmdOnOff), 0));
+    cmdDel_->setGeometry(below(Design(kCmdDel), dx));
+    // The picture stays where it was between the two buttons.
+    imgOnOff_->setGeometry(below(Design(kImgOnOff), dx / 2));
+    imgOn_->setGeometry(below(Design(kImgOn), dx));
+    imgOff_->setGeometry(below(Design(kImgOff), dx));
+}
+
+void frmTolmi::ShowPictures(Picture shown) {
+    // Drawn for the screen's pixel ratio: sharp on a screen of any scale.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == picturesRatio_ && shown == shownPicture_) return;
+    if (ratio != picturesRatio_) {
+        imgOn_->setPixmap(PicturePixmap(Picture::Monitoring, ratio));
+        imgOff_->setPixmap(PicturePixmap(Picture::Idle, ratio));
+    }
+    imgOnOff_->setPixmap(PicturePixmap(shown, ratio));
+    picturesRatio_ = ratio;
+    shownPicture_ = shown;
+}
+
+void frmTolmi::BuildStatusLine() {
+    lblStatus_ = new QLabel(statusBar());
+    lblStatus_->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus_->setTextFormat(Qt::RichText);
+    lblStatus_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    lblStatus_->setFocusPolicy(Qt::NoFocus);
+    statusBar()->setObjectName(QStringLiteral("statusLine"));
+    statusBar()->addWidget(lblStatus_, 1);
+    connect(lblStatus_, &QLabel::linkActivated, this, [this](const QString& link) {
+        if (link == QStringLiteral("topic:%1").arg(kFirstUseTopic))
+            Run([&] { HelpFirstUse(services_); });
     });
 }
 
@@ -205,11 +324,22 @@ void frmTolmi::BuildMenus() {
     help->setObjectName(QStringLiteral("mnuHelp"));
     QAction* contents = help->addAction(FromCp932(T().mnuContents));
     contents->setObjectName(QStringLiteral("mnuContents"));
+    contents->setShortcut(QKeySequence(Qt::Key_F1));
+    contents->setShortcutContext(Qt::WindowShortcut);
     connect(contents, &QAction::triggered, this, [this] { Run([&] { HelpContents(services_); }); });
     help->addSeparator()->setObjectName(QStringLiteral("mnuSB"));
     QAction* about = help->addAction(FromCp932(T().mnuVerInfo));
     about->setObjectName(QStringLiteral("mnuVerInfo"));
     connect(about, &QAction::triggered, this, [this] { Run([&] { AboutMessage(services_); }); });
+
+    // Ctrl+Q closes the window as its close button does: a running run is stopped and
+    // logged by the closing step. It is no menu item, so the menus stay as designed.
+    auto* quit = new QAction(this);
+    quit->setObjectName(QStringLiteral("actQuit"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::WindowShortcut);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    addAction(quit);
 }
 
 }  // namespace tolmi

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     PlatformStartGuard noDisplay;
     QApplication app(qtArgc, argv);
     noDisplay.Passed();
-    QApplication::setWindowIcon(QIcon(PicturePixmap(Picture::Monitoring)));
+    QApplication::setWindowIcon(PictureIcon(Picture::Monitoring));
     QGuiApplication::setDesktopFileName(QStringLiteral(TOLMI_APP_ID));
     // Every window of the program in one font, whatever window Qt opens on its own.
     QApplication::setFont(ProgramFont());

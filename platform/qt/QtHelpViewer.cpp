@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
@@ -151,7 +152,14 @@ QTextBrowser* QtHelpViewer::EnsureWindow() {
     window_->setFont(ProgramFont());
     window_->setWindowTitle(FromCp932(PT().helpTitle));
     window_->setOpenLinks(false);
-    window_->resize(560, 480);
+    FitOnScreen(*window_, QSize(560, 480) * FontScale());
+    // Esc and Ctrl+W close the help, as in the desktop's own help windows.
+    auto* close = new QAction(window_);
+    close->setObjectName("helpClose");
+    close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    close->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(close, &QAction::triggered, window_, &QWidget::close);
+    window_->addAction(close);
     QObject::connect(window_, &QTextBrowser::anchorClicked, window_, [this](const QUrl& url) {
         if (url.scheme() != QLatin1String("topic")) return;
         bool ok = false;

@@ -308,6 +308,58 @@ TEST_F(SettingsTest, MinimisedOrMaximisedWindowKeepsStoredPosition) {
     }
 }
 
+// The window's size is kept only once the user has changed it: a close at the size it
+// opened with writes no size, a changed one writes both keys, and a kept size comes back
+// (moving the default position with it) and is written again, also when back at the
+// design's size. A later copy never writes it, nor a maximised window.
+TEST_F(SettingsTest, AChangedSizeIsKeptInKeysOfItsOwn) {
+    {
+        MainWindowModel model = Load();
+        EXPECT_FALSE(model.frame.sizeStored);
+        SaveSettings(model, profile);
+        EXPECT_EQ(Value("Window", "ClientWidth"), kMissing);
+        EXPECT_EQ(Value("Window", "ClientHeight"), kMissing);
+    }
+    {
+        MainWindowModel later = Load(2);
+        later.frame.clientWidth = 9000;
+        SaveSettings(later, profile);
+        EXPECT_EQ(Value("Window", "ClientWidth"), kMissing);
+        MainWindowModel maximised = Load(1, WindowState::Maximized);
+        maximised.frame.clientWidth = 9000;
+        SaveSettings(maximised, profile);
+        EXPECT_EQ(Value("Window", "ClientWidth"), kMissing);
+    }
+    {
+        MainWindowModel model = Load();
+        model.frame.clientWidth = 7500;
+        SaveSettings(model, profile);
+        EXPECT_EQ(Value("Window", "ClientWidth"), "7500");
+        EXPECT_EQ(Value("Window", "ClientHeight"), std::to_string(WindowFrame::kClientHeight));
+    }
+    MainWindowModel again = NewModel(1);
+    const int frameWidth = again.frame.width;
+    ReadAsLoadStepDoes(again, fs, profile, "C:\\TOOLS");
+    EXPECT_TRUE(again.frame.sizeStored);
+    EXPECT_EQ(again.frame.clientWidth, 7500);
+    EXPECT_EQ(again.frame.width, frameWidth + 7500 - WindowFrame::kClientWidth);
+    again.frame.clientWidth = WindowFrame::kClientWidth;
+    SaveSettings(again, profile);
+    EXPECT_EQ(Value("Window", "ClientWidth"), std::to_string(WindowFrame::kClientWidth));
+
+    // The default position is worked out from the kept size.
+    WriteIni("[Window]\r\nClientWidth=7500\r\nClientHeight=6000\r\n");
+    MainWindowModel sized = Load();
+    EXPECT_EQ(sized.frame.left, (kScreenWidth - sized.frame.width) / 2);
+    EXPECT_EQ(sized.frame.top, (kScreenHeight - sized.frame.height) / 3);
+    EXPECT_EQ(sized.frame.height, frameWidth - WindowFrame::kClientWidth + 6000);
+
+    // Half a size is none.
+    WriteIni("[Window]\r\nClientWidth=7500\r\n");
+    EXPECT_FALSE(Load().frame.sizeStored);
+    EXPECT_EQ(Load().frame.clientWidth, WindowFrame::kClientWidth);
+}
+
 TEST_F(SettingsTest, NegativePositionWrittenAndReadBack) {
     MainWindowModel model = Load();
     model.frame.left = -120;

@@ -28,6 +28,7 @@ struct Look {
     bool suspendEnabled = false;
     bool storeItemsEnabled = true;  // 変更内容を保存, 内容も比較 and the four backups
     std::string message = {};       // empty: the label is hidden
+    std::string statusLine = {};    // also the message's tool tip, and the help link with it
 };
 
 void Listing(MainWindowModel& model, int files) {
@@ -145,11 +146,31 @@ TEST(WindowViewTest, EveryStateHasItsLook) {
          [](MainWindowModel& m) {
              Report(m);
              m.session.notice = Notice::NoFiles;
+             m.session.working.hostDir = "/home/me/.wine/drive_c/windows";
          },
-         {.button = t.cmdStart, .listShown = false, .message = t.noFiles}},
+         {.button = t.cmdStart,
+          .listShown = false,
+          .message = t.noFiles,
+          .statusLine = t.lookedIn + "/home/me/.wine/drive_c/windows"}},
         {"no files at the first start",
-         [](MainWindowModel& m) { m.session.notice = Notice::NoFiles; },
-         {.button = t.cmdWatch, .listShown = false, .message = t.noFiles}},
+         [](MainWindowModel& m) {
+             m.session.notice = Notice::NoFiles;
+             m.session.working.hostDir = "/srv/dos/c/\xe8\xa8\xad\xe5\xae\x9a";
+         },
+         {.button = t.cmdWatch,
+          .listShown = false,
+          .message = t.noFiles,
+          .statusLine = t.lookedIn + "/srv/dos/c/\x90\xdd\x92\xe8"}},
+        {"no files: the drive leads to no directory",
+         [](MainWindowModel& m) {
+             m.session.notice = Notice::NoFiles;
+             m.session.working.started = false;
+             m.session.working.failure = "drive q: is not in the table";
+         },
+         {.button = t.cmdWatch,
+          .listShown = false,
+          .message = t.noFiles,
+          .statusLine = t.lookedInNowhere + "drive q: is not in the table"}},
         {"a later copy with a report",
          [](MainWindowModel& m) {
              m.paths.instanceCount = 2;
@@ -189,6 +210,9 @@ TEST(WindowViewTest, EveryStateHasItsLook) {
         EXPECT_EQ(view.lstStatusVisible, look.listShown);
         EXPECT_EQ(view.lblMessageVisible, !look.message.empty());
         EXPECT_EQ(view.lblMessageCaption, look.message);
+        EXPECT_EQ(view.statusLine, look.statusLine);
+        EXPECT_EQ(view.lblMessageToolTip, look.statusLine);
+        EXPECT_EQ(view.statusLineFirstUseLink, !look.statusLine.empty());
         EXPECT_EQ(view.mnuClip.enabled, look.copyEnabled);
         EXPECT_EQ(view.mnuUndoAll.enabled, look.undoAllEnabled);
         EXPECT_EQ(view.mnuSuspend.enabled, look.suspendEnabled);

@@ -127,12 +127,14 @@ class TestFrmDiff : public QObject {
         for (int r = 0; r < 5; ++r) {
             for (int c = 0; c < 4; ++c) QCOMPARE(Cell(w, r, c), rows[r][c]);
         }
+        const QPalette palette = List(w)->palette();
         QCOMPARE(m->data(m->index(1, 3), Qt::BackgroundRole).value<QColor>(),
-                 DiffLineModel::RemovedBackground());
+                 DiffLineModel::RemovedBackground(palette));
         QCOMPARE(m->data(m->index(2, 3), Qt::BackgroundRole).value<QColor>(),
-                 DiffLineModel::AddedBackground());
+                 DiffLineModel::AddedBackground(palette));
         QVERIFY(!m->data(m->index(0, 3), Qt::BackgroundRole).isValid());
-        QVERIFY(DiffLineModel::RemovedBackground() != DiffLineModel::AddedBackground());
+        QVERIFY(DiffLineModel::RemovedBackground(palette) !=
+                DiffLineModel::AddedBackground(palette));
         QCOMPARE(m->data(m->index(1, 2), Qt::AccessibleTextRole).toString(), J("削除"));
         QCOMPARE(m->data(m->index(2, 2), Qt::AccessibleTextRole).toString(), J("追加"));
         QVERIFY(Notes(w)->isHidden());
@@ -249,16 +251,17 @@ class TestFrmDiff : public QObject {
         const QImage drawn = Drawn(w);
         const QColor mark =
             DiffLineDelegate::MarkerColour(List(w)->palette(), QPalette::Active, false);
+        const QPalette palette = List(w)->palette();
         const QColor removedShade = DiffLineDelegate::ChangedBackground(
-            DiffLineModel::RemovedText(), DiffLineModel::RemovedBackground());
+            DiffLineModel::RemovedText(palette), DiffLineModel::RemovedBackground(palette));
         const QColor addedShade = DiffLineDelegate::ChangedBackground(
-            DiffLineModel::AddedText(), DiffLineModel::AddedBackground());
+            DiffLineModel::AddedText(palette), DiffLineModel::AddedBackground(palette));
         auto top = [&](const QRect& r) { return drawn.pixelColor(r.center().x(), r.top() + 1); };
         // The blanks that went: shaded, with a mark each; the rest of the line as it was.
         QVERIFY(Count(drawn, Span(w, 0, 5, 2), mark) > 0);
         QCOMPARE(top(Span(w, 0, 5, 2)).rgb(), removedShade.rgb());
         QCOMPARE(Count(drawn, Span(w, 0, 0, 5), mark), 0);
-        QCOMPARE(top(Span(w, 0, 0, 5)).rgb(), DiffLineModel::RemovedBackground().rgb());
+        QCOMPARE(top(Span(w, 0, 0, 5)).rgb(), DiffLineModel::RemovedBackground(palette).rgb());
         // The tab, and the spaces in its place.
         QVERIFY(Count(drawn, Span(w, 1, 1, 7), mark) > 0);
         QCOMPARE(top(Span(w, 3, 1, 7)).rgb(), addedShade.rgb());

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -263,11 +264,15 @@ class TestFrmTolmi : public QObject {
         frmTolmi& w = *rig.window;
         QCOMPARE(w.objectName(), QString("frmTolmi"));
         QCOMPARE(w.windowTitle(), J("トルミ"));
+        // The design's client area between the menu bar and the status line, the window's
+        // smallest size; it can grow and be maximised.
         QCOMPARE(w.centralWidget()->size(), QSize(329, 256));
-        QCOMPARE(w.minimumSize(), w.maximumSize());
-        QCOMPARE(w.height(), 256 + w.menuBar()->height());
+        QCOMPARE(w.centralWidget()->minimumSize(), QSize(329, 256));
+        QVERIFY(w.minimumSize() != w.maximumSize());
+        QCOMPARE(w.height(), 256 + w.menuBar()->height() + w.statusBar()->height());
+        QCOMPARE(w.statusBar()->geometry().top(), w.centralWidget()->geometry().bottom() + 1);
         QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
-        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
 
         struct Control {
             const char* name;
@@ -374,13 +379,24 @@ class TestFrmTolmi : public QObject {
             {"lblFile", J("ファイル(F):")},     {"cboSchDir", J("ファイル(F):")},
             {"cmdOnOff", J("監視(W)")},         {"cmdDel", J("削除(D)")},
             {"lstStatus", J("ファイルの一覧")}, {"imgOnOff", J("監視の状態")},
-            {"imgOn", J("監視中の絵")},         {"imgOff", J("待機中の絵")},
         };
         for (const auto& c : controls) QCOMPARE(said(c.control), c.name);
         QCOMPARE(said("cmdOnOff", QAccessible::Accelerator), QString("Alt+W"));
         QVERIFY(said("imgOnOff", QAccessible::Description).startsWith(J("監視していません")));
-        QVERIFY(said("imgOn", QAccessible::Description).contains(J("目を見開いた")));
-        QVERIFY(said("imgOff", QAccessible::Description).contains(J("目深")));
+        // The client area shows a screen reader every control but the two hidden picture
+        // holders, which hold what imgOnOff shows and are never seen.
+        QAccessibleInterface* client =
+            QAccessible::queryAccessibleInterface(rig.window->centralWidget());
+        QStringList reached;
+        for (int i = 0; i < client->childCount(); ++i) {
+            QAccessibleInterface* child = client->child(i);
+            reached << child->object()->objectName();
+            QCOMPARE(client->indexOfChild(child), i);
+        }
+        reached.sort();
+        QCOMPARE(reached, (QStringList{"cboSchDir", "cmdDel", "cmdOnOff", "imgOnOff", "lblFile",
+                                       "lblMessage", "lstStatus"}));
+        QVERIFY(rig.Get<QLabel>("imgOn")->isHidden() && rig.Get<QLabel>("imgOff")->isHidden());
         QVERIFY(!said("lstStatus", QAccessible::Description).isEmpty());
 
         rig.Type("c:\\data\\*.txt");
