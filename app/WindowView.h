@@ -55,6 +55,7 @@ struct WindowView {
     std::string lblMessageToolTip;
     std::array<MenuItemView, kTicks.size()> ticks;
     MenuItemView mnuClip, mnuUndoAll, mnuSuspend;
+    MenuItemView mnuExcluded;  // what the excludes of the last tree walk took out
     WindowState windowState = WindowState::Normal;
     // The one line below the client area: the notices that stand beside the window's own
     // look, each a rule of its own (StatusLineOf), joined in a fixed order; empty when

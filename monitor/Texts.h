@@ -243,6 +243,14 @@ struct Texts {
     std::string firstUseLink = J("初めて使うとき");
     std::string rowMenuName = J("行の操作");
 
+    // What the excludes of a tree run took out.
+    std::string mnuExcluded = J("除外したファイルを表示(&V)...");
+    std::string excludedTitle = J("除外したファイル");
+    std::string excludedFile = J("ファイル");
+    std::string excludedRule = J("除外した規則");
+    std::string excludedCount = J("除外したファイル: ");  // followed by the count
+    std::string excludedDirs = J("、読まなかったディレクトリ: ");  // followed by the count
+
   private:
     // The source holds the texts as UTF-8 for readability; the program works with CP932.
     static std::string J(const char* utf8);

@@ -26,8 +26,6 @@ TreeTexts Build() {
     t.ruleField = J("パターン: ");
     t.longField = J("この検索パターンは 79 バイトを超えています。今回の監視には全体を使いますが、"
                     "履歴からは 79 バイトで切れた形で戻ります。");
-    t.excludedCountHead = J("除外したファイル: ");
-    t.excludedCountTail = J(" 件");
     return t;
 }
 

@@ -23,9 +23,6 @@ struct TreeTexts {
 
     // A field longer than the history keeps: used whole, given back cut.
     std::string longField;  // "この検索パターンは 79 バイトを超えています。..."
-    // The status line: how many files the excludes took out.
-    std::string excludedCountHead;  // "除外したファイル: "
-    std::string excludedCountTail;  // " 件"
 };
 
 const TreeTexts& TT();

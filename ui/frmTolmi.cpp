@@ -193,6 +193,7 @@ void frmTolmi::Refresh() {
     mnuClip_->setEnabled(view.mnuClip.enabled);
     mnuUndoAll_->setEnabled(view.mnuUndoAll.enabled);
     mnuSuspend_->setEnabled(view.mnuSuspend.enabled);
+    mnuExcluded_->setEnabled(view.mnuExcluded.enabled);
     diffs_.Sync(model_.session.rows);
 
     if (isVisible()) {

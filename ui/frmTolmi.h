@@ -108,6 +108,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     QAction* mnuClip_ = nullptr;
     QAction* mnuUndoAll_ = nullptr;
     QAction* mnuSuspend_ = nullptr;
+    QAction* mnuExcluded_ = nullptr;
 
     DiffWindows diffs_;
 

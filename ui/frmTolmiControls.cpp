@@ -20,6 +20,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowLook.h"
 #include "store/RunUndo.h"
+#include "ui/ExcludedFilesDialog.h"
 #include "ui/PictureBox.h"
 #include "ui/Pictures.h"
 #include "ui/StatusListModel.h"
@@ -311,6 +312,16 @@ void frmTolmi::BuildMenus() {
     mnuUndoAll_->setObjectName(QStringLiteral("mnuUndoAll"));
     connect(mnuUndoAll_, &QAction::triggered, this,
             [this] { Run([&] { UndoRun(model_, services_); }); });
+    // What a tree run's excludes took out.
+    option->addSeparator()->setObjectName(QStringLiteral("mnuSB6"));
+    mnuExcluded_ = option->addAction(FromCp932(T().mnuExcluded));
+    mnuExcluded_->setObjectName(QStringLiteral("mnuExcluded"));
+    connect(mnuExcluded_, &QAction::triggered, this, [this] {
+        Run([&] {
+            ExcludedFilesDialog dialog(model_.session.excluded, this);
+            dialog.exec();
+        });
+    });
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB5"));
     mnuSuspend_ = option->addAction(FromCp932(T().mnuSuspend));
     mnuSuspend_->setObjectName(QStringLiteral("mnuSuspend"));

@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -258,6 +259,48 @@ class TestFrmTolmi : public QObject {
                              [](QWidget* w) { return w->isVisible(); }));
     }
 
+    // A tree run's excludes: the status line counts what they took out, and the menu item
+    // lists each file and each directory never read with the rule that removed it.
+    void excludedFilesAreCountedAndListed() {
+        Rig rig;
+        rig.dir.File("c/W/a.ini", "a");
+        rig.dir.File("c/W/b.log", "b");
+        rig.dir.File("c/W/sub/c.log", "c");
+        rig.dir.File("c/W/cache/d.ini", "d");
+        rig.Load();
+        rig.Type(QString("c:\\w\\**\\*;!*.log;!cache\\"));
+        rig.Press();
+        QTRY_VERIFY(!rig.model.session.idle);
+        auto* status = rig.Get<QLabel>("lblStatus");
+        QVERIFY2(status->text().contains(J("除外したファイル: 2 件、読まなかったディレクトリ: 1 件")),
+                 qPrintable(status->text()));
+        QAction* item = rig.Action("mnuExcluded");
+        QVERIFY(item->isEnabled());
+
+        QStringList listed;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = nullptr;
+            for (int i = 0; i < 200 && dialog == nullptr; ++i) {
+                QTest::qWait(5);
+                dialog = QApplication::activeModalWidget();
+            }
+            if (dialog == nullptr) return;
+            title = dialog->windowTitle();
+            auto* list = dialog->findChild<QTreeWidget*>("lstExcluded");
+            for (int i = 0; list && i < list->topLevelItemCount(); ++i) {
+                listed << list->topLevelItem(i)->text(0) + "|" + list->topLevelItem(i)->text(1);
+            }
+            if (auto* close = dialog->findChild<QPushButton*>("cmdClose")) close->click();
+        });
+        item->trigger();
+        QCOMPARE(title, J("除外したファイル"));
+        QCOMPARE(listed, (QStringList{J("b.log|パターン: !*.log"), J("cache\\|パターン: !cache\\"),
+                                      J("sub\\c.log|パターン: !*.log")}));
+        rig.Press();
+        QTRY_VERIFY(rig.model.session.idle);
+    }
+
     void windowFollowsTheDesign() {
         Rig rig;
         rig.Load();
@@ -325,6 +368,8 @@ class TestFrmTolmi : public QObject {
                                      "mnuCompareContent",
                                      "mnuUndoAll",
                                      "-",
+                                     "mnuExcluded",
+                                     "-",
                                      "mnuSuspend",
                                      "mnuContents",
                                      "-",
@@ -344,6 +389,8 @@ class TestFrmTolmi : public QObject {
         QVERIFY(!rig.Action("mnuUndoAll")->isEnabled());
         QCOMPARE(rig.Action("mnuSuspend")->text(), J("監視を保留して終了(&Q)"));
         QVERIFY(!rig.Action("mnuSuspend")->isEnabled());
+        QCOMPARE(rig.Action("mnuExcluded")->text(), J("除外したファイルを表示(&V)..."));
+        QVERIFY(!rig.Action("mnuExcluded")->isEnabled());
 
         // The idle picture in the window and as its icon.
         QImage shownPicture = rig.Get<QLabel>("imgOnOff")->pixmap().toImage();
