@@ -375,44 +375,26 @@ FileOutcome HostCompressedFiles::DecompressTo(const std::string& copy,
     }
     if (as.mode.known()) mode = as.mode.mode & 07777;
 
-    Fd out(openat(dirFd.get(), tempName.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (out.get() < 0) return FromErrno(errno, FileStatus::WriteFailed);
-    bool kept = false;
-    struct Cleanup {
-        int dir;
-        const std::string& name;
-        bool& kept;
-        ~Cleanup() {
-            if (!kept) unlinkat(dir, name.c_str(), 0);
-        }
-    } cleanup{dirFd.get(), tempName, kept};
+    ReplaceFile out(dirFd.get(), name, tempName);
+    if (!out.opened()) return FromErrno(out.error(), FileStatus::WriteFailed);
 
     FileOutcome decoded = DecodeCopy(
         copy, expected, UINT64_MAX,
-        [&](const char* data, std::size_t size) { return WriteAll(out.get(), data, size); });
+        [&](const char* data, std::size_t size) { return WriteAll(out.fd(), data, size); });
     if (!decoded.ok()) return decoded;
     // The owner first: a change of owner clears the set-user-ID bits the mode then sets.
     if (as.mode.known() && geteuid() == 0 &&
-        fchown(out.get(), static_cast<uid_t>(as.mode.uid), static_cast<gid_t>(as.mode.gid)) != 0) {
+        fchown(out.fd(), static_cast<uid_t>(as.mode.uid), static_cast<gid_t>(as.mode.gid)) != 0) {
         return FromErrno(errno, FileStatus::WriteFailed);
     }
-    if (fchmod(out.get(), mode) != 0) return FromErrno(errno, FileStatus::WriteFailed);
+    if (fchmod(out.fd(), mode) != 0) return FromErrno(errno, FileStatus::WriteFailed);
     timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_NOW;
     times[1].tv_sec = static_cast<time_t>(as.mtime);
     times[1].tv_nsec = as.mtimeNs;
-    if (futimens(out.get(), times) != 0) return FromErrno(errno, FileStatus::WriteFailed);
-    if (fsync(out.get()) != 0) return FromErrno(errno, FileStatus::WriteFailed);
-    if (!out.Close()) return FromErrno(errno, FileStatus::WriteFailed);
-    // A rename replaces a link or a file that took the name meanwhile, never what a link
-    // points to; a directory there now makes it fail.
-    if (renameat(dirFd.get(), tempName.c_str(), dirFd.get(), name.c_str()) != 0)
-        return FromErrno(errno, FileStatus::WriteFailed);
-    kept = true;
-    const int handle = dirFd.get();
-    WaitForDisk([handle] { return fsync(handle) == 0 ? 0 : errno; }, {});
+    if (futimens(out.fd(), times) != 0) return FromErrno(errno, FileStatus::WriteFailed);
+    if (!out.Commit()) return FromErrno(errno, FileStatus::WriteFailed);
     return {};
 }
 

@@ -50,9 +50,23 @@ ReplaceFile::ReplaceFile(const std::string& target) : target_(target) {
     }
 }
 
+ReplaceFile::ReplaceFile(int dir, const std::string& name, const std::string& temporaryName)
+    : dir_(dir), target_(name), temp_(temporaryName) {
+    fd_ = ::openat(dir, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        error_ = errno;
+        temp_.clear();
+    }
+}
+
 ReplaceFile::~ReplaceFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (temp_.empty()) return;
+    if (dir_ >= 0) {
+        ::unlinkat(dir_, temp_.c_str(), 0);
+    } else {
+        ::unlink(temp_.c_str());
+    }
 }
 
 bool ReplaceFile::Flush(const std::function<void()>& tick) {
@@ -74,6 +88,15 @@ bool ReplaceFile::Flush(const std::function<void()>& tick) {
 
 bool ReplaceFile::Commit(const std::function<void()>& tick) {
     if (!Flush(tick)) return false;
+    if (dir_ >= 0) {
+        // A rename replaces a link or a file that took the name meanwhile, never what a link
+        // points to; a directory there now makes it fail.
+        if (::renameat(dir_, temp_.c_str(), dir_, target_.c_str()) != 0) return false;
+        temp_.clear();
+        const int dir = dir_;
+        WaitForDisk([dir] { return ::fsync(dir) == 0 ? 0 : errno; }, tick);
+        return true;
+    }
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
     temp_.clear();
     SyncDirectory(hostpath::Parent(target_), tick);

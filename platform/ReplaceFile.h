@@ -24,6 +24,10 @@ class ReplaceFile {
   public:
     // `target` is a host path; its directory must exist.
     explicit ReplaceFile(const std::string& target);
+    // The same inside the open directory `dir`, under a temporary name chosen (and recorded)
+    // by the caller: it is created only when nothing has that name, and neither it nor
+    // `name` is ever followed when it is a link. `dir` stays open for the object's life.
+    ReplaceFile(int dir, const std::string& name, const std::string& temporaryName);
     ~ReplaceFile();
     ReplaceFile(const ReplaceFile&) = delete;
     ReplaceFile& operator=(const ReplaceFile&) = delete;
@@ -45,8 +49,9 @@ class ReplaceFile {
   private:
     bool Flush(const std::function<void()>& tick);
 
+    int dir_ = -1;  // the directory of the names below; -1: they are whole paths
     std::string target_;
-    std::string temp_;
+    std::string temp_;  // empty once renamed, or never made
     int fd_ = -1;
     int error_ = 0;
 };

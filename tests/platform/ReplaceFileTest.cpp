@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -78,6 +79,36 @@ TEST(ReplaceFileTest, TheTemporaryIsHiddenBesideTheTarget) {
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0].rfind(".win.BAK.", 0), 0u) << names[0];
     EXPECT_EQ(names[0].size(), std::string(".win.BAK.XXXXXX").size());
+}
+
+// Inside an open directory, under a temporary name the caller chose: a name already taken
+// is never written nor removed, and a link at the target is replaced, never written through.
+TEST(ReplaceFileTest, InsideADirectoryTheNamesAreNeverFollowed) {
+    TempDir tmp;
+    const std::string dir = tmp.Dir("d");
+    const std::string outside = tmp.File("outside.ini", "private");
+    std::filesystem::create_symlink(outside, dir + "/win.ini");
+    Fd handle(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_GE(handle.get(), 0);
+
+    TempDir::Write(dir + "/.win.ini.taken1", "someone's");
+    {
+        ReplaceFile taken(handle.get(), "win.ini", ".win.ini.taken1");
+        EXPECT_FALSE(taken.opened());
+        EXPECT_EQ(taken.error(), EEXIST);
+    }
+    EXPECT_EQ(TempDir::Read(dir + "/.win.ini.taken1"), "someone's");
+
+    {
+        ReplaceFile file(handle.get(), "win.ini", ".win.ini.abc123");
+        ASSERT_TRUE(file.opened());
+        ASSERT_TRUE(Put(file, "new"));
+        EXPECT_TRUE(file.Commit());
+    }
+    EXPECT_FALSE(std::filesystem::is_symlink(dir + "/win.ini"));
+    EXPECT_EQ(TempDir::Read(dir + "/win.ini"), "new");
+    EXPECT_EQ(TempDir::Read(outside), "private");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{".win.ini.taken1", "win.ini"}));
 }
 
 // A directory that is not there gives the reason, and nothing is written anywhere.
