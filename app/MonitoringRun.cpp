@@ -17,6 +17,7 @@
 #include "platform/HostPath.h"
 #include "platform/Text.h"
 #include "store/RunStoreSteps.h"
+#include "store/RunUndo.h"
 #include "tree/ExcludeFile.h"
 #include "tree/PatternField.h"
 #include "tree/TreeTexts.h"
@@ -159,6 +160,7 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
     } else {
         if (!found.complete) session.skipped.push_back(ReadFailure(session.pattern, found.failure));
         session.rows.clear();
+        session.wineStampRows.clear();
         if (session.idle) {
             if (starting) starting();
             KeepSnapshot(session.working, session.start, session.rows);
@@ -174,6 +176,7 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
             CompareSnapshots(session.working, session.start, session.rows, contentDiffers);
             if (session.rows.empty()) session.notice = Notice::NoChanges;
             session.idle = true;
+            TagWineStampRows(session, paths, services);
             session.stopTime = RunTimeText(services.clock.Now());
             if (!session.closing) CheckSystemFiles(session, paths, services);
             if (options.logAtStop) AppendLogEntry(session, paths, services);

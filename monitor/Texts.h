@@ -243,6 +243,13 @@ struct Texts {
     std::string firstUseLink = J("初めて使うとき");
     std::string rowMenuName = J("行の操作");
 
+    // A Wine registry file that changed only where Wine rewrites it on every start.
+    std::string wineStampsTag = J("Wine が起動するたびに変わる");
+    // The diff window's note: followed by the count and linesSuffix.
+    std::string diffHiddenStamps =
+        J("Wine が起動するたびに書き換える行 (キーの日時と #time=) を表示していません: ");
+    std::string linesSuffix = J(" 行");
+
     // What the excludes of a tree run took out.
     std::string mnuExcluded = J("除外したファイルを表示(&V)...");
     std::string excludedTitle = J("除外したファイル");

@@ -123,6 +123,7 @@ void BringBackRun(Session& session, const RunManifest& run, Snapshot kept) {
     }
     session.notice = Notice::None;
     session.rows.clear();
+    session.wineStampRows.clear();
     KeepSnapshot(kept, session.start, session.rows);
     session.idle = false;
     session.startTime = run.startTime;

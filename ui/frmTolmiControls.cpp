@@ -151,7 +151,7 @@ void frmTolmi::BuildControls() {
     lstStatus_->viewport()->installEventFilter(this);
     lstStatus_->setAccessibleName(FromCp932(T().lstStatusName));
     lstStatus_->setAccessibleDescription(FromCp932(T().lstStatusDescription));
-    rows_ = new StatusListModel(model_.session.rows, lstStatus_);
+    rows_ = new StatusListModel(model_.session.rows, model_.session.wineStampRows, lstStatus_);
     rowDelegate_ = new StatusRowDelegate(lstStatus_);
     lstStatus_->setModel(rows_);
     lstStatus_->setItemDelegate(rowDelegate_);

@@ -23,12 +23,15 @@
 #include "platform/scripted/Scripted.h"
 #include "store/RunStore.h"
 #include "store/RunStoreSteps.h"
+#include "store/ContentChange.h"
 #include "store/RunUndo.h"
 #include "tests/DirectoryReadFault.h"
 #include "tests/Japanese.h"
 #include "tests/TempDir.h"
 #include "tree/PatternField.h"
 #include "tree/TreeTexts.h"
+#include "registry/RegistryDiff.h"
+#include "tests/registry/RecordedRegistry.h"
 
 namespace tolmi {
 namespace {
@@ -520,6 +523,71 @@ TEST(TreeRunTest, AHistoryFieldThatNoLongerParsesIsListedAndRefusedWhenUsed) {
     ASSERT_TRUE(std::holds_alternative<PatternError>(parsed));
     EXPECT_EQ(std::get<PatternError>(parsed).kind, PatternError::Kind::UnmatchedQuote);
     EXPECT_EQ(m.box.shown[0].text, std::get<PatternError>(parsed).Text());
+}
+
+// Wine rewrites its registry files on every start: a file whose only changes are keys'
+// stamps and "#time=" lines carries the tag in the window alone, and its diff hides those
+// lines, saying how many; a file with a real change shows it, its stamps hidden all the same.
+TEST(TreeRunTest, WineRegistryFilesRewrittenOnlyInTheirStampsAreTagged) {
+    using testing::RecordedRegistry;
+    TreeMachine m;
+    FormProgramDirectory(m.model, "C:\\TOLMI");
+    m.model.options.logAtStop = true;
+    m.model.paths.logFileName = "TOLMILOG.TXT";
+    m.model.paths.logFilePath = "C:\\TOLMI\\TOLMILOG.TXT";
+    const std::string field = "c:\\p\\*.reg;drive_c\\**\\*.ini";
+    m.File("c/p/user.reg", RecordedRegistry("user.reg-update.before"));
+    m.File("c/p/userdef.reg", RecordedRegistry("user.reg-regadd.before"));
+    m.File("c/p/drive_c/windows/win.ini");
+    m.Press(field);
+    ASSERT_FALSE(m.session().idle);
+    m.File("c/p/user.reg", RecordedRegistry("user.reg-update.after"), kNew);
+    m.File("c/p/userdef.reg", RecordedRegistry("user.reg-regadd.after"), kNew);
+    m.Press(field);
+    ASSERT_TRUE(m.session().idle);
+    ASSERT_EQ(m.Rows(), (Strings{Updated("userdef.reg"), Updated("user.reg")}));
+    EXPECT_EQ(m.session().wineStampRows, (std::vector<std::size_t>{1}));
+    // Never in the row text, the clipboard or the log.
+    const std::string log = TempDir::Read(m.tmp / ("c/TOLMI/" + m.model.paths.logFileName));
+    EXPECT_NE(log.find("user.reg"), std::string::npos) << log;
+    EXPECT_EQ(log.find(T().wineStampsTag), std::string::npos);
+    for (const std::string& row : m.Rows()) EXPECT_EQ(row.find(T().wineStampsTag), std::string::npos);
+
+    struct Case {
+        std::size_t row;
+        const char* recorded;
+        bool stampsOnly;
+    };
+    for (const Case& c : {Case{1, "user.reg-update", true}, Case{0, "user.reg-regadd", false}}) {
+        const ContentChange change = ChangeOf(m.session(), m.model.paths, m.services, c.row);
+        ASSERT_EQ(change.status, ContentChange::Status::Compared) << c.recorded;
+        EXPECT_EQ(change.wineStampsOnly, c.stampsOnly) << c.recorded;
+        const auto before = registry::WineRegistryFile::Parse(
+            RecordedRegistry(std::string(c.recorded) + ".before"));
+        const auto after = registry::WineRegistryFile::Parse(
+            RecordedRegistry(std::string(c.recorded) + ".after"));
+        EXPECT_EQ(change.hiddenLines, registry::DiffRegistries(before, after).hiddenLines)
+            << c.recorded;
+        // What stays is the key that was added, whole, its own "#time=" line with it.
+        std::vector<std::string> changed;
+        for (const DiffLine& line : change.diff.lines) {
+            if (line.kind == DiffLineKind::Same) continue;
+            changed.push_back(line.bytes);
+            EXPECT_EQ(line.kind, DiffLineKind::Added) << c.recorded << ": " << line.bytes;
+        }
+        if (!c.stampsOnly) {
+            ASSERT_GE(changed.size(), 3u);
+            EXPECT_EQ(changed[0].rfind("[Software\\\\Tolmi Test] ", 0), 0u) << changed[0];
+            EXPECT_EQ(changed[1].rfind("#time=", 0), 0u) << changed[1];
+        }
+        EXPECT_EQ(changed.empty(), c.stampsOnly) << c.recorded;
+        const std::vector<std::string> notes = change.Notes();
+        EXPECT_NE(std::find(notes.begin(), notes.end(),
+                            T().diffHiddenStamps + std::to_string(change.hiddenLines) +
+                                T().linesSuffix),
+                  notes.end())
+            << c.recorded;
+    }
 }
 
 }  // namespace

@@ -301,6 +301,32 @@ class TestFrmTolmi : public QObject {
         QTRY_VERIFY(rig.model.session.idle);
     }
 
+    // The tag of a Wine registry file rewritten only in its stamps stands with the row's
+    // tool tip and its description for screen readers, never in its text.
+    void wineStampsTagIsShownBesideTheRowOnly() {
+        Rig rig;
+        rig.dir.File("c/P/user.reg", "a");
+        rig.dir.File("c/P/system.reg", "b");
+        rig.Load();
+        rig.Type(QString("c:\\p\\*.reg;x\\**\\*.ini"));
+        rig.dir.Dir("c/P/x");
+        rig.Press();
+        QTRY_VERIFY(!rig.model.session.idle);
+        rig.model.session.wineStampRows = {1};
+        QAbstractItemModel* rows = rig.List()->model();
+        QCOMPARE(rows->rowCount(), 2);
+        const QString text = rows->index(1, 0).data().toString();
+        QVERIFY(!text.contains(J("Wine が起動するたびに変わる")));
+        QCOMPARE(rows->index(1, 0).data(Qt::ToolTipRole).toString(),
+                 text + "\n" + J("Wine が起動するたびに変わる"));
+        QCOMPARE(rows->index(1, 0).data(Qt::AccessibleDescriptionRole).toString(),
+                 J("Wine が起動するたびに変わる"));
+        QCOMPARE(rows->index(0, 0).data(Qt::ToolTipRole).toString(),
+                 rows->index(0, 0).data().toString());
+        rig.Press();
+        QTRY_VERIFY(rig.model.session.idle);
+    }
+
     void windowFollowsTheDesign() {
         Rig rig;
         rig.Load();
