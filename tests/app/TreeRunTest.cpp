@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/MainWindowModel.h"
+#include "app/CalibrationExcludes.h"
 #include "app/Environment.h"
 #include "app/MonitoringRun.h"
 #include "app/Settings.h"
@@ -588,6 +589,60 @@ TEST(TreeRunTest, WineRegistryFilesRewrittenOnlyInTheirStampsAreTagged) {
                   notes.end())
             << c.recorded;
     }
+}
+
+// A calibration's rows become ticked candidates: a file its path, three or more rows in one
+// directory that directory. The ticked ones go into exclude.txt under the field's scope, and
+// the next run of the field no longer sees them.
+TEST(TreeRunTest, CalibrationRowsBecomeExcludesKeptUnderTheFieldsScope) {
+    TreeMachine m;
+    const std::string field = "c:\\p\\*.reg;drive_c\\**\\*";
+    m.File("c/p/user.reg");
+    m.File("c/p/drive_c/windows/win.ini");
+    m.File("c/p/drive_c/windows/Temp/a.tmp");
+    m.Press(field);
+    ASSERT_FALSE(m.session().idle);
+    // What a no-op of the launcher changes on its own.
+    m.File("c/p/user.reg", "stamps", kNew);
+    m.File("c/p/drive_c/windows/Temp/b.tmp", "b", kNew);
+    m.File("c/p/drive_c/windows/Temp/c.tmp", "c", kNew);
+    std::filesystem::remove(m.tmp / "c/p/drive_c/windows/Temp/a.tmp");
+    m.Press(field);
+    ASSERT_EQ(m.Rows(), (Strings{Updated("user.reg"), Added("drive_c\\windows\\temp\\c.tmp"),
+                                 Added("drive_c\\windows\\temp\\b.tmp"),
+                                 Deleted("drive_c\\windows\\temp\\a.tmp")}));
+    std::vector<CandidateExclude> candidates = CalibrationCandidates(m.session().rows);
+    ASSERT_EQ(candidates.size(), 2u);
+    EXPECT_EQ(candidates[0].exclude, "user.reg");
+    EXPECT_EQ(candidates[1].exclude, "drive_c\\windows\\temp\\");
+    EXPECT_EQ(candidates[1].rows, 3u);
+    EXPECT_TRUE(candidates[0].ticked && candidates[1].ticked);
+    // The user keeps the registry file watched (installers write there).
+    candidates[0].ticked = false;
+
+    FormProgramDirectory(m.model, "C:\\TOLMI");
+    const std::string excludeFile = m.tmp / "c/TOLMI/exclude.txt";
+    std::string error;
+    ASSERT_TRUE(SaveCalibrationExcludes(excludeFile, m.session().dirPart, candidates, m.files,
+                                        &error))
+        << text::ToUtf8(error);
+    EXPECT_EQ(TempDir::Read(excludeFile), "[c:\\p\\]\r\ndrive_c\\windows\\temp\\\r\n");
+
+    m.Press(field);
+    ASSERT_FALSE(m.session().idle);
+    EXPECT_EQ(m.Rows(), (Strings{"001)\tuser.reg\t" + kNewText,
+                                 "002)\tdrive_c\\windows\\win.ini\t" + kOldText}));
+    ASSERT_EQ(m.session().excluded.size(), 1u);
+    EXPECT_EQ(m.session().excluded[0].name, "drive_c\\windows\\temp\\");
+    m.File("c/p/drive_c/windows/Temp/d.tmp", "d", kNew);
+    m.Press(field);
+    EXPECT_TRUE(m.Rows().empty());
+
+    // Nothing ticked writes nothing.
+    for (CandidateExclude& c : candidates) c.ticked = false;
+    const std::string none = m.tmp / "c/TOLMI/none.txt";
+    EXPECT_TRUE(SaveCalibrationExcludes(none, "c:\\p\\", candidates, m.files));
+    EXPECT_FALSE(std::filesystem::exists(none));
 }
 
 }  // namespace
