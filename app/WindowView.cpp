@@ -69,7 +69,6 @@ std::string LookedIn(const Session& session) {
     return t.lookedInNowhere + found.failure;
 }
 
-// The notices of the status line, in the order they are shown; each is one rule here.
 // How many files the excludes of the last tree walk took out, and how many directories
 // they kept it from reading.
 std::string ExcludedNotice(const Session& session) {
@@ -86,6 +85,7 @@ std::string ExcludedNotice(const Session& session) {
     return notice;
 }
 
+// The notices of the status line, in the order they are shown; each is one rule here.
 std::vector<std::string> StatusNotices(const MainWindowModel& model) {
     std::vector<std::string> notices;
     if (std::string looked = LookedIn(model.session); !looked.empty()) {
