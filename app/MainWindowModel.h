@@ -21,6 +21,15 @@ struct Input {
     std::uint64_t selectedRows = 0;
 };
 
+// The language the windows speak; the log and the clipboard text are always Japanese.
+enum class Language { Japanese, English };
+
+// The user's choice of language, and the one read at load: only a change is written.
+struct LanguageChoice {
+    Language shown = Language::Japanese;
+    Language atLoad = Language::Japanese;
+};
+
 // The main window's outer frame, in twips, and the screen it was placed on.
 struct WindowFrame {
     static constexpr int kClientWidth = 4935;
@@ -48,6 +57,7 @@ struct MainWindowModel {
     Paths paths;
     Input input;
     WindowFrame frame;
+    LanguageChoice language;
 };
 
 }  // namespace tolmi

@@ -153,7 +153,7 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
         // Neither starts nor ends a run; the rows stay, hidden.
         session.notice = Notice::NoFiles;
         if (!session.idle) {
-            services.messageBox.Show(CannotStopMessage(session), mb::kOk + mb::kIconExclamation);
+            services.messageBox.Show(CannotStopMessage(session, T()), mb::kOk + mb::kIconExclamation);
         } else if (found.started && !found.complete) {
             session.skipped.push_back(ReadFailure(session.pattern, found.failure));
         }
@@ -191,8 +191,8 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
     ReportSkippedEntries(session, services);
 }
 
-std::string CannotStopMessage(const Session& session) {
-    return T().cannotStop + "\n" + session.pattern + "\n" + session.working.failure;
+std::string CannotStopMessage(const Session& session, const Texts& texts) {
+    return texts.cannotStop + "\n" + session.pattern + "\n" + session.working.failure;
 }
 
 }  // namespace tolmi

@@ -10,6 +10,8 @@
 
 namespace tolmi {
 
+struct Texts;
+
 // The whole start or stop of a run, choosing by the session's idle flag: the snapshot of
 // `patternText`, then at a start the listing, the start-up files' backups and the run kept
 // in the store, at a stop the report, the start-up files' check, the log entry and the stop
@@ -21,6 +23,7 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
 
 // Why the last press could not stop the run: its directory could not be read, so nothing
 // is known of its files.
-std::string CannotStopMessage(const Session& session);
+// In the words of `texts`: the log keeps the Japanese ones.
+std::string CannotStopMessage(const Session& session, const Texts& texts);
 
 }  // namespace tolmi

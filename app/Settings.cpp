@@ -177,6 +177,23 @@ void ReadStoreSettings(MainWindowModel& model, const Profile& profile) {
         ReadLimit(profile, model, "RunFiles", StoreLimits::kDefaultFiles);
 }
 
+namespace {
+
+constexpr const char* kLanguageKey = "Language";
+
+const char* LanguageCode(Language language) {
+    return language == Language::English ? "en" : "ja";
+}
+
+}  // namespace
+
+void ReadLanguageSetting(MainWindowModel& model, const Profile& profile) {
+    const std::string code = text::Lower(text::TrimRight(profile.GetPrivateProfileString(
+        kTolmiSection, kLanguageKey, "", 8, model.paths.settingsPath)));
+    model.language.shown = code == "en" ? Language::English : Language::Japanese;
+    model.language.atLoad = model.language.shown;
+}
+
 void ReadEditorCommand(MainWindowModel& model, const Profile& profile) {
     std::string command = text::TrimRight(profile.GetPrivateProfileString(
         kTolmiSection, "EditProgCmd", "", kEditorCommandRoom, model.paths.settingsPath));
@@ -254,6 +271,11 @@ SaveResult SaveSettings(const MainWindowModel& model, const Profile& profile) {
     // The run store's switches come last and only once the user changed them, so that a
     // file that never had them stays exactly as it always was. The limits are the user's
     // to edit in the file; the program never writes them.
+    // A key of its own, written only once the user chose another language, so that a file
+    // that never had it stays as it always was.
+    if (model.language.shown != model.language.atLoad)
+        write(kTolmiSection, kLanguageKey, LanguageCode(model.language.shown));
+
     if (firstCopy) {
         if (model.options.keepCopies != model.paths.keepCopiesAtLoad)
             write(kStoreSection, "KeepCopies", Digit(model.options.keepCopies));

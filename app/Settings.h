@@ -17,6 +17,8 @@ void ReadWindowSize(MainWindowModel& model, const Profile& profile);
 // Places again the edges that ReadWindowPosition took from their defaults, from the
 // window's outer size now: the window-manager frame may exist only once the window is shown.
 void PlaceDefaultedEdges(MainWindowModel& model);
+// The language of the windows (Tolmi/Language, "en" or "ja"; anything else is Japanese).
+void ReadLanguageSetting(MainWindowModel& model, const Profile& profile);
 void ReadOptionSettings(MainWindowModel& model, const Profile& profile);
 // Reads the backup switches and extension; a later copy clears the four switches
 // instead. The caller runs ResolveSystemFiles after it for the first copy.

@@ -23,6 +23,8 @@ void LoadStep(MainWindowModel& model, Services& services, WindowHost& window,
 
     FormProgramDirectory(model, inputs.programDirectory);
     ReadWindowPosition(model, services.profile);
+    // Before the window shows: every caption and box from here on speaks its language.
+    ReadLanguageSetting(model, services.profile);
     window.ShowWindow();
     ReadOptionSettings(model, services.profile);
 
@@ -84,7 +86,7 @@ void ClosingStep(MainWindowModel& model, Services& services) {
         // offered at the next start; the log learns now why this session has no report.
         if (!model.session.idle && model.options.logAtStop) {
             AppendUnstoppedLogEntry(model.session, model.paths, services,
-                                    CannotStopMessage(model.session));
+                                    CannotStopMessage(model.session, JapaneseTexts()));
         }
     }
     // The settings were the user's to keep: losing them silently (no writable directory,

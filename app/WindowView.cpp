@@ -189,6 +189,9 @@ WindowView ViewOf(const MainWindowModel& model) {
     view.mnuUndoAll.enabled = RowsToActOn(session) && AnyRowToUndo(session);
     view.mnuSuspend.enabled = !session.idle && session.store.holdsRun && session.store.runSaved;
     view.mnuExcluded.enabled = session.tree && !session.excluded.empty() && !session.busy;
+    view.language = model.language.shown;
+    view.mnuJapanese.checked = view.language == Language::Japanese;
+    view.mnuEnglish.checked = view.language == Language::English;
     return view;
 }
 

@@ -56,6 +56,9 @@ struct WindowView {
     std::array<MenuItemView, kTicks.size()> ticks;
     MenuItemView mnuClip, mnuUndoAll, mnuSuspend;
     MenuItemView mnuExcluded;  // what the excludes of the last tree walk took out
+    // The language the windows speak, and its two choices in the menu.
+    Language language = Language::Japanese;
+    MenuItemView mnuJapanese, mnuEnglish;
     WindowState windowState = WindowState::Normal;
     // The one line below the client area: the notices that stand beside the window's own
     // look, each a rule of its own (StatusLineOf), joined in a fixed order; empty when

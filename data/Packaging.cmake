@@ -25,8 +25,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The windows use a Japanese Gothic font; an editor that is a Windows program needs Wine.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic")
+# The windows use a Japanese Gothic font, and Qt's own words (a line edit's menu) in Japanese
+# are Qt's translations; an editor that is a Windows program needs Wine.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine")
 
 # One package per component. The hook's files in /etc are absolute destinations, which the

@@ -15,8 +15,8 @@ template <typename Body>
 std::string EntryText(const Session& session, const std::string& endTime, Body&& body) {
     std::string text;
     auto line = [&text](std::string_view s) { text.append(s).append("\r\n"); };
-    line(session.startTime + T().logWave + endTime);
-    line(T().logTarget + session.pattern);
+    line(session.startTime + JapaneseTexts().logWave + endTime);
+    line(JapaneseTexts().logTarget + session.pattern);
     body(line);
     line(std::string(kRuleWidth, '-'));
     return text;
@@ -39,7 +39,7 @@ std::string LogEntryText(const Session& session) {
     const StatusRows& rows = session.rows;
     return EntryText(session, session.stopTime, [&rows](auto& line) {
         if (rows.empty()) {
-            line(T().logNoChange);
+            line(JapaneseTexts().logNoChange);
         } else {
             for (std::size_t i = 0; i < rows.size(); ++i) line("  " + rows.Text(i));
         }

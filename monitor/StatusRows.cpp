@@ -19,17 +19,17 @@ std::uint64_t NextGeneration() {
     return ++counter;
 }
 
-const std::string& KindWord(RowKind kind) {
+const std::string& KindWord(RowKind kind, const Texts& texts) {
     switch (kind) {
         case RowKind::Deleted:
-            return T().kindDeleted;
+            return texts.kindDeleted;
         case RowKind::Added:
-            return T().kindAdded;
+            return texts.kindAdded;
         case RowKind::Updated:
         case RowKind::Listing:
             break;
     }
-    return T().kindUpdated;
+    return texts.kindUpdated;
 }
 
 // The rows refer to at most this many snapshots' entries (besides their own); a row of one
@@ -50,18 +50,22 @@ void StatusRows::clear() {
 }
 
 std::string StatusRows::Text(std::size_t i) const {
+    return Text(i, JapaneseTexts());
+}
+
+std::string StatusRows::Text(std::size_t i, const struct Texts& texts) const {
     const Row& row = rows_[i];
     const SnapshotEntry& entry = Entry(i);
     char number[32];
     std::string_view first;
     if (row.marked) {
-        first = T().deletedMark;
+        first = texts.deletedMark;
     } else if (row.kind == RowKind::Listing) {
         int length =
             std::snprintf(number, sizeof number, "%03u)", static_cast<unsigned>(row.position));
         first = std::string_view(number, static_cast<std::size_t>(length));
     } else {
-        first = KindWord(row.kind);
+        first = KindWord(row.kind, texts);
     }
     const std::string time = SnapshotTimeText(entry.Mtime());
     std::string text;

@@ -11,6 +11,7 @@
 namespace tolmi {
 
 struct Snapshot;
+struct Texts;
 
 enum class RowKind : std::uint8_t { Listing, Deleted, Added, Updated };
 
@@ -28,7 +29,10 @@ class StatusRows {
     // The row exactly as shown, logged and copied: "001)" TAB name TAB time for a listing
     // row (four and more digits shown whole), the kind word TAB name TAB time for a report
     // row; once marked, the mark stands in place of the number or the kind word.
+    // Its words are the Japanese ones, as the log and the clipboard need them.
     std::string Text(std::size_t i) const;
+    // The row with the kind words of `texts`, as the window shows it.
+    std::string Text(std::size_t i, const struct Texts& texts) const;
     RowKind Kind(std::size_t i) const { return rows_[i].kind; }
     bool Marked(std::size_t i) const { return rows_[i].marked; }
     // The row's file was acted on (deleted, restored): it shows the mark and offers

@@ -4,13 +4,26 @@
 
 namespace tolmi {
 
-std::string PlatformTexts::J(const char* utf8) {
-    return text::FromUtf8(utf8);
+std::string PlatformTexts::J(const char* utf8) const {
+    return text::FromUtf8(translate_ ? translate_(kPlatformTextsTable, utf8) : std::string(utf8));
 }
 
-const PlatformTexts& PT() {
-    static const PlatformTexts texts;
+namespace {
+
+PlatformTexts& Shown() {
+    static PlatformTexts texts;
     return texts;
+}
+
+}  // namespace
+
+const PlatformTexts& PT() {
+    return Shown();
+}
+
+void TranslatePlatformTexts(TextTranslator translate) {
+    // Assigned in place: the table stays where every reference to it points.
+    Shown() = PlatformTexts(translate);
 }
 
 }  // namespace tolmi

@@ -16,6 +16,7 @@ inline void ReadAsLoadStepDoes(MainWindowModel& model, const FileSystem& fs, con
                                const std::string& programDirectory) {
     FormProgramDirectory(model, programDirectory);
     ReadWindowPosition(model, profile);
+    ReadLanguageSetting(model, profile);
     ReadOptionSettings(model, profile);
     FindWindowsDirectory(model, fs);
     ReadBackupSettings(model, profile);

@@ -10,8 +10,11 @@ set -euo pipefail
 # program a second time, so that it stays free of the warnings either compiler gives; xvfb
 # and libxcb1-dev (for a stand-in window manager) run the windows' placement tests on a real
 # X server; wixl, msitools (msibuild) and nsis (makensis) build the small installers the Wine
-# tests run; libsystemd-dev (found by pkg-config) sends the journal entry of a stopped run.
-packages=(cmake g++ clang make qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev
+# tests run; libsystemd-dev (found by pkg-config) sends the journal entry of a stopped run;
+# qt6-l10n-tools and qt6-tools-dev (lupdate, lrelease and their CMake functions) build the
+# translations, qt6-translations-l10n holds Qt's own (a line edit's menu in Japanese).
+packages=(cmake g++ clang make qt6-base-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev
+          qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev
           libzstd-dev libxxhash-dev libdtl-dev fonts-ipafont-gothic xvfb xauth libxcb1-dev python3
           desktop-file-utils appstream dpkg-dev file man-db liburing-dev xz-utils
           lintian wixl msitools nsis libsystemd-dev pkg-config)

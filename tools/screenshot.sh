@@ -2,7 +2,9 @@
 # Takes the README's screenshots from the real program under a virtual X server:
 # docs/screenshot-running.png during a run started by "/f", docs/screenshot-stopped.png
 # after a stop that found an added, a deleted and an updated file, and
-# docs/screenshot-diff.png, the diff window of the updated WIN.INI.
+# docs/screenshot-diff.png, the diff window of the updated WIN.INI; then the same run once
+# more with the windows in English (tolmi.ini: Language=en), for docs/screenshot-english.png
+# (after the stop) and docs/screenshot-english-diff.png.
 #   tools/screenshot.sh [BUILD_DIR]   (default: build)
 # The program runs from a copy in a temporary directory, on a temporary drive C:, so no
 # settings, log or slot of yours is touched. TOLMI_SCREENSHOT (see ui/ScreenshotScript.h)
@@ -15,45 +17,58 @@ build=${1:-$root/build}
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (apt-get install xvfb)" >&2; exit 2; }
 cmake --build "$build" --target tolmi >/dev/null
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tolmi-shot-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/bin" "$work/runtime" "$work/c/WINDOWS"
-cp "$build/ui/tolmi" "$work/bin/"
-[ -f "$build/ui/tolmi.hlp" ] && cp "$build/ui/tolmi.hlp" "$work/bin/"
-# A portable copy: its settings stay in the temporary directory, not in your data directory.
-: >"$work/bin/tolmi.ini"
-printf '[Drives]\nC=fixed %s/c\n\n[Windows]\nDirectory=C:\\WINDOWS\n' "$work" >"$work/drives.ini"
-
-win="$work/c/WINDOWS"
+top=$(mktemp -d "${TMPDIR:-/tmp}/tolmi-shot-XXXXXX")
+trap 'rm -rf "$top"' EXIT
 stamp=202405011000
-for f in WIN.INI SYSTEM.INI CONTROL.INI PROGMAN.INI WINFILE.INI MSMAIL.INI \
-         "$(printf '\xe8\xa8\xad\xe5\xae\x9a.ini')"; do
-    printf '[x]\r\n' >"$win/$f"
-    touch -t "$stamp" "$win/$f"
-done
 
-# WIN.INI as a Japanese Windows 3.1 had it, before the installer touches it.
-printf '[windows]\r\nload=\r\nrun=\r\nBeep=yes\r\nNullPort=None\r\ndevice=\r\n\r\n[Desktop]\r\nWallpaper=(None)\r\nTileWallpaper=0\r\n\r\n[intl]\r\nsCountry=Japan\r\niCountry=81\r\n' >"$win/WIN.INI"
-touch -t "$stamp" "$win/WIN.INI"
+# One run of the program in $top/$1, with tolmi.ini holding $2; its pictures are
+# $top/$1/shot-*.png.
+take() {
+    local work="$top/$1"
+    mkdir -p "$work/bin" "$work/runtime" "$work/c/WINDOWS"
+    cp "$build/ui/tolmi" "$work/bin/"
+    cp "$build"/ui/tolmi*.hlp "$work/bin/"
+    cp -r "$build/ui/translations" "$work/bin/"
+    # A portable copy: its settings stay in the temporary directory, not in your data directory.
+    printf '%s' "$2" >"$work/bin/tolmi.ini"
+    printf '[Drives]\nC=fixed %s/c\n\n[Windows]\nDirectory=C:\\WINDOWS\n' "$work" >"$work/drives.ini"
 
-shot="$work/shot"
-# What the "installer" does while the program watches.
-(
-    while [ ! -f "$shot-running.png" ]; do sleep 0.1; done
-    rm "$win/MSMAIL.INI"
-    printf '[setup]\r\n' >"$win/SETUP.INI"
-    touch -t 202405011130 "$win/SETUP.INI"
-    printf '[windows]\r\nload=setup.exe\r\nrun=\r\nBeep=yes\r\nNullPort=None\r\ndevice=\r\n\r\n[Desktop]\r\nWallpaper=(None)\r\nTileWallpaper=1\r\n\r\n[intl]\r\nsCountry=Japan\r\niCountry=81\r\n\r\n[Setup]\r\nInstalled=1\r\n' >"$win/WIN.INI"
-    touch -t 202405011131 "$win/WIN.INI"
-    touch "$shot.go"
-) &
+    local win="$work/c/WINDOWS"
+    for f in WIN.INI SYSTEM.INI CONTROL.INI PROGMAN.INI WINFILE.INI MSMAIL.INI \
+             "$(printf '\xe8\xa8\xad\xe5\xae\x9a.ini')"; do
+        printf '[x]\r\n' >"$win/$f"
+        touch -t "$stamp" "$win/$f"
+    done
 
-TOLMI_DRIVES="$work/drives.ini" TOLMI_RUNTIME_DIR="$work/runtime" TOLMI_SCREENSHOT="$shot" \
-    xvfb-run -a -s "-screen 0 1024x768x24" "$work/bin/tolmi" '/f c:\windows\*.ini'
-wait
+    # WIN.INI as a Japanese Windows 3.1 had it, before the installer touches it.
+    printf '[windows]\r\nload=\r\nrun=\r\nBeep=yes\r\nNullPort=None\r\ndevice=\r\n\r\n[Desktop]\r\nWallpaper=(None)\r\nTileWallpaper=0\r\n\r\n[intl]\r\nsCountry=Japan\r\niCountry=81\r\n' >"$win/WIN.INI"
+    touch -t "$stamp" "$win/WIN.INI"
+
+    local shot="$work/shot"
+    # What the "installer" does while the program watches.
+    (
+        while [ ! -f "$shot-running.png" ]; do sleep 0.1; done
+        rm "$win/MSMAIL.INI"
+        printf '[setup]\r\n' >"$win/SETUP.INI"
+        touch -t 202405011130 "$win/SETUP.INI"
+        printf '[windows]\r\nload=setup.exe\r\nrun=\r\nBeep=yes\r\nNullPort=None\r\ndevice=\r\n\r\n[Desktop]\r\nWallpaper=(None)\r\nTileWallpaper=1\r\n\r\n[intl]\r\nsCountry=Japan\r\niCountry=81\r\n\r\n[Setup]\r\nInstalled=1\r\n' >"$win/WIN.INI"
+        touch -t 202405011131 "$win/WIN.INI"
+        touch "$shot.go"
+    ) &
+
+    TOLMI_DRIVES="$work/drives.ini" TOLMI_RUNTIME_DIR="$work/runtime" TOLMI_SCREENSHOT="$shot" \
+        xvfb-run -a -s "-screen 0 1024x768x24" "$work/bin/tolmi" '/f c:\windows\*.ini'
+    wait
+}
+
+take ja ""
+take en $'[Tolmi]\r\nLanguage=en\r\n'
 
 mkdir -p "$root/docs"
-cp "$shot-running.png" "$root/docs/screenshot-running.png"
-cp "$shot-stopped.png" "$root/docs/screenshot-stopped.png"
-cp "$shot-diff.png" "$root/docs/screenshot-diff.png"
-echo "docs/screenshot-running.png docs/screenshot-stopped.png docs/screenshot-diff.png"
+cp "$top/ja/shot-running.png" "$root/docs/screenshot-running.png"
+cp "$top/ja/shot-stopped.png" "$root/docs/screenshot-stopped.png"
+cp "$top/ja/shot-diff.png" "$root/docs/screenshot-diff.png"
+cp "$top/en/shot-stopped.png" "$root/docs/screenshot-english.png"
+cp "$top/en/shot-diff.png" "$root/docs/screenshot-english-diff.png"
+echo "docs/screenshot-running.png docs/screenshot-stopped.png docs/screenshot-diff.png" \
+     "docs/screenshot-english.png docs/screenshot-english-diff.png"

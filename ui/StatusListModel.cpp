@@ -32,6 +32,10 @@ void StatusListModel::Sync() {
     endResetModel();
 }
 
+void StatusListModel::Reword() {
+    if (shown_ > 0) emit dataChanged(index(0), index(static_cast<int>(shown_ - 1)), {Qt::DisplayRole});
+}
+
 int StatusListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(shown_);
 }
@@ -47,9 +51,9 @@ QVariant StatusListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     // The tag belongs to the window alone: the row's text, copied and logged, stays as it is.
     if (role == Qt::ToolTipRole && tagged) {
-        return FromCp932(rows_.Text(row)) + QStringLiteral("\n") + FromCp932(T().wineStampsTag);
+        return FromCp932(rows_.Text(row, T())) + QStringLiteral("\n") + FromCp932(T().wineStampsTag);
     }
-    return FromCp932(rows_.Text(row));
+    return FromCp932(rows_.Text(row, T()));
 }
 
 }  // namespace tolmi

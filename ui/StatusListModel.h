@@ -23,6 +23,8 @@ class StatusListModel final : public QAbstractListModel {
     // Tells the view what changed in the rows since the last call: nothing, the marks
     // (rows redrawn) or the rows themselves (a reset).
     void Sync();
+    // The rows' kind words changed with the language: every shown row is drawn again.
+    void Reword();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -25,8 +25,8 @@ namespace tolmi {
 
 namespace {
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& caption) {
-    auto* button = new QPushButton(FromCp932(caption), parent);
+QPushButton* MakeButton(QWidget* parent, const char* name) {
+    auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     // Enter acts on the button that has the focus, and on 閉じる elsewhere.
     button->setAutoDefault(true);
@@ -35,9 +35,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& ca
 
 }  // namespace
 
-frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent) : QDialog(parent) {
+frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
+    : QDialog(parent), name_(name), change_(change) {
     setObjectName(QStringLiteral("frmDiff"));
-    setWindowTitle(FromCp932(T().diffTitle + name));
     setFont(ProgramFont());
     setSizeGripEnabled(true);
     // The window belongs to the main window but leaves it usable, so that the file can be
@@ -51,10 +51,6 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
     lblNotes_->setWordWrap(true);
     lblNotes_->setTextFormat(Qt::PlainText);
     lblNotes_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QStringList notes;
-    for (const std::string& note : change.Notes()) notes << FromCp932(note);
-    lblNotes_->setText(notes.join(u'\n'));
-    lblNotes_->setVisible(!notes.isEmpty());
     layout->addWidget(lblNotes_);
 
     // Which encoding each side is read in, and a way to read it in the other: a guess can
@@ -63,15 +59,15 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
     if (hasLines) {
         cboOldEncoding_ = MakeEncodingBox("cboOldEncoding", change.diff.oldEncoding);
         cboNewEncoding_ = MakeEncodingBox("cboNewEncoding", change.diff.newEncoding);
-        auto* lblOldEncoding = new QLabel(FromCp932(T().diffEncodingOld), this);
-        auto* lblNewEncoding = new QLabel(FromCp932(T().diffEncodingNew), this);
-        lblOldEncoding->setBuddy(cboOldEncoding_);
-        lblNewEncoding->setBuddy(cboNewEncoding_);
+        lblOldEncoding_ = new QLabel(this);
+        lblNewEncoding_ = new QLabel(this);
+        lblOldEncoding_->setBuddy(cboOldEncoding_);
+        lblNewEncoding_->setBuddy(cboNewEncoding_);
         auto* encodings = new QHBoxLayout;
-        encodings->addWidget(lblOldEncoding);
+        encodings->addWidget(lblOldEncoding_);
         encodings->addWidget(cboOldEncoding_);
         encodings->addSpacing(QFontMetrics(font()).horizontalAdvance(u'0') * 2);
-        encodings->addWidget(lblNewEncoding);
+        encodings->addWidget(lblNewEncoding_);
         encodings->addWidget(cboNewEncoding_);
         encodings->addStretch(1);
         layout->addLayout(encodings);
@@ -132,9 +128,10 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
         lstDiff_->hide();
     }
 
-    cmdEditor_ = MakeButton(this, "cmdEditor", T().diffOpenEditor);
-    cmdUndo_ = MakeButton(this, "cmdUndo", T().diffUndo);
-    cmdClose_ = MakeButton(this, "cmdClose", T().diffClose);
+    cmdEditor_ = MakeButton(this, "cmdEditor");
+    cmdUndo_ = MakeButton(this, "cmdUndo");
+    cmdClose_ = MakeButton(this, "cmdClose");
+    Retranslate();
     cmdClose_->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -177,10 +174,9 @@ frmDiff::~frmDiff() = default;
 QComboBox* frmDiff::MakeEncodingBox(const char* name, TextEncoding chosen) {
     auto* box = new QComboBox(this);
     box->setObjectName(QString::fromLatin1(name));
-    box->addItem(FromCp932(ContentChange::EncodingName(TextEncoding::Cp932)),
-                 static_cast<int>(TextEncoding::Cp932));
-    box->addItem(FromCp932(ContentChange::EncodingName(TextEncoding::Utf8)),
-                 static_cast<int>(TextEncoding::Utf8));
+    // Their names are set by Retranslate().
+    box->addItem(QString(), static_cast<int>(TextEncoding::Cp932));
+    box->addItem(QString(), static_cast<int>(TextEncoding::Utf8));
     box->setCurrentIndex(box->findData(static_cast<int>(chosen)));
     return box;
 }
@@ -190,6 +186,28 @@ void frmDiff::EncodingChosen() {
         return static_cast<TextEncoding>(box->currentData().toInt());
     };
     lines_->SetEncodings(chosen(cboOldEncoding_), chosen(cboNewEncoding_));
+}
+
+void frmDiff::Retranslate() {
+    const Texts& t = T();
+    setWindowTitle(FromCp932(t.diffTitle + name_));
+    QStringList notes;
+    for (const std::string& note : change_.Notes()) notes << FromCp932(note);
+    lblNotes_->setText(notes.join(u'\n'));
+    lblNotes_->setVisible(!notes.isEmpty());
+    for (QComboBox* box : {cboOldEncoding_, cboNewEncoding_}) {
+        if (box == nullptr) continue;
+        for (int i = 0; i < box->count(); ++i) {
+            const auto encoding = static_cast<TextEncoding>(box->itemData(i).toInt());
+            box->setItemText(i, FromCp932(ContentChange::EncodingName(encoding)));
+        }
+    }
+    if (lblOldEncoding_) lblOldEncoding_->setText(FromCp932(t.diffEncodingOld));
+    if (lblNewEncoding_) lblNewEncoding_->setText(FromCp932(t.diffEncodingNew));
+    if (lines_) emit lines_->headerDataChanged(Qt::Horizontal, 0, lines_->columnCount() - 1);
+    cmdEditor_->setText(FromCp932(t.diffOpenEditor));
+    cmdUndo_->setText(FromCp932(t.diffUndo));
+    cmdClose_->setText(FromCp932(t.diffClose));
 }
 
 void frmDiff::SetEditorEnabled(bool enabled) {
@@ -205,6 +223,7 @@ void frmDiff::changeEvent(QEvent* event) {
     // A theme changed while the window is open tints the lines anew.
     if (event->type() == QEvent::PaletteChange && lines_ != nullptr)
         lines_->SetPalette(lstDiff_->palette());
+    if (event->type() == QEvent::LanguageChange) Retranslate();
 }
 
 void frmDiff::showEvent(QShowEvent* event) {

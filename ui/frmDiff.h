@@ -46,10 +46,18 @@ class frmDiff : public QDialog {
     // A combo of the two encodings a side's lines can be read in, at `chosen`.
     QComboBox* MakeEncodingBox(const char* name, TextEncoding chosen);
     void EncodingChosen();
+    // Every caption in the language the windows speak.
+    void Retranslate();
+
+    // The file's name and what changed, kept to say it again in another language.
+    std::string name_;
+    ContentChange change_;
 
     QLabel* lblNotes_;
     QComboBox* cboOldEncoding_ = nullptr;
     QComboBox* cboNewEncoding_ = nullptr;
+    QLabel* lblOldEncoding_ = nullptr;
+    QLabel* lblNewEncoding_ = nullptr;
     QTreeView* lstDiff_;
     DiffLineModel* lines_ = nullptr;
     QPushButton* cmdEditor_;

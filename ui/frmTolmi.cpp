@@ -27,6 +27,7 @@
 #include "platform/qt/QtWindowLook.h"
 #include "store/RunUndo.h"
 #include "ui/PictureBox.h"
+#include "ui/ProgramLanguage.h"
 #include "ui/Pictures.h"
 #include "ui/RowMenu.h"
 #include "ui/StatusListModel.h"
@@ -47,6 +48,7 @@ frmTolmi::frmTolmi(MainWindowModel& model, Services& services, QWidget* parent)
     BuildControls();
     BuildMenus();
     BuildStatusLine();
+    Retranslate();
 
     // The client area of the design at the desktop's font size, between the menu bar and
     // the status line; the window grows from there, never below it.
@@ -140,7 +142,11 @@ void frmTolmi::SyncComboItems(const std::vector<std::string>& items) {
 void frmTolmi::Refresh() {
     const bool wasRefreshing = refreshing_;
     refreshing_ = true;
-    const WindowView view = ViewOf(model_);
+    WindowView view = ViewOf(model_);
+    if (view.language != language_) {
+        FollowLanguage(view.language);
+        view = ViewOf(model_);
+    }
 
     const QString title = WindowTitle(FromCp932(view.title));
     if (windowTitle() != title) setWindowTitle(title);
@@ -194,6 +200,8 @@ void frmTolmi::Refresh() {
     mnuUndoAll_->setEnabled(view.mnuUndoAll.enabled);
     mnuSuspend_->setEnabled(view.mnuSuspend.enabled);
     mnuExcluded_->setEnabled(view.mnuExcluded.enabled);
+    mnuJapanese_->setChecked(view.mnuJapanese.checked);
+    mnuEnglish_->setChecked(view.mnuEnglish.checked);
     diffs_.Sync(model_.session.rows);
 
     if (isVisible()) {
@@ -205,6 +213,17 @@ void frmTolmi::Refresh() {
     }
 
     refreshing_ = wasRefreshing;
+}
+
+void frmTolmi::FollowLanguage(Language language) {
+    language_ = language;
+    // A translation that cannot be loaded leaves the windows in Japanese; the choice is
+    // still the user's, and kept.
+    ProgramLanguage::Apply(language);
+    Retranslate();
+    rowDelegate_->ForgetWidths();
+    rows_->Reword();
+    if (languageChanged_) languageChanged_(ProgramLanguage::Current());
 }
 
 void frmTolmi::RecordFrame() {
@@ -231,6 +250,7 @@ void frmTolmi::closeEvent(QCloseEvent* event) {
 
 void frmTolmi::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) Retranslate();
     if (event->type() != QEvent::WindowStateChange) return;
     const Qt::WindowStates state = windowState();
     model_.frame.windowState = state & Qt::WindowMinimized   ? WindowState::Minimized

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "app/Startup.h"
 #include "app/WindowView.h"
 #include "monitor/Services.h"
+#include "monitor/Texts.h"
 #include "ui/DiffWindows.h"
 
 class QAction;
@@ -47,6 +49,11 @@ class frmTolmi final : public QMainWindow, public WindowHost {
 
     QListView* StatusList() const { return lstStatus_; }
 
+    // Called whenever the windows switch to another language.
+    void OnLanguageChanged(std::function<void(Language)> changed) {
+        languageChanged_ = std::move(changed);
+    }
+
     // The diff window of report row `row`, when that row offers one; opened, or brought
     // to the front when it is open already. nullptr otherwise.
     frmDiff* ShowRowChange(int row);
@@ -70,7 +77,12 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     void ResizeClient(QSize client);
     void ShowPictures(Picture shown);
     void BuildMenus();
-    QAction* AddTick(QMenu* menu, const std::string& caption, const char* name, Tick tick);
+    // A caption of the text tables, read again whenever the language changes.
+    using Caption = std::string Texts::*;
+    QAction* AddTick(QMenu* menu, Caption caption, const char* name, Tick tick);
+    void Retranslate();
+    // Switches the windows' language when the view asks for another one than last applied.
+    void FollowLanguage(Language language);
     void RecordFrame();
     void SyncComboItems(const std::vector<std::string>& items);
     // The list's context menu at `globalPos`, for the selected row.
@@ -103,12 +115,24 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     struct TickAction {
         QAction* action;
         Tick tick;
+        Caption caption;
     };
     std::vector<TickAction> ticks_;
     QAction* mnuClip_ = nullptr;
     QAction* mnuUndoAll_ = nullptr;
     QAction* mnuSuspend_ = nullptr;
     QAction* mnuExcluded_ = nullptr;
+    QMenu* mnuOption_ = nullptr;
+    QMenu* mnuHelp_ = nullptr;
+    QMenu* mnuLanguage_ = nullptr;
+    QAction* mnuEditor_ = nullptr;
+    QAction* mnuJapanese_ = nullptr;
+    QAction* mnuEnglish_ = nullptr;
+    QAction* mnuContents_ = nullptr;
+    QAction* mnuVerInfo_ = nullptr;
+    // The language last applied, and what to do once it changed (the help document).
+    Language language_ = Language::Japanese;
+    std::function<void(Language)> languageChanged_;
 
     DiffWindows diffs_;
 

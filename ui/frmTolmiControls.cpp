@@ -119,7 +119,6 @@ void frmTolmi::BuildControls() {
     lblFile_ = new QLabel(client);
     lblFile_->setObjectName(QStringLiteral("lblFile"));
     lblFile_->setGeometry(Design(kLblFile));
-    lblFile_->setText(FromCp932(T().lblFile));
     lblFile_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     cboSchDir_ = new QComboBox(client);
@@ -149,8 +148,6 @@ void frmTolmi::BuildControls() {
     lstStatus_->installEventFilter(this);
     // A right click reaches the rows' area, the menu key the list itself.
     lstStatus_->viewport()->installEventFilter(this);
-    lstStatus_->setAccessibleName(FromCp932(T().lstStatusName));
-    lstStatus_->setAccessibleDescription(FromCp932(T().lstStatusDescription));
     rows_ = new StatusListModel(model_.session.rows, model_.session.wineStampRows, lstStatus_);
     rowDelegate_ = new StatusRowDelegate(lstStatus_);
     lstStatus_->setModel(rows_);
@@ -171,13 +168,11 @@ void frmTolmi::BuildControls() {
     cmdDel_ = new QPushButton(client);
     cmdDel_->setObjectName(QStringLiteral("cmdDel"));
     cmdDel_->setGeometry(Design(kCmdDel));
-    cmdDel_->setText(FromCp932(T().cmdDel));
 
     imgOnOff_ = new PictureBox(client);
     imgOnOff_->setObjectName(QStringLiteral("imgOnOff"));
     imgOnOff_->setGeometry(Design(kImgOnOff));
     // A screen reader hears the state the picture shows; Refresh() keeps it current.
-    imgOnOff_->setAccessibleName(FromCp932(T().imgOnOffName));
 
     // The two picture holders of the design; never shown.
     imgOn_ = new QLabel(client);
@@ -269,35 +264,35 @@ void frmTolmi::BuildStatusLine() {
     });
 }
 
-QAction* frmTolmi::AddTick(QMenu* menu, const std::string& caption, const char* name, Tick tick) {
-    QAction* action = menu->addAction(FromCp932(caption));
+QAction* frmTolmi::AddTick(QMenu* menu, Caption caption, const char* name, Tick tick) {
+    QAction* action = menu->addAction(FromCp932(T().*caption));
     action->setObjectName(QString::fromLatin1(name));
     action->setCheckable(true);
     connect(action, &QAction::triggered, this,
             [this, tick] { Run([&] { ToggleTick(model_, tick); }); });
-    ticks_.push_back({action, tick});
+    ticks_.push_back({action, tick, caption});
     return action;
 }
 
 void frmTolmi::BuildMenus() {
-    QMenu* option = menuBar()->addMenu(FromCp932(T().mnuOption));
+    QMenu* option = mnuOption_ = menuBar()->addMenu(QString());
     option->setObjectName(QStringLiteral("mnuOption"));
-    AddTick(option, T().mnuIcon, "mnuIcon", Tick::Icon);
-    AddTick(option, T().mnuLog, "mnuLog", Tick::Log);
+    AddTick(option, &Texts::mnuIcon, "mnuIcon", Tick::Icon);
+    AddTick(option, &Texts::mnuLog, "mnuLog", Tick::Log);
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB1"));
-    mnuClip_ = option->addAction(FromCp932(T().mnuClip));
+    mnuClip_ = option->addAction(QString());
     mnuClip_->setObjectName(QStringLiteral("mnuClip"));
     mnuClip_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     mnuClip_->setShortcutContext(Qt::WindowShortcut);
     connect(mnuClip_, &QAction::triggered, this,
             [this] { Run([&] { CopyToClipboard(model_, services_); }); });
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB2"));
-    AddTick(option, T().mnuBkupConfig, "mnuBkupConfig", Tick::BkupConfig);
-    AddTick(option, T().mnuBkupAutoexec, "mnuBkupAutoexec", Tick::BkupAutoexec);
-    AddTick(option, T().mnuBkupWinIni, "mnuBkupWinIni", Tick::BkupWinIni);
-    AddTick(option, T().mnuBkupSystemIni, "mnuBkupSystemIni", Tick::BkupSystemIni);
+    AddTick(option, &Texts::mnuBkupConfig, "mnuBkupConfig", Tick::BkupConfig);
+    AddTick(option, &Texts::mnuBkupAutoexec, "mnuBkupAutoexec", Tick::BkupAutoexec);
+    AddTick(option, &Texts::mnuBkupWinIni, "mnuBkupWinIni", Tick::BkupWinIni);
+    AddTick(option, &Texts::mnuBkupSystemIni, "mnuBkupSystemIni", Tick::BkupSystemIni);
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB3"));
-    QAction* editor = option->addAction(FromCp932(T().mnuEditor));
+    QAction* editor = mnuEditor_ = option->addAction(QString());
     editor->setObjectName(QStringLiteral("mnuEditor"));
     connect(editor, &QAction::triggered, this, [this] {
         Run([&] {
@@ -305,10 +300,23 @@ void frmTolmi::BuildMenus() {
             dialog.exec();
         });
     });
+    // The two languages, each in its own words.
+    mnuLanguage_ = option->addMenu(QString());
+    mnuLanguage_->setObjectName(QStringLiteral("mnuLanguage"));
+    mnuLanguage_->menuAction()->setObjectName(QStringLiteral("mnuLanguage"));
+    for (Language language : {Language::Japanese, Language::English}) {
+        QAction* choice = mnuLanguage_->addAction(QString());
+        choice->setObjectName(language == Language::Japanese ? QStringLiteral("mnuJapanese")
+                                                             : QStringLiteral("mnuEnglish"));
+        choice->setCheckable(true);
+        connect(choice, &QAction::triggered, this,
+                [this, language] { Run([&] { model_.language.shown = language; }); });
+        (language == Language::Japanese ? mnuJapanese_ : mnuEnglish_) = choice;
+    }
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB4"));
-    AddTick(option, T().mnuKeepCopies, "mnuKeepCopies", Tick::KeepCopies);
-    AddTick(option, T().mnuCompareContent, "mnuCompareContent", Tick::CompareContent);
-    mnuUndoAll_ = option->addAction(FromCp932(T().mnuUndoAll));
+    AddTick(option, &Texts::mnuKeepCopies, "mnuKeepCopies", Tick::KeepCopies);
+    AddTick(option, &Texts::mnuCompareContent, "mnuCompareContent", Tick::CompareContent);
+    mnuUndoAll_ = option->addAction(QString());
     mnuUndoAll_->setObjectName(QStringLiteral("mnuUndoAll"));
     connect(mnuUndoAll_, &QAction::triggered, this,
             [this] { Run([&] { UndoRun(model_, services_); }); });
@@ -323,7 +331,7 @@ void frmTolmi::BuildMenus() {
         });
     });
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB5"));
-    mnuSuspend_ = option->addAction(FromCp932(T().mnuSuspend));
+    mnuSuspend_ = option->addAction(QString());
     mnuSuspend_->setObjectName(QStringLiteral("mnuSuspend"));
     connect(mnuSuspend_, &QAction::triggered, this, [this] {
         bool closing = false;
@@ -331,15 +339,15 @@ void frmTolmi::BuildMenus() {
         if (closing) close();
     });
 
-    QMenu* help = menuBar()->addMenu(FromCp932(T().mnuHelp));
+    QMenu* help = mnuHelp_ = menuBar()->addMenu(QString());
     help->setObjectName(QStringLiteral("mnuHelp"));
-    QAction* contents = help->addAction(FromCp932(T().mnuContents));
+    QAction* contents = mnuContents_ = help->addAction(QString());
     contents->setObjectName(QStringLiteral("mnuContents"));
     contents->setShortcut(QKeySequence(Qt::Key_F1));
     contents->setShortcutContext(Qt::WindowShortcut);
     connect(contents, &QAction::triggered, this, [this] { Run([&] { HelpContents(services_); }); });
     help->addSeparator()->setObjectName(QStringLiteral("mnuSB"));
-    QAction* about = help->addAction(FromCp932(T().mnuVerInfo));
+    QAction* about = mnuVerInfo_ = help->addAction(QString());
     about->setObjectName(QStringLiteral("mnuVerInfo"));
     connect(about, &QAction::triggered, this, [this] { Run([&] { AboutMessage(services_); }); });
 
@@ -351,6 +359,35 @@ void frmTolmi::BuildMenus() {
     quit->setShortcutContext(Qt::WindowShortcut);
     connect(quit, &QAction::triggered, this, &QWidget::close);
     addAction(quit);
+}
+
+// The fixed captions, in the language the windows speak: set once built and again whenever
+// the language changes. The captions that follow the model are Refresh()'s.
+void frmTolmi::Retranslate() {
+    const Texts& t = T();
+    lblFile_->setText(FromCp932(t.lblFile));
+    lstStatus_->setAccessibleName(FromCp932(t.lstStatusName));
+    lstStatus_->setAccessibleDescription(FromCp932(t.lstStatusDescription));
+    cmdDel_->setText(FromCp932(t.cmdDel));
+    imgOnOff_->setAccessibleName(FromCp932(t.imgOnOffName));
+    imgOn_->setAccessibleName(FromCp932(t.imgOnName));
+    imgOn_->setAccessibleDescription(FromCp932(t.imgOnDescription));
+    imgOff_->setAccessibleName(FromCp932(t.imgOffName));
+    imgOff_->setAccessibleDescription(FromCp932(t.imgOffDescription));
+
+    mnuOption_->setTitle(FromCp932(t.mnuOption));
+    for (const TickAction& tick : ticks_) tick.action->setText(FromCp932(t.*tick.caption));
+    mnuClip_->setText(FromCp932(t.mnuClip));
+    mnuEditor_->setText(FromCp932(t.mnuEditor));
+    mnuLanguage_->setTitle(FromCp932(t.mnuLanguage));
+    mnuJapanese_->setText(FromCp932(t.languageJapanese));
+    mnuEnglish_->setText(FromCp932(t.languageEnglish));
+    mnuUndoAll_->setText(FromCp932(t.mnuUndoAll));
+    mnuExcluded_->setText(FromCp932(t.mnuExcluded));
+    mnuSuspend_->setText(FromCp932(t.mnuSuspend));
+    mnuHelp_->setTitle(FromCp932(t.mnuHelp));
+    mnuContents_->setText(FromCp932(t.mnuContents));
+    mnuVerInfo_->setText(FromCp932(t.mnuVerInfo));
 }
 
 }  // namespace tolmi

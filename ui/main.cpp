@@ -30,6 +30,7 @@
 #include "store/RunStore.h"
 #include "ui/Pictures.h"
 #include "ui/PlatformStartGuard.h"
+#include "ui/ProgramLanguage.h"
 #include "ui/ScreenshotScript.h"
 #include "ui/TerminationSignals.h"
 #include "ui/frmTolmi.h"
@@ -116,6 +117,9 @@ int main(int argc, char** argv) {
     // The program's own files are reached in exactly this directory, whatever its DOS form.
     fs.SetProgramDirectory(programDir, hostProgramDir);
     QtHelpViewer help(QtHelpViewer::FindHelpFile(executableDir));
+    // Japanese until the settings say otherwise; Qt's own words in Japanese too.
+    ProgramLanguage::FindTranslations(executableDir);
+    ProgramLanguage::Apply(Language::Japanese);
 
     Services services{fs, profile, messageBox, clipboard, help, pointer, yield, launcher, clock};
     // The run store beside the settings and the backups; it belongs to the first copy.
@@ -127,6 +131,10 @@ int main(int argc, char** argv) {
 
     frmTolmi main(model, services);
     window = &main;
+    main.OnLanguageChanged([&help, &executableDir](Language language) {
+        help.UseFile(
+            QtHelpViewer::FindHelpFile(executableDir, ProgramLanguage::HelpFileName(language)));
+    });
     ScreenshotScript screenshots(main);
     main.Load(inputs);
     // Closed while the load step let events run: the last window is gone already, so the

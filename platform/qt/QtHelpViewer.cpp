@@ -24,7 +24,6 @@ namespace tolmi {
 
 namespace {
 
-constexpr const char* kHelpFileName = "tolmi.hlp";
 constexpr std::string_view kMarker = "#topic ";
 
 bool IsRegularFile(const std::string& hostPath) {
@@ -32,7 +31,7 @@ bool IsRegularFile(const std::string& hostPath) {
     return ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string Join(const std::string& dir, const char* name) {
+std::string Join(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
@@ -49,19 +48,28 @@ QtHelpViewer::~QtHelpViewer() {
     if (window_) delete window_.data();
 }
 
-std::string QtHelpViewer::FindHelpFile(const std::string& executableDir) {
-    std::string beside = Join(executableDir, kHelpFileName);
+void QtHelpViewer::UseFile(std::string helpFileHostPath) {
+    path_ = std::move(helpFileHostPath);
+    if (window_) {
+        window_->setWindowTitle(FromCp932(PT().helpTitle));
+        if (window_->isVisible() && current_) ShowTopic(*current_);
+    }
+}
+
+std::string QtHelpViewer::FindHelpFile(const std::string& executableDir,
+                                       const std::string& fileName) {
+    std::string beside = Join(executableDir, fileName);
     if (IsRegularFile(beside)) return beside;
     // An installed tree: bin/tolmi and share/tolmi/tolmi.hlp under one prefix.
     // Joined as bytes: a directory name that is not UTF-8 must not be lost in a QString.
     const std::string installed =
-        (std::filesystem::path(Join(executableDir, "../share/tolmi")) / kHelpFileName)
+        (std::filesystem::path(Join(executableDir, "../share/tolmi")) / fileName)
             .lexically_normal()
             .string();
     if (IsRegularFile(installed)) return installed;
     // $XDG_DATA_HOME, then $XDG_DATA_DIRS, each with a "tolmi" directory.
     const QString data = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                                QStringLiteral("tolmi/") + kHelpFileName);
+                                                QStringLiteral("tolmi/") + QString::fromStdString(fileName));
     if (!data.isEmpty() && IsRegularFile(data.toStdString())) return data.toStdString();
     return beside;
 }
@@ -170,7 +178,8 @@ QTextBrowser* QtHelpViewer::EnsureWindow() {
 }
 
 void QtHelpViewer::ReportMissingFile() {
-    QString text = FromCp932(PT().helpMissing) + QString::fromUtf8(kHelpFileName) +
+    const std::string name = std::filesystem::path(path_).filename().string();
+    QString text = FromCp932(PT().helpMissing) + QString::fromStdString(name) +
                    FromCp932(PT().helpMissingRest) + "\n" + QString::fromUtf8(path_);
     // A headless run (TOLMI_AUTO_ANSWER=1, as for every other box) must not wait on it.
     if (const char* v = std::getenv("TOLMI_AUTO_ANSWER"); v && std::string_view(v) == "1") {

@@ -46,11 +46,17 @@ class QtHelpViewer final : public HelpViewer {
 
     void WinHelp(int command, unsigned long data) override;
 
+    // Another help document from the next request on (the one of another language); an
+    // open help window shows the same topic of it at once.
+    void UseFile(std::string helpFileHostPath);
+
     // tolmi.hlp beside the executable, else in ../share/tolmi relative to it (an installed
     // tree), else in the "tolmi" directory of the XDG data directories (the per-user one
     // first); when it is in none, the place beside the executable, so the viewer's
     // message names that.
-    static std::string FindHelpFile(const std::string& executableDir);
+    // `fileName` names the document of another language (tolmi-en.hlp).
+    static std::string FindHelpFile(const std::string& executableDir,
+                                    const std::string& fileName = "tolmi.hlp");
 
     static HelpDocument Parse(const std::string& utf8);
 

@@ -194,6 +194,44 @@ TEST_F(SettingsTest, StoreSettingsWrittenOnlyOnceChanged) {
     }
 }
 
+// The windows' language: a key of its own, read leniently and written only once changed,
+// also by a later copy (it is no setting of the first copy's files).
+TEST_F(SettingsTest, LanguageWrittenOnlyOnceChanged) {
+    MainWindowModel model = Load();
+    EXPECT_EQ(model.language.shown, Language::Japanese);
+    EXPECT_TRUE(ViewOf(model).mnuJapanese.checked && !ViewOf(model).mnuEnglish.checked);
+    model.language.shown = Language::English;
+    model.language.shown = Language::Japanese;
+    SaveSettings(model, profile);
+    EXPECT_EQ(Value("Tolmi", "Language"), kMissing);
+
+    model.language.shown = Language::English;
+    SaveSettings(model, profile);
+    EXPECT_EQ(Value("Tolmi", "Language"), "en");
+    model = Load(2);
+    EXPECT_EQ(model.language.shown, Language::English);
+    EXPECT_TRUE(ViewOf(model).mnuEnglish.checked && !ViewOf(model).mnuJapanese.checked);
+    model.language.shown = Language::Japanese;
+    SaveSettings(model, profile);
+    EXPECT_EQ(Value("Tolmi", "Language"), "ja");
+
+    const struct {
+        const char* value;
+        Language read;
+    } values[] = {
+        {"en", Language::English}, {"EN ", Language::English}, {"ja", Language::Japanese},
+        {"fr", Language::Japanese}, {"", Language::Japanese},   {"english", Language::Japanese},
+    };
+    for (const auto& v : values) {
+        WriteIni("[Tolmi]\r\nLanguage="s + v.value + "\r\n");
+        model = Load();
+        EXPECT_EQ(model.language.shown, v.read) << v.value;
+        // Unchanged, the key stays exactly as the user wrote it.
+        SaveSettings(model, profile);
+        EXPECT_EQ(Value("Tolmi", "Language"), text::TrimRight(v.value)) << v.value;
+    }
+}
+
 // A later copy keeps no copies: the two switches are greyed and unticked, [Store] is
 // neither read nor written.
 TEST_F(SettingsTest, LaterCopiesLeaveTheStoreSettings) {

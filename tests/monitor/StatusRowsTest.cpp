@@ -26,6 +26,25 @@ Snapshot Files(const std::string& dir, const std::vector<std::string>& hostNames
     return s;
 }
 
+// The shown texts in another language change what the window shows of a row, never the row
+// as the log and the clipboard take it.
+TEST(StatusRowsTest, ARowsOwnTextStaysJapaneseWhateverTheWindowSpeaks) {
+    StatusRows rows;
+    rows.Append(RowKind::Added, 0, "a.txt", 0, "/x/a.txt");
+    rows.Append(RowKind::Deleted, 0, "b.txt", 0, "/x/b.txt");
+    const std::vector<std::string> japanese = rows.Texts();
+    TranslateTexts([](const char*, const char* utf8) {
+        return std::string(utf8) == "追加" ? std::string("added") : std::string(utf8);
+    });
+    EXPECT_EQ(rows.Texts(), japanese);
+    EXPECT_EQ(rows.Text(0), japanese[0]);
+    EXPECT_EQ(rows.Text(0, T()).substr(0, 6), "added\t");
+    EXPECT_EQ(rows.Text(1, T()), japanese[1]);  // no translation: the Japanese word
+    EXPECT_EQ(JapaneseTexts().kindAdded, rows.Text(0, JapaneseTexts()).substr(0, 4));
+    TranslateTexts(nullptr);
+    EXPECT_EQ(rows.Text(0, T()), japanese[0]);
+}
+
 TEST(StatusRowsTest, ListingNumbersHaveAtLeastThreeDigits) {
     struct Case {
         std::size_t position;

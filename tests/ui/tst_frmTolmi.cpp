@@ -389,6 +389,7 @@ class TestFrmTolmi : public QObject {
                                      "mnuBkupSystemIni",
                                      "-",
                                      "mnuEditor",
+                                     "mnuLanguage",
                                      "-",
                                      "mnuKeepCopies",
                                      "mnuCompareContent",
@@ -500,7 +501,7 @@ class TestFrmTolmi : public QObject {
                 expected << menu->actions().at(i)->text().remove('&');
             }
         }
-        QCOMPARE(names.size(), 17);  // two menus, fifteen items
+        QCOMPARE(names.size(), 18);  // three menus, fifteen items
         QCOMPARE(names, expected);
         QVERIFY(names.contains(J("監視中はアイコン(I)")) && names.contains(J("目次(C)")));
     }

@@ -53,6 +53,8 @@ const QString kId = QStringLiteral(TOLMI_APP_ID);
 QStringList ExpectedFiles() {
     QStringList files{"bin/tolmi",
                       "share/tolmi/tolmi.hlp",
+                      "share/tolmi/tolmi-en.hlp",
+                      "share/tolmi/translations/tolmi_en.qm",
                       "share/applications/" + kId + ".desktop",
                       "share/metainfo/" + kId + ".metainfo.xml",
                       "share/man/man1/tolmi.1.gz",
