@@ -165,7 +165,8 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
             if (starting) starting();
             KeepSnapshot(session.working, session.start, session.rows);
             session.idle = false;
-            session.startTime = RunTimeText(services.clock.Now());
+            session.startSeconds = services.clock.Now();
+            session.startTime = RunTimeText(session.startSeconds);
             BackupSystemFiles(session, options, paths, services);
             KeepRunInStore(session, options, paths, services, progress);
             // Every change of the start is complete before pending events run.
@@ -177,7 +178,8 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
             if (session.rows.empty()) session.notice = Notice::NoChanges;
             session.idle = true;
             TagWineStampRows(session, paths, services);
-            session.stopTime = RunTimeText(services.clock.Now());
+            session.stopSeconds = services.clock.Now();
+            session.stopTime = RunTimeText(session.stopSeconds);
             if (!session.closing) CheckSystemFiles(session, paths, services);
             if (options.logAtStop) AppendLogEntry(session, paths, services);
             // Only now has the stop done all it has to: a program ended while a start-up file is

@@ -12,11 +12,14 @@ constexpr std::size_t kRuleWidth = 78;
 
 // One entry: its time line, its pattern line, the lines `body` adds, its closing rule.
 template <typename Body>
-std::string EntryText(const Session& session, const std::string& endTime, Body&& body) {
+std::string EntryText(std::string_view startTime, std::string_view endTime,
+                      std::string_view pattern, Body&& body) {
     std::string text;
     auto line = [&text](std::string_view s) { text.append(s).append("\r\n"); };
-    line(session.startTime + JapaneseTexts().logWave + endTime);
-    line(JapaneseTexts().logTarget + session.pattern);
+    text.append(startTime).append(JapaneseTexts().logWave);
+    line(endTime);
+    text.append(JapaneseTexts().logTarget);
+    line(pattern);
     body(line);
     line(std::string(kRuleWidth, '-'));
     return text;
@@ -35,15 +38,22 @@ void Append(const Paths& paths, Services& services, const std::string& entry) {
 
 }  // namespace
 
-std::string LogEntryText(const Session& session) {
-    const StatusRows& rows = session.rows;
-    return EntryText(session, session.stopTime, [&rows](auto& line) {
-        if (rows.empty()) {
+std::string LogEntryText(std::string_view startTime, std::string_view stopTime,
+                         std::string_view pattern, std::size_t rowCount,
+                         const std::function<std::string(std::size_t)>& rowText) {
+    return EntryText(startTime, stopTime, pattern, [&](auto& line) {
+        if (rowCount == 0) {
             line(JapaneseTexts().logNoChange);
         } else {
-            for (std::size_t i = 0; i < rows.size(); ++i) line("  " + rows.Text(i));
+            for (std::size_t i = 0; i < rowCount; ++i) line("  " + rowText(i));
         }
     });
+}
+
+std::string LogEntryText(const Session& session) {
+    const StatusRows& rows = session.rows;
+    return LogEntryText(session.startTime, session.stopTime, session.pattern, rows.size(),
+                        [&rows](std::size_t i) { return rows.Text(i); });
 }
 
 std::string UnstoppedLogEntryText(const Session& session, const std::string& closeTime,
@@ -53,7 +63,8 @@ std::string UnstoppedLogEntryText(const Session& session, const std::string& clo
     for (char& c : reason) {
         if (c == '\n') c = ' ';
     }
-    return EntryText(session, closeTime, [&reason](auto& line) { line("  " + reason); });
+    return EntryText(session.startTime, closeTime, session.pattern,
+                     [&reason](auto& line) { line("  " + reason); });
 }
 
 void AppendLogEntry(const Session& session, const Paths& paths, Services& services) {

@@ -1,14 +1,24 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "monitor/Services.h"
 #include "monitor/Session.h"
 
 namespace tolmi {
 
-// One log entry exactly as appended, every line ended by CR LF; the report's rows are
-// formed straight into it.
+// One log entry exactly as appended, every line ended by CR LF: the run's two time texts, its
+// pattern, and `rowCount` rows, each formed by `rowText` straight into the entry. Every
+// writer of an entry (the log, a report printed or exported as the log has it) goes
+// through here.
+std::string LogEntryText(std::string_view startTime, std::string_view stopTime,
+                         std::string_view pattern, std::size_t rowCount,
+                         const std::function<std::string(std::size_t)>& rowText);
+
+// The entry of the session's run as it stands.
 std::string LogEntryText(const Session& session);
 
 // The entry of a run the closing could not stop: the close time in place of the stop time,

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,10 @@ struct Session {
     Snapshot start;
     std::string startTime;
     std::string stopTime;              // empty until the first stop
+    // The same two moments in full, seconds since the epoch, for what is kept and exported
+    // beyond the texts; 0 until set.
+    std::int64_t startSeconds = 0;
+    std::int64_t stopSeconds = 0;
     std::vector<std::string> skipped;  // what the last snapshot could not read
     Notice notice = Notice::None;
     Progress progress = Progress::None;

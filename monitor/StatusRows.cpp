@@ -19,6 +19,12 @@ std::uint64_t NextGeneration() {
     return ++counter;
 }
 
+// The rows refer to at most this many snapshots' entries (besides their own); a row of one
+// more keeps its own copy of its entry.
+constexpr std::size_t kMostSources = std::numeric_limits<std::uint8_t>::max() - 1;
+
+}  // namespace
+
 const std::string& KindWord(RowKind kind, const Texts& texts) {
     switch (kind) {
         case RowKind::Deleted:
@@ -32,11 +38,7 @@ const std::string& KindWord(RowKind kind, const Texts& texts) {
     return texts.kindUpdated;
 }
 
-// The rows refer to at most this many snapshots' entries (besides their own); a row of one
-// more keeps its own copy of its entry.
-constexpr std::size_t kMostSources = std::numeric_limits<std::uint8_t>::max() - 1;
-
-}  // namespace
+const std::string& KindWord(RowKind kind) { return KindWord(kind, JapaneseTexts()); }
 
 void StatusRows::Changed(bool rows) {
     generation_ = NextGeneration();

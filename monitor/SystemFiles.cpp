@@ -95,22 +95,24 @@ void CheckSystemFiles(const Session& session, const Paths& paths, Services& serv
     }
 }
 
-void CompareSystemFile(const SystemFileBackup& record, const std::string& savedStamp,
-                       const std::string& editorCommand, Services& services) {
-    if (savedStamp.empty()) return;
-    const FileSystem& fs = services.fs;
+SystemFileChange CheckSystemFile(const SystemFileBackup& record, const std::string& savedStamp,
+                                 const FileSystem& fs) {
+    SystemFileChange change;
+    if (savedStamp.empty()) return change;
 
     // A system file that is gone has no line to open an editor at, and its copy is still
     // on disk for the user; there is nothing to ask.
     std::optional<FileStamp> stamp = fs.Stamp(record.path);
-    if (!stamp) return;
-    if (SystemFileStamp(*stamp) == savedStamp) return;
+    if (!stamp) return change;
+    if (SystemFileStamp(*stamp) == savedStamp) return change;
 
     // The file did change. If either side cannot be read (the copy was removed, a read
     // error) no line can be named, but keeping quiet would lose the change.
-    auto cannotCompare = [&](const std::string& unreadable, const std::string& why) {
-        services.messageBox.Show(record.path + T().cannotCompare + "\n" + unreadable + "\n" + why,
-                                 mb::kOk + mb::kIconExclamation);
+    auto cannotCompare = [&change](const std::string& unreadable, const std::string& why) {
+        change.state = SystemFileChange::State::CannotCompare;
+        change.unreadable = unreadable;
+        change.why = why;
+        return change;
     };
     std::string error;
     std::optional<LineReader> current = fs.OpenLines(record.path, &error);
@@ -123,14 +125,29 @@ void CompareSystemFile(const SystemFileBackup& record, const std::string& savedS
         if (current->Failed()) return cannotCompare(record.path, current->Error());
         return cannotCompare(record.backupPath, copy->Error());
     }
-    if (*line == 0) return;
-    std::string number = std::to_string(*line);
+    if (*line == 0) return change;
+    change.state = SystemFileChange::State::Differs;
+    change.line = *line;
+    return change;
+}
+
+void CompareSystemFile(const SystemFileBackup& record, const std::string& savedStamp,
+                       const std::string& editorCommand, Services& services) {
+    const SystemFileChange change = CheckSystemFile(record, savedStamp, services.fs);
+    if (change.state == SystemFileChange::State::CannotCompare) {
+        services.messageBox.Show(
+            record.path + T().cannotCompare + "\n" + change.unreadable + "\n" + change.why,
+            mb::kOk + mb::kIconExclamation);
+        return;
+    }
+    if (change.state != SystemFileChange::State::Differs) return;
+    std::string number = std::to_string(change.line);
 
     std::string message =
         record.path + T().changedAt + " " + number + T().changedAtSuffix + "\n" + T().openEditor;
     if (services.messageBox.Show(message, mb::kYesNo + mb::kIconQuestion) != mb::kIdYes) return;
 
-    LaunchEditor(editorCommand, *line, EditorArgument(fs, record.path), services);
+    LaunchEditor(editorCommand, change.line, EditorArgument(services.fs, record.path), services);
 }
 
 }  // namespace tolmi

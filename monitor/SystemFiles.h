@@ -20,6 +20,24 @@ void BackupSystemFiles(Session& session, const Options& options, const Paths& pa
 // At stop: compare the four records in order, whatever the switches are now.
 void CheckSystemFiles(const Session& session, const Paths& paths, Services& services);
 
+// What the stop finds of one start-up file against its backup.
+struct SystemFileChange {
+    enum class State {
+        Unchanged,      // not backed up this run, gone, or the same lines as its copy
+        Differs,        // `line` is the first line that differs
+        CannotCompare,  // it changed, but `unreadable` could not be read: `why`
+    };
+    State state = State::Unchanged;
+    std::uint64_t line = 0;
+    std::string unreadable;  // CP932
+    std::string why;         // CP932
+};
+
+// The comparison of a system file whose backup was made with `savedStamp` (nothing to
+// compare when empty) with that backup, asking nothing.
+SystemFileChange CheckSystemFile(const SystemFileBackup& record, const std::string& savedStamp,
+                                 const FileSystem& fs);
+
 // Finds the first differing line of a changed system file, whose backup was made with
 // `savedStamp` (nothing to compare when empty), and offers to open the editor.
 void CompareSystemFile(const SystemFileBackup& record, const std::string& savedStamp,

@@ -1,6 +1,7 @@
 #include "platform/TimeText.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 namespace tolmi {
@@ -56,6 +57,24 @@ std::string RunTimeText(std::int64_t secondsSinceEpoch) {
     TwoDigits(buf + 11, tm.tm_hour);
     TwoDigits(buf + 14, tm.tm_min);
     return std::string(buf, sizeof buf);
+}
+
+std::string IsoTimeText(std::int64_t secondsSinceEpoch) {
+    std::time_t t = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm tm{};
+    // A moment the host cannot break down is written in UTC from the epoch, as above.
+    if (!localtime_r(&t, &tm)) {
+        t = 0;
+        gmtime_r(&t, &tm);
+    }
+    const long offset = tm.tm_gmtoff;
+    // No zone is a day away from UTC.
+    const int minutes = static_cast<int>((offset < 0 ? -offset : offset) / 60 % (24 * 60));
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d",
+                  tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                  tm.tm_sec, offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return buf;
 }
 
 double Clock::Elapsed() const {

@@ -11,6 +11,10 @@ std::string SnapshotTimeText(std::int64_t secondsSinceEpoch);
 // "mm/dd(ddd) hh:nn" with the English weekday abbreviation, local time.
 std::string RunTimeText(std::int64_t secondsSinceEpoch);
 
+// "yyyy-mm-ddThh:nn:ss+hh:nn", ISO 8601 in local time with its offset from UTC, for what
+// other programs read.
+std::string IsoTimeText(std::int64_t secondsSinceEpoch);
+
 // The current moment; a fixed or scripted one in tests.
 class Clock {
 public:

@@ -1,11 +1,11 @@
 #include "store/ContentDiff.h"
 
 #include <algorithm>
-#include <dtl/dtl.hpp>
-#include <unordered_map>
+#include <optional>
 
 #include "platform/Text.h"
 #include "platform/TextValidity.h"
+#include "store/LineDiff.h"
 
 namespace tolmi {
 
@@ -76,116 +76,6 @@ std::size_t EditorLine(const std::vector<DiffLine>& lines, std::size_t row, std:
     return std::min(before + 1, std::max<std::size_t>(newCount, 1));
 }
 
-// The edit that turns one sequence of line numbers into the other: for each step the old
-// index (or -1) and the new index (or -1).
-struct Step {
-    std::ptrdiff_t oldIndex;
-    std::ptrdiff_t newIndex;
-};
-
-// Counts the line comparisons the library makes. Once the budget is spent it answers
-// "equal" to every one, so the library runs to its end at once; that result is thrown away.
-// The library has no other way to be stopped, and an exception would leak its work arrays.
-class BudgetedCompare : public dtl::Compare<std::uint32_t> {
-  public:
-    BudgetedCompare() = default;
-    explicit BudgetedCompare(std::uint64_t* left) : left_(left) {}
-    bool impl(const std::uint32_t& a, const std::uint32_t& b) const override {
-        if (*left_ == 0) return true;
-        --*left_;
-        return a == b;
-    }
-
-  private:
-    std::uint64_t* left_ = nullptr;
-};
-
-// Line diff of the middle parts that differ, by the library's O(NP) algorithm on line ids.
-// Lines found on one side only can never be matched and are left out before the library
-// sees the rest; they come back as removals and additions in their places. This keeps a
-// rewritten file as quick as a file with one changed line.
-bool DiffMiddle(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
-                std::size_t idCount, std::uint64_t maxComparisons, std::vector<Step>& steps) {
-    std::vector<unsigned char> inA(idCount, 0);
-    std::vector<unsigned char> inB(idCount, 0);
-    for (std::uint32_t id : a) inA[id] = 1;
-    for (std::uint32_t id : b) inB[id] = 1;
-    std::vector<std::uint32_t> ra;
-    std::vector<std::uint32_t> rb;
-    std::vector<std::size_t> mapA;
-    std::vector<std::size_t> mapB;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (inB[a[i]]) {
-            ra.push_back(a[i]);
-            mapA.push_back(i);
-        }
-    }
-    for (std::size_t j = 0; j < b.size(); ++j) {
-        if (inA[b[j]]) {
-            rb.push_back(b[j]);
-            mapB.push_back(j);
-        }
-    }
-    std::size_t ia = 0;
-    std::size_t ib = 0;
-    auto removeUpTo = [&](std::size_t end) {
-        for (; ia < end; ++ia) steps.push_back({static_cast<std::ptrdiff_t>(ia), -1});
-    };
-    auto addUpTo = [&](std::size_t end) {
-        for (; ib < end; ++ib) steps.push_back({-1, static_cast<std::ptrdiff_t>(ib)});
-    };
-    if (!ra.empty() && !rb.empty()) {
-        std::uint64_t left = maxComparisons;
-        dtl::Diff<std::uint32_t, std::vector<std::uint32_t>, BudgetedCompare> diff(
-            ra, rb, BudgetedCompare(&left));
-        diff.compose();
-        if (left == 0) return false;
-        // The script is walked in order rather than by the indices it carries: the library
-        // numbers them wrongly once a long diff has made it start over part-way.
-        std::size_t ka = 0;
-        std::size_t kb = 0;
-        for (const auto& [id, info] : diff.getSes().getSequence()) {
-            (void)id;
-            const bool takesA = info.type != dtl::SES_ADD;
-            const bool takesB = info.type != dtl::SES_DELETE;
-            if ((takesA && ka == ra.size()) || (takesB && kb == rb.size())) return false;
-            if (info.type == dtl::SES_COMMON) {
-                const std::size_t ta = mapA[ka++];
-                const std::size_t tb = mapB[kb++];
-                removeUpTo(ta);
-                addUpTo(tb);
-                steps.push_back({static_cast<std::ptrdiff_t>(ta), static_cast<std::ptrdiff_t>(tb)});
-                ia = ta + 1;
-                ib = tb + 1;
-            } else if (info.type == dtl::SES_DELETE) {
-                removeUpTo(mapA[ka++] + 1);
-            } else {
-                addUpTo(mapB[kb++] + 1);
-            }
-        }
-        if (ka != ra.size() || kb != rb.size()) return false;
-    }
-    removeUpTo(a.size());
-    addUpTo(b.size());
-    return true;
-}
-
-// Within every run of changes, the removed lines first and then the added ones, as a reader
-// of a diff expects them.
-void RemovalsFirst(std::vector<Step>& steps) {
-    auto isChange = [](const Step& s) { return s.oldIndex < 0 || s.newIndex < 0; };
-    auto it = steps.begin();
-    while (it != steps.end()) {
-        if (!isChange(*it)) {
-            ++it;
-            continue;
-        }
-        auto end = std::find_if_not(it, steps.end(), isChange);
-        std::stable_partition(it, end, [](const Step& s) { return s.newIndex < 0; });
-        it = end;
-    }
-}
-
 constexpr char32_t kReplacement = 0xFFFD;
 // Keys of bytes that are no character lie above every Unicode code point.
 constexpr std::uint32_t kNoCharacter = 0x110000;
@@ -217,17 +107,6 @@ char32_t FirstCodePoint(std::string_view utf8) {
     for (std::size_t k = 1; k < length && k < utf8.size(); ++k)
         c = (c << 6) | (static_cast<unsigned char>(utf8[k]) & 0x3F);
     return c;
-}
-
-// The bytes of the UTF-8 character `s` starts with, 0 when it starts with none.
-std::size_t Utf8Length(std::string_view s) {
-    const auto lead = static_cast<unsigned char>(s[0]);
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 0;
-    if (length == 0 || length > s.size() || !text::IsValidUtf8(s.substr(0, length))) return 0;
-    return length;
 }
 
 // The bytes of the code page 932 character `s` starts with: two for a lead byte with its
@@ -307,7 +186,7 @@ std::vector<TextCharacter> ContentDiff::Characters(std::string_view bytes, TextE
         if (c >= 0x80) {
             const std::size_t length = encoding == TextEncoding::Cp932
                                            ? Cp932Length(bytes.substr(i))
-                                           : Utf8Length(bytes.substr(i));
+                                           : text::Utf8CharLength(bytes, i);
             const std::string_view one = bytes.substr(i, std::max<std::size_t>(length, 1));
             std::string utf8;
             bool exact = length != 0;
@@ -342,7 +221,7 @@ InlineChange ContentDiff::CompareCharacters(const std::vector<TextCharacter>& be
     for (const TextCharacter& c : after) b.push_back(c.key);
 
     // The edit that turns one line into the other, common head and tail included.
-    std::vector<Step> steps;
+    std::vector<LineStep> steps;
     std::size_t head = 0;
     const std::size_t shorter = std::min(a.size(), b.size());
     while (head < shorter && a[head] == b[head]) ++head;
@@ -355,22 +234,13 @@ InlineChange ContentDiff::CompareCharacters(const std::vector<TextCharacter>& be
     const std::vector<std::uint32_t> midB(b.begin() + static_cast<std::ptrdiff_t>(head),
                                           b.end() - static_cast<std::ptrdiff_t>(tail));
     if (!midA.empty() && !midB.empty()) {
-        std::uint64_t left = maxComparisons;
-        dtl::Diff<std::uint32_t, std::vector<std::uint32_t>, BudgetedCompare> diff(
-            midA, midB, BudgetedCompare(&left));
-        diff.compose();
-        if (left == 0) return {};
-        std::size_t ka = 0;
-        std::size_t kb = 0;
-        for (const auto& [id, info] : diff.getSes().getSequence()) {
-            (void)id;
-            const bool takesA = info.type != dtl::SES_ADD;
-            const bool takesB = info.type != dtl::SES_DELETE;
-            if ((takesA && ka == midA.size()) || (takesB && kb == midB.size())) return {};
-            steps.push_back({takesA ? static_cast<std::ptrdiff_t>(head + ka++) : -1,
-                             takesB ? static_cast<std::ptrdiff_t>(head + kb++) : -1});
+        const std::optional<std::vector<LineStep>> script = DiffIds(midA, midB, maxComparisons);
+        if (!script) return {};
+        const auto shift = static_cast<std::ptrdiff_t>(head);
+        for (const LineStep& s : *script) {
+            steps.push_back({s.oldIndex < 0 ? -1 : s.oldIndex + shift,
+                             s.newIndex < 0 ? -1 : s.newIndex + shift});
         }
-        if (ka != midA.size() || kb != midB.size()) return {};
     } else {
         for (std::size_t i = 0; i < midA.size(); ++i)
             steps.push_back({static_cast<std::ptrdiff_t>(head + i), -1});
@@ -454,56 +324,29 @@ ContentDiff ContentDiff::Compare(std::string_view before, std::string_view after
         return d;
     }
 
-    // Lines as numbers, so the diff compares integers, never strings.
-    std::unordered_map<std::string_view, std::uint32_t> ids;
-    ids.reserve(a.lines.size() + b.lines.size());
-    auto idsOf = [&ids](const std::vector<std::string_view>& lines) {
-        std::vector<std::uint32_t> out;
-        out.reserve(lines.size());
-        for (std::string_view line : lines) {
-            auto [it, added] = ids.emplace(line, static_cast<std::uint32_t>(ids.size()));
-            out.push_back(it->second);
-        }
-        return out;
-    };
-    const std::vector<std::uint32_t> oldIds = idsOf(a.lines);
-    const std::vector<std::uint32_t> newIds = idsOf(b.lines);
-
-    // Most changes leave the head and the tail of a file as they were.
-    const std::size_t shorter = std::min(oldIds.size(), newIds.size());
-    std::size_t head = 0;
-    while (head < shorter && oldIds[head] == newIds[head]) ++head;
-    std::size_t tail = 0;
-    while (tail < shorter - head &&
-           oldIds[oldIds.size() - 1 - tail] == newIds[newIds.size() - 1 - tail]) {
-        ++tail;
-    }
-    const std::vector<std::uint32_t> midA(oldIds.begin() + static_cast<std::ptrdiff_t>(head),
-                                          oldIds.end() - static_cast<std::ptrdiff_t>(tail));
-    const std::vector<std::uint32_t> midB(newIds.begin() + static_cast<std::ptrdiff_t>(head),
-                                          newIds.end() - static_cast<std::ptrdiff_t>(tail));
-    std::vector<Step> steps;
-    if (!DiffMiddle(midA, midB, ids.size(), maxComparisons, steps)) {
+    const std::optional<std::vector<LineStep>> steps = DiffLines(a.lines, b.lines, maxComparisons);
+    if (!steps) {
         d.kind = Kind::TooLarge;
         return d;
     }
-    RemovalsFirst(steps);
 
     d.kind = Kind::Lines;
-    d.lines.reserve(head + steps.size() + tail);
-    for (std::size_t i = 0; i < head; ++i) d.lines.push_back(SameLine(a, b, i, i));
+    d.lines.reserve(steps->size());
     bool found = false;
-    for (const Step& s : steps) {
+    for (const LineStep& s : *steps) {
         DiffLine line;
-        if (s.oldIndex >= 0) line.oldLine = head + static_cast<std::size_t>(s.oldIndex) + 1;
-        if (s.newIndex >= 0) line.newLine = head + static_cast<std::size_t>(s.newIndex) + 1;
-        if (line.oldLine) line.oldEnd = a.ends[line.oldLine - 1];
-        if (line.newLine) line.newEnd = b.ends[line.newLine - 1];
-        if (s.newIndex < 0) {
+        if (s.oldIndex >= 0 && s.newIndex >= 0) {
+            line = SameLine(a, b, static_cast<std::size_t>(s.oldIndex),
+                            static_cast<std::size_t>(s.newIndex));
+        } else if (s.newIndex < 0) {
             line.kind = DiffLineKind::Removed;
+            line.oldLine = static_cast<std::size_t>(s.oldIndex) + 1;
+            line.oldEnd = a.ends[line.oldLine - 1];
             line.bytes = a.lines[line.oldLine - 1];
         } else {
-            line.kind = s.oldIndex < 0 ? DiffLineKind::Added : DiffLineKind::Same;
+            line.kind = DiffLineKind::Added;
+            line.newLine = static_cast<std::size_t>(s.newIndex) + 1;
+            line.newEnd = b.ends[line.newLine - 1];
             line.bytes = b.lines[line.newLine - 1];
         }
         if (!found && line.kind != DiffLineKind::Same) {
@@ -511,11 +354,6 @@ ContentDiff ContentDiff::Compare(std::string_view before, std::string_view after
             d.firstChangeRow = d.lines.size();
         }
         d.lines.push_back(std::move(line));
-    }
-    for (std::size_t k = tail; k > 0; --k) {
-        const std::size_t i = a.lines.size() - k;
-        const std::size_t j = b.lines.size() - k;
-        d.lines.push_back(SameLine(a, b, i, j));
     }
     PairChanges(d.lines);
     d.firstChangeLine = EditorLine(d.lines, d.firstChangeRow, b.lines.size());

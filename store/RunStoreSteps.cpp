@@ -98,12 +98,11 @@ RunPlace PlaceOf(const RunManifest& run, const Snapshot& start, const FileSystem
     return place;
 }
 
-RunManifest RunOf(const Session& session, const Options& options, const Paths& paths,
-                  const Services& services) {
+RunManifest RunOf(const Session& session, const Options& options, const Paths& paths) {
     RunManifest run;
     run.pattern = session.pattern;
     run.startTime = session.startTime;
-    run.startSeconds = services.clock.Now();
+    run.startSeconds = session.startSeconds;
     run.backupStamps = session.backupStamps;
     run.limits = paths.storeLimits;
     run.limits.enabled = options.keepCopies;
@@ -127,6 +126,7 @@ void BringBackRun(Session& session, const RunManifest& run, Snapshot kept) {
     KeepSnapshot(kept, session.start, session.rows);
     session.idle = false;
     session.startTime = run.startTime;
+    session.startSeconds = run.startSeconds;
     session.backupStamps = run.backupStamps;
 }
 
@@ -167,7 +167,7 @@ void KeepRunInStore(Session& session, const Options& options, const Paths& paths
     RunStore* store = FirstCopyStore(session, paths, services);
     if (store == nullptr) return;
 
-    RunManifest run = RunOf(session, options, paths, services);
+    RunManifest run = RunOf(session, options, paths);
     StoreBegin begun =
         store->Begin(std::move(run), session.start, [&progress] { progress.Saving(); });
     progress.Done();

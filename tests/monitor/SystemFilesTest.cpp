@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "monitor/RunReport.h"
 #include "monitor/SystemFiles.h"
 #include "monitor/Texts.h"
 #include "platform/HostLauncher.h"
@@ -560,6 +561,37 @@ TEST_F(SystemFilesTest, RealLaunchPassesTheHostPathAsOneArgument) {
     EXPECT_FALSE(std::filesystem::exists(tmp / "pwned"));
     EXPECT_FALSE(std::filesystem::exists(tmp / (dir + "/pwned")));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "pwned"));
+}
+
+// What the report keeps of the start-up files: found by the same comparison as the question,
+// without asking anything.
+TEST_F(SystemFilesTest, TheReportNamesEachChangedFileWithItsFirstDifferingLine) {
+    Write("c/config.sys", "FILES=30\r\nBUFFERS=20\r\n");
+    Write("c/autoexec.bat", "PATH C:\\\r\n");
+    Write("c/windows/win.ini", "[windows]\r\n");
+    Write("c/windows/system.ini", "[boot]\r\n");
+    Tick(true, true, true, true);
+    BackupSystemFiles(model.session, model.options, model.paths, services);
+
+    Write("c/config.sys", "FILES=30\r\nBUFFERS=40\r\n", kLaterTime);  // line 2
+    Write("c/windows/win.ini", "[windows]\r\n", kLaterTime);             // time alone
+    Write("c/windows/system.ini", "[boot]\r\nx\r\n", kLaterTime);
+    std::filesystem::remove(tmp / "c/tolmi/system.BAK");                // cannot be compared
+
+    const std::vector<StartupFileChange> changes =
+        StartupFileChanges(model.session, model.paths, fs);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].file, "C:\\config.sys");
+    EXPECT_EQ(changes[0].line, 2u);
+    EXPECT_EQ(changes[0].problem, "");
+    EXPECT_EQ(changes[1].file, "C:\\WINDOWS\\system.ini");
+    EXPECT_EQ(changes[1].line, 0u);
+    EXPECT_EQ(changes[1].problem.rfind("C:\\TOLMI\\system.BAK: ", 0), 0u) << changes[1].problem;
+    EXPECT_TRUE(box.shown.empty());
+
+    // A later copy of the program, which backs up nothing, has nothing to report.
+    Session later;
+    EXPECT_TRUE(StartupFileChanges(later, model.paths, fs).empty());
 }
 
 // An editor that Wine gives up on at once (here a stand-in wine that fails as the real one

@@ -1,0 +1,105 @@
+#include "monitor/ComparisonExport.h"
+
+#include "monitor/JsonWriter.h"
+#include "monitor/ReportJson.h"
+#include "monitor/ReportText.h"
+#include "monitor/ReportTexts.h"
+#include "monitor/Texts.h"
+#include "platform/Text.h"
+
+namespace tolmi {
+
+namespace {
+
+std::string RunLine(const std::string& label, const RunReport& r) {
+    return label + r.startTime + JapaneseTexts().logWave + r.stopTime + "  " + r.field;
+}
+
+}  // namespace
+
+std::string ComparisonText(const ReportComparison& comparison, const RunReport& a,
+                           const RunReport& b) {
+    const ReportTexts& t = RT();
+    std::string cp932;
+    auto line = [&cp932](const std::string& s) { cp932.append(s).append("\r\n"); };
+    line(RunLine(t.runA, a));
+    line(RunLine(t.runB, b));
+    if (comparison.refused) {
+        line(RefusalText(a, b));
+        return Utf8Lines(cp932);
+    }
+    for (const std::string& warning : WarningTexts(comparison, a, b)) line(warning);
+    std::string body;
+    for (const ComparisonLine& l : comparison.lines) {
+        std::string s = "\t";
+        if (l.a) s = KindWord(a.rows[*l.a].kind) + "\t" + a.rows[*l.a].time;
+        s += "\t" + l.name + "\t";
+        if (l.b)
+            s += KindWord(b.rows[*l.b].kind) + "\t" + b.rows[*l.b].time;
+        else
+            s += "\t";
+        // The codes are UTF-8 already; the rest of the line is CP932.
+        body += CodeMark(l.code) + ("\t" + Utf8Lines(s + "\r\n"));
+    }
+    std::string out = Utf8Lines(cp932) + body;
+    if (comparison.lines.empty()) out += text::ToUtf8(t.noDifference) + "\n";
+    if (!comparison.excludeCandidates.empty()) {
+        std::string candidates;
+        auto add = [&candidates](const std::string& s) { candidates.append(s).append("\r\n"); };
+        add(t.excludeCandidates);
+        for (const std::string& name : comparison.excludeCandidates) add("  " + name);
+        out += Utf8Lines(candidates);
+    }
+    return out;
+}
+
+std::string ComparisonJson(const ReportComparison& comparison, const RunReport& a,
+                           const RunReport& b) {
+    JsonWriter json;
+    json.BeginObject();
+    json.Key("format").Utf8("tolmi-comparison");
+    json.Key("version").Number(kReportJsonVersion);
+    json.Key("a").BeginObject();
+    WriteRunHeader(json, a);
+    json.EndObject();
+    json.Key("b").BeginObject();
+    WriteRunHeader(json, b);
+    json.EndObject();
+    json.Key("refused").Bool(comparison.refused);
+    json.Key("warnings").BeginArray();
+    if (comparison.refused) {
+        json.Cp932(RefusalText(a, b));
+    } else {
+        for (const std::string& warning : WarningTexts(comparison, a, b)) json.Cp932(warning);
+    }
+    json.EndArray();
+    auto side = [&json](const RunReport& r, const std::optional<std::size_t>& row) {
+        if (!row) {
+            json.Null();
+            return;
+        }
+        const ReportRow& x = r.rows[*row];
+        json.BeginObject();
+        json.Key("kind").Utf8(KindName(x.kind));
+        json.Key("time").Utf8(x.time);
+        json.Key("mtime_ns").Number(x.mtimeNs);
+        json.EndObject();
+    };
+    json.Key("lines").BeginArray();
+    for (const ComparisonLine& l : comparison.lines) {
+        json.BeginObject();
+        json.Key("code").Utf8(CodeMark(l.code));
+        json.Key("name").Cp932(l.name);
+        json.Key("a");
+        side(a, l.a);
+        json.Key("b");
+        side(b, l.b);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("exclude_candidates").Cp932Array(comparison.excludeCandidates);
+    json.EndObject();
+    return json.Text();
+}
+
+}  // namespace tolmi

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "monitor/ReportComparison.h"
+#include "monitor/RunReport.h"
+
+namespace tolmi {
+
+// A comparison of two runs as text (UTF-8, LF): the two runs, the warnings, then a line per
+// name, tab-separated: the code, run A's kind and time, the name, run B's kind and time
+// (empty for a run without the name), and the exclude candidates.
+std::string ComparisonText(const ReportComparison& comparison, const RunReport& a,
+                           const RunReport& b);
+
+// The same as one JSON object (UTF-8), beside a report's object: "format"
+// "tolmi-comparison", "version", "a" and "b" (which run), "refused", "warnings", "lines"
+// ("code", "name", and per run its "kind", "time" and "mtime_ns", or null),
+// "exclude_candidates".
+std::string ComparisonJson(const ReportComparison& comparison, const RunReport& a,
+                           const RunReport& b);
+
+}  // namespace tolmi

@@ -1,0 +1,114 @@
+#include "monitor/RunReport.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "monitor/Snapshot.h"
+#include "monitor/SystemFiles.h"
+#include "platform/TimeText.h"
+
+namespace tolmi {
+
+namespace {
+
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+// Whether the start listed the file of an updated row with the time it shows now: the
+// content comparison found it, not its time.
+bool SameTimeAtStart(const Snapshot& start, const std::string& name, std::int64_t mtime) {
+    const SnapshotEntries& entries = start.entries;
+    auto lo = std::lower_bound(
+        entries.begin(), entries.end(), name,
+        [](const SnapshotEntry& e, const std::string& n) { return CompareNames(e.Name(), n) > 0; });
+    for (auto it = lo; it != entries.end() && it->Name() == name; ++it) {
+        if (SnapshotTimeText(it->Mtime()) == SnapshotTimeText(mtime)) return true;
+    }
+    return false;
+}
+
+void AppendAll(std::vector<std::string>& to, const std::vector<std::string>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+}  // namespace
+
+std::vector<std::string> ReportRow::Tags() const {
+    std::vector<std::string> tags;
+    if (done) tags.emplace_back("done");
+    if (contentOnly) tags.emplace_back("content");
+    if (!exactName) tags.emplace_back("substitute");
+    return tags;
+}
+
+std::string RunReport::RelativePath(const ReportRow& row) const {
+    if (!hostDir.empty() && row.hostPath.size() > hostDir.size() &&
+        row.hostPath.compare(0, hostDir.size(), hostDir) == 0) {
+        std::size_t from = hostDir.size();
+        if (hostDir.back() != '/') {
+            if (row.hostPath[from] != '/') return row.hostPath.substr(row.hostPath.rfind('/') + 1);
+            ++from;
+        }
+        return row.hostPath.substr(from);
+    }
+    const std::size_t slash = row.hostPath.rfind('/');
+    return slash == std::string::npos ? row.hostPath : row.hostPath.substr(slash + 1);
+}
+
+RunReport ReportOf(const Session& session, std::vector<StartupFileChange> sysfiles) {
+    RunReport report;
+    report.field = session.pattern;
+    report.dirPart = session.dirPart;
+    report.hostDir =
+        !session.working.hostDir.empty() ? session.working.hostDir : session.start.hostDir;
+    report.startTime = session.startTime;
+    report.stopTime = session.stopTime;
+    report.startSeconds = session.startSeconds;
+    report.stopSeconds = session.stopSeconds;
+    const StatusRows& rows = session.rows;
+    report.rows.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows.Kind(i) == RowKind::Listing) continue;
+        const SnapshotEntry& entry = rows.Entry(i);
+        ReportRow row;
+        row.kind = rows.Kind(i);
+        row.done = rows.Marked(i);
+        row.exactName = entry.ExactName();
+        row.text = rows.Text(i);
+        row.name = std::string(entry.Name());
+        row.time = SnapshotTimeText(entry.Mtime());
+        row.mtimeNs = entry.Mtime() * kNanosecondsPerSecond;
+        row.hostPath = rows.HostPath(i);
+        row.contentOnly =
+            row.kind == RowKind::Updated && SameTimeAtStart(session.start, row.name, entry.Mtime());
+        report.rows.push_back(std::move(row));
+    }
+    report.sysfiles = std::move(sysfiles);
+    AppendAll(report.unreadable, session.start.skipped);
+    AppendAll(report.unreadable, session.working.skipped);
+    for (const Snapshot* walk : {&session.start, &session.working}) {
+        if (!walk->complete) report.incomplete.push_back(walk->failure);
+    }
+    return report;
+}
+
+std::vector<StartupFileChange> StartupFileChanges(const Session& session, const Paths& paths,
+                                                  const FileSystem& fs) {
+    std::vector<StartupFileChange> changes;
+    for (std::size_t i = 0; i < paths.systemFiles.size(); ++i) {
+        const SystemFileBackup& record = paths.systemFiles[i];
+        const SystemFileChange change = CheckSystemFile(record, session.backupStamps[i], fs);
+        switch (change.state) {
+            case SystemFileChange::State::Unchanged:
+                break;
+            case SystemFileChange::State::Differs:
+                changes.push_back({record.path, change.line, {}});
+                break;
+            case SystemFileChange::State::CannotCompare:
+                changes.push_back({record.path, 0, change.unreadable + ": " + change.why});
+                break;
+        }
+    }
+    return changes;
+}
+
+}  // namespace tolmi
