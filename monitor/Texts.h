@@ -93,10 +93,6 @@ struct Texts {
     // The state the idle picture shows.
     Text imgOnOffIdle =
         J("監視していません。クリックすると前回の監視中止時刻を表示します。");
-    Text imgOnName = J("監視中の絵");
-    Text imgOnDescription = J("青い帽子の下で目を見開いたオレンジ色の顔: 監視中");
-    Text imgOffName = J("待機中の絵");
-    Text imgOffDescription = J("帽子を目深にかぶったオレンジ色の顔: 監視していません");
     Text lstStatusName = J("ファイルの一覧");
     Text lstStatusDescription =
         J("監視中は開始時にパターンに合ったファイル、中止後は削除・追加・更新されたファイル");

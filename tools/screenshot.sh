@@ -4,7 +4,9 @@
 # after a stop that found an added, a deleted and an updated file, and
 # docs/screenshot-diff.png, the diff window of the updated WIN.INI; then the same run once
 # more with the windows in English (tolmi.ini: Language=en), for docs/screenshot-english.png
-# (after the stop) and docs/screenshot-english-diff.png.
+# (after the stop) and docs/screenshot-english-diff.png; under a dark theme, for
+# docs/screenshot-dark.png and docs/screenshot-dark-diff.png; and on a screen of pixel ratio 2
+# (QT_SCALE_FACTOR=2), for docs/screenshot-ratio2.png.
 #   tools/screenshot.sh [BUILD_DIR]   (default: build)
 # The program runs from a copy in a temporary directory, on a temporary drive C:, so no
 # settings, log or slot of yours is touched. TOLMI_SCREENSHOT (see ui/ScreenshotScript.h)
@@ -21,16 +23,18 @@ top=$(mktemp -d "${TMPDIR:-/tmp}/tolmi-shot-XXXXXX")
 trap 'rm -rf "$top"' EXIT
 stamp=202405011000
 
-# One run of the program in $top/$1, with tolmi.ini holding $2; its pictures are
-# $top/$1/shot-*.png.
+# One run of the program in $top/$1, with tolmi.ini holding $2 and the rest of the arguments
+# in its environment; its pictures are $top/$1/shot-*.png.
 take() {
     local work="$top/$1"
+    local settings="$2"
+    shift 2
     mkdir -p "$work/bin" "$work/runtime" "$work/c/WINDOWS"
     cp "$build/ui/tolmi" "$work/bin/"
     cp "$build"/ui/tolmi*.hlp "$work/bin/"
     cp -r "$build/ui/translations" "$work/bin/"
     # A portable copy: its settings stay in the temporary directory, not in your data directory.
-    printf '%s' "$2" >"$work/bin/tolmi.ini"
+    printf '%s' "$settings" >"$work/bin/tolmi.ini"
     printf '[Drives]\nC=fixed %s/c\n\n[Windows]\nDirectory=C:\\WINDOWS\n' "$work" >"$work/drives.ini"
 
     local win="$work/c/WINDOWS"
@@ -56,13 +60,16 @@ take() {
         touch "$shot.go"
     ) &
 
-    TOLMI_DRIVES="$work/drives.ini" TOLMI_RUNTIME_DIR="$work/runtime" TOLMI_SCREENSHOT="$shot" \
-        xvfb-run -a -s "-screen 0 1024x768x24" "$work/bin/tolmi" '/f c:\windows\*.ini'
+    env "$@" TOLMI_DRIVES="$work/drives.ini" TOLMI_RUNTIME_DIR="$work/runtime" \
+        TOLMI_SCREENSHOT="$shot" \
+        xvfb-run -a -s "-screen 0 2048x1536x24" "$work/bin/tolmi" '/f c:\windows\*.ini'
     wait
 }
 
-take ja ""
-take en $'[Tolmi]\r\nLanguage=en\r\n'
+take ja "" QT_SCALE_FACTOR=1
+take en $'[Tolmi]\r\nLanguage=en\r\n' QT_SCALE_FACTOR=1
+take dark "" QT_SCALE_FACTOR=1 TOLMI_SCREENSHOT_THEME=dark
+take ratio2 "" QT_SCALE_FACTOR=2
 
 mkdir -p "$root/docs"
 cp "$top/ja/shot-running.png" "$root/docs/screenshot-running.png"
@@ -70,5 +77,9 @@ cp "$top/ja/shot-stopped.png" "$root/docs/screenshot-stopped.png"
 cp "$top/ja/shot-diff.png" "$root/docs/screenshot-diff.png"
 cp "$top/en/shot-stopped.png" "$root/docs/screenshot-english.png"
 cp "$top/en/shot-diff.png" "$root/docs/screenshot-english-diff.png"
+cp "$top/dark/shot-stopped.png" "$root/docs/screenshot-dark.png"
+cp "$top/dark/shot-diff.png" "$root/docs/screenshot-dark-diff.png"
+cp "$top/ratio2/shot-stopped.png" "$root/docs/screenshot-ratio2.png"
 echo "docs/screenshot-running.png docs/screenshot-stopped.png docs/screenshot-diff.png" \
-     "docs/screenshot-english.png docs/screenshot-english-diff.png"
+     "docs/screenshot-english.png docs/screenshot-english-diff.png" \
+     "docs/screenshot-dark.png docs/screenshot-dark-diff.png docs/screenshot-ratio2.png"

@@ -411,22 +411,6 @@ by the TOLMI developers</translation>
         <translation>Not watching. Click to see when the last run stopped.</translation>
     </message>
     <message>
-        <source>監視中の絵</source>
-        <translation>Watching picture</translation>
-    </message>
-    <message>
-        <source>青い帽子の下で目を見開いたオレンジ色の顔: 監視中</source>
-        <translation>An orange face with wide-open eyes under a blue hat: watching</translation>
-    </message>
-    <message>
-        <source>待機中の絵</source>
-        <translation>Idle picture</translation>
-    </message>
-    <message>
-        <source>帽子を目深にかぶったオレンジ色の顔: 監視していません</source>
-        <translation>An orange face with its hat pulled down over its eyes: not watching</translation>
-    </message>
-    <message>
         <source>ファイルの一覧</source>
         <translation>List of files</translation>
     </message>

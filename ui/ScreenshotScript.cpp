@@ -2,6 +2,9 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
+#include <QColor>
+#include <QPalette>
 #include <QFileInfo>
 #include <QListView>
 #include <QPixmap>
@@ -10,6 +13,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "monitor/Texts.h"
 #include "platform/Text.h"
@@ -23,6 +27,29 @@ ScreenshotScript::ScreenshotScript(frmTolmi& window) : QObject(&window), window_
     const char* prefix = std::getenv("TOLMI_SCREENSHOT");
     if (prefix == nullptr || *prefix == '\0') return;
     prefix_ = QString::fromLocal8Bit(prefix);
+    // The dark theme of the README's picture: Fusion with a dark palette, as a desktop's
+    // dark theme gives it.
+    if (const char* theme = std::getenv("TOLMI_SCREENSHOT_THEME");
+        theme != nullptr && std::string_view(theme) == "dark") {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::Base, QColor(0x23, 0x23, 0x23));
+        dark.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::Button, QColor(0x45, 0x45, 0x45));
+        dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::ToolTipBase, QColor(0x23, 0x23, 0x23));
+        dark.setColor(QPalette::ToolTipText, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        dark.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
+        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+        dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+        dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+        QApplication::setPalette(dark);
+    }
     QTimer::singleShot(1000, this, [this] {
         Save(window_, QStringLiteral("-running.png"));
         WaitForGo(600);

@@ -17,6 +17,7 @@ class frmTolmi;
 //   4. when the report has an updated row, that row's diff window is opened, and half a
 //      second later saved to P-diff.png and closed;
 //   5. then the window closes as if the user had closed it.
+// TOLMI_SCREENSHOT_THEME=dark takes the pictures under Fusion with a dark palette.
 class ScreenshotScript final : public QObject {
     Q_OBJECT
   public:

@@ -100,7 +100,7 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
             longest = std::max(longest, line.bytes.size());
         }
         lines_ = new DiffLineModel(std::move(change.diff), this);
-        lines_->SetPalette(lstDiff_->palette());
+        lines_->SetPalette(palette());
         lstDiff_->setModel(lines_);
         lstDiff_->setItemDelegateForColumn(DiffLineModel::Text, new DiffLineDelegate(lstDiff_));
         connect(cboOldEncoding_, &QComboBox::currentIndexChanged, this, &frmDiff::EncodingChosen);
@@ -210,20 +210,19 @@ void frmDiff::Retranslate() {
     cmdClose_->setText(FromCp932(t.diffClose));
 }
 
+void frmDiff::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) Retranslate();
+    // A theme changed while the window is open tints the lines anew.
+    if (event->type() == QEvent::PaletteChange && lines_ != nullptr) lines_->SetPalette(palette());
+}
+
 void frmDiff::SetEditorEnabled(bool enabled) {
     cmdEditor_->setEnabled(enabled);
 }
 
 void frmDiff::SetUndoEnabled(bool enabled) {
     cmdUndo_->setEnabled(enabled);
-}
-
-void frmDiff::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    // A theme changed while the window is open tints the lines anew.
-    if (event->type() == QEvent::PaletteChange && lines_ != nullptr)
-        lines_->SetPalette(lstDiff_->palette());
-    if (event->type() == QEvent::LanguageChange) Retranslate();
 }
 
 void frmDiff::showEvent(QShowEvent* event) {

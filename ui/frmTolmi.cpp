@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 
@@ -79,6 +80,10 @@ void frmTolmi::Load(const LoadInputs& inputs) {
     // platform knows the frame once the native window exists, if it knows it before the
     // window is shown at all (else FollowFrame places the window again).
     winId();
+    // A screen of another scale takes pictures drawn for it.
+    if (QWindow* native = windowHandle()) {
+        connect(native, &QWindow::screenChanged, this, [this] { Refresh(); });
+    }
     model_.frame.width = WindowPlacer::OuterFrame(*this).width() * kTwipsPerPixel;
     model_.frame.height = WindowPlacer::OuterFrame(*this).height() * kTwipsPerPixel;
     LoadStep(model_, services_, *this, inputs);

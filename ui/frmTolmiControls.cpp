@@ -370,10 +370,6 @@ void frmTolmi::Retranslate() {
     lstStatus_->setAccessibleDescription(FromCp932(t.lstStatusDescription));
     cmdDel_->setText(FromCp932(t.cmdDel));
     imgOnOff_->setAccessibleName(FromCp932(t.imgOnOffName));
-    imgOn_->setAccessibleName(FromCp932(t.imgOnName));
-    imgOn_->setAccessibleDescription(FromCp932(t.imgOnDescription));
-    imgOff_->setAccessibleName(FromCp932(t.imgOffName));
-    imgOff_->setAccessibleDescription(FromCp932(t.imgOffDescription));
 
     mnuOption_->setTitle(FromCp932(t.mnuOption));
     for (const TickAction& tick : ticks_) tick.action->setText(FromCp932(t.*tick.caption));

@@ -10,7 +10,7 @@
 // topic with context number N. Lines before the first marker are the file's own notes and
 // are never shown. Only a line that begins with "#topic " is a marker, so "#line" and the
 // like may appear anywhere in a body. Topic 0 is the contents; topic 1 is the help on the
-// editor settings.
+// editor settings; topic 2 the first steps, which the main window's status line links to.
 
 #include <QPointer>
 #include <map>

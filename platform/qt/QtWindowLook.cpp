@@ -57,7 +57,9 @@ void FitOnScreen(QWidget& window, QSize wanted) {
         return;
     }
     const QRect area = screen->availableGeometry();
-    // The frame the window manager adds comes on top of the window's own size.
+    // The frame the window manager adds comes on top of the window's own size; the platform
+    // knows it once the native window exists, if it knows it before the window is shown.
+    window.winId();
     const QSize frame = window.frameGeometry().size() - window.geometry().size();
     const QSize room = (area.size() - frame).expandedTo(QSize(1, 1));
     const QSize size = wanted.boundedTo(room).expandedTo(window.minimumSize().boundedTo(room));

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -62,6 +63,16 @@ class TestQtHelpViewer : public QObject {
         for (const char* word : {"Wine", "winepath -w", "Windows editors"}) {
             QVERIFY2(doc[1].body.find(word) != std::string::npos, word);
         }
+        // The first steps, which the status line links to: where a pattern looked and what
+        // to do when that is not the place meant; reached from the contents too.
+        QVERIFY(doc.count(2));
+        QCOMPARE(doc[2].title, std::string("初めて使うとき"));
+        for (const char* word : {"ファイルが見つかりません", "探した場所 (このコンピュータ): ",
+                                 "探した場所はありません: ", "TOLMI_DRIVES", "First use",
+                                 "topic:0"}) {
+            QVERIFY2(doc[2].body.find(word) != std::string::npos, word);
+        }
+        QVERIFY(doc[0].body.find("<a href=\"topic:2\">") != std::string::npos);
     }
 
     // Beside the executable (a portable copy, the build tree), then the installed tree's
@@ -122,6 +133,25 @@ class TestQtHelpViewer : public QObject {
         viewer.WinHelp(HelpViewer::HELP_QUIT, 0);
         QVERIFY(!viewer.Window()->isVisible());
         QVERIFY(!viewer.CurrentTopic());
+    }
+
+    // Esc and Ctrl+W close the help window, as the desktop's help windows close; the next
+    // request opens it again. It opens wholly on its screen.
+    void escapeAndCtrlWCloseTheWindow() {
+        TempDir tmp;
+        QtHelpViewer viewer(tmp.File("tolmi.hlp", kSmallHelp));
+        for (QKeyCombination key : {QKeyCombination(Qt::Key_Escape),
+                                    QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+            viewer.WinHelp(HelpViewer::HELP_INDEX, 0);
+            QWidget* window = viewer.Window();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
+            QTest::keyClick(window, key.key(), key.keyboardModifiers());
+            QVERIFY(!window->isVisible());
+        }
+        viewer.WinHelp(HelpViewer::HELP_QUIT, 0);
     }
 
     void quitWithoutWindowDoesNothing() {

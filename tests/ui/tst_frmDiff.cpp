@@ -10,12 +10,16 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/QtWindowLook.h"
 #include "store/ContentChange.h"
 #include "store/RunStore.h"
 #include "tests/StoreSnapshot.h"
@@ -111,6 +115,81 @@ class TestFrmDiff : public QObject {
         // A name in CP932 with a 0x5C trail byte: 表.ini.
         frmDiff kanji("\x95\x5c.ini", Change("a", "b"));
         QCOMPARE(kanji.windowTitle(), J("変更内容 - 表.ini"));
+    }
+
+    // The red and green of removed and added lines are tinted from the palette: under a
+    // dark palette (as a dark theme or a dark Fusion palette gives) the ground stays dark
+    // and the text light, each kind readable (a contrast of at least 4.5 to 1) and told
+    // apart from the other, as under the light one; a palette changed while the window is
+    // open tints its lines anew.
+    void coloursFollowTheStylesPalette() {
+        auto luminance = [](const QColor& c) {
+            auto channel = [](double v) {
+                v /= 255.0;
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) +
+                   0.0722 * channel(c.blue());
+        };
+        auto contrast = [&](const QColor& a, const QColor& b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(0x23, 0x23, 0x23));
+        dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        QPalette light;
+        light.setColor(QPalette::Base, Qt::white);
+        light.setColor(QPalette::Text, Qt::black);
+        for (const bool isDark : {false, true}) {
+            const QPalette& p = isDark ? dark : light;
+            struct Kind {
+                QColor text, ground;
+            } kinds[] = {{DiffLineModel::RemovedText(p), DiffLineModel::RemovedBackground(p)},
+                         {DiffLineModel::AddedText(p), DiffLineModel::AddedBackground(p)}};
+            for (const Kind& k : kinds) {
+                QVERIFY2(contrast(k.text, k.ground) >= 4.5,
+                         qPrintable(k.text.name() + " on " + k.ground.name()));
+                QCOMPARE(luminance(k.ground) < 0.2, isDark);
+            }
+            QVERIFY(DiffLineModel::RemovedBackground(p) != DiffLineModel::AddedBackground(p));
+            QVERIFY(DiffLineModel::RemovedBackground(p).red() >
+                    DiffLineModel::RemovedBackground(p).green());
+            QVERIFY(DiffLineModel::AddedBackground(p).green() >
+                    DiffLineModel::AddedBackground(p).red());
+        }
+
+        frmDiff w("win.ini", Change("a\r\nb\r\n", "a\r\nc\r\n"));
+        QAbstractItemModel* m = List(w)->model();
+        w.setPalette(dark);
+        QCOMPARE(m->data(m->index(1, 3), Qt::BackgroundRole).value<QColor>(),
+                 DiffLineModel::RemovedBackground(dark));
+        QCOMPARE(m->data(m->index(1, 3), Qt::ForegroundRole).value<QColor>(),
+                 DiffLineModel::RemovedText(dark));
+        QCOMPARE(m->data(m->index(2, 3), Qt::ForegroundRole).value<QColor>(),
+                 DiffLineModel::AddedText(dark));
+    }
+
+    // The window fits the screen it opens on: on a screen smaller than its usual size it
+    // is made smaller, lies wholly on the screen, and 閉じる stays in reach.
+    void windowFitsTheScreen() {
+        frmDiff w("win.ini", Change("a\r\n", "b\r\n"));
+        const QRect area = w.screen()->availableGeometry();
+        FitOnScreen(w, area.size() * 2);
+        Open(w);
+        QVERIFY2(area.contains(w.frameGeometry()),
+                 qPrintable(QString("%1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
+        const QPushButton* close = Button(w, "cmdClose");
+        QVERIFY(area.contains(QRect(close->mapToGlobal(QPoint()), close->size())));
+        // An ordinary size is kept where the screen has room for it.
+        FitOnScreen(w, QSize(520, 300));
+        QCOMPARE(w.size(), QSize(520, 300));
+        QVERIFY(area.contains(w.frameGeometry()));
+        w.close();
     }
 
     // Removed and added lines carry a mark as well as a colour, and both line numbers.

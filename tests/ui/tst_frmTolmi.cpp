@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -424,6 +425,192 @@ class TestFrmTolmi : public QObject {
         QCOMPARE(shownPicture, PicturePixmap(Picture::Idle).toImage());
         QVERIFY(PicturePixmap(Picture::Idle).toImage() !=
                 PicturePixmap(Picture::Monitoring).toImage());
+    }
+
+    // The window grows: the list takes what the client area gains, the fields above and
+    // below it widen, and the buttons keep their places relative to the bottom edge (and
+    // the delete button to the right one). A size the user changed is kept in keys of its
+    // own, written only then, and the window opens at it again; maximised, the list fills
+    // the screen and no size is written.
+    void windowGrowsAndKeepsAChangedSize() {
+        {
+            Rig rig;
+            rig.Load();
+            rig.window->close();
+            QVERIFY(!QString::fromStdString(rig.Settings()).contains("Client"));
+        }
+        std::string kept;
+        {
+            Rig rig;
+            rig.Load();
+            frmTolmi& w = *rig.window;
+            QWidget* client = w.centralWidget();
+            const QRect list = rig.List()->geometry();
+            const QRect del = rig.Del()->geometry();
+            const QRect onOff = rig.OnOff()->geometry();
+            const QRect picture = rig.Get<QWidget>("imgOnOff")->geometry();
+            const QRect combo = rig.Combo()->geometry();
+            const int fromBottom = client->height() - onOff.top();
+            w.resize(w.width() + 100, w.height() + 80);
+            QTRY_COMPARE(client->size(), QSize(329 + 100, 256 + 80));
+            QCOMPARE(rig.List()->geometry(), list.adjusted(0, 0, 100, 80));
+            QCOMPARE(rig.Combo()->geometry(), combo.adjusted(0, 0, 100, 0));
+            QCOMPARE(rig.Get<QWidget>("lblFile")->geometry(), QRect(8, 8, 89, 18));
+            QCOMPARE(rig.OnOff()->geometry(), onOff.translated(0, 80));
+            QCOMPARE(client->height() - rig.OnOff()->geometry().top(), fromBottom);
+            QCOMPARE(rig.Del()->geometry(), del.translated(100, 80));
+            QCOMPARE(rig.Get<QWidget>("imgOnOff")->geometry(), picture.translated(50, 80));
+            // Never below the design's size.
+            w.resize(100, 100);
+            QTRY_COMPARE(client->size(), QSize(329, 256));
+            w.resize(w.width() + 100, w.height() + 80);
+            QTRY_COMPARE(client->size(), QSize(429, 336));
+            w.close();
+            kept = rig.Settings();
+            QVERIFY2(QString::fromStdString(kept).contains("ClientWidth=6435\r\nClientHeight=5040"),
+                     kept.c_str());
+        }
+        {
+            Rig rig(1, kept);
+            rig.Load();
+            QCOMPARE(rig.window->centralWidget()->size(), QSize(429, 336));
+            QCOMPARE(rig.List()->size(), QSize(313 + 100, 164 + 80));
+            rig.window->showMaximized();
+            QTRY_VERIFY(rig.window->isMaximized());
+            QTRY_VERIFY(rig.List()->width() > 413);
+            rig.window->close();
+            QVERIFY(QString::fromStdString(rig.Settings()).contains("ClientWidth=6435\r\n"));
+        }
+    }
+
+    // F1 opens the help's contents as the help menu does; Ctrl+Q closes the window as its
+    // close button does: the running run is stopped and logged, the settings saved.
+    void keysOpenTheHelpAndCloseTheWindow() {
+        Rig rig(1, "[Tolmi]\r\nSaveLog=1\r\n");
+        rig.dir.File("c/DATA/a.txt");
+        rig.Load();
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        QTest::keyClick(rig.window.get(), Qt::Key_F1);
+        QCOMPARE(rig.help.calls,
+                 (std::vector<std::pair<int, unsigned long>>{{HelpViewer::HELP_INDEX, 0}}));
+        rig.Type("c:\\data\\*.txt");
+        rig.Press();
+        QCOMPARE(rig.OnOff()->text(), J("中止(&P)"));
+        rig.dir.File("c/DATA/b.txt");
+        QTest::keyClick(rig.Combo(), Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!rig.window->isVisible());
+        QVERIFY(rig.model.session.idle);
+        const std::string log = TempDir::Read(rig.dir / "c/TOLMI/TOLMILOG.TXT");
+        QVERIFY2(log.find("b.txt") != std::string::npos, log.c_str());
+        QVERIFY(QString::fromStdString(rig.Settings()).contains("SaveLog=1"));
+        QCOMPARE(rig.help.calls.back(),
+                 (std::pair<int, unsigned long>{HelpViewer::HELP_QUIT, 0}));
+    }
+
+    // A pattern that finds nothing keeps its message, and the window tells where it looked
+    // on this host, in the status line and as the message's tool tip, with a link to the
+    // help's first steps; the next run that finds files takes the hint away.
+    void firstUseHintTellsWhereThePatternLooked() {
+        Rig rig;
+        rig.dir.Dir("c/EMPTY");
+        rig.Load();
+        QLabel* status = rig.Get<QLabel>("lblStatus");
+        QVERIFY(rig.window->statusBar()->isVisible());
+        QCOMPARE(status->text(), QString());
+        rig.Type("c:\\empty\\*.txt");
+        rig.Press();
+        QVERIFY(rig.Message()->isVisible());
+        QCOMPARE(rig.Message()->text(), J("ファイルが見つかりません"));
+        const QString where = QString::fromStdString(rig.dir / "c/EMPTY");
+        QVERIFY2(rig.Message()->toolTip().endsWith(where), qPrintable(rig.Message()->toolTip()));
+        QVERIFY(rig.Message()->toolTip().startsWith(J("探した場所")));
+        QVERIFY2(status->text().contains(where.toHtmlEscaped()), qPrintable(status->text()));
+        QVERIFY(status->text().contains(J(">初めて使うとき</a>")));
+        emit status->linkActivated(QStringLiteral("topic:2"));
+        QCOMPARE(rig.help.calls.back(),
+                 (std::pair<int, unsigned long>{HelpViewer::HELP_CONTEXT, 2}));
+
+        rig.dir.File("c/EMPTY/a.txt");
+        rig.Press();
+        QVERIFY(!rig.Message()->isVisible());
+        QCOMPARE(status->text(), QString());
+        QCOMPARE(rig.Message()->toolTip(), QString());
+    }
+
+    // The list's context menu as a screen reader meets it (Qt tells the platform's bridge of
+    // a popup menu as it opens): named, its items named and leading back to it, and opened
+    // from the keyboard on its first item, which the reader then reads out.
+    void rowMenuIsToldToScreenReaders() {
+        Rig rig;
+        ReportWithEveryKind(rig);
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        rig.List()->setFocus(Qt::TabFocusReason);
+        rig.List()->setCurrentIndex(rig.List()->model()->index(rig.RowStarting(J("更新")), 0));
+
+        QString name, parent, active;
+        QStringList items;
+        QAccessible::Role role = QAccessible::NoRole;
+        QTimer::singleShot(0, [&] {
+            QMenu* menu = Rig::OpenMenu();
+            if (menu == nullptr) return;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(menu);
+            role = a->role();
+            name = a->text(QAccessible::Name);
+            // Each item leads back to the menu, so a reader walks it whole.
+            parent = a->childCount() > 0 && a->child(0)->parent()->object() == menu
+                         ? menu->objectName()
+                         : QString();
+            for (int i = 0; i < a->childCount(); ++i) items << a->child(i)->text(QAccessible::Name);
+            active = menu->activeAction() ? menu->activeAction()->objectName() : QString();
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        QTest::keyClick(rig.List(), Qt::Key_F10, Qt::ShiftModifier);
+        QTest::qWait(20);
+
+        QCOMPARE(role, QAccessible::PopupMenu);
+        QCOMPARE(name, J("行の操作"));
+        QCOMPARE(parent, QString("mnuRow"));
+        QCOMPARE(items, (QStringList{J("変更内容の表示(V)..."), J("元に戻す(U)..."), J("削除(D)...")}));
+        QCOMPARE(active, QString("mnuRowShowDiff"));
+    }
+
+    // Pictures drawn for the screen's pixel ratio: at 2 the 64 x 64 drawing, not the 32 x 32
+    // pixels doubled; at 1.5 a drawing of its own; at 1 the 16-colour picture. The window
+    // shows the one for its own ratio.
+    void picturesAreDrawnForThePixelRatio() {
+        for (Picture p : {Picture::Idle, Picture::Monitoring}) {
+            const QPixmap one = PicturePixmap(p, 1);
+            QCOMPARE(one.size(), QSize(32, 32));
+            QCOMPARE(one.toImage().convertToFormat(QImage::Format_ARGB32),
+                     PictureAtSize(p, 32).convertToFormat(QImage::Format_ARGB32));
+            for (qreal ratio : {1.5, 2.0}) {
+                const QPixmap sharp = PicturePixmap(p, ratio);
+                const int size = qRound(32 * ratio);
+                QCOMPARE(sharp.size(), QSize(size, size));
+                QCOMPARE(sharp.devicePixelRatio(), size / 32.0);
+                QCOMPARE(sharp.deviceIndependentSize(), QSizeF(32, 32));
+                QImage drawn = sharp.toImage().convertToFormat(QImage::Format_ARGB32);
+                drawn.setDevicePixelRatio(1);
+                QCOMPARE(drawn, PictureAtSize(p, size).convertToFormat(QImage::Format_ARGB32));
+                const QImage doubled = one.toImage()
+                                           .scaled(size, size, Qt::IgnoreAspectRatio,
+                                                   Qt::FastTransformation)
+                                           .convertToFormat(QImage::Format_ARGB32);
+                int differing = 0;
+                for (int y = 0; y < size; ++y)
+                    for (int x = 0; x < size; ++x)
+                        differing += drawn.pixel(x, y) != doubled.pixel(x, y);
+                // The smooth outline alone differs on a good share of the picture.
+                QVERIFY2(differing > size * size / 10, qPrintable(QString::number(differing)));
+            }
+        }
+        Rig rig;
+        rig.Load();
+        const QPixmap shown = rig.Get<QLabel>("imgOnOff")->pixmap();
+        QCOMPARE(shown.devicePixelRatio(), rig.window->devicePixelRatioF());
+        QCOMPARE(shown.deviceIndependentSize(), QSizeF(32, 32));
     }
 
     void picturesAre32By32InSixteenColours() {

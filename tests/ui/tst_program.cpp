@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 
 #include "platform/Text.h"
 #include "tests/TempDir.h"
+#include "ui/Pictures.h"
 #include "ui/TerminationSignals.h"
 
 using namespace tolmi;
@@ -268,6 +270,62 @@ class TestProgram : public QObject {
         QVERIFY2(keys.contains("SaveLog=1") && keys.contains("BackupFlags=0010") &&
                      keys.contains("SearchDir1=c:\\windows\\*.ini"),
                  qPrintable(keys.join('|')));
+    }
+
+    // The real program on a screen of pixel ratio 2 (QT_SCALE_FACTOR=2): its window is
+    // twice as large in pixels, and its state picture is the 64 x 64 drawing, not the 32 x 32
+    // picture with each pixel doubled.
+    void picturesAtPixelRatioTwoAreDrawnForIt() {
+        QImage shots[2];
+        for (int scale : {1, 2}) {
+            Installation inst;
+            inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\n");
+            inst.SetEnv("QT_SCALE_FACTOR", std::to_string(scale));
+            auto p = inst.Start({"/f", "c:\\windows\\*.ini"});
+            const std::string running = inst.ShotPrefix() + "-running.png";
+            QVERIFY(Installation::WaitForFile(running, *p));
+            // Read once it is written whole.
+            QTRY_VERIFY_WITH_TIMEOUT(!QImage(QString::fromStdString(running)).isNull(), 20000);
+            inst.dir().File("shot.go");
+            QVERIFY(Finished(*p));
+            shots[scale - 1] = QImage(QString::fromStdString(running))
+                                   .convertToFormat(QImage::Format_ARGB32);
+            QVERIFY(!shots[scale - 1].isNull());
+        }
+        QCOMPARE(shots[1].size(), shots[0].size() * 2);
+
+        // Where the monitoring picture lies in the window at scale 1: every opaque pixel of
+        // the 16-colour picture matches there.
+        const QImage one = PictureAtSize(Picture::Monitoring, 32);
+        QPoint at(-1, -1);
+        for (int y = 0; y + 32 <= shots[0].height() && at.x() < 0; ++y) {
+            for (int x = 0; x + 32 <= shots[0].width() && at.x() < 0; ++x) {
+                bool same = true;
+                for (int py = 0; py < 32 && same; ++py)
+                    for (int px = 0; px < 32 && same; ++px)
+                        if (qAlpha(one.pixel(px, py)) == 255)
+                            same = shots[0].pixel(x + px, y + py) == one.pixel(px, py);
+                if (same) at = QPoint(x, y);
+            }
+        }
+        QVERIFY2(at.x() >= 0, "the picture is not in the window at scale 1");
+        const QImage doubled = shots[0].copy(QRect(at, QSize(32, 32)))
+                                   .scaled(64, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QImage sharp = shots[1].copy(QRect(at * 2, QSize(64, 64)));
+        const QImage drawn = PictureAtSize(Picture::Monitoring, 64);
+        int differing = 0, drawnMatches = 0, opaque = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                differing += sharp.pixel(x, y) != doubled.pixel(x, y);
+                if (qAlpha(drawn.pixel(x, y)) == 255) {
+                    ++opaque;
+                    drawnMatches += sharp.pixel(x, y) == drawn.pixel(x, y);
+                }
+            }
+        }
+        QVERIFY2(differing > 64 * 64 / 10, qPrintable(QString::number(differing)));
+        QVERIFY2(drawnMatches == opaque,
+                 qPrintable(QString("%1 of %2").arg(drawnMatches).arg(opaque)));
     }
 
     // A portable copy (a tolmi.ini beside the program) keeps its settings, its log and its
