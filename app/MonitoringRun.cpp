@@ -142,6 +142,9 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
         session.working = TakeSnapshot(services.fs, session.pattern, session.dirPart,
                                        [&progress](std::size_t files) { progress.Read(files); });
     }
+    // The sort that ends the snapshot reads nothing and ticks nothing: the window is painted
+    // once more, when due, before the listing or the report is built.
+    progress.Read(session.working.entries.size());
     progress.Done();
     session.skipped = session.working.skipped;
     const Snapshot& found = session.working;
@@ -174,7 +177,10 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
         } else {
             const ContentCheck contentDiffers =
                 StoredContentCheck(session, options, paths, services);
-            CompareSnapshots(session.working, session.start, session.rows, contentDiffers);
+            const std::size_t read = session.working.entries.size();
+            CompareSnapshots(session.working, session.start, session.rows, contentDiffers,
+                             [&progress, read] { progress.Read(read); });
+            progress.Done();
             if (session.rows.empty()) session.notice = Notice::NoChanges;
             session.idle = true;
             TagWineStampRows(session, paths, services);

@@ -89,6 +89,8 @@ void ClosingStep(MainWindowModel& model, Services& services) {
                                     CannotStopMessage(model.session, JapaneseTexts()));
         }
     }
+    // A run left open, or the stop just recorded, is on the disk before the program ends.
+    FinishStoreWork(model.session, model.paths, services);
     // The settings were the user's to keep: losing them silently (no writable directory,
     // a full disk) would surprise at the next start, so the one failure is told now.
     SaveResult saved = SaveSettings(model, services.profile);

@@ -45,6 +45,8 @@ std::string MessageOf(const Session& session) {
             return t.readingFiles + std::to_string(session.filesRead);
         case Progress::Saving:
             return t.savingRun;
+        case Progress::Flushing:
+            return t.flushingRun;
         case Progress::None:
             break;
     }

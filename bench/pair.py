@@ -1,7 +1,8 @@
 """Times whole processes in turn and compares them run by run.
 
     python3 bench/pair.py [--runs N] [--warmup W] [--keep NAME,...] [--fields KEY,...]
-                          [--against NAME] [--ratio A/B] NAME=COMMAND ...
+                          [--against NAME] [--ratio A/B] [--field-ratio A/B:KEY]
+                          NAME=COMMAND ...
 
 Each round starts every command once, in the order given, as its own process (no shell:
 COMMAND is split as a shell splits words) and times it from its start until it is reaped;
@@ -20,6 +21,9 @@ Prints, one line each:
     NAME wall_median=S wall_min=S peak_kb_median=K [KEY_median=V ...]
     ratio A/B median=X min=X    (the first command against every later one, or with
                                  --against B every other one against B; and every --ratio)
+    ratio A/B:KEY median=X min=X  (every --field-ratio: the field KEY that two kept commands
+                                   printed, compared round by round, for a time a program
+                                   measures inside itself, such as a press of a button)
 """
 import argparse
 import os
@@ -63,6 +67,7 @@ def main():
     parser.add_argument("--fields", default="")
     parser.add_argument("--against", default="")
     parser.add_argument("--ratio", action="append", default=[])
+    parser.add_argument("--field-ratio", action="append", default=[])
     parser.add_argument("commands", nargs="+")
     args = parser.parse_args()
 
@@ -104,6 +109,13 @@ def main():
     for a, b in pairs:
         ratios = [x[0] / y[0] for x, y in zip(results[a], results[b])]
         print(f"ratio {a}/{b} median={statistics.median(ratios):.3f} min={min(ratios):.3f}")
+    for spec in args.field_ratio:
+        names, _, key = spec.partition(":")
+        a, _, b = names.partition("/")
+        ratios = [x[2][key] / y[2][key] for x, y in zip(results[a], results[b])
+                  if key in x[2] and key in y[2] and y[2][key] > 0]
+        if ratios:
+            print(f"ratio {a}/{b}:{key} median={statistics.median(ratios):.3f} min={min(ratios):.3f}")
 
 
 if __name__ == "__main__":

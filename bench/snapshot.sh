@@ -11,6 +11,9 @@
 # (bench/bare_loop.c), ls -l, find -printf and a Python os.scandir + stat loop, one after
 # the other; the ratios are taken within each round and their median and minimum given.
 # The last line is: ratio_vs_limit=X ratio_vs_ls=Y   (medians: snapshot / bare loop, / ls -l)
+# With STAT_LOOP=1 (and SCALING=0 for it alone) the snapshot is paired instead with the
+# one-thread loop of readdir + fstatat without any time formatting (bench/stat_loop.c), at
+# 10,000 and N files: lines "stat_loop n=COUNT ..." with ratio snapshot/stat_loop.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,6 +36,7 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolmi-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/bare_loop" "$here/bare_loop.c"
+cc -O2 -o "$work/stat_loop" "$here/stat_loop.c"
 echo "cores=$(nproc)"
 
 field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
@@ -70,6 +74,18 @@ if [ "$scaling" != 0 ]; then
     echo "per_file_ratio_1m_vs_10k=$(awk -v a="$t1m" -v b="$t10k" 'BEGIN { printf "%.3f", (a / 1000000) / (b / 10000) }') (goal <= 1.3)"
     c=$("$build/bench/compare_bench" 1000000 "$reps" | field compare_seconds)
     echo "compare n=1000000 changes=1% seconds=$c vs_snapshot=$(awk -v a="$c" -v b="$t1m" 'BEGIN { printf "%.3f", a / b }') (goal < 0.1)"
+fi
+
+if [ "${STAT_LOOP:-0}" != 0 ]; then
+    for count in 10000 "$n"; do
+        sdir=$(make_dir "$count")
+        echo "stat_loop n=$count, whole processes, $runs paired rounds:"
+        TOLMI_DRIVES="$work/drives$count.ini" python3 "$here/pair.py" --runs "$runs" \
+            "snapshot=$build/bench/snapshot_bench 'b:\\*.*' 1" \
+            "stat_loop=$work/stat_loop $sdir 1"
+        rm -rf "$sdir"
+    done
+    exit 0
 fi
 
 dir=$(make_dir "$n")

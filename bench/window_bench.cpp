@@ -29,6 +29,7 @@
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,17 +74,24 @@ class PaintWatch final : public QObject {
     bool timing = false;
     bool progress = false;  // the window is painted during a snapshot
     Timer::time_point last;
+    Timer::time_point pressed;
     double longestGap = 0;
+    double gapFrom = 0;  // where the longest gap began, seconds into its press
+    double gapPress = 0;  // and how long that press took
 
     void Start() {
         painted = false;
         timing = true;
-        last = Timer::now();
+        last = pressed = Timer::now();
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (timing && event->type() == QEvent::Paint) {
             const auto now = Timer::now();
-            longestGap = std::max(longestGap, Seconds(now - last));
+            if (Seconds(now - last) > longestGap) {
+                longestGap = Seconds(now - last);
+                gapFrom = Seconds(last - pressed);
+                gapPress = -1;
+            }
             last = now;
             if (!progress && (watched == list || watched == message)) painted = true;
         }
@@ -98,7 +106,8 @@ void ChangeOnePercent(const std::string& dir, int round) {
         names.push_back(e.path().string());
     }
     std::sort(names.begin(), names.end());
-    const time_t t = 1'500'000'000 + round * 1000;
+    // Another time in every process too, for processes that share the files.
+    const time_t t = 1'500'000'000 + round * 1000 + time(nullptr) % 100'000 * 10'000;
     for (std::size_t i = 0; i < names.size(); i += 100) {
         utimbuf times{t, t};
         utime(names[i].c_str(), &times);
@@ -162,10 +171,18 @@ int main(int argc, char** argv) {
         ++files;
     }
 
-    // The program directory lies where TMPDIR says, on the disk of the data as a rule.
-    std::string templ = (std::filesystem::temp_directory_path() / "tolmi-window-bench-XXXXXX");
-    if (mkdtemp(templ.data()) == nullptr) return 2;
-    const std::string root = templ;
+    // The program directory lies where TMPDIR says, on the disk of the data as a rule; or
+    // where WINDOW_BENCH_ROOT says, kept from one process to the next, so that each start
+    // replaces the run the last process left, as a user's starts do.
+    const char* keptRoot = std::getenv("WINDOW_BENCH_ROOT");
+    std::string root;
+    if (keptRoot != nullptr && *keptRoot != '\0') {
+        root = keptRoot;
+    } else {
+        std::string templ = (std::filesystem::temp_directory_path() / "tolmi-window-bench-XXXXXX");
+        if (mkdtemp(templ.data()) == nullptr) return 2;
+        root = templ;
+    }
     std::filesystem::create_directories(root + "/c/TOLMI");
     if (mode == "nocopies") {
         FILE* ini = std::fopen((root + "/c/TOLMI/tolmi.ini").c_str(), "wb");
@@ -200,7 +217,7 @@ int main(int argc, char** argv) {
             figures.stop.push_back(Seconds(Timer::now() - t0));
             if (report.empty()) status = 1;
         }
-        std::filesystem::remove_all(root);
+        if (keptRoot == nullptr) std::filesystem::remove_all(root);
         Print(static_cast<int>(files), "bare", figures, -1);
         return status;
     }
@@ -244,6 +261,7 @@ int main(int argc, char** argv) {
             QTest::mouseClick(button, Qt::LeftButton);
             while (!watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             const double took = Seconds(Timer::now() - t0);
+            if (watch.gapPress < 0) watch.gapPress = took;
             watch.timing = false;
             return took;
         };
@@ -265,7 +283,8 @@ int main(int argc, char** argv) {
             status = 1;
         }
         Print(static_cast<int>(files), mode.c_str(), figures, watch.longestGap);
+        std::printf("longest_gap_from=%.4f of_press=%.4f\n", watch.gapFrom, watch.gapPress);
     }
-    std::filesystem::remove_all(root);
+    if (keptRoot == nullptr) std::filesystem::remove_all(root);
     return status;
 }

@@ -28,6 +28,11 @@ void PressProgress::Saving() {
     if (Due(now)) Paint(Progress::Saving, now);
 }
 
+void PressProgress::Flushing() {
+    const double now = services_.clock.Elapsed();
+    if (Due(now)) Paint(Progress::Flushing, now);
+}
+
 void PressProgress::Done() {
     session_.progress = Progress::None;
 }

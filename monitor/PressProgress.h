@@ -13,8 +13,8 @@ namespace tolmi {
 // event run (no input is handled before the press is done). Done() takes the progress away.
 class PressProgress {
   public:
-    static constexpr double kFirstPaint = 0.3;  // seconds into the press
-    static constexpr double kEvery = 0.1;       // seconds between paints after that
+    static constexpr double kFirstPaint = 0.15;  // seconds into the press
+    static constexpr double kEvery = 0.1;        // seconds between paints after that
 
     PressProgress(Session& session, Services& services);
 
@@ -22,6 +22,8 @@ class PressProgress {
     void Read(std::size_t files);
     // The run store is being written.
     void Saving();
+    // The run store's files are being put on the disk, and waited for.
+    void Flushing();
     void Done();
 
   private:

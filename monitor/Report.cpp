@@ -120,7 +120,9 @@ void CompareTwins(std::size_t i, std::size_t countA, std::size_t j, std::size_t 
 }  // namespace
 
 void CompareSnapshots(const Snapshot& stop, const Snapshot& start, StatusRows& rows,
-                      const ContentCheck& contentDiffers) {
+                      const ContentCheck& contentDiffers, const std::function<void()>& tick) {
+    constexpr std::size_t kTickEvery = 32768;
+    std::size_t nextTick = kTickEvery;
     const SnapshotEntries& a = stop.entries;
     const SnapshotEntries& b = start.entries;
     ReportWriter report(stop, start, rows, contentDiffers);
@@ -150,6 +152,10 @@ void CompareSnapshots(const Snapshot& stop, const Snapshot& start, StatusRows& r
         }
         i = endA;
         j = endB;
+        if (tick && i >= nextTick) {
+            tick();
+            nextTick = i + kTickEvery;
+        }
     }
     // A report of a few changes need not keep a million entries alive.
     rows.LetGoOfSnapshots();

@@ -29,7 +29,10 @@ void KeepSnapshot(Snapshot& working, Snapshot& start, StatusRows& rows);
 // both ends (with the stop file's host path and the position of its start entry in `start`);
 // a file whose content it finds changed is reported updated too, with its unchanged time.
 using ContentCheck = std::function<bool(const std::string& stopHostPath, std::size_t startIndex)>;
+// `tick`, when given, is called every few tens of thousands of entries, so that the window
+// can be painted through the comparison of a huge directory.
 void CompareSnapshots(const Snapshot& stop, const Snapshot& start, StatusRows& rows,
-                      const ContentCheck& contentDiffers = {});
+                      const ContentCheck& contentDiffers = {},
+                      const std::function<void()>& tick = {});
 
 }  // namespace tolmi

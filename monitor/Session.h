@@ -54,7 +54,7 @@ struct Paths {
 enum class Notice { None, NoFiles, NoChanges };
 
 // What a long press is doing, shown over the list while it lasts.
-enum class Progress { None, Reading, Saving };
+enum class Progress { None, Reading, Saving, Flushing };
 
 // What the run store holds of the session's run, as the store's steps leave it.
 struct RunKeeping {

@@ -33,6 +33,7 @@ struct Texts {
     Text noChanges = J("変更はありません");
     Text readingFiles = J("ファイルを読み込んでいます: ");  // followed by a count
     Text savingRun = J("監視の記録を保存しています...");
+    Text flushingRun = J("監視の記録をディスクに書き込んでいます...");
     Text kindDeleted = J("削除");
     Text kindAdded = J("追加");
     Text kindUpdated = J("更新");

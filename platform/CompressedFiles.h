@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tolmi {
@@ -52,7 +53,23 @@ struct CompressOutcome : FileOutcome {
     ContentFacts frame;
     std::int64_t mtime = 0;    // seconds since the epoch
     std::int32_t mtimeNs = 0;  // and nanoseconds
-    FileMode mode;             // of the file it was made from
+    // Where the frame lies in a pack (AddToPack): its first byte and its length.
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    FileMode mode;  // of the file it was made from
+};
+
+// Where a compressed copy lies: a file of its own, or the stretch of a pack file that holds
+// its one frame. A file's path alone (a string) names the whole file.
+struct CopyAt {
+    std::string file;
+    std::uint64_t offset = 0;
+    std::optional<std::uint64_t> length;  // to the end of the file when none
+
+    CopyAt(std::string path) : file(std::move(path)) {}
+    CopyAt(const char* path) : file(path) {}
+    CopyAt(std::string path, std::uint64_t at, std::uint64_t bytes)
+        : file(std::move(path)), offset(at), length(bytes) {}
 };
 
 // What a file put back from its copy is given besides its content.
@@ -93,11 +110,12 @@ enum class Links { Follow, Refuse };
 // Files of the run store on the host: compressed copies (zstd frames carrying their own
 // checksum), the small plain files beside them, and the store's directory. Paths are host
 // paths (UTF-8). A plain file is written to a temporary name beginning with "." in the
-// target's directory and renamed into place once complete and on the disk, so a kill or a
-// full disk leaves the previous file or none, never half of one. A compressed copy is
-// written under its own new name and is not on the disk before Sync: the store names it in
-// a plain file written after that, so a copy cut short is never one that anything names.
-// Compression reads and writes in pieces: memory stays small whatever the file's size.
+// target's directory and renamed into place once complete, so a kill or a full disk leaves
+// the previous file or none, never half of one. A compressed copy is written under its own
+// new name, or appended to a pack of many under a new name; nothing that holds copies is on
+// the disk before MakeDurable. Compression reads and writes in pieces: memory stays small
+// whatever the file's size. MakeDurable, ListDirectory and the removals may run on another
+// thread alongside the reads of copies.
 class CompressedFiles {
   public:
     virtual ~CompressedFiles() = default;
@@ -109,23 +127,35 @@ class CompressedFiles {
     virtual CompressOutcome Compress(const std::string& source, const std::string& copy,
                                      std::uint64_t maxBytes) = 0;
 
-    // Puts every file written in the directory so far on the disk, with its name. The disk
-    // may take its time: `tick`, when given, is called every few hundredths of a second
-    // meanwhile.
-    virtual FileOutcome Sync(const std::string& dir, const std::function<void()>& tick) = 0;
+    // A pack: one new file (its name must not exist yet) that the copies of AddToPack go
+    // into one after another, each a frame of its own, until EndPack closes it. One file
+    // instead of one per copy, so that a run of a thousand copies creates, flushes and later
+    // removes one file. One pack is open at a time.
+    virtual FileOutcome BeginPack(const std::string& pack) = 0;
+    // Compress into the open pack. On any failure the pack is cut back to where it was, so
+    // that it holds whole frames only.
+    virtual CompressOutcome AddToPack(const std::string& source, std::uint64_t maxBytes) = 0;
+    virtual FileOutcome EndPack() = 0;
+
+    // Puts each of `files` (data and size) and then each of `dirs` (their names) on the disk,
+    // each by itself, never waiting for what other programs wrote. It may take its time, and
+    // may run on a thread of its own while this object serves any other call. A file that is
+    // gone by then is passed over: it went on purpose.
+    virtual FileOutcome MakeDurable(const std::vector<std::string>& files,
+                                    const std::vector<std::string>& dirs) = 0;
 
     // The content of a compressed copy, checked against the frame's own checksum and, when
     // given, against the facts recorded when it was made. Damaged when anything is off;
     // never a part of the content. TooLarge when it would exceed `maxBytes`. A frame is
     // decoded only when the size its header declares is the one recorded, and never past
     // that size, so a copy that would decode to far more costs no more than a whole one.
-    virtual ReadOutcome Decompress(const std::string& copy,
+    virtual ReadOutcome Decompress(const CopyAt& copy,
                                    const std::optional<ContentFacts>& expected,
                                    std::uint64_t maxBytes) = 0;
 
     // Whether a compressed copy is still the frame that was written (`frame`, as Compress
     // gave it): its length and the checksum of its bytes, read without decoding them.
-    virtual FileOutcome CheckCopy(const std::string& copy, const ContentFacts& frame) = 0;
+    virtual FileOutcome CheckCopy(const CopyAt& copy, const ContentFacts& frame) = 0;
 
     // Writes the content of a compressed copy under the name `target` itself: into
     // `temporary`, a new name in the same directory (see TemporaryBeside), renamed over the
@@ -135,7 +165,7 @@ class CompressedFiles {
     // `temporary` is created only when it does not exist, and never left behind but by a
     // kill. The copy is decoded as Decompress does, so no more than the recorded size is
     // ever written.
-    virtual FileOutcome DecompressTo(const std::string& copy,
+    virtual FileOutcome DecompressTo(const CopyAt& copy,
                                      const std::optional<ContentFacts>& expected,
                                      const std::string& target, const std::string& temporary,
                                      const RestoredFile& as) = 0;
@@ -146,12 +176,19 @@ class CompressedFiles {
     // of this process's user with no other name, never a link or anything else.
     virtual FileOutcome RemoveTemporary(const std::string& path) = 0;
 
-    // Replaces `path` with exactly the bytes `produce` puts, atomically; the directory is
-    // synchronised afterwards, so that every rename made in it before is on the disk as well.
-    // `tick` as for Sync, while the file is put on the disk.
+    // When a replaced file reaches the disk: before WriteStream returns, or later, by the
+    // caller's MakeDurable of the file and its directory (a kill in between loses nothing:
+    // the page cache holds every byte).
+    enum class Flush { Now, Later };
+
+    // Replaces `path` with exactly the bytes `produce` puts, atomically. With Flush::Now the
+    // directory is synchronised afterwards, so that every rename made in it before is on the
+    // disk as well; `tick`, when given, is called every few hundredths of a second while the
+    // disk is waited for.
     virtual FileOutcome WriteStream(const std::string& path,
                                     const std::function<void(ByteSink&)>& produce,
-                                    const std::function<void()>& tick) = 0;
+                                    const std::function<void()>& tick,
+                                    Flush flush = Flush::Now) = 0;
     // The same for bytes at hand.
     FileOutcome WriteFile(const std::string& path, std::string_view bytes) {
         return WriteStream(path, [bytes](ByteSink& out) { out.Put(bytes); }, {});
@@ -173,6 +210,10 @@ class CompressedFiles {
     // Removes a link itself; NotOrdinary, and nothing removed, when `path` is anything else.
     virtual FileOutcome RemoveLink(const std::string& path) = 0;
     virtual FileOutcome RemoveDirectory(const std::string& path) = 0;
+    // Moves the directory `path` in one step to a new name beside it, `path` + ".gone." and
+    // six generated characters, given in `aside`. Missing when there is none; NotOrdinary,
+    // and nothing moved, when something else (a link included) is in its place.
+    virtual FileOutcome RenameAside(const std::string& path, std::string& aside) = 0;
 };
 
 }  // namespace tolmi

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -115,13 +116,19 @@ class NewFile {
 };
 
 // The size and checksum of what is left to read from `fd`, read in pieces; Damaged as soon
-// as it passes `most` bytes.
-FactsOutcome FactsOf(int fd, std::uint64_t most) {
+// as it passes `most` bytes. With `stop`, reading ends after `most` bytes instead (a stretch
+// of a pack).
+FactsOutcome FactsOf(int fd, std::uint64_t most, bool stop = false) {
     std::unique_ptr<char[]> buffer(new char[kChunk]);
     ContentHash hash;
     FactsOutcome result;
     for (;;) {
-        ssize_t n = ReadSome(fd, buffer.get(), kChunk);
+        std::size_t want = kChunk;
+        if (stop) {
+            if (result.content.size == most) break;
+            want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, most - result.content.size));
+        }
+        ssize_t n = ReadSome(fd, buffer.get(), want);
         if (n < 0) return FromErrno<FactsOutcome>(errno, FileStatus::ReadFailed);
         if (n == 0) break;
         result.content.size += static_cast<std::uint64_t>(n);
@@ -158,14 +165,22 @@ FileOutcome CheckHeader(std::string_view start, std::uint64_t fileSize,
 // declares is held against the record and the limit before a byte is decoded, and decoding
 // stops as soon as the frame gives more than it declared: a frame of a few kilobytes can
 // otherwise decode to gigabytes, into memory or onto the user's disk.
-FileOutcome DecodeCopy(const std::string& copy, const std::optional<ContentFacts>& expected,
+// A copy in a pack is its stretch of the pack alone: a frame that runs past it, or ends
+// before it does, is as damaged as a file cut short.
+FileOutcome DecodeCopy(const CopyAt& copy, const std::optional<ContentFacts>& expected,
                        std::uint64_t maxBytes,
                        const std::function<bool(const char*, std::size_t)>& sink,
                        std::uint64_t* declaredSize = nullptr) {
     Fd fd;
     struct stat st;
     FileOutcome failure;
-    if (!OpenOrdinary(copy, Links::Refuse, fd, st, failure)) return failure;
+    if (!OpenOrdinary(copy.file, Links::Refuse, fd, st, failure)) return failure;
+    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+    if (copy.offset > fileSize || (copy.length && *copy.length > fileSize - copy.offset))
+        return Failed(FileStatus::Damaged);
+    if (copy.offset > 0 && lseek(fd.get(), static_cast<off_t>(copy.offset), SEEK_SET) < 0)
+        return FromErrno(errno, FileStatus::ReadFailed);
+    std::uint64_t left = copy.length.value_or(UINT64_MAX);
 
     ZstdDecoder decoder;
     std::unique_ptr<char[]> in(new char[kChunk]);
@@ -192,13 +207,15 @@ FileOutcome DecodeCopy(const std::string& copy, const std::optional<ContentFacts
         return Failed(FileStatus::ReadFailed, ErrorText(ENOMEM));
     };
     bool first = true;
-    for (;;) {
-        ssize_t n = ReadSome(fd.get(), in.get(), kChunk);
+    while (left > 0) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, left));
+        ssize_t n = ReadSome(fd.get(), in.get(), want);
         if (n < 0) return FromErrno(errno, FileStatus::ReadFailed);
         if (n == 0) break;
+        left -= static_cast<std::uint64_t>(n);
         const std::string_view piece(in.get(), static_cast<std::size_t>(n));
         if (first) {
-            FileOutcome header = CheckHeader(piece, static_cast<std::uint64_t>(st.st_size),
+            FileOutcome header = CheckHeader(piece, copy.length.value_or(fileSize - copy.offset),
                                              expected, maxBytes, declared);
             if (!header.ok()) return header;
             if (declaredSize) *declaredSize = declared;
@@ -226,8 +243,9 @@ struct HostCompressedFiles::Compressor {
 HostCompressedFiles::HostCompressedFiles() = default;
 HostCompressedFiles::~HostCompressedFiles() = default;
 
-CompressOutcome HostCompressedFiles::Compress(const std::string& source, const std::string& copy,
-                                              std::uint64_t maxBytes) {
+CompressOutcome HostCompressedFiles::Encode(const std::string& source, const CodecSink& out,
+                                            std::uint64_t maxBytes, bool& wrote) {
+    wrote = false;
     Fd in;
     struct stat before;
     CompressOutcome failure;
@@ -238,15 +256,11 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
         tooLarge.content.size = size;
         return tooLarge;
     }
-    if (copy.find('\0') != std::string::npos)
-        return Failed<CompressOutcome>(FileStatus::Missing, ErrorText(ENOENT));
-
     if (!compressor_) compressor_ = std::make_unique<Compressor>();
     ZstdEncoder& encoder = compressor_->encoder;
     if (!encoder.ok()) return Failed<CompressOutcome>(FileStatus::WriteFailed, ErrorText(ENOMEM));
-    NewFile out(copy);
-    if (!out.opened()) return FromErrno<CompressOutcome>(out.error(), FileStatus::WriteFailed);
 
+    wrote = true;
     encoder.Begin(size);
     char* inBuffer = compressor_->in.get();
     ContentHash hash;
@@ -254,7 +268,7 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
     std::uint64_t total = 0;
     std::uint64_t frameSize = 0;
     const CodecSink write = [&](const char* data, std::size_t n) {
-        if (!WriteAll(out.fd(), data, n)) return false;
+        if (!out(data, n)) return false;
         frameHash.Add(std::string_view(data, n));
         frameSize += n;
         return true;
@@ -283,8 +297,6 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
         !SameTime(before.st_mtim, after.st_mtim)) {
         return Failed<CompressOutcome>(FileStatus::Changed);
     }
-    if (!out.Keep()) return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
-
     CompressOutcome done;
     done.content = {size, hash.Value()};
     done.frame = {frameSize, frameHash.Value()};
@@ -296,21 +308,127 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
     return done;
 }
 
-FileOutcome HostCompressedFiles::Sync(const std::string& dir, const std::function<void()>& tick) {
-    if (dir.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
-    Fd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) return FromErrno(errno, FileStatus::WriteFailed);
-    // One flush of the whole file system costs about what a single fdatasync does, where a
-    // run's thousands of copies would each wait for one of their own. It also reports a
-    // write-back error of any copy that nobody has been told of yet.
-    const int handle = fd.get();
-    if (!WaitForDisk([handle] { return syncfs(handle) == 0 && fsync(handle) == 0 ? 0 : errno; },
-                     tick))
-        return FromErrno(errno, FileStatus::WriteFailed);
+CompressOutcome HostCompressedFiles::Compress(const std::string& source, const std::string& copy,
+                                              std::uint64_t maxBytes) {
+    if (copy.find('\0') != std::string::npos)
+        return Failed<CompressOutcome>(FileStatus::Missing, ErrorText(ENOENT));
+    // The source is looked at before the copy is created, so that a file too large or gone
+    // leaves no name behind.
+    {
+        Fd in;
+        struct stat st;
+        CompressOutcome failure;
+        if (!OpenOrdinary(source, Links::Follow, in, st, failure)) return failure;
+        if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+            CompressOutcome tooLarge = Failed<CompressOutcome>(FileStatus::TooLarge);
+            tooLarge.content.size = static_cast<std::uint64_t>(st.st_size);
+            return tooLarge;
+        }
+    }
+    NewFile out(copy);
+    if (!out.opened()) return FromErrno<CompressOutcome>(out.error(), FileStatus::WriteFailed);
+    bool wrote = false;
+    const int fd = out.fd();
+    CompressOutcome done = Encode(
+        source, [fd](const char* data, std::size_t n) { return WriteAll(fd, data, n); }, maxBytes,
+        wrote);
+    if (!done.ok()) return done;
+    if (!out.Keep()) return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
+    done.length = 0;
+    return done;
+}
+
+FileOutcome HostCompressedFiles::BeginPack(const std::string& pack) {
+    if (pack.find('\0') != std::string::npos) return Failed(FileStatus::Missing, ErrorText(ENOENT));
+    pack_.Close();
+    pack_.Reset(open(pack.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (pack_.get() < 0) return FromErrno(errno, FileStatus::WriteFailed);
+    packEnd_ = 0;
+    packWritten_ = 0;
+    packBuffer_.clear();
     return {};
 }
 
-ReadOutcome HostCompressedFiles::Decompress(const std::string& copy,
+bool HostCompressedFiles::WritePackBuffer() {
+    if (!WriteAll(pack_.get(), packBuffer_.data(), packBuffer_.size())) return false;
+    packWritten_ += packBuffer_.size();
+    packBuffer_.clear();
+    return true;
+}
+
+CompressOutcome HostCompressedFiles::AddToPack(const std::string& source, std::uint64_t maxBytes) {
+    if (pack_.get() < 0) return Failed<CompressOutcome>(FileStatus::WriteFailed, ErrorText(EBADF));
+    // Small frames gather in memory and go out together, so that a thousand copies of small
+    // files cost a few writes; a large one goes out as it comes, and a full disk is then told
+    // for the copy that met it.
+    constexpr std::size_t kGather = 64 * 1024;
+    bool wrote = false;
+    CompressOutcome done = Encode(
+        source,
+        [this](const char* data, std::size_t n) {
+            packBuffer_.append(data, n);
+            return packBuffer_.size() < kGather || WritePackBuffer();
+        },
+        maxBytes, wrote);
+    if (!done.ok()) {
+        // Whatever of this frame went out is cut off again, and so is what a failed write left
+        // in the file: the pack holds whole frames only.
+        const std::uint64_t keep = std::min(packWritten_, packEnd_);
+        packBuffer_.resize(static_cast<std::size_t>(packEnd_ - keep));
+        packWritten_ = keep;
+        if (ftruncate(pack_.get(), static_cast<off_t>(keep)) != 0 ||
+            lseek(pack_.get(), static_cast<off_t>(keep), SEEK_SET) < 0) {
+            const int err = errno;
+            pack_.Close();
+            if (done.status != FileStatus::WriteFailed)
+                return FromErrno<CompressOutcome>(err, FileStatus::WriteFailed);
+        }
+        return done;
+    }
+    const std::uint64_t end = packWritten_ + packBuffer_.size();
+    done.offset = packEnd_;
+    done.length = end - packEnd_;
+    packEnd_ = end;
+    return done;
+}
+
+FileOutcome HostCompressedFiles::EndPack() {
+    if (pack_.get() < 0) return Failed(FileStatus::WriteFailed, ErrorText(EBADF));
+    const bool written = WritePackBuffer();
+    const int err = errno;
+    packBuffer_.clear();
+    if (!pack_.Close() || !written) return FromErrno(written ? errno : err, FileStatus::WriteFailed);
+    return {};
+}
+
+FileOutcome HostCompressedFiles::MakeDurable(const std::vector<std::string>& files,
+                                             const std::vector<std::string>& dirs) {
+    // Each file by itself: a flush of the whole file system would wait for every other
+    // program's unwritten data too.
+    auto flush = [](const std::string& path, int flags, bool data) -> FileOutcome {
+        if (path.find('\0') != std::string::npos) return {};
+        Fd fd(open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+        if (fd.get() < 0) {
+            if (errno == ENOENT) return {};
+            return FromErrno(errno, FileStatus::WriteFailed);
+        }
+        const int done = data ? fdatasync(fd.get()) : fsync(fd.get());
+        if (done != 0) return FromErrno(errno, FileStatus::WriteFailed);
+        return {};
+    };
+    FileOutcome first;
+    for (const std::string& f : files) {
+        FileOutcome out = flush(f, O_RDONLY, true);
+        if (!out.ok() && first.ok()) first = out;
+    }
+    for (const std::string& d : dirs) {
+        FileOutcome out = flush(d, O_RDONLY | O_DIRECTORY, false);
+        if (!out.ok() && first.ok()) first = out;
+    }
+    return first;
+}
+
+ReadOutcome HostCompressedFiles::Decompress(const CopyAt& copy,
                                             const std::optional<ContentFacts>& expected,
                                             std::uint64_t maxBytes) {
     ReadOutcome result;
@@ -331,20 +449,25 @@ ReadOutcome HostCompressedFiles::Decompress(const std::string& copy,
     return result;
 }
 
-FileOutcome HostCompressedFiles::CheckCopy(const std::string& copy, const ContentFacts& frame) {
+FileOutcome HostCompressedFiles::CheckCopy(const CopyAt& copy, const ContentFacts& frame) {
     Fd fd;
     struct stat st;
     FileOutcome failure;
-    if (!OpenOrdinary(copy, Links::Refuse, fd, st, failure)) return failure;
-    // A file of another length is told without reading a byte of it.
-    if (static_cast<std::uint64_t>(st.st_size) != frame.size) return Failed(FileStatus::Damaged);
-    FactsOutcome now = FactsOf(fd.get(), frame.size);
+    if (!OpenOrdinary(copy.file, Links::Refuse, fd, st, failure)) return failure;
+    // A stretch of another length is told without reading a byte of it.
+    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t length = copy.length.value_or(fileSize - std::min(copy.offset, fileSize));
+    if (length != frame.size || copy.offset > fileSize || fileSize - copy.offset < length)
+        return Failed(FileStatus::Damaged);
+    if (copy.offset > 0 && lseek(fd.get(), static_cast<off_t>(copy.offset), SEEK_SET) < 0)
+        return FromErrno(errno, FileStatus::ReadFailed);
+    FactsOutcome now = FactsOf(fd.get(), frame.size, copy.length.has_value());
     if (!now.ok()) return Failed(now.status, now.detail);
     if (now.content != frame) return Failed(FileStatus::Damaged);
     return {};
 }
 
-FileOutcome HostCompressedFiles::DecompressTo(const std::string& copy,
+FileOutcome HostCompressedFiles::DecompressTo(const CopyAt& copy,
                                               const std::optional<ContentFacts>& expected,
                                               const std::string& target,
                                               const std::string& temporary,
@@ -432,7 +555,7 @@ FileOutcome HostCompressedFiles::RemoveTemporary(const std::string& path) {
 
 FileOutcome HostCompressedFiles::WriteStream(const std::string& path,
                                              const std::function<void(ByteSink&)>& produce,
-                                             const std::function<void()>& tick) {
+                                             const std::function<void()>& tick, Flush flush) {
     if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
     ReplaceFile out(path);
     if (!out.opened()) return FromErrno(out.error(), FileStatus::WriteFailed);
@@ -448,7 +571,8 @@ FileOutcome HostCompressedFiles::WriteStream(const std::string& path,
     } sink(out.fd());
     produce(sink);
     if (sink.error != 0) return FromErrno(sink.error, FileStatus::WriteFailed);
-    if (!out.Commit(tick)) return FromErrno(errno, FileStatus::WriteFailed);
+    const bool committed = flush == Flush::Now ? out.Commit(tick) : out.CommitLater();
+    if (!committed) return FromErrno(errno, FileStatus::WriteFailed);
     return {};
 }
 
@@ -538,6 +662,25 @@ FileOutcome HostCompressedFiles::RemoveDirectory(const std::string& path) {
     if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
     if (rmdir(path.c_str()) != 0) return FromErrno(errno, FileStatus::WriteFailed);
     SyncDirectory(hostpath::Parent(path));
+    return {};
+}
+
+FileOutcome HostCompressedFiles::RenameAside(const std::string& path, std::string& aside) {
+    aside.clear();
+    if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return FromErrno(errno, FileStatus::WriteFailed);
+    if (!S_ISDIR(st.st_mode)) return Failed(FileStatus::NotOrdinary, NotOrdinaryFileText());
+    // An empty directory of a new name, which the rename then replaces: no name of anyone
+    // else's is ever taken.
+    std::string name = path + ".gone.XXXXXX";
+    if (mkdtemp(name.data()) == nullptr) return FromErrno(errno, FileStatus::WriteFailed);
+    if (rename(path.c_str(), name.c_str()) != 0) {
+        const int err = errno;
+        rmdir(name.c_str());
+        return FromErrno(err, FileStatus::WriteFailed);
+    }
+    aside = std::move(name);
     return {};
 }
 

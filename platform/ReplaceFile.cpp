@@ -103,15 +103,31 @@ bool ReplaceFile::Commit(const std::function<void()>& tick) {
     return true;
 }
 
+bool ReplaceFile::CommitLater() {
+    if (fd_ < 0) {
+        errno = error_ ? error_ : EBADF;
+        return false;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return false;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+    temp_.clear();
+    return true;
+}
+
 bool ReplaceFile::CommitUnlessPresent() {
     if (!Flush({})) return false;
-    if (::link(temp_.c_str(), target_.c_str()) != 0) {
+    if (::link(temp_.c_str(), target_.c_str()) == 0) {
+        // The second name goes at once: a kill must not find the file under both.
+        ::unlink(temp_.c_str());
+    } else {
         if (errno == EEXIST) return true;
         struct stat there {};
         if (::lstat(target_.c_str(), &there) == 0) return true;
         if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
-        temp_.clear();
     }
+    temp_.clear();
     SyncDirectory(hostpath::Parent(target_));
     return true;
 }

@@ -42,6 +42,11 @@ class ReplaceFile {
     // on the disk, `tick` as for WaitForDisk meanwhile. errno is left for the caller when it
     // fails; the target is then as it was.
     bool Commit(const std::function<void()>& tick = {});
+    // Closes the temporary and renames it over the target without waiting for the disk: the
+    // caller puts the file and its directory on the disk later (a kill loses nothing, as the
+    // page cache holds every byte; a crash of the machine before then may leave either file,
+    // or one cut short, which whoever reads it must be able to tell by its checksum).
+    bool CommitLater();
     // The same, except that a file which stands at the target by then stays as it is (a
     // link to the new name stands in for the rename, where the file system has links).
     bool CommitUnlessPresent();

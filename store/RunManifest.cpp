@@ -13,10 +13,13 @@ namespace {
 using namespace std::string_literals;
 
 constexpr std::string_view kHeader = "TOLMI-RUN";
-constexpr int kVersion = 3;
-// A whole-tree run: paths for names and host names, and the tree's own records at the end.
-// A one-directory run is still written as before.
-constexpr int kTreeVersion = 4;
+constexpr int kVersion = 4;
+// The version before the copies went into one pack: each copy a file of its own. Still read,
+// so that a run left open by it can be resumed.
+constexpr int kOwnFilesVersion = 3;
+// A whole-tree run (its copies packed): paths for names and host names, and the tree's own
+// records at the end. A one-directory run is still written as before.
+constexpr int kTreeVersion = 5;
 constexpr std::string_view kChecksum = "checksum ";
 
 constexpr std::int32_t kMaxNs = 999'999'999;
@@ -196,12 +199,13 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
     auto version = Number<int>((*header)[0]);
     if (!version) return false;
     // Version 2 lacked the frame of each copy, so its copies could not be checked unread.
-    if (*version != kVersion && *version != kTreeVersion) {
+    if (*version != kVersion && *version != kOwnFilesVersion && *version != kTreeVersion) {
         newer = *version > kTreeVersion;
         return false;
     }
     const bool tree = *version == kTreeVersion;
     start.tree = tree;
+    const bool packed = *version == kVersion || tree;
 
     auto state = r.Next("state", 1);
     if (!state) return false;
@@ -271,6 +275,7 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
     kept.reserve(*count);
     m.copies.reserve(*records);
     std::uint32_t nextCopy = 1;
+    std::uint64_t packEnd = 0;
     std::string previousHost;
     for (std::size_t i = 0; i < *count; ++i) {
         auto e = r.Next("entry", 6);
@@ -301,7 +306,7 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
         auto line = r.Line();
         if (!line) return false;
         const std::vector<std::string_view>& c = *line;
-        if (Reader::Is(c, "copy", 11)) {
+        if (Reader::Is(c, "copy", packed ? 12 : 11)) {
             auto index = Number<std::uint32_t>(c[1]);
             auto size = Number<std::uint64_t>(c[2]);
             std::uint64_t hash = 0;
@@ -316,6 +321,17 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
                 *cns > kMaxNs || !changed || (*changed != 0 && *changed != 1) || !frameSize ||
                 !frameHashOk) {
                 return false;
+            }
+            if (packed) {
+                // The frames lie one after another from the start of the pack.
+                auto offset = Number<std::uint64_t>(c[12]);
+                if (!offset || *offset != packEnd || *frameSize == 0 ||
+                    *frameSize > UINT64_MAX - *offset) {
+                    return false;
+                }
+                copy.offset = *offset;
+                copy.length = *frameSize;
+                packEnd = *offset + *frameSize;
             }
             ++nextCopy;
             copy.index = *index;
@@ -472,7 +488,14 @@ void RunManifest::Write(const Snapshot& start, ByteSink& out,
     // How many entries go between two ticks.
     constexpr std::size_t kTickEvery = 4096;
     ManifestWriter w(out);
-    w.Word(kHeader).Number(start.tree ? kTreeVersion : kVersion).EndLine();
+    // A run resumed from the version before the pack keeps its copies where they are, and
+    // its manifest keeps that version.
+    const bool packed = std::none_of(copies.begin(), copies.end(), [](const StoredCopy& c) {
+        return c.has() && c.index != 0 && c.length == 0;
+    });
+    w.Word(kHeader)
+        .Number(start.tree ? kTreeVersion : packed ? kVersion : kOwnFilesVersion)
+        .EndLine();
     w.Word("state").Word(state == RunState::Open ? "open" : "stopped").EndLine();
     w.Word("pattern").Field(pattern).EndLine();
     w.Word("start").Number(startSeconds).Field(startTime).EndLine();
@@ -521,8 +544,9 @@ void RunManifest::Write(const Snapshot& start, ByteSink& out,
                     .Word(ContentHash::ToHex(c.frame.hash))
                     .Number(c.mode.mode)
                     .Number(c.mode.uid)
-                    .Number(c.mode.gid)
-                    .EndLine();
+                    .Number(c.mode.gid);
+                if (packed) w.Number(c.offset);
+                w.EndLine();
             } else {
                 NoCopyReason why = c.has() ? NoCopyReason::NotSaved : c.missing;
                 w.Word("nocopy")

@@ -27,7 +27,11 @@ enum class NoCopyReason {
 // The before-copy of one file of the start snapshot, or why there is none.
 struct StoredCopy {
     NoCopyReason missing = NoCopyReason::None;
-    std::uint32_t index = 0;  // the copy is the file "<index>.zst" of the store; 0 without one
+    std::uint32_t index = 0;  // the copy's number, 1, 2, ... in entry order; 0 without one
+    // Its frame in the store's pack: the first byte and the length. A length of 0 (a run
+    // written before the pack) means the file "<index>.zst" of the store.
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
     ContentFacts content;     // the content kept; for TooLarge, the size that was too large
     ContentFacts frame;       // the copy's own bytes, so a load checks it without decoding
     std::int64_t mtime = 0;   // the modification time the copy was made from
@@ -59,7 +63,7 @@ struct ManifestRead;
 // line, fields separated by one blank; a field is its CP932 or UTF-8 bytes with every byte
 // up to 0x20, 0x7F and "%" written as "%" and two hexadecimal digits, and the empty field as
 // a lone "%". The last line is the checksum of all the lines before. A manifest of the
-// previous version (copies without the file's mode) is still read.
+// version before the pack (one file per copy) is still read.
 struct RunManifest {
     RunState state = RunState::Open;
     std::string pattern;                      // CP932, as the run used it

@@ -1,6 +1,8 @@
 #include "store/RunStore.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "monitor/Texts.h"
 #include "platform/FileSystem.h"
@@ -52,6 +54,8 @@ StoreClaim RunStore::Claim() {
 }
 
 void RunStore::Withdraw() {
+    // Nothing of this copy's is still being done to the store once another may take it.
+    work_.Wait();
     withdrawn_ = true;
     owner_.Release();
     Forget();
@@ -72,6 +76,15 @@ std::string RunStore::CopyPath(std::uint32_t index) const {
     return dir_ + "/" + std::to_string(index) + ".zst";
 }
 
+std::string RunStore::PackPath() const {
+    return dir_ + "/" + std::string(kPackName);
+}
+
+CopyAt RunStore::PlaceOf(const StoredCopy& copy) const {
+    if (copy.length == 0) return CopyAt(CopyPath(copy.index));
+    return CopyAt(PackPath(), copy.offset, copy.length);
+}
+
 std::string RunStore::ManifestPath() const {
     return dir_ + "/" + std::string(kManifestName);
 }
@@ -80,8 +93,18 @@ std::string RunStore::JournalPath() const {
     return dir_ + "/" + std::string(RestoreJournal::kName);
 }
 
+bool RunStore::IsAsideName(std::string_view name) const {
+    // The store's directory name + ".gone." + six characters (RenameAside).
+    const std::string prefix = std::string(kDirectoryName) + ".gone.";
+    return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+           name.find('/') == std::string_view::npos;
+}
+
 bool RunStore::IsOwnedName(std::string_view name) const {
-    if (name == kManifestName || name == RestoreJournal::kName || IsCopyName(name)) return true;
+    if (name == kManifestName || name == kPackName || name == RestoreJournal::kName ||
+        IsCopyName(name)) {
+        return true;
+    }
     // A temporary file of a write that did not finish: "." + the name + "." + six characters.
     constexpr std::size_t kTempTail = 7;
     if (name.size() < 1 + kTempTail + 1 || name.front() != '.' ||
@@ -89,7 +112,8 @@ bool RunStore::IsOwnedName(std::string_view name) const {
         return false;
     }
     std::string_view inner = name.substr(1, name.size() - 1 - kTempTail);
-    return inner == kManifestName || inner == RestoreJournal::kName || IsCopyName(inner);
+    return inner == kManifestName || inner == kPackName || inner == RestoreJournal::kName ||
+           IsCopyName(inner);
 }
 
 void RunStore::Forget() {
@@ -99,16 +123,69 @@ void RunStore::Forget() {
     hostDir_.clear();
 }
 
+FileOutcome RunStore::Finish(const std::function<void()>& tick) {
+    work_.Wait(tick);
+    std::lock_guard<std::mutex> lock(failureMutex_);
+    return std::exchange(flushFailure_, FileOutcome{});
+}
+
+void RunStore::FlushLater(std::vector<std::string> files) {
+    std::string root = root_.size() > 1 ? root_.substr(0, root_.size() - 1) : root_;
+    work_.Add([this, files = std::move(files), dirs = std::vector<std::string>{dir_, root}] {
+        FileOutcome flushed = files_.MakeDurable(files, dirs);
+        if (!flushed.ok()) {
+            std::lock_guard<std::mutex> lock(failureMutex_);
+            if (flushFailure_.ok()) flushFailure_ = flushed;
+        }
+        RemoveAside();
+    });
+}
+
+void RunStore::RemoveAsideLater() {
+    work_.Add([this] { RemoveAside(); });
+}
+
+void RunStore::RemoveAside() {
+    ListOutcome list = files_.ListDirectory(root_);
+    if (!list.ok()) return;
+    for (const std::string& name : list.names) {
+        // What cannot go now is tried again after the next start.
+        if (IsAsideName(name)) RemoveFiles(root_ + name, {});
+    }
+}
+
+FileOutcome RunStore::ClearPlace(const std::function<void()>& tick) {
+    Forget();
+    // An undo cut short names its temporaries in the journal here: they go before it does.
+    FinishInterruptedRestores();
+    ListOutcome list = files_.ListDirectory(dir_);
+    if (list.status == FileStatus::Missing) return {};
+    // A link in the directory's place goes, never what it names; a file of the user's there
+    // stays, and the store cannot be used until it is moved away.
+    if (list.status == FileStatus::NotOrdinary) return files_.RemoveLink(dir_);
+    if (!list.ok()) return list;
+    // A file of the user's keeps the directory where it is: only the store's files go.
+    const bool onlyOwned = std::all_of(list.names.begin(), list.names.end(),
+                                       [this](const std::string& n) { return IsOwnedName(n); });
+    if (!onlyOwned) return RemoveFiles(dir_, tick);
+    std::string aside;
+    FileOutcome moved = files_.RenameAside(dir_, aside);
+    return moved.status == FileStatus::Missing ? FileOutcome{} : moved;
+}
+
 StoreBegin RunStore::Begin(RunManifest run, const Snapshot& start,
                            const std::function<void()>& tick) {
     StoreBegin result;
+    // What the last run left to do ends first: its files are about to be moved aside. A
+    // failure to put them on the disk no longer matters: that run is being replaced.
+    Finish(tick);
     FileOutcome made = MayWrite();
     FileLock writing;
     if (made.ok()) {
         writing = WriteLock(FileLock::Kind::Exclusive);
-        // What the last run left must be gone before anything of this one is written, or its
-        // manifest could end up naming this run's copies.
-        made = RemoveFiles(tick);
+        // What the last run left must be out of the way before anything of this one is
+        // written, or its manifest could end up naming this run's copies.
+        made = ClearPlace(tick);
     }
     run.state = RunState::Open;
     run.stopTime.clear();
@@ -124,24 +201,32 @@ StoreBegin RunStore::Begin(RunManifest run, const Snapshot& start,
         run.rest.problem = made.detail;
         result.failure = made;
         manifest_ = std::move(run);
+        RemoveAsideLater();
         return result;
     }
 
     KeepCopies(run, start, tick, result);
     manifest_ = std::move(run);
-    // The copies are on the disk before the manifest that names them is.
     const bool copied = std::any_of(manifest_.copies.begin(), manifest_.copies.end(),
                                     [](const StoredCopy& c) { return c.has(); });
-    FileOutcome written = copied ? files_.Sync(dir_, tick) : FileOutcome{};
-    if (written.ok()) written = WriteManifest(start, tick);
+    FileOutcome written;
+    if (copied) written = files_.EndPack();
+    // The manifest is in place only once the pack it names is complete; both reach the disk
+    // afterwards, each by itself, on the store's own thread.
+    if (written.ok()) written = WriteManifest(start, tick, CompressedFiles::Flush::Later);
     result.saved = written.ok();
     if (!written.ok()) result.failure = written;
+    std::vector<std::string> durable;
+    if (copied) durable.push_back(PackPath());
+    if (result.saved) durable.push_back(ManifestPath());
+    FlushLater(std::move(durable));
     return result;
 }
 
-FileOutcome RunStore::WriteManifest(const Snapshot& start, const std::function<void()>& tick) {
+FileOutcome RunStore::WriteManifest(const Snapshot& start, const std::function<void()>& tick,
+                                    CompressedFiles::Flush flush) {
     return files_.WriteStream(
-        ManifestPath(), [&](ByteSink& out) { manifest_.Write(start, out, tick); }, tick);
+        ManifestPath(), [&](ByteSink& out) { manifest_.Write(start, out, tick); }, tick, flush);
 }
 
 void RunStore::KeepCopies(RunManifest& run, const Snapshot& start,
@@ -150,6 +235,7 @@ void RunStore::KeepCopies(RunManifest& run, const Snapshot& start,
     if (!limits.enabled) return;
     std::uint64_t used = 0;
     std::uint32_t next = 1;
+    std::optional<FileOutcome> packed;
     // Past a limit every remaining file goes without, so what is kept does not depend on
     // which later file happens to be small.
     for (std::size_t i = 0; i < start.entries.size() && run.copies.size() < limits.files; ++i) {
@@ -158,15 +244,25 @@ void RunStore::KeepCopies(RunManifest& run, const Snapshot& start,
         const std::uint64_t most =
             std::min(limits.perFile, room / StoreLimits::kBlock * StoreLimits::kBlock);
         const std::string source = start.HostPath(i);
-        CompressOutcome out = files_.Compress(source, CopyPath(next), most);
-        // A file being written while it is read is tried once more before it is given up.
-        if (out.status == FileStatus::Changed) out = files_.Compress(source, CopyPath(next), most);
+        // The pack is made with the first copy, so that a run without copies has none.
+        if (!packed.has_value()) packed = files_.BeginPack(PackPath());
+        CompressOutcome out;
+        if (packed->ok()) {
+            out = files_.AddToPack(source, most);
+            // A file being written while it is read is tried once more before it is given up.
+            if (out.status == FileStatus::Changed) out = files_.AddToPack(source, most);
+        } else {
+            out.status = FileStatus::WriteFailed;
+            out.detail = packed->detail;
+        }
         if (tick) tick();
 
         StoredCopy& copy = run.copies.emplace_back();
         switch (out.status) {
             case FileStatus::Ok:
                 copy.index = next++;
+                copy.offset = out.offset;
+                copy.length = out.length;
                 copy.content = out.content;
                 copy.frame = out.frame;
                 copy.mtime = out.mtime;
@@ -211,6 +307,8 @@ StoreLoad RunStore::Load() {
         const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
         FinishInterruptedRestores();
     }
+    // What a kill left moved aside goes now, in the background, by the store's owner alone.
+    if (!withdrawn_ && owner_.Held()) RemoveAsideLater();
     const FileLock reading = WriteLock(FileLock::Kind::Shared);
 
     ListOutcome list = files_.ListDirectory(dir_);
@@ -260,7 +358,7 @@ StoreLoad RunStore::Load() {
     for (std::size_t i = 0; i < manifest_.copies.size(); ++i) {
         const StoredCopy& c = manifest_.copies[i];
         if (!c.has()) continue;
-        if (!files_.CheckCopy(CopyPath(c.index), c.frame).ok()) result.damagedCopies.push_back(i);
+        if (!files_.CheckCopy(PlaceOf(c), c.frame).ok()) result.damagedCopies.push_back(i);
     }
     return result;
 }
@@ -269,10 +367,14 @@ FileOutcome RunStore::MarkStopped(const Snapshot& start, const std::string& stop
                                   const std::function<void()>& tick) {
     if (!Holds(start)) return FileOutcome{FileStatus::Missing, {}};
     if (FileOutcome allowed = MayWrite(); !allowed.ok()) return allowed;
+    // The start is on the disk before its stop is recorded.
+    const FileOutcome flushed = Finish(tick);
     const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
     manifest_.state = RunState::Stopped;
     manifest_.stopTime = stopTime;
-    return WriteManifest(start, tick);
+    FileOutcome written = WriteManifest(start, tick, CompressedFiles::Flush::Later);
+    if (written.ok()) FlushLater({ManifestPath()});
+    return written.ok() ? flushed : written;
 }
 
 FileOutcome RunStore::Remove(const std::function<void()>& tick) {
@@ -281,22 +383,20 @@ FileOutcome RunStore::Remove(const std::function<void()>& tick) {
         return allowed;
     }
     const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
-    return RemoveFiles(tick);
+    FileOutcome cleared = ClearPlace(tick);
+    RemoveAsideLater();
+    return cleared;
 }
 
-FileOutcome RunStore::RemoveFiles(const std::function<void()>& tick) {
-    Forget();
-    FinishInterruptedRestores();
-    ListOutcome list = files_.ListDirectory(dir_);
+FileOutcome RunStore::RemoveFiles(const std::string& dir, const std::function<void()>& tick) {
+    ListOutcome list = files_.ListDirectory(dir);
     if (list.status == FileStatus::Missing) return {};
-    // A link in the directory's place goes, never what it names; a file of the user's there
-    // stays, and the store cannot be used until it is moved away.
-    if (list.status == FileStatus::NotOrdinary) return files_.RemoveLink(dir_);
+    if (list.status == FileStatus::NotOrdinary) return files_.RemoveLink(dir);
     if (!list.ok()) return list;
 
     FileOutcome first;
     auto remove = [&](const std::string& name) {
-        FileOutcome out = files_.RemoveFile(dir_ + "/" + name);
+        FileOutcome out = files_.RemoveFile(dir + "/" + name);
         if (!out.ok() && out.status != FileStatus::Missing && first.ok()) first = out;
         if (tick) tick();
     };
@@ -308,7 +408,7 @@ FileOutcome RunStore::RemoveFiles(const std::function<void()>& tick) {
         if (name != kManifestName && IsOwnedName(name)) remove(name);
     }
     // Anything the store did not write keeps the directory, and stays.
-    files_.RemoveDirectory(dir_);
+    files_.RemoveDirectory(dir);
     return first;
 }
 
@@ -319,14 +419,14 @@ ReadOutcome RunStore::ReadCopy(std::size_t entry, std::uint64_t maxBytes) const 
         none.status = FileStatus::Missing;
         return none;
     }
-    FileOutcome whole = files_.CheckCopy(CopyPath(c.index), c.frame);
+    FileOutcome whole = files_.CheckCopy(PlaceOf(c), c.frame);
     if (!whole.ok()) {
         ReadOutcome refused;
         refused.status = whole.status;
         refused.detail = whole.detail;
         return refused;
     }
-    return files_.Decompress(CopyPath(c.index), c.content, maxBytes);
+    return files_.Decompress(PlaceOf(c), c.content, maxBytes);
 }
 
 FileOutcome RunStore::Restore(std::size_t entry, const std::string& target) const {
@@ -351,7 +451,7 @@ std::vector<FileOutcome> RunStore::Restore(const std::vector<RestoreItem>& items
         }
         // Only a copy that is still the frame written is decoded, as ReadCopy does.
         const StoredCopy& c = manifest_.CopyOf(item.entry);
-        if (FileOutcome whole = files_.CheckCopy(CopyPath(c.index), c.frame); !whole.ok()) {
+        if (FileOutcome whole = files_.CheckCopy(PlaceOf(c), c.frame); !whole.ok()) {
             outcomes[i] = whole;
             continue;
         }
@@ -374,7 +474,7 @@ std::vector<FileOutcome> RunStore::Restore(const std::vector<RestoreItem>& items
         const RestoreItem& item = items[recorded[k]];
         const StoredCopy& c = manifest_.CopyOf(item.entry);
         const std::string& temporary = journal.temporaries[k];
-        outcomes[recorded[k]] = files_.DecompressTo(CopyPath(c.index), c.content, item.target,
+        outcomes[recorded[k]] = files_.DecompressTo(PlaceOf(c), c.content, item.target,
                                                     temporary, {c.mtime, c.mtimeNs, c.mode});
         // A failed restore leaves no temporary of its own; a file of that name now is
         // someone else's, which the record must not name.

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "monitor/Snapshot.h"
+#include <mutex>
+
+#include "platform/BackgroundQueue.h"
 #include "platform/CompressedFiles.h"
 #include "platform/FileLock.h"
 #include "store/RunManifest.h"
@@ -50,14 +53,21 @@ enum class StoreClaim {
 };
 
 // The run store: the directory "run" in the program directory, holding one run (the open
-// one, or the last stopped one) as a manifest and one compressed copy per kept file, named
-// by the copy's number alone ("1.zst", "2.zst", ...). The copies are put on the disk
-// together and the manifest is written after them, and removed first, so a store with a
-// manifest always has all it names. Only files of those names are ever read or removed
-// here, each built from a number and the store's directory, never from a name the store
-// holds; nothing else in the directory is touched. The run's start snapshot is the
-// window's: the store holds only the records of the copies, and writes the manifest from
-// the snapshot it is given.
+// one, or the last stopped one) as a manifest and one pack of compressed copies ("copies"),
+// each copy a frame of its own with its place and checksum in the manifest. (A run written
+// before the pack has one file per copy, "1.zst", "2.zst", ..., and is still read.) Only
+// files of those names are ever read or removed here, each built from the store's
+// directory, never from a name the store holds; nothing else in the directory is touched.
+// The run's start snapshot is the window's: the store holds only the records of the copies,
+// and writes the manifest from the snapshot it is given.
+//
+// A start writes the pack and then the manifest into a new directory and returns: the run
+// is open from the moment its manifest is in place, and a kill from then on loses nothing
+// (the page cache holds every byte). Putting each of its files on the disk by itself, and
+// removing the last run (its directory moved aside in one step, "run.gone.*"), is done
+// afterwards on a thread of the store's own; a stop waits for it before it records itself.
+// A crash of the machine before that work ended may leave the run cut short, and its
+// checksums then refuse it.
 //
 // Two lock files beside that directory, never in it (it is removed as a whole): the owner
 // lock, held by the copy that uses the store from its first use to its end, so that a run
@@ -68,6 +78,7 @@ class RunStore {
   public:
     static constexpr std::string_view kDirectoryName = "run";
     static constexpr std::string_view kManifestName = "manifest";
+    static constexpr std::string_view kPackName = "copies";
     static constexpr std::string_view kOwnerLockName = "owner.lock";
     static constexpr std::string_view kWriteLockName = "write.lock";
 
@@ -92,6 +103,15 @@ class RunStore {
         return hasRun_ && start.entries.size() == entries_ && start.hostDir == hostDir_;
     }
 
+    // Returns once the background work of the last start, stop or removal has ended, `tick`
+    // called every few hundredths of a second meanwhile; its failure to put the run on the
+    // disk, if any, then and once.
+    FileOutcome Finish(const std::function<void()>& tick = {});
+    // The same wait, leaving its failure for Finish.
+    void Wait(const std::function<void()>& tick) { work_.Wait(tick); }
+    // Whether that work is still going on.
+    bool Busy() const { return work_.Busy(); }
+
     // Replaces whatever the store held by `run`, whose limits and times are set, with
     // `start` as its start snapshot: keeps the before-copies within the limits and writes
     // the manifest. `tick` is called after every file read or removed, every few thousand
@@ -104,13 +124,15 @@ class RunStore {
     // Reads the store and checks the manifest, and every copy of an open run.
     StoreLoad Load();
 
-    // Records the stop of the run in hand, whose start snapshot is `start`; `tick` as for
-    // Begin.
+    // Records the stop of the run in hand, whose start snapshot is `start`, once the start's
+    // background work has ended; `tick` as for Begin. A failure of that work to put the run
+    // on the disk is returned when the record itself succeeds.
     FileOutcome MarkStopped(const Snapshot& start, const std::string& stopTime,
                             const std::function<void()>& tick = {});
 
-    // Removes the store's files and the directory (when nothing else is left in it), with
-    // `tick` called after every file. The run in hand is forgotten.
+    // Removes the store: its directory moved aside in one step and its files removed in the
+    // background (a directory that holds a file the store did not write has the store's
+    // files removed in place, here, and stays). The run in hand is forgotten.
     FileOutcome Remove(const std::function<void()>& tick = {});
 
     // The copy of an entry of the run in hand, checked; Missing when it has none. A copy is
@@ -135,6 +157,7 @@ class RunStore {
     void FinishInterruptedRestores() const;
 
     std::string CopyPath(std::uint32_t index) const;
+    std::string PackPath() const;
     std::string ManifestPath() const;
     std::string JournalPath() const;
 
@@ -142,12 +165,24 @@ class RunStore {
     FileOutcome MayWrite();
     // The write lock, waited for; not held when the lock file cannot be had.
     FileLock WriteLock(FileLock::Kind kind) const;
-    FileOutcome RemoveFiles(const std::function<void()>& tick);
+    // Removes the store's own files from `dir` and then `dir` when nothing else is left.
+    FileOutcome RemoveFiles(const std::string& dir, const std::function<void()>& tick);
+    // Empties the store's place for a new run: the directory moved aside, or emptied in place.
+    FileOutcome ClearPlace(const std::function<void()>& tick);
+    // Removes every directory moved aside before, in the background.
+    void RemoveAsideLater();
+    void RemoveAside();
+    // Puts `files`, the store's directory and the program directory on the disk, in the
+    // background, and then removes what was moved aside.
+    void FlushLater(std::vector<std::string> files);
     void KeepCopies(RunManifest& run, const Snapshot& start, const std::function<void()>& tick,
                     StoreBegin& result);
-    FileOutcome WriteManifest(const Snapshot& start, const std::function<void()>& tick);
+    FileOutcome WriteManifest(const Snapshot& start, const std::function<void()>& tick,
+                              CompressedFiles::Flush flush);
+    CopyAt PlaceOf(const StoredCopy& copy) const;
     void Forget();
     bool IsOwnedName(std::string_view name) const;
+    bool IsAsideName(std::string_view name) const;
 
     CompressedFiles& files_;
     std::string root_;
@@ -159,6 +194,10 @@ class RunStore {
     // Which snapshot the run in hand belongs to.
     std::size_t entries_ = 0;
     std::string hostDir_;
+    std::mutex failureMutex_;
+    FileOutcome flushFailure_;  // the first failure of the background work since Finish
+    // Last, so that it ends, its jobs done, before anything they use goes.
+    BackgroundQueue work_;
 };
 
 }  // namespace tolmi

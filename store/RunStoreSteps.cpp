@@ -199,6 +199,9 @@ void MarkRunStopped(Session& session, const Paths& paths, Services& services,
                     PressProgress& progress) {
     RunStore* store = FirstCopyStore(session, paths, services);
     if (store != nullptr && session.store.holdsRun && session.store.runSaved) {
+        // The start's files reach the disk in the background; the stop is recorded after.
+        // Its failure, if any, is the stop's to tell.
+        if (store->Busy()) store->Wait([&progress] { progress.Flushing(); });
         FileOutcome marked =
             store->MarkStopped(session.start, session.stopTime, [&progress] { progress.Saving(); });
         progress.Done();
@@ -275,6 +278,22 @@ bool OfferToResume(Session& session, const Paths& paths, Services& services,
                                  mb::kOk + mb::kIconExclamation);
     }
     return true;
+}
+
+void FinishStoreWork(Session& session, const Paths& paths, Services& services) {
+    RunStore* store = FirstCopyStore(session, paths, services);
+    if (store == nullptr || !store->Busy()) return;
+    PressProgress progress(session, services);
+    const FileOutcome flushed = store->Finish([&progress] { progress.Flushing(); });
+    progress.Done();
+    // Only a run left open is lost by it: a stopped one whose record did not reach the disk
+    // is at worst offered again after a crash, as a stop never recorded is.
+    if (!flushed.ok() && !session.idle && session.store.holdsRun) {
+        services.messageBox.Show(T().storeNotSaved + "\n" + store_messages::DirectoryShown(*store) + "\n" +
+                                     store_messages::Outcome(flushed) + "\n" +
+                                     T().storeRunNotKept,
+                                 mb::kOk + mb::kIconExclamation);
+    }
 }
 
 void SuspendRun(Session& session) {

@@ -44,6 +44,11 @@ void MarkRunStopped(Session& session, const Paths& paths, Services& services,
 bool OfferToResume(Session& session, const Paths& paths, Services& services,
                    const std::function<void()>& resumed = {});
 
+// Before the program ends: waits for the store's background work (the files of the last start
+// or stop put on the disk), the window kept painted and saying so meanwhile. A run left open
+// whose files could not be put on the disk is told.
+void FinishStoreWork(Session& session, const Paths& paths, Services& services);
+
 // 監視を保留して終了: the closing step that follows leaves the run open in the store.
 void SuspendRun(Session& session);
 

@@ -26,4 +26,13 @@ inline Snapshot FilesSnapshot(const TempDir& t, const std::string& dir,
     return start;
 }
 
+// Damages the first copy of the run store in `storeDir` and no other: a byte of its frame's
+// magic number, at the very start of the pack, changed.
+inline void DamageFirstCopy(const std::string& storeDir) {
+    std::string pack = TempDir::Read(storeDir + "/copies");
+    if (pack.empty()) return;
+    pack[0] = static_cast<char>(pack[0] ^ 0x10);
+    TempDir::Write(storeDir + "/copies", pack);
+}
+
 }  // namespace tolmi::testing

@@ -203,6 +203,10 @@
         <translation>Keeping the run...</translation>
     </message>
     <message>
+        <source>監視の記録をディスクに書き込んでいます...</source>
+        <translation>Writing the run to the disk...</translation>
+    </message>
+    <message>
         <source>削除</source>
         <translation>deleted</translation>
     </message>

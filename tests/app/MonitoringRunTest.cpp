@@ -667,10 +667,10 @@ TEST_F(MonitoringRunTest, ALongSnapshotPaintsHowManyFilesItHasRead) {
 TEST_F(MonitoringRunTest, ProgressGivesTheLabelBackAsItFoundIt) {
     std::vector<std::string> painted;
     yield.onPaint = [&] { painted.push_back(ViewOf(model).lblMessageCaption); };
-    clock.step = 0.2;
+    clock.step = 0.125;
     PressProgress progress(model.session, services);
     model.session.notice = Notice::NoChanges;
-    progress.Saving();  // 0.2 s into the press: too early
+    progress.Saving();  // 0.125 s into the press: too early
     EXPECT_TRUE(painted.empty());
     progress.Saving();
     progress.Saving();
@@ -680,9 +680,9 @@ TEST_F(MonitoringRunTest, ProgressGivesTheLabelBackAsItFoundIt) {
     EXPECT_EQ(ViewOf(model).lblMessageCaption, T().noChanges);
 
     // Once painted, it paints again a tenth of a second after the last paint, not sooner.
-    clock.step = 0.05;
-    progress.Read(7);  // 0.8 s
-    progress.Read(8);  // 0.85 s
+    clock.step = 0.0625;
+    progress.Read(7);  // 0.5 s
+    progress.Read(8);  // 0.5625 s
     EXPECT_EQ(painted.size(), 3u);
     EXPECT_EQ(painted.back(), T().readingFiles + "7");
     progress.Done();

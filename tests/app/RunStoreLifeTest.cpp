@@ -31,6 +31,7 @@
 #include "tests/FileSizeLimit.h"
 #include "tests/Japanese.h"
 #include "tests/PermissionsEnforced.h"
+#include "tests/StoreSnapshot.h"
 #include "tests/TempDir.h"
 #include "tests/TestMachine.h"
 #include "tests/platform/ChildProcess.h"
@@ -428,7 +429,7 @@ TEST_F(RunStoreLifeTest, ADamagedStoreIsToldOnceAndRemoved) {
 
     // A copy that no longer checks out: the run is offered, and said to have lost it.
     Start();
-    TempDir::Write(StoreDir() + "/1.zst", "garbage");
+    testing::DamageFirstCopy(StoreDir());
     Restart({mb::kIdYes});
     ASSERT_EQ(box.shown.size(), 2u);
     EXPECT_EQ(box.shown[1].text,

@@ -135,6 +135,13 @@ TEST(WindowViewTest, EveryStateHasItsLook) {
              m.session.progress = Progress::Saving;
          },
          {.button = t.cmdStart, .message = t.savingRun}},
+        {"a stop waiting for the start's files to reach the disk",
+         [](MainWindowModel& m) {
+             Report(m);
+             m.session.busy = true;
+             m.session.progress = Progress::Flushing;
+         },
+         {.button = t.cmdStart, .message = t.flushingRun}},
         {"stopped without changes",
          [](MainWindowModel& m) {
              m.session.stopTime = "95/07/15 18:30:00";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,26 @@ TEST(CaseTwinsTest, MatchedByHostFile) {
         EXPECT_EQ(rows.Texts(), expectedRows) << "case " << k;
         EXPECT_EQ(HostPaths(rows), expectedPaths) << "case " << k;
     }
+}
+
+// The comparison of a huge directory ticks as it goes, so that the window can be painted
+// through it, and the ticks change nothing of the report.
+TEST(CompareSnapshotsTest, AHugeComparisonTicksAsItGoes) {
+    std::vector<std::pair<std::string, std::string>> names;
+    for (int i = 69'999; i >= 0; --i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%06d.ini", i);
+        names.push_back({name, t1});
+    }
+    Snapshot start = Make(names);
+    names[500].second = t2;
+    Snapshot stop = Make(names);
+    StatusRows rows;
+    int ticks = 0;
+    CompareSnapshots(stop, start, rows, {}, [&] { ++ticks; });
+    EXPECT_GE(ticks, 2);
+    EXPECT_LE(ticks, 3) << "a tick is not a cost of every entry";
+    EXPECT_EQ(rows.Texts(), (std::vector<std::string>{T().kindUpdated + "\tf069499.ini\t" + t2}));
 }
 
 TEST(CompareSnapshotsTest, LeavesBothSnapshotsAlone) {

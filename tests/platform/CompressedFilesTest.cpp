@@ -45,7 +45,7 @@ std::vector<std::string> Leftovers(const std::string& dir) {
 }
 
 // Puts a copy back as the run store does: under a fresh hidden name beside the file first.
-FileOutcome RestoreTo(CompressedFiles& files, const std::string& copy,
+FileOutcome RestoreTo(CompressedFiles& files, const CopyAt& copy,
                       const std::optional<ContentFacts>& expected, const std::string& target,
                       std::int64_t mtime, std::int32_t mtimeNs, FileMode mode = {}) {
     return files.DecompressTo(copy, expected, target, files.TemporaryBeside(target),
@@ -444,17 +444,109 @@ TEST_F(CompressedFilesTest, ACopyNeverReplacesAFile) {
     EXPECT_EQ(TempDir::Read(outside), "keep");
     EXPECT_TRUE(fs::is_symlink(store + "/2.zst"));
 
-    // Many copies, then one flush for all of them.
+    // Many copies, then each put on the disk by itself; one gone by then is passed over.
+    std::vector<std::string> copies;
     CompressOutcome last;
     for (int i = 3; i < 50; ++i) {
-        last = files.Compress(source, store + "/" + std::to_string(i) + ".zst", 100);
+        copies.push_back(store + "/" + std::to_string(i) + ".zst");
+        last = files.Compress(source, copies.back(), 100);
         ASSERT_TRUE(last.ok());
     }
-    int ticks = 0;
-    EXPECT_TRUE(files.Sync(store, [&] { ++ticks; }).ok());
-    EXPECT_TRUE(files.Sync(store, {}).ok());
-    EXPECT_EQ(files.Sync(t / "missing", {}).status, FileStatus::Missing);
+    EXPECT_TRUE(files.MakeDurable(copies, {store, t.path()}).ok());
+    EXPECT_TRUE(files.MakeDurable({t / "missing"}, {t / "missing"}).ok());
+    EXPECT_EQ(files.MakeDurable({outside + "/x"}, {}).status, FileStatus::NotOrdinary);
     EXPECT_TRUE(files.CheckCopy(store + "/49.zst", last.frame).ok());
+}
+
+// A pack holds its copies one after another, each read back by its stretch alone, and a
+// stretch that is not exactly one frame is damaged.
+TEST_F(CompressedFilesTest, APackHoldsEachCopyInItsOwnStretch) {
+    const std::string pack = store + "/copies";
+    const std::vector<std::string> contents = {Content(), "", "[boot]\r\nshell=progman.exe\r\n",
+                                               RandomBytes(3, 70'000)};
+    ASSERT_TRUE(files.BeginPack(pack).ok());
+    EXPECT_EQ(files.BeginPack(pack).status, FileStatus::WriteFailed) << "a new name only";
+    ASSERT_TRUE(files.BeginPack(pack + "2").ok());
+    ASSERT_TRUE(files.EndPack().ok());
+    fs::remove(pack);
+    ASSERT_TRUE(files.BeginPack(pack).ok());
+    std::vector<CompressOutcome> kept;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        const std::string source = t.File("f" + std::to_string(i), contents[i]);
+        // Failures in between leave nothing of themselves in the pack.
+        EXPECT_EQ(files.AddToPack(t / "missing", 1 << 20).status, FileStatus::Missing);
+        if (!contents[i].empty()) {
+            EXPECT_EQ(files.AddToPack(source, contents[i].size() - 1).status, FileStatus::TooLarge);
+        }
+        kept.push_back(files.AddToPack(source, 1 << 20));
+        ASSERT_TRUE(kept.back().ok()) << i;
+        if (i > 0) {
+            EXPECT_EQ(kept[i].offset, kept[i - 1].offset + kept[i - 1].length);
+        }
+    }
+    ASSERT_TRUE(files.EndPack().ok());
+    EXPECT_EQ(files.AddToPack(t / "f0", 1 << 20).status, FileStatus::WriteFailed) << "closed";
+    EXPECT_EQ(fs::file_size(pack), kept.back().offset + kept.back().length);
+
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        SCOPED_TRACE(i);
+        const CopyAt at(pack, kept[i].offset, kept[i].length);
+        EXPECT_EQ(files.Decompress(at, kept[i].content, 1 << 20).bytes, contents[i]);
+        EXPECT_TRUE(files.CheckCopy(at, kept[i].frame).ok());
+        EXPECT_EQ(kept[i].frame.size, kept[i].length);
+        // Every wrong stretch: one byte short or long at either end, two frames, past the end.
+        const CopyAt wrong[] = {
+            CopyAt(pack, kept[i].offset, kept[i].length - 1),
+            CopyAt(pack, kept[i].offset + 1, kept[i].length - 1),
+            CopyAt(pack, kept[i].offset, kept[i].length + 1),
+            CopyAt(pack, kept[0].offset, kept[1].offset + kept[1].length),
+            CopyAt(pack, kept.back().offset + kept.back().length, 1),
+            CopyAt(pack, kept[i].offset, UINT64_MAX),
+        };
+        for (const CopyAt& w : wrong) {
+            if (w.length == at.length && w.offset == at.offset) continue;
+            EXPECT_NE(files.Decompress(w, kept[i].content, 1 << 20).status, FileStatus::Ok)
+                << w.offset << "+" << *w.length;
+            EXPECT_NE(files.CheckCopy(w, kept[i].frame).status, FileStatus::Ok)
+                << w.offset << "+" << *w.length;
+        }
+    }
+    const std::string target = t.File("target.ini", "now");
+    ASSERT_TRUE(RestoreTo(files, CopyAt(pack, kept[2].offset, kept[2].length), kept[2].content,
+                          target, 1'000, 0)
+                    .ok());
+    EXPECT_EQ(TempDir::Read(target), contents[2]);
+    EXPECT_TRUE(files.MakeDurable({pack}, {store}).ok());
+}
+
+// A full disk in the middle of a copy cuts the pack back to its whole frames, and the next
+// copy goes right after them.
+TEST_F(CompressedFilesTest, APackCutShortKeepsItsWholeFrames) {
+    const std::string pack = store + "/copies";
+    const std::string small = t.File("small.ini", "[windows]\r\nload=\r\n");
+    const std::string big = t.File("big.ini", RandomBytes(9, 200'000));
+    int rc = InChild([&] {
+        HostCompressedFiles child;
+        if (!child.BeginPack(pack).ok()) return 1;
+        const CompressOutcome first = child.AddToPack(small, 1 << 20);
+        if (!first.ok()) return 2;
+        {
+            FileSizeLimit full(first.length + 4096);
+            if (child.AddToPack(big, 1 << 20).status != FileStatus::WriteFailed) return 3;
+        }
+        const CompressOutcome second = child.AddToPack(small, 1 << 20);
+        if (!second.ok() || second.offset != first.length) return 5;
+        if (!child.EndPack().ok()) return 6;
+        if (fs::file_size(pack) != first.length + second.length) return 4;
+        if (child.Decompress(CopyAt(pack, 0, first.length), first.content, 100).bytes !=
+            TempDir::Read(small))
+            return 8;
+        if (child.Decompress(CopyAt(pack, second.offset, second.length), second.content, 100)
+                .bytes != TempDir::Read(small))
+            return 7;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
 }
 
 // A file written in pieces is the pieces joined, and replaces the old one only whole.

@@ -179,7 +179,7 @@ TEST_F(ContentChangeTest, AFileWithoutACopySaysWhy) {
 
 TEST_F(ContentChangeTest, DamagedCopyOrUnreadableFileShowsNoLines) {
     Start({{"win.ini", "[windows]\r\n"}, {"system.ini", "[boot]\r\n"}});
-    t.File("program/run/1.zst", "not a copy");
+    testing::DamageFirstCopy(t / "program/run");
     ContentChange damaged = Change(0);
     EXPECT_EQ(damaged.status, ContentChange::Status::CopyDamaged);
     EXPECT_FALSE(damaged.HasLines());

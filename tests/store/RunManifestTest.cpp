@@ -46,11 +46,15 @@ struct Sample {
         StoredCopy big;
         big.missing = NoCopyReason::TooLarge;
         big.content.size = 2000;
+        kept.length = 88;
         StoredCopy second = kept;
         second.index = 2;
         second.timeChanged = false;
         second.mode = {};
-        second.frame = {18'446'744'073'709'551'615ull, 0};
+        // The largest frame that still fits after the first in the pack.
+        second.frame = {18'446'744'073'709'551'615ull - 88, 0};
+        second.offset = 88;
+        second.length = second.frame.size;
         StoredCopy unreadable;
         unreadable.missing = NoCopyReason::Unreadable;
         unreadable.problem = "Permission denied\n%";
@@ -119,6 +123,20 @@ TEST(RunManifestTest, EveryFieldComesBack) {
     back = RunManifest::Parse(sample.Text());
     ASSERT_TRUE(back.ok());
     EXPECT_TRUE(back.start.entries.empty());
+}
+
+// A run written before the pack, one file per copy, reads back as it was and is written
+// again in its own version, so that its copies are still found where they are.
+TEST(RunManifestTest, ARunOfOneFilePerCopyReadsBack) {
+    Sample sample;
+    for (StoredCopy& c : sample.m.copies) c.offset = c.length = 0;
+    const std::string text = sample.Text();
+    EXPECT_EQ(text.rfind("TOLMI-RUN 3\n", 0), 0u);
+    ManifestRead back = RunManifest::Parse(text);
+    ASSERT_TRUE(back.ok()) << static_cast<int>(back.problem);
+    EXPECT_EQ(back.manifest, sample.m);
+    EXPECT_EQ(back.manifest.copies[2].length, 0u);
+    EXPECT_EQ(Sample().Text().rfind("TOLMI-RUN 4\n", 0), 0u);
 }
 
 // Every time an entry may hold, the host name the DOS name stands for, the flag of a name
@@ -271,12 +289,21 @@ TEST(RunManifestTest, EditedContentIsChecked) {
          with([](Sample& s) { s.start.entries.Own()[2] = s.start.entries.Own()[1]; })},
         {"empty name", with([&](Sample& s) { entry(s, 3, "", "x.ini"); })},
         {"copy numbers with a gap", with([](Sample& s) { s.m.copies[2].index = 3; })},
+        {"frames with a gap in the pack", with([](Sample& s) { s.m.copies[2].offset = 89; })},
+        {"frames that overlap", with([](Sample& s) { s.m.copies[2].offset = 87; })},
+        {"first frame not at the start", with([](Sample& s) {
+             s.m.copies[0].offset = 1;
+             s.m.copies[2].offset = 89;
+         })},
+        {"frame without its place", replaced(text, " 0 0 0 88\n", " 0 0 0\n")},
+        {"frame past every offset",
+         with([](Sample& s) { s.m.copies[2].frame.size = 18'446'744'073'709'551'615ull; })},
         {"copy numbered 0", replaced(text, "copy 1 123 ", "copy 0 123 ")},
         {"nanoseconds out of range", replaced(text, " 805680001 5 1", " 805680001 1000000000 1")},
         {"negative size", replaced(text, "copy 1 123 ", "copy 1 -123 ")},
         {"number with a plus", replaced(text, "copy 1 123 ", "copy 1 +123 ")},
         {"copy without its frame",
-         replaced(text, " 1 88 0123456789abcdef 33152 1000 100\n", " 1 33152 1000 100\n")},
+         replaced(text, " 1 88 0123456789abcdef 33152 1000 100 0\n", " 1 33152 1000 100 0\n")},
         {"frame checksum not hex", replaced(text, " 88 0123456789abcdef", " 88 0123456789abcdeg")},
         {"negative frame size", replaced(text, " 88 0123456789abcdef", " -88 0123456789abcdef")},
         {"unknown reason", replaced(text, "nocopy too-large", "nocopy lost")},
@@ -297,10 +324,10 @@ TEST(RunManifestTest, EditedContentIsChecked) {
         EXPECT_TRUE(read.start.entries.empty()) << c.what;
     }
 
-    // Version 4 is a tree run's; a version beyond it is a later program's.
-    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 3", "TOLMI-RUN 5")).problem,
+    // Version 5 is a tree run's; a version beyond it is a later program's.
+    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 4", "TOLMI-RUN 6")).problem,
               ManifestProblem::NewerVersion);
-    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 3", "TOLMI-RUN 2")).problem,
+    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 4", "TOLMI-RUN 2")).problem,
               ManifestProblem::Malformed);
 }
 
@@ -340,8 +367,8 @@ TEST(RunManifestTest, ATreeRunComesBackWithItsPathsUnknownDirectoriesAndBases) {
         EXPECT_TRUE(back.start.Unknown("system\\z\\y.ini"));
     }
     // A one-directory run is written as it always was.
-    EXPECT_EQ(Sample().Text().rfind("TOLMI-RUN 3\n", 0), 0u);
-    EXPECT_EQ(TreeSample(false).Text().rfind("TOLMI-RUN 4\n", 0), 0u);
+    EXPECT_NE(Sample().Text().rfind("TOLMI-RUN 5\n", 0), 0u);
+    EXPECT_EQ(TreeSample(false).Text().rfind("TOLMI-RUN 5\n", 0), 0u);
 }
 
 TEST(RunManifestTest, ATreeRunNamesNothingOutsideItsPlace) {
@@ -389,7 +416,7 @@ TEST(RunManifestTest, ATreeRunNamesNothingOutsideItsPlace) {
 // A copy records the mode and owner of its file; the mode is a regular file's or unknown.
 TEST(RunManifestTest, ModesAreRecordedAsARegularFilesOrUnknown) {
     const std::string text = Sample().Text();
-    const std::string kept = " 88 0123456789abcdef 33152 1000 100\n";
+    const std::string kept = " 88 0123456789abcdef 33152 1000 100 0\n";
     ASSERT_NE(text.find(kept), std::string::npos) << text;
     auto replaced = [&](const std::string& from, const std::string& to) {
         std::string edited = text;
@@ -402,11 +429,11 @@ TEST(RunManifestTest, ModesAreRecordedAsARegularFilesOrUnknown) {
         const char* what;
         std::string to;
     } cases[] = {
-        {"a directory's mode", " 88 0123456789abcdef 16832 1000 100\n"},
-        {"mode bits beyond the permissions", " 88 0123456789abcdef 1081856 1000 100\n"},
-        {"no owner", " 88 0123456789abcdef 33152\n"},
-        {"negative owner", " 88 0123456789abcdef 33152 -1 100\n"},
-        {"no mode", " 88 0123456789abcdef\n"},
+        {"a directory's mode", " 88 0123456789abcdef 16832 1000 100 0\n"},
+        {"mode bits beyond the permissions", " 88 0123456789abcdef 1081856 1000 100 0\n"},
+        {"no owner", " 88 0123456789abcdef 33152 0\n"},
+        {"negative owner", " 88 0123456789abcdef 33152 -1 100 0\n"},
+        {"no mode", " 88 0123456789abcdef 0\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RunManifest::Parse(replaced(kept, c.to)).problem, ManifestProblem::Malformed) << c.what;

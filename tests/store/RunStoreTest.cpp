@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
@@ -34,35 +36,44 @@ class FaultyFiles final : public CompressedFiles {
     HostCompressedFiles host;
     std::function<std::optional<CompressOutcome>(const std::string& source, int call)> compress;
     std::function<std::optional<FileOutcome>(const std::string& path)> write;
+    // Called on the store's own thread.
     std::function<std::optional<FileOutcome>()> sync;
     std::function<void(const std::string& temporary)> restoring;
     bool failMakeDirectory = false;
     int compressCalls = 0;
-    int syncCalls = 0;
+    std::atomic<int> syncCalls{0};
+    std::vector<std::string> lastDurable;  // the files of the last MakeDurable
 
     CompressOutcome Compress(const std::string& source, const std::string& copy,
                              std::uint64_t maxBytes) override {
+        return host.Compress(source, copy, maxBytes);
+    }
+    FileOutcome BeginPack(const std::string& pack) override { return host.BeginPack(pack); }
+    CompressOutcome AddToPack(const std::string& source, std::uint64_t maxBytes) override {
         ++compressCalls;
         if (compress) {
             if (auto o = compress(source, compressCalls)) return *o;
         }
-        return host.Compress(source, copy, maxBytes);
+        return host.AddToPack(source, maxBytes);
     }
-    FileOutcome Sync(const std::string& dir, const std::function<void()>& tick) override {
+    FileOutcome EndPack() override { return host.EndPack(); }
+    FileOutcome MakeDurable(const std::vector<std::string>& files,
+                            const std::vector<std::string>& dirs) override {
         ++syncCalls;
+        lastDurable = files;
         if (sync) {
             if (auto o = sync()) return *o;
         }
-        return host.Sync(dir, tick);
+        return host.MakeDurable(files, dirs);
     }
-    ReadOutcome Decompress(const std::string& copy, const std::optional<ContentFacts>& expected,
+    ReadOutcome Decompress(const CopyAt& copy, const std::optional<ContentFacts>& expected,
                            std::uint64_t maxBytes) override {
         return host.Decompress(copy, expected, maxBytes);
     }
-    FileOutcome CheckCopy(const std::string& copy, const ContentFacts& frame) override {
+    FileOutcome CheckCopy(const CopyAt& copy, const ContentFacts& frame) override {
         return host.CheckCopy(copy, frame);
     }
-    FileOutcome DecompressTo(const std::string& copy, const std::optional<ContentFacts>& expected,
+    FileOutcome DecompressTo(const CopyAt& copy, const std::optional<ContentFacts>& expected,
                              const std::string& target, const std::string& temporary,
                              const RestoredFile& as) override {
         if (restoring) restoring(temporary);
@@ -75,11 +86,11 @@ class FaultyFiles final : public CompressedFiles {
         return host.RemoveTemporary(path);
     }
     FileOutcome WriteStream(const std::string& path, const std::function<void(ByteSink&)>& produce,
-                            const std::function<void()>& tick) override {
+                            const std::function<void()>& tick, Flush flush) override {
         if (write) {
             if (auto o = write(path)) return *o;
         }
-        return host.WriteStream(path, produce, tick);
+        return host.WriteStream(path, produce, tick, flush);
     }
     ReadOutcome ReadFile(const std::string& path, std::uint64_t maxBytes, Links links) override {
         return host.ReadFile(path, maxBytes, links);
@@ -96,6 +107,9 @@ class FaultyFiles final : public CompressedFiles {
     FileOutcome RemoveLink(const std::string& path) override { return host.RemoveLink(path); }
     FileOutcome RemoveDirectory(const std::string& path) override {
         return host.RemoveDirectory(path);
+    }
+    FileOutcome RenameAside(const std::string& path, std::string& aside) override {
+        return host.RenameAside(path, aside);
     }
 };
 
@@ -157,10 +171,12 @@ TEST_F(RunStoreTest, KeepsCopiesNamedByNumberAndReadsThemBack) {
     StoreBegin begun = Begin(r);
     ASSERT_TRUE(begun.saved) << begun.failure.detail;
     EXPECT_TRUE(begun.notCopied.empty());
-    EXPECT_EQ(files.syncCalls, 1) << "the copies go to the disk together";
+    store.Finish();
+    EXPECT_EQ(files.lastDurable,
+              (std::vector<std::string>{program + "/run/copies", program + "/run/manifest"}))
+        << "each file of the run put on the disk by itself, after the start";
     EXPECT_EQ(store.Directory(), program + "/run");
-    EXPECT_EQ(Names(program + "/run"),
-              (std::vector<std::string>{"1.zst", "2.zst", "3.zst", "manifest"}));
+    EXPECT_EQ(Names(program + "/run"), (std::vector<std::string>{"copies", "manifest"}));
 
     // In snapshot order: win.ini, system.ini, control.ini.
     const RunManifest& kept = store.Manifest();
@@ -230,7 +246,7 @@ TEST_F(RunStoreTest, LimitsPerFileAndPerRun) {
         << "nothing is held for the files after the limit";
     EXPECT_EQ(store.Manifest().copies[1].content.size, 2 * block + 1);
     EXPECT_EQ(store.Manifest().copies[2].index, 2u);
-    EXPECT_EQ(Names(program + "/run"), (std::vector<std::string>{"1.zst", "2.zst", "manifest"}));
+    EXPECT_EQ(Names(program + "/run"), (std::vector<std::string>{"copies", "manifest"}));
     // The limits reached are part of the run.
     StoreLoad load = store.Load();
     EXPECT_EQ(Reasons(6),
@@ -271,8 +287,7 @@ TEST_F(RunStoreTest, TheCountOfFilesIsALimit) {
                               NoCopyReason::None, NoCopyReason::Unreadable, NoCopyReason::None,
                               NoCopyReason::None, NoCopyReason::None, NoCopyReason::RunLimit,
                               NoCopyReason::RunLimit, NoCopyReason::RunLimit}));
-    EXPECT_EQ(Names(program + "/run"),
-              (std::vector<std::string>{"1.zst", "2.zst", "3.zst", "4.zst", "manifest"}));
+    EXPECT_EQ(Names(program + "/run"), (std::vector<std::string>{"copies", "manifest"}));
     store.Load();
     EXPECT_EQ(store.Manifest().limits.files, 5u);
     EXPECT_EQ(store.Manifest().CopyOf(7).missing, NoCopyReason::RunLimit);
@@ -282,10 +297,12 @@ TEST_F(RunStoreTest, TheCountOfFilesIsALimit) {
     // None at all.
     limits.files = 0;
     r = Run({{"win.ini", "w"}}, limits);
-    files.syncCalls = 0;
     ASSERT_TRUE(Begin(r).saved);
     EXPECT_EQ(Reasons(1), (std::vector<NoCopyReason>{NoCopyReason::RunLimit}));
-    EXPECT_EQ(files.syncCalls, 0) << "no copy, nothing to put on the disk first";
+    store.Finish();
+    EXPECT_EQ(files.lastDurable, std::vector<std::string>{program + "/run/manifest"})
+        << "no copy, no pack";
+    EXPECT_EQ(Names(program + "/run"), (std::vector<std::string>{"manifest"}));
 }
 
 // The few hundred ini files of a Windows directory all get their copy at the defaults. What
@@ -326,7 +343,8 @@ TEST_F(RunStoreTest, SwitchedOffKeepsTheRunWithoutCopies) {
     EXPECT_EQ(Reasons(2),
               (std::vector<NoCopyReason>{NoCopyReason::SwitchedOff, NoCopyReason::SwitchedOff}));
     EXPECT_TRUE(store.Manifest().copies.empty());
-    EXPECT_EQ(files.syncCalls, 0);
+    store.Finish();
+    EXPECT_EQ(files.lastDurable, std::vector<std::string>{program + "/run/manifest"});
     EXPECT_EQ(Names(program + "/run"), (std::vector<std::string>{"manifest"}));
     StoreLoad load = store.Load();
     EXPECT_EQ(load.state, StoreState::Open);
@@ -391,16 +409,19 @@ TEST_F(RunStoreTest, AFullDiskIsReportedAndWhatWasWrittenStillServes) {
     EXPECT_EQ(store.Manifest().copies[1].problem, "No space left");
     EXPECT_EQ(store.Manifest().copies[2].index, 2u);
 
-    // The copies cannot be put on the disk: no manifest names them.
+    // The run's files cannot be put on the disk: the start has returned long before; the
+    // stop says so, once, after recording itself, and then the stop's own flush says so too.
     files.sync = []() -> std::optional<FileOutcome> {
         return FileOutcome{FileStatus::WriteFailed, "Input/output error"};
     };
     begun = Begin(r);
-    EXPECT_FALSE(begun.saved);
-    EXPECT_EQ(begun.failure.detail, "Input/output error");
-    EXPECT_TRUE(store.HasRun());
-    EXPECT_EQ(store.Load().state, StoreState::Incomplete);
+    EXPECT_TRUE(begun.saved);
+    FileOutcome stopped = store.MarkStopped(r.start, "07/14(Fri) 10:30");
+    EXPECT_EQ(stopped.detail, "Input/output error");
+    EXPECT_EQ(store.Finish().detail, "Input/output error");
+    EXPECT_TRUE(store.Finish().ok()) << "told once";
     files.sync = nullptr;
+    EXPECT_EQ(store.Load().state, StoreState::Stopped);
 
     // The manifest itself cannot be written: the run stays in hand, but does not survive.
     files.write = [](const std::string&) -> std::optional<FileOutcome> {
@@ -428,7 +449,7 @@ TEST_F(RunStoreTest, ANewRunReplacesTheLastAndLeavesForeignFiles) {
     fs::remove_all(t / "windows");
     Begin(Run({{"win.ini", "w"}}));
     EXPECT_EQ(Names(program + "/run"),
-              (std::vector<std::string>{"1.zst", "manifest", "notes.txt"}));
+              (std::vector<std::string>{"copies", "manifest", "notes.txt"}));
     StoreLoad load = store.Load();
     EXPECT_EQ(load.state, StoreState::Open);
     EXPECT_EQ(load.start.entries.size(), 1u);
@@ -442,6 +463,80 @@ TEST_F(RunStoreTest, ANewRunReplacesTheLastAndLeavesForeignFiles) {
     EXPECT_FALSE(fs::exists(program + "/run"));
     EXPECT_EQ(store.Load().state, StoreState::Empty);
     EXPECT_TRUE(store.Remove().ok());
+    store.Finish();
+    EXPECT_EQ(Names(program), (std::vector<std::string>{"owner.lock", "write.lock"}));
+}
+
+// A start returns without waiting for the disk; the stop waits for that work to end before
+// it records itself, calling its tick meanwhile (the window painted), and a wait that ends
+// in a failure of the disk is told once.
+TEST_F(RunStoreTest, TheStartLeavesTheDiskToItsThreadAndTheStopWaitsForIt) {
+    std::atomic<bool> released{false};
+    files.sync = [&]() -> std::optional<FileOutcome> {
+        while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return std::nullopt;
+    };
+    TestRun r = Run({{"win.ini", "[windows]\r\n"}, {"system.ini", "[boot]\r\n"}});
+    ASSERT_TRUE(Begin(r).saved);
+    EXPECT_TRUE(store.Busy()) << "the start waited for the disk";
+    // The run is open for whoever reads the store meanwhile, a kill from now on loses nothing.
+    {
+        RunStore reader(files, program);
+        EXPECT_EQ(reader.Load().state, StoreState::Open);
+        EXPECT_EQ(reader.ReadCopy(0, 100).bytes, "[windows]\r\n");
+    }
+    int ticks = 0;
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        released = true;
+    });
+    const FileOutcome stopped = store.MarkStopped(r.start, "07/14(Fri) 10:30", [&] {
+        ++ticks;
+        EXPECT_EQ(TempDir::Read(program + "/run/manifest").find("state stopped"),
+                  std::string::npos)
+            << "recorded before the start was on the disk";
+    });
+    release.join();
+    EXPECT_TRUE(stopped.ok());
+    EXPECT_GE(ticks, 2);
+    store.Finish();
+    EXPECT_FALSE(store.Busy());
+    EXPECT_EQ(files.syncCalls, 2) << "the start's files, then the stop's record";
+    EXPECT_EQ(store.Load().state, StoreState::Stopped);
+}
+
+// The last run's directory is moved aside in one step and removed after the start; one a
+// kill left aside is removed after the next load, by the store's owner, and only the store's
+// own files of it.
+TEST_F(RunStoreTest, TheLastRunGoesAsideAndIsRemovedAfterwards) {
+    Begin(Run({{"a.ini", "1"}, {"b.ini", "2"}}));
+    const std::string firstPack = TempDir::Read(program + "/run/copies");
+    fs::remove_all(t / "windows");
+    TestRun r = Run({{"win.ini", "w"}});
+    ASSERT_TRUE(Begin(r).saved);
+    EXPECT_NE(TempDir::Read(program + "/run/copies"), firstPack);
+    store.Finish();
+    EXPECT_EQ(Names(program), (std::vector<std::string>{"owner.lock", "run", "write.lock"}));
+
+    t.File("program/run.gone.AbC123/copies", "left by a kill");
+    t.File("program/run.gone.AbC123/manifest", "left by a kill");
+    t.File("program/run.gone.AbC123/7.zst", "left by a kill");
+    t.File("program/run.gone.XyZ789/copies", "left by a kill");
+    t.File("program/run.gone.XyZ789/notes.txt", "mine");
+    t.File("program/run.gone.toolong/copies", "not a name of the store's");
+    {
+        RunStore stranger(files, program);
+        stranger.Load();
+        stranger.Finish();
+        EXPECT_TRUE(fs::exists(program + "/run.gone.AbC123")) << "not the owner's";
+    }
+    EXPECT_EQ(store.Load().state, StoreState::Open);
+    store.Finish();
+    EXPECT_EQ(Names(program),
+              (std::vector<std::string>{"owner.lock", "run", "run.gone.XyZ789", "run.gone.toolong",
+                                        "write.lock"}));
+    EXPECT_EQ(Names(program + "/run.gone.XyZ789"), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(store.ReadCopy(0, 10).bytes, "w");
 }
 
 TEST_F(RunStoreTest, DamageIsFoundAndNeverUsed) {
@@ -450,8 +545,8 @@ TEST_F(RunStoreTest, DamageIsFoundAndNeverUsed) {
     const std::string manifest = TempDir::Read(program + "/run/manifest");
 
     // A damaged copy: the run is still whole, the copy is named and refused.
-    const std::string copy2 = TempDir::Read(program + "/run/2.zst");
-    t.File("program/run/2.zst", copy2.substr(0, copy2.size() - 3));
+    const std::string pack = TempDir::Read(program + "/run/copies");
+    t.File("program/run/copies", pack.substr(0, pack.size() - 3));
     StoreLoad load = store.Load();
     EXPECT_EQ(load.state, StoreState::Open);
     EXPECT_EQ(load.damagedCopies, (std::vector<std::size_t>{1}));
@@ -460,11 +555,11 @@ TEST_F(RunStoreTest, DamageIsFoundAndNeverUsed) {
     EXPECT_EQ(store.Restore(1, current).status, FileStatus::Damaged);
     EXPECT_EQ(TempDir::Read(current), "changed");
 
-    // A copy swapped for a link to a file outside the store.
+    // The pack swapped for a link to a file outside the store.
     std::string outside = t / "outside.zst";
-    fs::copy_file(program + "/run/1.zst", outside);
-    fs::remove(program + "/run/1.zst");
-    fs::create_symlink(outside, program + "/run/1.zst");
+    t.File("outside.zst", pack);
+    fs::remove(program + "/run/copies");
+    fs::create_symlink(outside, program + "/run/copies");
     load = store.Load();
     EXPECT_EQ(load.damagedCopies, (std::vector<std::size_t>{0, 1}));
     EXPECT_EQ(store.ReadCopy(0, 1 << 20).status, FileStatus::NotOrdinary);
@@ -497,10 +592,14 @@ TEST_F(RunStoreTest, CopiesAreCheckedByTheFramesThatWereWritten) {
     const std::string system(100'000, 's');
     TestRun r = Run({{"win.ini", win}, {"system.ini", system}});
     ASSERT_TRUE(Begin(r).saved);
-    const std::string copy1 = TempDir::Read(program + "/run/1.zst");
-    const std::string copy2 = TempDir::Read(program + "/run/2.zst");
-    t.File("program/run/1.zst", frames::Stored(win));
-    t.File("program/run/2.zst", frames::Runs(system.size(), 2ull << 30));
+    // Crafted frames in the pack's place, each as long as the copy it stands for.
+    const std::string pack = TempDir::Read(program + "/run/copies");
+    const RunManifest kept = store.Manifest();
+    std::string crafted = frames::Stored(win);
+    crafted.resize(kept.copies[0].length, '\0');
+    std::string large = frames::Runs(system.size(), 2ull << 30);
+    large.resize(kept.copies[1].length, '\0');
+    t.File("program/run/copies", crafted + large);
 
     StoreLoad load = store.Load();
     EXPECT_EQ(load.state, StoreState::Open);
@@ -515,8 +614,7 @@ TEST_F(RunStoreTest, CopiesAreCheckedByTheFramesThatWereWritten) {
     EXPECT_EQ(TempDir::Read(r.Host(0)), "changed");
     EXPECT_EQ(TempDir::Read(r.Host(1)), "changed too");
 
-    t.File("program/run/1.zst", copy1);
-    t.File("program/run/2.zst", copy2);
+    t.File("program/run/copies", pack);
     load = store.Load();
     EXPECT_TRUE(load.damagedCopies.empty());
     EXPECT_EQ(store.ReadCopy(0, 1 << 20).bytes, win);
@@ -692,6 +790,8 @@ TEST_F(RunStoreTest, AKillLeavesAStoreThatIsWholeOrNone) {
                 };
             }
             childStore.Begin(r.run, r.start);
+            // The files of the run go to the disk after the start has returned.
+            if (at == At::Sync) childStore.Finish();
             ::raise(SIGKILL);  // the run is open when the program dies
         }
         int status = 0;
@@ -705,7 +805,7 @@ TEST_F(RunStoreTest, AKillLeavesAStoreThatIsWholeOrNone) {
     EXPECT_TRUE(load.damagedCopies.empty());
     EXPECT_EQ(load.start.entries.size(), 3u);
 
-    // Killed at the second copy of a new start: the last run's manifest went first.
+    // Killed at the second copy of a new start: the last run went aside first.
     ASSERT_TRUE(inChild(At::Copy, 2));
     EXPECT_EQ(store.Load().state, StoreState::Incomplete);
     {
@@ -716,11 +816,15 @@ TEST_F(RunStoreTest, AKillLeavesAStoreThatIsWholeOrNone) {
     }
     EXPECT_EQ(store.Load().state, StoreState::Empty);
 
-    for (At at : {At::Sync, At::Manifest}) {
-        ASSERT_TRUE(inChild(At::Never));
-        ASSERT_TRUE(inChild(at));
-        EXPECT_EQ(store.Load().state, StoreState::Incomplete) << static_cast<int>(at);
-    }
+    ASSERT_TRUE(inChild(At::Never));
+    ASSERT_TRUE(inChild(At::Manifest));
+    EXPECT_EQ(store.Load().state, StoreState::Incomplete);
+    // Killed while its files are put on the disk: the start had returned, the run is whole.
+    ASSERT_TRUE(inChild(At::Sync));
+    load = store.Load();
+    EXPECT_EQ(load.state, StoreState::Open);
+    EXPECT_TRUE(load.damagedCopies.empty());
+    EXPECT_EQ(load.start.entries.size(), 3u);
 }
 
 // The real start killed from outside at any moment: whatever it had written, the store is

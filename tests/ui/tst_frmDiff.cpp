@@ -496,7 +496,7 @@ class TestFrmDiff : public QObject {
         QVERIFY(!Button(deleted, "cmdEditor")->isEnabled());
         QVERIFY(Button(deleted, "cmdUndo")->isEnabled());
 
-        t.File("program/run/1.zst", "damaged");
+        testing::DamageFirstCopy(t / "program/run");
         frmDiff damaged("win.ini", change(0));
         QVERIFY(!Button(damaged, "cmdUndo")->isEnabled());
         QVERIFY(List(damaged)->isHidden());
