@@ -57,7 +57,10 @@ void DeleteAddedFile(MainWindowModel& model, Services& services) {
     // Each row keeps the host file it was built from; two rows may show one name
     // (Setup.ini and setup.ini), so the name alone never decides.
     std::string error;
-    if (!FileSystem::DeleteHostFile(rows.HostPath(row), &error)) {
+    // In a tree, a directory on the way that became a link would lead to another file.
+    const bool throughLink = model.session.start.LinkOnTheWay(rows.HostPath(row));
+    if (throughLink) error = T().undoRefusedLink;
+    if (throughLink || !FileSystem::DeleteHostFile(rows.HostPath(row), &error)) {
         services.messageBox.Show(T().deleteFailed + "\n" + path + "\n" + error,
                                  mb::kIconExclamation);
         return;

@@ -71,11 +71,30 @@ std::string LookedIn(const Session& session) {
     return t.lookedInNowhere + found.failure;
 }
 
+// How many files the excludes of the last tree walk took out, and how many directories
+// they kept it from reading.
+std::string ExcludedNotice(const Session& session) {
+    if (!session.tree) return {};
+    std::size_t files = 0, directories = 0;
+    for (const ExcludedEntry& e : session.excluded) {
+        // A trail byte 0x5C ends many a file name; only a real separator ends a directory's.
+        ++(text::EndsInSeparator(e.name) ? directories : files);
+    }
+    if (files == 0 && directories == 0) return {};
+    const Texts& t = T();
+    std::string notice = t.excludedCount + std::to_string(files) + t.countSuffix;
+    if (directories != 0) notice += t.excludedDirs + std::to_string(directories) + t.countSuffix;
+    return notice;
+}
+
 // The notices of the status line, in the order they are shown; each is one rule here.
 std::vector<std::string> StatusNotices(const MainWindowModel& model) {
     std::vector<std::string> notices;
     if (std::string looked = LookedIn(model.session); !looked.empty()) {
         notices.push_back(std::move(looked));
+    }
+    if (std::string excluded = ExcludedNotice(model.session); !excluded.empty()) {
+        notices.push_back(std::move(excluded));
     }
     return notices;
 }
@@ -171,6 +190,7 @@ WindowView ViewOf(const MainWindowModel& model) {
     view.mnuClip.enabled = RowsToActOn(session) && session.idle && !session.rows.empty();
     view.mnuUndoAll.enabled = RowsToActOn(session) && AnyRowToUndo(session);
     view.mnuSuspend.enabled = !session.idle && session.store.holdsRun && session.store.runSaved;
+    view.mnuExcluded.enabled = session.tree && !session.excluded.empty() && !session.busy;
     view.language = model.language.shown;
     view.mnuJapanese.checked = view.language == Language::Japanese;
     view.mnuEnglish.checked = view.language == Language::English;

@@ -55,6 +55,7 @@ struct WindowView {
     std::string lblMessageToolTip;
     std::array<MenuItemView, kTicks.size()> ticks;
     MenuItemView mnuClip, mnuUndoAll, mnuSuspend;
+    MenuItemView mnuExcluded;  // what the excludes of the last tree walk took out
     // The language the windows speak, and its two choices in the menu.
     Language language = Language::Japanese;
     MenuItemView mnuJapanese, mnuEnglish;

@@ -31,12 +31,12 @@ class ReportWriter {
     void Deleted(std::size_t j) {
         // A stop that could not read the whole directory, or this file, does not know that
         // it has gone.
-        if (!stop_.complete || Unreadable(stop_, start_.entries[j].Name())) return;
+        if (!stop_.complete || stop_.Unknown(start_.entries[j].Name())) return;
         rows_.AppendReport(RowKind::Deleted, start_, j);
     }
     void Added(std::size_t i) {
         // Equally, the start may have missed a file that was there all along.
-        if (!start_.complete || Unreadable(start_, stop_.entries[i].Name())) return;
+        if (!start_.complete || start_.Unknown(stop_.entries[i].Name())) return;
         rows_.AppendReport(RowKind::Added, stop_, i);
     }
     // A file counts as updated when the time it shows changed: two moments an hour apart
@@ -52,11 +52,6 @@ class ReportWriter {
     }
 
   private:
-    static bool Unreadable(const Snapshot& s, std::string_view name) {
-        return !s.unreadable.empty() &&
-               std::binary_search(s.unreadable.begin(), s.unreadable.end(), name,
-                                  [](std::string_view x, std::string_view y) { return x < y; });
-    }
     const Snapshot& stop_;
     const Snapshot& start_;
     StatusRows& rows_;

@@ -10,6 +10,7 @@
 #include "monitor/StatusRows.h"
 #include "monitor/StoreLimits.h"
 #include "monitor/SystemFileBackup.h"
+#include "tree/TreeWalk.h"
 
 namespace tolmi {
 
@@ -86,7 +87,13 @@ struct Session {
     bool closing = false;  // the program ends: the stop asks nothing about start-up files
     bool closed = false;   // the closing step has run; nothing may start afterwards
     std::string pattern;   // trimmed and lower-cased, as the snapshots read it
-    std::string dirPart;   // the pattern up to where the search splits it
+    std::string dirPart;   // the pattern up to where the search splits it; a tree's directory part
+    bool tree = false;     // the pattern names a whole tree
+    // What the excludes took out of the last tree walk, with the rule that did.
+    std::vector<ExcludedEntry> excluded;
+    // The rows (ascending) of Wine registry files that changed only where Wine rewrites
+    // them on every start: a tag the window shows beside the row, never part of its text.
+    std::vector<std::size_t> wineStampRows;
     Snapshot working;
     Snapshot start;
     std::string startTime;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/HostPath.h"
 #include "platform/ParallelSort.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
@@ -75,6 +76,52 @@ Snapshot SnapshotOf(SearchResult found, unsigned threads, const SearchProgress& 
                             }),
                 files.end());
     snapshot.entries = SnapshotEntries(std::move(files));
+    return snapshot;
+}
+
+bool Snapshot::Unknown(std::string_view name) const {
+    return NameIsUnknown(unreadable, unknownDirectories, name);
+}
+
+bool Snapshot::LinkOnTheWay(const std::string& hostPath) const {
+    if (!tree) return false;
+    // The walk started at the run's directory, or, without one, at the base that holds the
+    // file; that place itself may be reached through a link, as it was at the start.
+    std::string root = hostDir;
+    if (root.empty()) {
+        for (const TreeBase& base : bases) {
+            if (!base.host.empty() && hostpath::Holds(base.host, hostPath) &&
+                base.host.size() > root.size()) {
+                root = base.host;
+            }
+        }
+    }
+    if (root.empty() || !hostpath::Holds(root, hostPath)) return true;
+    std::size_t at = root == "/" ? 1 : root.size() + 1;
+    for (;;) {
+        const std::size_t slash = hostPath.find('/', at);
+        if (slash == std::string::npos) return false;
+        if (FileSystem::HostEntryAt(hostPath.substr(0, slash)).kind != HostEntry::Kind::Directory)
+            return true;
+        at = slash + 1;
+    }
+}
+
+Snapshot SnapshotOfTree(TreeListing listing) {
+    SearchResult& found = listing.found;
+    Snapshot snapshot;
+    snapshot.tree = true;
+    snapshot.started = found.started;
+    snapshot.complete = found.complete;
+    snapshot.failure = std::move(found.failure);
+    snapshot.hostDir = std::move(found.hostDir);
+    snapshot.hostDirId = found.hostDirId;
+    snapshot.skipped = std::move(found.skipped);
+    snapshot.unreadable = std::move(found.unreadable);
+    std::sort(snapshot.unreadable.begin(), snapshot.unreadable.end());
+    snapshot.unknownDirectories = std::move(listing.unknownDirectories);
+    // The walk lists every file once, in the snapshot's order: nothing to sort again.
+    snapshot.entries = SnapshotEntries(std::move(found.files));
     return snapshot;
 }
 

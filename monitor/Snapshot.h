@@ -9,6 +9,7 @@
 
 #include "monitor/SnapshotEntries.h"
 #include "platform/FileSystem.h"
+#include "tree/TreeWalk.h"
 
 namespace tolmi {
 
@@ -30,12 +31,34 @@ struct Snapshot {
                            // missing here may still be there; true with `started` false:
                            // the directory has been removed, and its files with it
     std::string failure;   // CP932: why it is not complete
+    // A whole-tree run: names are paths below the field's directory part, and host names
+    // paths below `hostDir` (whole host paths when `hostDir` is empty).
+    bool tree = false;
+    // Tree runs only: the row-name prefixes (each ending in its separator) of directories
+    // that exist but could not be read, sorted, none below another. Nothing below them is
+    // known.
+    std::vector<std::string> unknownDirectories;
+    // Tree runs only: the host directory of every include's base and which directory it was,
+    // so that a resumed run knows whether the same directories are still there.
+    struct TreeBase {
+        std::string host;  // empty: the base was not there
+        FileId id;
+        bool operator==(const TreeBase&) const = default;
+    };
+    std::vector<TreeBase> bases;
 
     std::size_t count() const { return entries.size(); }
     bool empty() const { return entries.empty(); }
     // The exact host file of an entry.
     std::string HostPath(const SnapshotEntry& entry) const { return entry.HostPathIn(hostDir); }
     std::string HostPath(std::size_t i) const { return HostPath(entries[i]); }
+    // Whether nothing is known of the name `name`: its state could not be read, or it lies
+    // below a directory that could not be read.
+    bool Unknown(std::string_view name) const;
+    // Tree runs: whether a directory between the place the walk started from and the file
+    // `hostPath` is now a link (or no directory at all), so that acting on the path would act
+    // on some other file than the one the run listed. Always false for a one-directory run.
+    bool LinkOnTheWay(const std::string& hostPath) const;
 };
 
 // Byte-wise name ordering: first differing byte (0-255) decides, a proper prefix is smaller.
@@ -52,5 +75,8 @@ Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::strin
 // entries sorted where they are, on up to `threads` threads (0: as many as the machine's
 // search uses). `progress` hears of the files again before and after the sort.
 Snapshot SnapshotOf(SearchResult found, unsigned threads = 0, const SearchProgress& progress = {});
+
+// The snapshot of a tree walk's listing, whose entries are already in their order.
+Snapshot SnapshotOfTree(TreeListing listing);
 
 }  // namespace tolmi

@@ -104,12 +104,18 @@ struct Texts {
         J("使い方: tolmi [/f パターン]\n"
           "  /f パターン  ウィンドウが開くとすぐ、パターンに合うファイルの監視を始めます\n"
           "               (例: tolmi /f 'c:\\windows\\*.ini'  tolmi /f '~/文書/*.txt')\n"
+          "  パターン     一つのディレクトリとワイルドカード、または ; で区切った複数の項目:\n"
+          "               dir\\**\\名前 は下のディレクトリすべて、!名前 は除外、!dir\\ は読まない\n"
+          "               (例: 'c:\\windows\\*.ini;system\\**\\*.drv'  '/etc/**/*;!*.bak')\n"
           "  --help       この説明を表示して終了します\n"
           "  --version    版を表示して終了します\n"
           "\n"
           "Usage: tolmi [/f PATTERN]\n"
           "  /f PATTERN   watch the files that match PATTERN from the moment the window opens\n"
           "               (e.g. tolmi /f 'c:\\windows\\*.ini'  tolmi /f '~/Documents/*.txt')\n"
+          "  PATTERN      one directory and a wildcard, or several items separated by ;:\n"
+          "               dir\\**\\name in every directory below, !name excluded, !dir\\ never read\n"
+          "               (e.g. 'c:\\windows\\*.ini;system\\**\\*.drv'  '/etc/**/*;!*.bak')\n"
           "  --help       print this usage and exit\n"
           "  --version    print the version and exit\n"
           "\n"
@@ -266,6 +272,21 @@ struct Texts {
     Text lookedInNowhere = J("探した場所はありません: ");      // followed by why
     Text firstUseLink = J("初めて使うとき");
     Text rowMenuName = J("行の操作");
+
+    // A Wine registry file that changed only where Wine rewrites it on every start.
+    Text wineStampsTag = J("Wine が起動するたびに変わる");
+    // The diff window's note: followed by the count and linesSuffix.
+    Text diffHiddenStamps =
+        J("Wine が起動するたびに書き換える行 (キーの日時と #time=) を表示していません: ");
+    Text linesSuffix = J(" 行");
+
+    // What the excludes of a tree run took out.
+    Text mnuExcluded = J("除外したファイルを表示(&V)...");
+    Text excludedTitle = J("除外したファイル");
+    Text excludedFile = J("ファイル");
+    Text excludedRule = J("除外した規則");
+    Text excludedCount = J("除外したファイル: ");  // followed by the count
+    Text excludedDirs = J("、読まなかったディレクトリ: ");  // followed by the count
 
   private:
     // The source holds the texts as UTF-8 for readability; the program works with CP932.

@@ -1,9 +1,16 @@
 #include "store/ContentChange.h"
 
 #include <cinttypes>
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <utility>
+#include <string_view>
+#include <vector>
 
 #include "monitor/Texts.h"
+#include "registry/RegistryDiff.h"
+#include "registry/WineRegistryFile.h"
 #include "store/StoreMessages.h"
 
 namespace tolmi {
@@ -65,6 +72,86 @@ std::string ContentChange::LineEndsText(LineEnds from, LineEnds to) {
     return T().diffLineEndsWere + LineEndsName(from) + T().diffArrow + LineEndsName(to);
 }
 
+namespace {
+
+// The "[path]" of a key's header line "[path] stamp"; empty for any other line.
+std::string_view KeyOfHeader(std::string_view line) {
+    if (line.empty() || line.front() != '[') return {};
+    const std::size_t close = registry::ClosingQuote(line, 1, ']');
+    if (close == std::string_view::npos) return {};
+    return line.substr(0, close + 1);
+}
+
+bool TimeLine(std::string_view line) {
+    return line.substr(0, 6) == "#time=";
+}
+
+// Wine rewrites every key's stamp and "#time=" line of its registry files whenever it
+// starts: those lines are no change and would bury the one an installer made. Only two
+// files that both read as Wine registry files are treated so.
+void HideWineStamps(ContentChange& change, std::string_view before, std::string_view after) {
+    ContentDiff& d = change.diff;
+    if (d.kind != ContentDiff::Kind::Lines || !registry::LooksLikeWineRegistry(before) ||
+        !registry::LooksLikeWineRegistry(after)) {
+        return;
+    }
+    const registry::WineRegistryFile a = registry::WineRegistryFile::Parse(before);
+    const registry::WineRegistryFile b = registry::WineRegistryFile::Parse(after);
+    if (!a.ok() || !b.ok()) return;
+    change.wineStampsOnly = registry::DiffRegistries(a, b).StampsOnly();
+
+    // A header whose stamp alone changed: the same key removed and added, wherever the line
+    // diff put the two (a key is named once in a file), and a "#time=" line of a key that is
+    // in both files; a key added or removed is shown whole, its "#time=" line with it.
+    std::vector<bool> hide(d.lines.size(), false);
+    std::vector<bool> inBoth(d.lines.size(), false);  // for header rows
+    std::map<std::string_view, std::size_t> removed;
+    for (std::size_t i = 0; i < d.lines.size(); ++i) {
+        const std::string_view key = KeyOfHeader(d.lines[i].bytes);
+        if (key.empty()) continue;
+        if (d.lines[i].kind == DiffLineKind::Same) inBoth[i] = true;
+        if (d.lines[i].kind == DiffLineKind::Removed) removed.emplace(key, i);
+    }
+    for (std::size_t i = 0; i < d.lines.size(); ++i) {
+        const std::string_view key = KeyOfHeader(d.lines[i].bytes);
+        if (key.empty() || d.lines[i].kind != DiffLineKind::Added) continue;
+        auto it = removed.find(key);
+        if (it == removed.end()) continue;
+        hide[i] = hide[it->second] = inBoth[i] = inBoth[it->second] = true;
+        ++change.hiddenLines;
+        removed.erase(it);
+    }
+    // "#time=" lines counted once per key when changed, once when added or removed.
+    std::map<std::string_view, std::pair<std::size_t, std::size_t>> times;
+    std::string_view oldKey, newKey;
+    bool oldKeyInBoth = false, newKeyInBoth = false;
+    for (std::size_t i = 0; i < d.lines.size(); ++i) {
+        const DiffLine& line = d.lines[i];
+        const std::string_view key = KeyOfHeader(line.bytes);
+        if (!key.empty()) {
+            if (line.kind != DiffLineKind::Added) {
+                oldKey = key;
+                oldKeyInBoth = inBoth[i];
+            }
+            if (line.kind != DiffLineKind::Removed) {
+                newKey = key;
+                newKeyInBoth = inBoth[i];
+            }
+            continue;
+        }
+        if (line.kind == DiffLineKind::Same || !TimeLine(line.bytes)) continue;
+        const bool removedLine = line.kind == DiffLineKind::Removed;
+        if (!(removedLine ? oldKeyInBoth : newKeyInBoth)) continue;
+        hide[i] = true;
+        auto& count = times[removedLine ? oldKey : newKey];
+        ++(removedLine ? count.first : count.second);
+    }
+    for (const auto& [key, count] : times) change.hiddenLines += std::max(count.first, count.second);
+    d.HideRows(hide);
+}
+
+}  // namespace
+
 ContentChange ContentChange::Of(const RunStore& store, std::size_t entry, CompressedFiles& files,
                                 const std::string& currentPath) {
     ContentChange change;
@@ -110,6 +197,7 @@ ContentChange ContentChange::Of(const RunStore& store, std::size_t entry, Compre
         return change;
     }
     change.diff = ContentDiff::Compare(before.bytes, after.bytes);
+    HideWineStamps(change, before.bytes, after.bytes);
     return change;
 }
 
@@ -118,6 +206,7 @@ ContentChange ContentChange::FromBytes(const StoredCopy& copy, std::string_view 
     ContentChange change;
     change.copy = copy;
     change.diff = ContentDiff::Compare(before, after);
+    HideWineStamps(change, before, after);
     return change;
 }
 
@@ -176,6 +265,9 @@ std::vector<std::string> ContentChange::Notes() const {
             if (d.oldEncoding != d.newEncoding) {
                 notes.push_back(t.diffEncodingWas + EncodingName(d.oldEncoding) + t.diffArrow +
                                 EncodingName(d.newEncoding));
+            }
+            if (hiddenLines > 0) {
+                notes.push_back(t.diffHiddenStamps + std::to_string(hiddenLines) + t.linesSuffix);
             }
             break;
         }

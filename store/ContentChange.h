@@ -27,6 +27,11 @@ struct ContentChange {
     StoreLimits limits;
     FileOutcome failure;  // for CopyDamaged and FileUnreadable
     ContentDiff diff;
+    // A Wine registry file: the lines that differ only in a key's stamp or in a "#time="
+    // line, which Wine rewrites on every start, are taken out of `diff`; how many.
+    std::size_t hiddenLines = 0;
+    // Nothing but those lines changed.
+    bool wineStampsOnly = false;
 
     // The change of entry `entry` of the store's run, the current file read from
     // `currentPath`, the host file the report names (its spelling may have changed in

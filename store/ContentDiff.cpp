@@ -360,4 +360,30 @@ ContentDiff ContentDiff::Compare(std::string_view before, std::string_view after
     return d;
 }
 
+void ContentDiff::HideRows(const std::vector<bool>& hide) {
+    if (kind != Kind::Lines) return;
+    std::vector<std::size_t> rowOf(lines.size(), DiffLine::kNoPartner);
+    std::vector<DiffLine> kept;
+    std::size_t newCount = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].newLine != 0) newCount = std::max(newCount, lines[i].newLine);
+        if (i < hide.size() && hide[i]) continue;
+        rowOf[i] = kept.size();
+        kept.push_back(std::move(lines[i]));
+    }
+    for (DiffLine& line : kept) {
+        if (line.partner != DiffLine::kNoPartner) line.partner = rowOf[line.partner];
+    }
+    lines = std::move(kept);
+    firstChangeRow = 0;
+    firstChangeLine = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind != DiffLineKind::Same) {
+            firstChangeRow = i;
+            firstChangeLine = EditorLine(lines, i, newCount);
+            break;
+        }
+    }
+}
+
 }  // namespace tolmi

@@ -97,6 +97,11 @@ struct ContentDiff {
     static ContentDiff Compare(std::string_view before, std::string_view after,
                                std::uint64_t maxComparisons = kMaxComparisons);
 
+    // Takes the rows `hide` marks (one flag a row of `lines`) out of the lines shown: a
+    // partner hidden leaves its row without one, and the first change is found again among
+    // the rows that stay.
+    void HideRows(const std::vector<bool>& hide);
+
     // Text that holds a NUL byte, or is neither code page 932 nor UTF-8, is not text.
     static bool IsBinary(std::string_view bytes);
     // UTF-8 for bytes that are valid UTF-8 and hold a byte of 0x80 or above, code page 932

@@ -17,6 +17,9 @@ constexpr int kVersion = 4;
 // The version before the copies went into one pack: each copy a file of its own. Still read,
 // so that a run left open by it can be resumed.
 constexpr int kOwnFilesVersion = 3;
+// A whole-tree run (its copies packed): paths for names and host names, and the tree's own
+// records at the end. A one-directory run is still written as before.
+constexpr int kTreeVersion = 5;
 constexpr std::string_view kChecksum = "checksum ";
 
 constexpr std::int32_t kMaxNs = 999'999'999;
@@ -146,6 +149,14 @@ bool PlainHostName(std::string_view name) {
            name.find_first_of("/\0"s) == std::string_view::npos;
 }
 
+// A tree run's host name: a path of plain names below the run's directory, or a whole
+// plain path when the run has no one directory.
+bool PlainHostPath(std::string_view path, bool whole) {
+    if (whole) return path.size() > 1 && path.front() == '/' && PlainDirectory(std::string(path));
+    if (path.empty() || path.front() == '/') return false;
+    return PlainDirectory("/" + std::string(path));
+}
+
 // Reads the records of a manifest whose checksum has held.
 class Reader {
   public:
@@ -195,11 +206,13 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
     auto version = Number<int>((*header)[0]);
     if (!version) return false;
     // Version 2 lacked the frame of each copy, so its copies could not be checked unread.
-    if (*version != kVersion && *version != kOwnFilesVersion) {
-        newer = *version > kVersion;
+    if (*version != kVersion && *version != kOwnFilesVersion && *version != kTreeVersion) {
+        newer = *version > kTreeVersion;
         return false;
     }
-    const bool packed = *version == kVersion;
+    const bool tree = *version == kTreeVersion;
+    start.tree = tree;
+    const bool packed = *version == kVersion || tree;
 
     auto state = r.Next("state", 1);
     if (!state) return false;
@@ -252,7 +265,8 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
     auto hostDir = Unfield((*dir)[0]);
     if (!patternText || !startSeconds || !startText || !stopText || !enabled || !perFile ||
         !perRun || !files || (*enabled != 0 && *enabled != 1) || !whole ||
-        (*whole != 0 && *whole != 1) || !hostDir || !PlainDirectory(*hostDir)) {
+        (*whole != 0 && *whole != 1) || !hostDir ||
+        !((tree && hostDir->empty()) || PlainDirectory(*hostDir))) {
         return false;
     }
     if (dir->size() == 3) {
@@ -303,7 +317,8 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
         }
         // An empty host name is the DOS name itself, as the host most often spells it.
         if (host->empty()) *host = *name;
-        if (!PlainHostName(*host)) return false;
+        if (tree ? !PlainHostPath(*host, start.hostDir.empty()) : !PlainHostName(*host))
+            return false;
         if (!kept.empty()) {
             int c = CompareNames(kept.back().Name(), *name);
             if (c < 0 || (c == 0 && CompareNames(previousHost, *host) <= 0)) return false;
@@ -382,11 +397,48 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
         auto n = r.Next("name", 1);
         if (!n) return false;
         auto name = Unfield((*n)[0]);
-        // A name of the directory, as the search gave it: never a path of its own.
-        if (!name || name->empty() || name->find_first_of("/\0"s) != std::string::npos)
+        // A name of the directory, as the search gave it: never a path of its own. A tree's
+        // names are paths below its directory part.
+        if (!name || name->empty() ||
+            name->find_first_of(tree ? "\0"s : "/\0"s) != std::string::npos)
             return false;
         if (!start.unreadable.empty() && !(start.unreadable.back() < *name)) return false;
         start.unreadable.push_back(std::move(*name));
+    }
+    if (tree) {
+        auto head = r.Next("tree", 2);
+        if (!head) return false;
+        auto unknownCount = Number<std::size_t>((*head)[0]);
+        auto baseCount = Number<std::size_t>((*head)[1]);
+        if (!unknownCount || *unknownCount > body.size() / 8 || !baseCount ||
+            *baseCount > body.size() / 8) {
+            return false;
+        }
+        for (std::size_t i = 0; i < *unknownCount; ++i) {
+            auto n = r.Next("unknown", 1);
+            if (!n) return false;
+            auto dir = Unfield((*n)[0]);
+            // A prefix ending in its separator, in order, none below the one before.
+            if (!dir || dir->empty() || dir->find('\0') != std::string::npos ||
+                (dir->back() != '\\' && dir->back() != '/')) {
+                return false;
+            }
+            if (!start.unknownDirectories.empty()) {
+                const std::string& before = start.unknownDirectories.back();
+                if (!(before < *dir) || dir->compare(0, before.size(), before) == 0) return false;
+            }
+            start.unknownDirectories.push_back(std::move(*dir));
+        }
+        for (std::size_t i = 0; i < *baseCount; ++i) {
+            auto b = r.Next("base", 3);
+            if (!b) return false;
+            auto host = Unfield((*b)[0]);
+            auto device = Number<std::uint64_t>((*b)[1]);
+            auto inode = Number<std::uint64_t>((*b)[2]);
+            if (!host || !device || !inode || !(host->empty() || PlainDirectory(*host)))
+                return false;
+            start.bases.push_back({std::move(*host), FileId{*device, *inode}});
+        }
     }
     return r.AtEnd();
 }
@@ -466,7 +518,9 @@ void RunManifest::Write(const Snapshot& start, ByteSink& out,
     const bool packed = std::none_of(copies.begin(), copies.end(), [](const StoredCopy& c) {
         return c.has() && c.index != 0 && c.length == 0;
     });
-    w.Word(kHeader).Number(packed ? kVersion : kOwnFilesVersion).EndLine();
+    w.Word(kHeader)
+        .Number(start.tree ? kTreeVersion : packed ? kVersion : kOwnFilesVersion)
+        .EndLine();
     w.Word("state").Word(state == RunState::Open ? "open" : "stopped").EndLine();
     w.Word("pattern").Field(pattern).EndLine();
     w.Word("start").Number(startSeconds).Field(startTime).EndLine();
@@ -536,6 +590,13 @@ void RunManifest::Write(const Snapshot& start, ByteSink& out,
     }
     w.Word("unreadable").Number(start.unreadable.size()).EndLine();
     for (const std::string& n : start.unreadable) w.Word("name").Field(n).EndLine();
+    if (start.tree) {
+        w.Word("tree").Number(start.unknownDirectories.size()).Number(start.bases.size()).EndLine();
+        for (const std::string& d : start.unknownDirectories) w.Word("unknown").Field(d).EndLine();
+        for (const Snapshot::TreeBase& b : start.bases) {
+            w.Word("base").Field(b.host).Number(b.id.device).Number(b.id.inode).EndLine();
+        }
+    }
     w.Finish();
 }
 

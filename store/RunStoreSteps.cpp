@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "monitor/Report.h"
 #include "monitor/Snapshot.h"
@@ -17,6 +18,7 @@
 #include "platform/Text.h"
 #include "store/RunStore.h"
 #include "store/StoreMessages.h"
+#include "tree/PatternField.h"
 
 namespace tolmi {
 
@@ -41,7 +43,48 @@ struct RunPlace {
     std::string now;  // the host directory the pattern leads to; empty when none
 };
 
+// Whether the drive of `dosDir` still leads to where `hostDir` was.
+bool SameDrive(std::string_view dosDir, const std::string& hostDir, const FileSystem& fs) {
+    if (dosDir.size() >= 2 && dosDir[1] == ':') {
+        const Drive* drive = fs.Drives().Find(dosDir[0]);
+        return drive != nullptr && !drive->hostDir.empty() && Within(hostDir, drive->hostDir);
+    }
+    return true;
+}
+
+// A tree run is its own when every include's base leads to the directory it led to at the
+// start, or is gone from where it was; another directory in a base's place is not the run's.
+RunPlace TreePlaceOf(const PatternField& field, const Snapshot& start, const FileSystem& fs) {
+    RunPlace place;
+    if (start.bases.size() != field.includes.size()) {
+        place.own = false;
+        return place;
+    }
+    for (std::size_t i = 0; i < field.includes.size(); ++i) {
+        const std::string& dos = field.includes[i].base;
+        const Snapshot::TreeBase& then = start.bases[i];
+        std::optional<std::string> now = fs.ResolveExisting(dos);
+        if (now && place.now.empty()) place.now = *now;
+        if (then.host.empty()) continue;
+        if (now) {
+            const std::optional<FileId> id = FileSystem::HostDirectoryId(*now);
+            const bool sameDirectory =
+                then.id == FileId{} || (id && id->inode == then.id.inode);
+            if (*now != then.host || !sameDirectory) place.own = false;
+        } else if (!SameDrive(dos, then.host, fs)) {
+            place.own = false;
+        }
+    }
+    return place;
+}
+
 RunPlace PlaceOf(const RunManifest& run, const Snapshot& start, const FileSystem& fs) {
+    if (start.tree) {
+        auto parsed = PatternField::Parse(run.pattern);
+        const PatternField* field = std::get_if<PatternField>(&parsed);
+        if (field == nullptr || !field->tree) return {false, {}};
+        return TreePlaceOf(*field, start, fs);
+    }
     RunPlace place;
     const std::string_view dirPart = FileSystem::DirectoryPartOf(run.pattern);
     if (std::optional<std::string> now = fs.ResolveExisting(dirPart)) {
@@ -58,11 +101,7 @@ RunPlace PlaceOf(const RunManifest& run, const Snapshot& start, const FileSystem
     }
     // Nothing there now: the run's own folder gone (its stop tells what that means) as long as
     // the drive still leads to where it was; a drive that leads elsewhere, or none, does not.
-    if (dirPart.size() >= 2 && dirPart[1] == ':') {
-        const Drive* drive = fs.Drives().Find(dirPart[0]);
-        place.own =
-            drive != nullptr && !drive->hostDir.empty() && Within(start.hostDir, drive->hostDir);
-    }
+    if (dirPart.size() >= 2 && dirPart[1] == ':') place.own = SameDrive(dirPart, start.hostDir, fs);
     return place;
 }
 
@@ -83,9 +122,17 @@ RunManifest RunOf(const Session& session, const Options& options, const Paths& p
 // The session as the start steps leave it, for the run read back from the store.
 void BringBackRun(Session& session, const RunManifest& run, Snapshot kept) {
     session.pattern = run.pattern;
+    session.tree = kept.tree;
     session.dirPart = std::string(FileSystem::DirectoryPartOf(run.pattern));
+    if (kept.tree) {
+        auto parsed = PatternField::Parse(run.pattern);
+        if (const PatternField* field = std::get_if<PatternField>(&parsed)) {
+            session.dirPart = field->directoryPart;
+        }
+    }
     session.notice = Notice::None;
     session.rows.clear();
+    session.wineStampRows.clear();
     KeepSnapshot(kept, session.start, session.rows);
     session.idle = false;
     session.startTime = run.startTime;

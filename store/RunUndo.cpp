@@ -9,6 +9,7 @@
 #include "monitor/SkippedEntries.h"
 #include "monitor/Snapshot.h"
 #include "monitor/Texts.h"
+#include "platform/Text.h"
 #include "platform/TimeText.h"
 #include "store/RunStore.h"
 #include "store/StoreMessages.h"
@@ -95,6 +96,13 @@ std::string Count(std::size_t n) {
     return std::to_string(n) + T().countSuffix;
 }
 
+// The same for the row's host file as the run reached it: in a tree, a directory on the
+// way that became a link would lead to some other file.
+std::string WhyNotRestoredAt(const Session& session, const std::string& hostPath) {
+    if (session.start.LinkOnTheWay(hostPath)) return T().undoRefusedLink;
+    return WhyNotRestored(FileSystem::HostEntryAt(hostPath));
+}
+
 }  // namespace
 
 std::optional<std::size_t> StoreEntryOf(const Session& session, const Paths& paths,
@@ -123,7 +131,7 @@ std::optional<std::size_t> StoreEntryOf(const Session& session, const Paths& pat
     }
     if (kind == RowKind::Updated) {
         for (auto it = lo; found == start.end() && it != hi; ++it) {
-            if (it->HostName() == HostNameOf(host)) found = it;
+            if (HostNameOf(it->HostName()) == HostNameOf(host)) found = it;
         }
         for (const SnapshotEntry& atStop : session.working.entries) {
             if (found != start.end() || session.working.HostPath(atStop) != host) continue;
@@ -180,13 +188,26 @@ void OpenRowInEditor(const Session& session, const Paths& paths, Services& servi
     LaunchEditor(paths.editorCommand, line, session.rows.HostPath(row), services);
 }
 
+void TagWineStampRows(Session& session, const Paths& paths, Services& services) {
+    session.wineStampRows.clear();
+    const StatusRows& rows = session.rows;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (rows.Kind(row) != RowKind::Updated) continue;
+        const std::string name = text::Lower(std::string(HostNameOf(rows.HostPath(row))));
+        if (name != "system.reg" && name != "user.reg" && name != "userdef.reg") continue;
+        if (ChangeOf(session, paths, services, row).wineStampsOnly) {
+            session.wineStampRows.push_back(row);
+        }
+    }
+}
+
 bool UndoRow(Session& session, const Paths& paths, Services& services, std::size_t row) {
     if (!ActionsOf(session, paths, services, row).undo) return false;
     const std::size_t entry = *StoreEntryOf(session, paths, services, row);
     const StatusRows& rows = session.rows;
     const std::string path = RowPath(session, row);
     const Texts& t = T();
-    const std::string why = WhyNotRestored(FileSystem::HostEntryAt(rows.HostPath(row)));
+    const std::string why = WhyNotRestoredAt(session, rows.HostPath(row));
     if (!why.empty()) {
         services.messageBox.Show(t.undoFailed + "\n" + path + "\n" + why,
                                  mb::kOk + mb::kIconExclamation);
@@ -234,13 +255,17 @@ void UndoRun(Session& session, const Paths& paths, Services& services) {
     for (std::size_t row = 0; row < rows.size(); ++row) {
         if (rows.Kind(row) == RowKind::Listing || rows.Marked(row)) continue;
         if (rows.Kind(row) == RowKind::Added) {
+            if (session.start.LinkOnTheWay(rows.HostPath(row))) {
+                notDone.push_back(rows.Name(row) + ": " + t.undoRefusedLink);
+                continue;
+            }
             ++removals;
             steps.push_back({row, std::nullopt, false});
             continue;
         }
         std::optional<std::size_t> entry = StoreEntryOf(session, paths, services, row);
         if (entry && run.CopyOf(*entry).has()) {
-            const std::string why = WhyNotRestored(FileSystem::HostEntryAt(rows.HostPath(row)));
+            const std::string why = WhyNotRestoredAt(session, rows.HostPath(row));
             if (!why.empty()) {
                 notDone.push_back(rows.Name(row) + ": " + why);
                 continue;

@@ -430,12 +430,18 @@ by the TOLMI developers</translation>
         <source>使い方: tolmi [/f パターン]
   /f パターン  ウィンドウが開くとすぐ、パターンに合うファイルの監視を始めます
                (例: tolmi /f &apos;c:\windows\*.ini&apos;  tolmi /f &apos;~/文書/*.txt&apos;)
+  パターン     一つのディレクトリとワイルドカード、または ; で区切った複数の項目:
+               dir\**\名前 は下のディレクトリすべて、!名前 は除外、!dir\ は読まない
+               (例: &apos;c:\windows\*.ini;system\**\*.drv&apos;  &apos;/etc/**/*;!*.bak&apos;)
   --help       この説明を表示して終了します
   --version    版を表示して終了します
 
 Usage: tolmi [/f PATTERN]
   /f PATTERN   watch the files that match PATTERN from the moment the window opens
                (e.g. tolmi /f &apos;c:\windows\*.ini&apos;  tolmi /f &apos;~/Documents/*.txt&apos;)
+  PATTERN      one directory and a wildcard, or several items separated by ;:
+               dir\**\name in every directory below, !name excluded, !dir\ never read
+               (e.g. &apos;c:\windows\*.ini;system\**\*.drv&apos;  &apos;/etc/**/*;!*.bak&apos;)
   --help       print this usage and exit
   --version    print the version and exit
 
@@ -444,12 +450,18 @@ Usage: tolmi [/f PATTERN]
         <translation>使い方: tolmi [/f パターン]
   /f パターン  ウィンドウが開くとすぐ、パターンに合うファイルの監視を始めます
                (例: tolmi /f &apos;c:\windows\*.ini&apos;  tolmi /f &apos;~/文書/*.txt&apos;)
+  パターン     一つのディレクトリとワイルドカード、または ; で区切った複数の項目:
+               dir\**\名前 は下のディレクトリすべて、!名前 は除外、!dir\ は読まない
+               (例: &apos;c:\windows\*.ini;system\**\*.drv&apos;  &apos;/etc/**/*;!*.bak&apos;)
   --help       この説明を表示して終了します
   --version    版を表示して終了します
 
 Usage: tolmi [/f PATTERN]
   /f PATTERN   watch the files that match PATTERN from the moment the window opens
                (e.g. tolmi /f &apos;c:\windows\*.ini&apos;  tolmi /f &apos;~/Documents/*.txt&apos;)
+  PATTERN      one directory and a wildcard, or several items separated by ;:
+               dir\**\name in every directory below, !name excluded, !dir\ never read
+               (e.g. &apos;c:\windows\*.ini;system\**\*.drv&apos;  &apos;/etc/**/*;!*.bak&apos;)
   --help       print this usage and exit
   --version    print the version and exit
 
@@ -921,6 +933,38 @@ Usage: tolmi [/f PATTERN]
     <message>
         <source>行の操作</source>
         <translation>Row actions</translation>
+    </message>
+    <message>
+        <source>Wine が起動するたびに変わる</source>
+        <translation>Changes whenever Wine starts</translation>
+    </message>
+    <message>
+        <source>Wine が起動するたびに書き換える行 (キーの日時と #time=) を表示していません: </source>
+        <translation>Lines Wine rewrites whenever it starts (keys&apos; stamps and #time=) are not shown: </translation>
+    </message>
+    <message>
+        <source>除外したファイルを表示(&amp;V)...</source>
+        <translation>&amp;View excluded files...</translation>
+    </message>
+    <message>
+        <source>除外したファイル</source>
+        <translation>Excluded files</translation>
+    </message>
+    <message>
+        <source>ファイル</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>除外した規則</source>
+        <translation>Excluded by</translation>
+    </message>
+    <message>
+        <source>除外したファイル: </source>
+        <translation>Files excluded: </translation>
+    </message>
+    <message>
+        <source>、読まなかったディレクトリ: </source>
+        <translation>, directories not read: </translation>
     </message>
 </context>
 </TS>

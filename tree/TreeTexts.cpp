@@ -24,6 +24,8 @@ TreeTexts Build() {
     t.ruleBuiltIn = J("既定の除外: ");
     t.ruleFile = "exclude.txt: ";
     t.ruleField = J("パターン: ");
+    t.longField = J("この検索パターンは 79 バイトを超えています。今回の監視には全体を使いますが、"
+                    "履歴からは 79 バイトで切れた形で戻ります。");
     return t;
 }
 

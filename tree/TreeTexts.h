@@ -20,6 +20,9 @@ struct TreeTexts {
     std::string ruleBuiltIn;  // "既定の除外: "
     std::string ruleFile;     // "exclude.txt: "
     std::string ruleField;    // "パターン: "
+
+    // A field longer than the history keeps: used whole, given back cut.
+    std::string longField;  // "この検索パターンは 79 バイトを超えています。..."
 };
 
 const TreeTexts& TT();

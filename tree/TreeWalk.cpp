@@ -427,8 +427,9 @@ void Walker::ReadStates(DirJob& job) {
 
 }  // namespace
 
-bool TreeListing::Unknown(std::string_view name) const {
-    if (std::binary_search(found.unreadable.begin(), found.unreadable.end(), name,
+bool NameIsUnknown(const std::vector<std::string>& unreadable,
+                   const std::vector<std::string>& unknownDirectories, std::string_view name) {
+    if (std::binary_search(unreadable.begin(), unreadable.end(), name,
                            [](std::string_view a, std::string_view b) { return a < b; })) {
         return true;
     }
@@ -439,6 +440,10 @@ bool TreeListing::Unknown(std::string_view name) const {
     if (after == unknownDirectories.begin()) return false;
     const std::string& dir = *(after - 1);
     return name.substr(0, dir.size()) == dir;
+}
+
+bool TreeListing::Unknown(std::string_view name) const {
+    return NameIsUnknown(found.unreadable, unknownDirectories, name);
 }
 
 TreeWalk::TreeWalk(const FileSystem& fs, unsigned threads) : fs_(fs), threads_(threads) {}

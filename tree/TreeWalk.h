@@ -39,6 +39,12 @@ struct TreeListing {
     bool Unknown(std::string_view name) const;
 };
 
+// Whether nothing is known of the row name `name`: it is among `unreadable` (sorted), or
+// lies below one of `unknownDirectories` (sorted prefixes ending in their separator, none
+// below another).
+bool NameIsUnknown(const std::vector<std::string>& unreadable,
+                   const std::vector<std::string>& unknownDirectories, std::string_view name);
+
 // Walks the directories below the bases of a field's includes, on the directory search's
 // threads, through the drive table. A walk never goes through a link to a directory, never
 // leaves the file system (the mount) of the base it started from, and never enters a

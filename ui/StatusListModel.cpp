@@ -1,6 +1,7 @@
 #include "ui/StatusListModel.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstddef>
 
 #include "monitor/Texts.h"
@@ -9,8 +10,9 @@
 
 namespace tolmi {
 
-StatusListModel::StatusListModel(const StatusRows& rows, QObject* parent)
-    : QAbstractListModel(parent), rows_(rows) {
+StatusListModel::StatusListModel(const StatusRows& rows, const std::vector<std::size_t>& tagged,
+                                 QObject* parent)
+    : QAbstractListModel(parent), rows_(rows), tagged_(tagged) {
     Sync();
 }
 
@@ -42,7 +44,15 @@ QVariant StatusListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0) return {};
     const auto row = static_cast<std::size_t>(index.row());
     if (row >= shown_ || row >= rows_.size()) return {};
+    const bool tagged = std::binary_search(tagged_.begin(), tagged_.end(), row);
+    if (role == Qt::AccessibleDescriptionRole) {
+        return tagged ? FromCp932(T().wineStampsTag) : QVariant();
+    }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    // The tag belongs to the window alone: the row's text, copied and logged, stays as it is.
+    if (role == Qt::ToolTipRole && tagged) {
+        return FromCp932(rows_.Text(row, T())) + QStringLiteral("\n") + FromCp932(T().wineStampsTag);
+    }
     return FromCp932(rows_.Text(row, T()));
 }
 

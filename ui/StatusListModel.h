@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "monitor/StatusRows.h"
 
@@ -13,7 +15,10 @@ namespace tolmi {
 class StatusListModel final : public QAbstractListModel {
     Q_OBJECT
   public:
-    StatusListModel(const StatusRows& rows, QObject* parent);
+    // `tagged`: the rows (ascending) that carry the tag of a Wine registry file rewritten
+    // only where Wine rewrites it on every start, shown with the row's tool tip.
+    StatusListModel(const StatusRows& rows, const std::vector<std::size_t>& tagged,
+                    QObject* parent);
 
     // Tells the view what changed in the rows since the last call: nothing, the marks
     // (rows redrawn) or the rows themselves (a reset).
@@ -26,6 +31,7 @@ class StatusListModel final : public QAbstractListModel {
 
   private:
     const StatusRows& rows_;
+    const std::vector<std::size_t>& tagged_;
     // What the view was last told; the rows may change before the next Sync, and until
     // then the view must go on seeing the count it knows.
     std::size_t shown_ = 0;

@@ -204,6 +204,7 @@ void frmTolmi::Refresh() {
     mnuClip_->setEnabled(view.mnuClip.enabled);
     mnuUndoAll_->setEnabled(view.mnuUndoAll.enabled);
     mnuSuspend_->setEnabled(view.mnuSuspend.enabled);
+    mnuExcluded_->setEnabled(view.mnuExcluded.enabled);
     mnuJapanese_->setChecked(view.mnuJapanese.checked);
     mnuEnglish_->setChecked(view.mnuEnglish.checked);
     diffs_.Sync(model_.session.rows);

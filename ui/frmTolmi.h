@@ -121,6 +121,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     QAction* mnuClip_ = nullptr;
     QAction* mnuUndoAll_ = nullptr;
     QAction* mnuSuspend_ = nullptr;
+    QAction* mnuExcluded_ = nullptr;
     QMenu* mnuOption_ = nullptr;
     QMenu* mnuHelp_ = nullptr;
     QMenu* mnuLanguage_ = nullptr;

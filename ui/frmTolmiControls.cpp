@@ -20,6 +20,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowLook.h"
 #include "store/RunUndo.h"
+#include "ui/ExcludedFilesDialog.h"
 #include "ui/PictureBox.h"
 #include "ui/Pictures.h"
 #include "ui/StatusListModel.h"
@@ -147,7 +148,7 @@ void frmTolmi::BuildControls() {
     lstStatus_->installEventFilter(this);
     // A right click reaches the rows' area, the menu key the list itself.
     lstStatus_->viewport()->installEventFilter(this);
-    rows_ = new StatusListModel(model_.session.rows, lstStatus_);
+    rows_ = new StatusListModel(model_.session.rows, model_.session.wineStampRows, lstStatus_);
     rowDelegate_ = new StatusRowDelegate(lstStatus_);
     lstStatus_->setModel(rows_);
     lstStatus_->setItemDelegate(rowDelegate_);
@@ -319,6 +320,16 @@ void frmTolmi::BuildMenus() {
     mnuUndoAll_->setObjectName(QStringLiteral("mnuUndoAll"));
     connect(mnuUndoAll_, &QAction::triggered, this,
             [this] { Run([&] { UndoRun(model_, services_); }); });
+    // What a tree run's excludes took out.
+    option->addSeparator()->setObjectName(QStringLiteral("mnuSB6"));
+    mnuExcluded_ = option->addAction(FromCp932(T().mnuExcluded));
+    mnuExcluded_->setObjectName(QStringLiteral("mnuExcluded"));
+    connect(mnuExcluded_, &QAction::triggered, this, [this] {
+        Run([&] {
+            ExcludedFilesDialog dialog(model_.session.excluded, this);
+            dialog.exec();
+        });
+    });
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB5"));
     mnuSuspend_ = option->addAction(QString());
     mnuSuspend_->setObjectName(QStringLiteral("mnuSuspend"));
@@ -368,6 +379,7 @@ void frmTolmi::Retranslate() {
     mnuJapanese_->setText(FromCp932(t.languageJapanese));
     mnuEnglish_->setText(FromCp932(t.languageEnglish));
     mnuUndoAll_->setText(FromCp932(t.mnuUndoAll));
+    mnuExcluded_->setText(FromCp932(t.mnuExcluded));
     mnuSuspend_->setText(FromCp932(t.mnuSuspend));
     mnuHelp_->setTitle(FromCp932(t.mnuHelp));
     mnuContents_->setText(FromCp932(t.mnuContents));

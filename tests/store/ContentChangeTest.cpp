@@ -8,10 +8,12 @@
 #include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
 #include "store/ContentChange.h"
+#include "registry/RegistryDiff.h"
 #include "store/StoreMessages.h"
 #include "tests/Japanese.h"
 #include "tests/StoreSnapshot.h"
 #include "tests/TempDir.h"
+#include "tests/registry/RecordedRegistry.h"
 
 namespace tolmi {
 namespace {
@@ -221,6 +223,41 @@ TEST_F(ContentChangeTest, StoreMessagesNameTheProblem) {
     for (std::size_t i = 0; i < 30; ++i) load.damagedCopies.push_back(i);
     EXPECT_TRUE(
         store_messages::CopiesDamaged(load, run, 20).ends_with("f19.ini\n" + J("ほか 10 件")));
+}
+
+// Every pair of Wine's own registry files recorded: the lines hidden are those the
+// registry's comparison finds rewritten by a start of Wine, and the file is said to have
+// changed only there exactly when that comparison says so. Any other file shows all.
+TEST(WineRegistryChangeTest, StampLinesAreHiddenAndCounted) {
+    StoredCopy copy;
+    copy.index = 1;
+    for (const char* pair : {"user.reg-regadd", "user.reg-update", "system.reg-update",
+                             "system.reg-win98"}) {
+        const std::string before = testing::RecordedRegistry(std::string(pair) + ".before");
+        const std::string after = testing::RecordedRegistry(std::string(pair) + ".after");
+        const ContentChange change = ContentChange::FromBytes(copy, before, after);
+        const registry::RegistryDiffResult expected =
+            registry::DiffRegistries(registry::WineRegistryFile::Parse(before),
+                                     registry::WineRegistryFile::Parse(after));
+        EXPECT_EQ(change.hiddenLines, expected.hiddenLines) << pair;
+        EXPECT_EQ(change.wineStampsOnly, expected.StampsOnly()) << pair;
+        for (const DiffLine& line : change.diff.lines) {
+            if (line.partner == DiffLine::kNoPartner) continue;
+            ASSERT_LT(line.partner, change.diff.lines.size()) << pair;
+            EXPECT_EQ(change.diff.lines[line.partner].partner,
+                      static_cast<std::size_t>(&line - change.diff.lines.data()))
+                << pair;
+        }
+        if (!expected.StampsOnly()) {
+            EXPECT_NE(change.diff.lines[change.diff.firstChangeRow].kind, DiffLineKind::Same)
+                << pair;
+        }
+        // The same bytes not read as a registry (the first line changed) hide nothing.
+        const ContentChange plain =
+            ContentChange::FromBytes(copy, "x" + before, "x" + after);
+        EXPECT_EQ(plain.hiddenLines, 0u) << pair;
+        EXPECT_FALSE(plain.wineStampsOnly) << pair;
+    }
 }
 
 }  // namespace

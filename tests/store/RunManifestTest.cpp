@@ -339,10 +339,93 @@ TEST(RunManifestTest, EditedContentIsChecked) {
         EXPECT_TRUE(read.start.entries.empty()) << c.what;
     }
 
-    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 4", "TOLMI-RUN 5")).problem,
+    // Version 5 is a tree run's; a version beyond it is a later program's.
+    EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 4", "TOLMI-RUN 6")).problem,
               ManifestProblem::NewerVersion);
     EXPECT_EQ(RunManifest::Parse(replaced(text, "TOLMI-RUN 4", "TOLMI-RUN 2")).problem,
               ManifestProblem::Malformed);
+}
+
+// A tree run: names and host names are paths below the run's directory, or whole host
+// paths when the items lie on different drives; the directories that could not be read and
+// the bases' directories come back with them.
+struct TreeSample {
+    RunManifest m;
+    Snapshot start;
+    explicit TreeSample(bool whole) {
+        m.pattern = "c:\\windows\\*.ini;system\\**\\*.ini";
+        start.tree = true;
+        start.hostDir = whole ? "" : "/p/drive_c/windows";
+        const std::string at = whole ? "/p/drive_c/windows/" : "";
+        std::vector<SnapshotEntry>& e = start.entries.Own();
+        e.emplace_back("win.ini", at + "WIN.INI", 1, true, FileId{1, 2});
+        e.emplace_back("system\\mmsystem.ini", at + "System/MMSYSTEM.INI", 2, true, FileId{1, 3});
+        e.emplace_back("system\\deep\\x.ini", at + "system/deep/x.ini", 3, true, FileId{1, 4});
+        start.unreadable = {"system\\locked.ini"};
+        start.unknownDirectories = {"system\\a b\\", "system\\z\\"};
+        start.bases = {{"/p/drive_c/windows", {1, 9}}, {"/p/drive_c/windows/System", {1, 10}}};
+    }
+    std::string Text() const { return m.ToText(start); }
+};
+
+TEST(RunManifestTest, ATreeRunComesBackWithItsPathsUnknownDirectoriesAndBases) {
+    for (const bool whole : {false, true}) {
+        TreeSample sample(whole);
+        ManifestRead back = RunManifest::Parse(sample.Text());
+        ASSERT_TRUE(back.ok()) << static_cast<int>(back.problem) << whole;
+        EXPECT_EQ(back.manifest, sample.m);
+        EXPECT_TRUE(back.start.tree);
+        ExpectSameEntries(back.start, sample.start);
+        EXPECT_EQ(back.start.unknownDirectories, sample.start.unknownDirectories);
+        EXPECT_EQ(back.start.bases, sample.start.bases);
+        EXPECT_EQ(back.start.HostPath(1), "/p/drive_c/windows/System/MMSYSTEM.INI");
+        EXPECT_TRUE(back.start.Unknown("system\\z\\y.ini"));
+    }
+    // A one-directory run is written as it always was.
+    EXPECT_NE(Sample().Text().rfind("TOLMI-RUN 5\n", 0), 0u);
+    EXPECT_EQ(TreeSample(false).Text().rfind("TOLMI-RUN 5\n", 0), 0u);
+}
+
+TEST(RunManifestTest, ATreeRunNamesNothingOutsideItsPlace) {
+    auto with = [](bool whole, const std::function<void(TreeSample&)>& edit) {
+        TreeSample sample(whole);
+        edit(sample);
+        return sample.Text();
+    };
+    auto host = [](TreeSample& s, std::size_t i, std::string path) {
+        std::vector<SnapshotEntry>& e = s.start.entries.Own();
+        e[i] = SnapshotEntry(e[i].Name(), path, e[i].Mtime(), e[i].ExactName(), e[i].Id());
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"host path that climbs", with(false, [&](TreeSample& s) { host(s, 1, "System/../../x"); })},
+        {"host path with a dot", with(false, [&](TreeSample& s) { host(s, 1, "./System/x"); })},
+        {"host path with an empty part", with(false, [&](TreeSample& s) { host(s, 1, "System//x"); })},
+        {"whole host path below a directory",
+         with(false, [&](TreeSample& s) { host(s, 1, "/etc/passwd"); })},
+        {"relative host path without a directory",
+         with(true, [&](TreeSample& s) { host(s, 1, "etc/passwd"); })},
+        {"whole host path that climbs",
+         with(true, [&](TreeSample& s) { host(s, 1, "/p/../etc/passwd"); })},
+        {"unknown directory without its separator",
+         with(false, [](TreeSample& s) { s.start.unknownDirectories[1] = "system\\z"; })},
+        {"unknown directories out of order", with(false, [](TreeSample& s) {
+             std::swap(s.start.unknownDirectories[0], s.start.unknownDirectories[1]);
+         })},
+        {"unknown directory below another", with(false, [](TreeSample& s) {
+             s.start.unknownDirectories[1] = "system\\a b\\c\\";
+         })},
+        {"relative base", with(false, [](TreeSample& s) { s.start.bases[0].host = "p/drive_c"; })},
+        {"base that climbs",
+         with(false, [](TreeSample& s) { s.start.bases[1].host = "/p/../etc"; })},
+    };
+    for (const Case& c : cases) {
+        ManifestRead read = RunManifest::Parse(c.text);
+        EXPECT_EQ(read.problem, ManifestProblem::Malformed) << c.what;
+        EXPECT_TRUE(read.start.entries.empty()) << c.what;
+    }
 }
 
 // A copy records the mode and owner of its file; the mode is a regular file's or unknown.

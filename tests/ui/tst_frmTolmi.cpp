@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <deque>
 #include <filesystem>
@@ -259,6 +260,74 @@ class TestFrmTolmi : public QObject {
                              [](QWidget* w) { return w->isVisible(); }));
     }
 
+    // A tree run's excludes: the status line counts what they took out, and the menu item
+    // lists each file and each directory never read with the rule that removed it.
+    void excludedFilesAreCountedAndListed() {
+        Rig rig;
+        rig.dir.File("c/W/a.ini", "a");
+        rig.dir.File("c/W/b.log", "b");
+        rig.dir.File("c/W/sub/c.log", "c");
+        rig.dir.File("c/W/cache/d.ini", "d");
+        rig.Load();
+        rig.Type(QString("c:\\w\\**\\*;!*.log;!cache\\"));
+        rig.Press();
+        QTRY_VERIFY(!rig.model.session.idle);
+        auto* status = rig.Get<QLabel>("lblStatus");
+        QVERIFY2(status->text().contains(J("除外したファイル: 2 件、読まなかったディレクトリ: 1 件")),
+                 qPrintable(status->text()));
+        QAction* item = rig.Action("mnuExcluded");
+        QVERIFY(item->isEnabled());
+
+        QStringList listed;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = nullptr;
+            for (int i = 0; i < 200 && dialog == nullptr; ++i) {
+                QTest::qWait(5);
+                dialog = QApplication::activeModalWidget();
+            }
+            if (dialog == nullptr) return;
+            title = dialog->windowTitle();
+            auto* list = dialog->findChild<QTreeWidget*>("lstExcluded");
+            for (int i = 0; list && i < list->topLevelItemCount(); ++i) {
+                listed << list->topLevelItem(i)->text(0) + "|" + list->topLevelItem(i)->text(1);
+            }
+            if (auto* close = dialog->findChild<QPushButton*>("cmdClose")) close->click();
+        });
+        item->trigger();
+        QCOMPARE(title, J("除外したファイル"));
+        QCOMPARE(listed, (QStringList{J("b.log|パターン: !*.log"), J("cache\\|パターン: !cache\\"),
+                                      J("sub\\c.log|パターン: !*.log")}));
+        rig.Press();
+        QTRY_VERIFY(rig.model.session.idle);
+    }
+
+    // The tag of a Wine registry file rewritten only in its stamps stands with the row's
+    // tool tip and its description for screen readers, never in its text.
+    void wineStampsTagIsShownBesideTheRowOnly() {
+        Rig rig;
+        rig.dir.File("c/P/user.reg", "a");
+        rig.dir.File("c/P/system.reg", "b");
+        rig.Load();
+        rig.Type(QString("c:\\p\\*.reg;x\\**\\*.ini"));
+        rig.dir.Dir("c/P/x");
+        rig.Press();
+        QTRY_VERIFY(!rig.model.session.idle);
+        rig.model.session.wineStampRows = {1};
+        QAbstractItemModel* rows = rig.List()->model();
+        QCOMPARE(rows->rowCount(), 2);
+        const QString text = rows->index(1, 0).data().toString();
+        QVERIFY(!text.contains(J("Wine が起動するたびに変わる")));
+        QCOMPARE(rows->index(1, 0).data(Qt::ToolTipRole).toString(),
+                 text + "\n" + J("Wine が起動するたびに変わる"));
+        QCOMPARE(rows->index(1, 0).data(Qt::AccessibleDescriptionRole).toString(),
+                 J("Wine が起動するたびに変わる"));
+        QCOMPARE(rows->index(0, 0).data(Qt::ToolTipRole).toString(),
+                 rows->index(0, 0).data().toString());
+        rig.Press();
+        QTRY_VERIFY(rig.model.session.idle);
+    }
+
     void windowFollowsTheDesign() {
         Rig rig;
         rig.Load();
@@ -327,6 +396,8 @@ class TestFrmTolmi : public QObject {
                                      "mnuCompareContent",
                                      "mnuUndoAll",
                                      "-",
+                                     "mnuExcluded",
+                                     "-",
                                      "mnuSuspend",
                                      "mnuContents",
                                      "-",
@@ -346,6 +417,8 @@ class TestFrmTolmi : public QObject {
         QVERIFY(!rig.Action("mnuUndoAll")->isEnabled());
         QCOMPARE(rig.Action("mnuSuspend")->text(), J("監視を保留して終了(&Q)"));
         QVERIFY(!rig.Action("mnuSuspend")->isEnabled());
+        QCOMPARE(rig.Action("mnuExcluded")->text(), J("除外したファイルを表示(&V)..."));
+        QVERIFY(!rig.Action("mnuExcluded")->isEnabled());
 
         // The idle picture in the window and as its icon.
         QImage shownPicture = rig.Get<QLabel>("imgOnOff")->pixmap().toImage();
@@ -615,7 +688,7 @@ class TestFrmTolmi : public QObject {
                 expected << menu->actions().at(i)->text().remove('&');
             }
         }
-        QCOMPARE(names.size(), 17);  // two menus, fifteen items
+        QCOMPARE(names.size(), 18);  // three menus, fifteen items
         QCOMPARE(names, expected);
         QVERIFY(names.contains(J("監視中はアイコン(I)")) && names.contains(J("目次(C)")));
     }
