@@ -109,8 +109,8 @@ def main():
     for a, b in pairs:
         ratios = [x[0] / y[0] for x, y in zip(results[a], results[b])]
         print(f"ratio {a}/{b} median={statistics.median(ratios):.3f} min={min(ratios):.3f}")
-    for spec in args.field_ratio:
-        names, _, key = spec.partition(":")
+    for wanted in args.field_ratio:
+        names, _, key = wanted.partition(":")
         a, _, b = names.partition("/")
         ratios = [x[2][key] / y[2][key] for x, y in zip(results[a], results[b])
                   if key in x[2] and key in y[2] and y[2][key] > 0]
