@@ -584,6 +584,9 @@ TEST_F(RunStoreLifeTest, AStopKilledBeforeItsLogEntryLeavesTheRunToResume) {
     ASSERT_TRUE(model.session.store.runSaved);
     const std::string startTime = model.session.startTime;
     const std::string log = tmp / "c/TOLMI/TOLMILOG.TXT";
+    // The start's background work ends first: a forked child has no thread to finish it,
+    // and its stop would wait for it for ever.
+    store->Wait({});
 
     pid_t pid = ::fork();
     if (pid == 0) {
