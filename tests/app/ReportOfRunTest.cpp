@@ -22,6 +22,7 @@
 #include "store/RunStore.h"
 #include "store/UnifiedDiff.h"
 #include "tests/TempDir.h"
+#include "tests/TestMachine.h"
 
 namespace tolmi {
 namespace {
@@ -34,30 +35,13 @@ const std::int64_t kNew = LocalTime(1995, 7, 15, 18, 30, 0);
 
 // A whole run through the real steps, with the store and the log, and its report taken the
 // way a front end without a window takes it.
-class ReportOfRunTest : public ::testing::Test {
+class ReportOfRunTest : public ::testing::Test, protected testing::StoredMachine {
   protected:
     std::string Win(const std::string& name, const std::string& bytes, std::int64_t time) {
         const std::string path = tmp.File("c/WINDOWS/" + name, bytes);
         TempDir::SetTime(path, time);
         return path;
     }
-
-    TempDir tmp;
-    FileSystem fs{tmp.Drives()};
-    Profile profile{fs};
-    scripted::MessageBox box;
-    scripted::Clipboard clipboard;
-    scripted::HelpViewer help;
-    scripted::MousePointer pointer;
-    scripted::EventYield yield;
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    HostCompressedFiles files;
-    RunStore store{files, tmp.Dir("c/TOLMI")};
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock, &store};
-    Session session;
-    Options options;
-    Paths paths;
 };
 
 TEST_F(ReportOfRunTest, TheReportOfARealRunMatchesItsLogItsFilesAndItsCopies) {

@@ -15,6 +15,7 @@
 #include "platform/scripted/ScriptedWine.h"
 #include "store/RunStore.h"
 #include "tests/TempDir.h"
+#include "tests/TestMachine.h"
 
 namespace tolmi {
 namespace {
@@ -23,23 +24,7 @@ using testing::LocalTime;
 using testing::TempDir;
 
 // The services of a front end without a window, on a real temporary drive C.
-struct Front {
-    TempDir tmp;
-    FileSystem fs{tmp.Drives()};
-    Profile profile{fs};
-    scripted::MessageBox box;
-    scripted::Clipboard clipboard;
-    scripted::HelpViewer help;
-    scripted::MousePointer pointer;
-    scripted::EventYield yield;
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    HostCompressedFiles files;
-    RunStore store{files, tmp.Dir("c/TOLMI")};
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock, &store};
-    Session session;
-    Options options;
-    Paths paths;
+struct Front : testing::StoredMachine {
 
     Front() {
         clock.now = LocalTime(2024, 3, 1, 14, 2, 0);

@@ -29,6 +29,7 @@
 #include "tests/DirectoryReadFault.h"
 #include "tests/Japanese.h"
 #include "tests/TempDir.h"
+#include "tests/TestMachine.h"
 #include "tree/PatternField.h"
 #include "tree/TreeTexts.h"
 #include "registry/RegistryDiff.h"
@@ -49,20 +50,7 @@ const std::string kOldText = "95/07/14 09:05:07";
 
 // A whole program without a window: drive C: on a temporary directory, the run store in
 // C:\TOLMI, scripted boxes. Runs are pressed on the window's model, as the buttons do.
-struct TreeMachine {
-    TempDir tmp;
-    FileSystem fs{tmp.Drives()};
-    Profile profile{fs};
-    scripted::MessageBox box;
-    scripted::Clipboard clipboard;
-    scripted::HelpViewer help;
-    scripted::MousePointer pointer;
-    scripted::EventYield yield;
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    HostCompressedFiles files;
-    RunStore store{files, tmp.Dir("c/TOLMI")};
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock, &store};
+struct TreeMachine : testing::StoredMachine {
     MainWindowModel model;
 
     TreeMachine() { clock.now = LocalTime(2024, 3, 1, 14, 2, 0); }
