@@ -242,6 +242,20 @@ TEST(CliCommandsTest, AFullDiskDuringTheStopLeavesTheRunOpen) {
     EXPECT_EQ(again.status, 4) << again.err;
 }
 
+// Whether another user (nobody, as root drops to it) can start the command line: every
+// directory above it must let others through. A build tree under a private directory (a
+// clone in mktemp -d's 0700 folder) does not.
+bool OthersCanRunTheCli() {
+    std::filesystem::path p = TOLMI_CLI;
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    for (p = p.parent_path(); !p.empty(); p = p.parent_path()) {
+        if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+        if (p == p.root_path()) break;
+    }
+    return true;
+}
+
 // A store that belongs to another user, where permissions hold: it can be read, never
 // written, and a start says why with 18.
 TEST(CliCommandsTest, AStoreOfAnotherUserIsOnlyRead) {
@@ -256,6 +270,8 @@ TEST(CliCommandsTest, AStoreOfAnotherUserIsOnlyRead) {
         EXPECT_FALSE(std::filesystem::exists(m.ProgramDir()));
     }
     CliProcess start = m.Process({"--store", store, "start"});
+    if (::geteuid() == 0 && !OthersCanRunTheCli())
+        GTEST_SKIP() << "another user cannot reach tolmi-cli: a directory above the build tree is private";
     if (::geteuid() == 0) {
         // Root's own store, used by another user: the way the package manager's store is.
         const uid_t nobody = 65534;
@@ -283,6 +299,8 @@ TEST(CliCommandsTest, AStoreOfAnotherUserIsOnlyRead) {
 TEST(CliCommandsTest, AStopThatCannotReadLeavesTheRunOpen) {
     CliMachine m;
     const uid_t user = ::geteuid() == 0 ? 65534 : 0;
+    if (user != 0 && !OthersCanRunTheCli())
+        GTEST_SKIP() << "another user cannot reach tolmi-cli: a directory above the build tree is private";
     const std::string own = m.tmp.Dir("own");
     auto as = [&](std::vector<std::string> args) {
         CliProcess p = m.Process(std::move(args));
