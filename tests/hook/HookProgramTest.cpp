@@ -10,11 +10,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/PlatformTexts.h"
@@ -64,11 +66,23 @@ std::vector<std::string> Lines(const std::string& s) {
 }
 
 // A process that has ended and been reaped, or is only a zombie nobody reaps.
-bool Gone(const std::string& pid) {
+bool Ended(const std::string& pid) {
     std::ifstream stat("/proc/" + pid + "/stat");
     std::string content((std::istreambuf_iterator<char>(stat)), {});
     const std::size_t close = content.rfind(')');
     return content.empty() || (close != std::string::npos && content.substr(close + 2, 1) == "Z");
+}
+
+// A signal is delivered when the killed process is next scheduled, which on a busy machine
+// can be a moment after the hook has returned; a process still running after that is one
+// the hook left behind.
+bool Gone(const std::string& pid) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Ended(pid)) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 // The fixture's state is public: the table of faults arranges it from outside.
