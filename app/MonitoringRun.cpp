@@ -14,7 +14,9 @@
 #include "monitor/Snapshot.h"
 #include "monitor/SystemFiles.h"
 #include "monitor/Texts.h"
+#include "platform/ErrorText.h"
 #include "platform/HostPath.h"
+#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 #include "store/RunStoreSteps.h"
 #include "store/RunUndo.h"
@@ -156,7 +158,7 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
         // Neither starts nor ends a run; the rows stay, hidden.
         session.notice = Notice::NoFiles;
         if (!session.idle) {
-            services.messageBox.Show(CannotStopMessage(session, T()), mb::kOk + mb::kIconExclamation);
+            services.messageBox.Show(CannotStopMessage(session, T(), PT()), mb::kOk + mb::kIconExclamation);
         } else if (found.started && !found.complete) {
             session.skipped.push_back(ReadFailure(session.pattern, found.failure));
         }
@@ -199,8 +201,14 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
     ReportSkippedEntries(session, services);
 }
 
-std::string CannotStopMessage(const Session& session, const Texts& texts) {
-    return texts.cannotStop + "\n" + session.pattern + "\n" + session.working.failure;
+std::string CannotStopMessage(const Session& session, const Texts& texts,
+                              const PlatformTexts& platformTexts) {
+    // The reason was put in the words of the moment it was read; its number says it again
+    // in the words asked for.
+    const Snapshot& found = session.working;
+    const std::string why =
+        found.failureError != 0 ? ErrorText(found.failureError, platformTexts) : found.failure;
+    return texts.cannotStop + "\n" + session.pattern + "\n" + why;
 }
 
 }  // namespace tolmi

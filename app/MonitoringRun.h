@@ -10,6 +10,7 @@
 
 namespace tolmi {
 
+struct PlatformTexts;
 struct Texts;
 
 // The whole start or stop of a run, choosing by the session's idle flag: the snapshot of
@@ -23,7 +24,9 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
 
 // Why the last press could not stop the run: its directory could not be read, so nothing
 // is known of its files.
-// In the words of `texts`: the log keeps the Japanese ones.
-std::string CannotStopMessage(const Session& session, const Texts& texts);
+// In the words of `texts`, the system's reason in those of `platformTexts`: the log keeps
+// the Japanese ones, whatever the windows speak.
+std::string CannotStopMessage(const Session& session, const Texts& texts,
+                              const PlatformTexts& platformTexts);
 
 }  // namespace tolmi

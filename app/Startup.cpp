@@ -6,6 +6,7 @@
 #include "app/WindowCommands.h"
 #include "monitor/MonitorLog.h"
 #include "monitor/Texts.h"
+#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 #include "store/RunStoreSteps.h"
 
@@ -86,7 +87,8 @@ void ClosingStep(MainWindowModel& model, Services& services) {
         // offered at the next start; the log learns now why this session has no report.
         if (!model.session.idle && model.options.logAtStop) {
             AppendUnstoppedLogEntry(model.session, model.paths, services,
-                                    CannotStopMessage(model.session, JapaneseTexts()));
+                                    CannotStopMessage(model.session, JapaneseTexts(),
+                                                      JapanesePlatformTexts()));
         }
     }
     // A run left open, or the stop just recorded, is on the disk before the program ends.

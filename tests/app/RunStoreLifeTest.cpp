@@ -23,6 +23,7 @@
 #include "monitor/Texts.h"
 #include "platform/ContentHash.h"
 #include "platform/HostCompressedFiles.h"
+#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 #include "store/RunStore.h"
 #include "store/RunStoreSteps.h"
@@ -661,6 +662,42 @@ TEST_F(RunStoreLifeTest, AClosingThatCannotStopTheRunLogsWhyAndKeepsIt) {
     Restart();
     EXPECT_TRUE(box.shown.empty());
     EXPECT_TRUE(model.session.idle);
+}
+
+// The same close while the windows speak another language: the box says it in theirs, the
+// log's entry (whose bytes are Japanese only) gives the reason in Japanese as well, for the
+// common causes the program words itself as for the rest.
+TEST_F(RunStoreLifeTest, AClosingInAnotherLanguageLogsTheReasonInJapanese) {
+    model.options.logAtStop = true;
+    Start();
+    ASSERT_TRUE(model.session.store.runSaved);
+    const std::string log = tmp / "c/TOLMI/TOLMILOG.TXT";
+    // Every text of both tables in "another language", to be told apart from the Japanese.
+    const TextTranslator other = [](const char*, const char* utf8) {
+        return std::string("[en]") + utf8;
+    };
+    TranslateTexts(other);
+    TranslatePlatformTexts(other);
+    struct Restore {
+        ~Restore() {
+            TranslateTexts(nullptr);
+            TranslatePlatformTexts(nullptr);
+        }
+    } restore;
+    {
+        testing::DirectoryReadFault fault(tmp / "c/WINDOWS", 0, EACCES);
+        ClosingStep(model, services);
+    }
+    ASSERT_FALSE(model.session.idle);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, T().cannotStop + "\nc:\\windows\\*.ini\n" + PT().errDenied);
+    EXPECT_EQ(PT().errDenied, "[en]" + J("アクセスが拒否されました"));
+    const std::string entry = TempDir::Read(log);
+    EXPECT_NE(entry.find("  " + JapaneseTexts().cannotStop + " c:\\windows\\*.ini " +
+                         J("アクセスが拒否されました") + "\r\n"),
+              std::string::npos)
+        << entry;
+    EXPECT_EQ(entry.find("[en]"), std::string::npos) << entry;
 }
 
 // A stop on a full disk cannot record itself in the store: the user is told, naming the
