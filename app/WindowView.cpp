@@ -87,6 +87,13 @@ std::string ExcludedNotice(const Session& session) {
     return notice;
 }
 
+// The files the run holds no copy of because each is over the per-file limit: told from
+// the start on, before a stop meets one of them.
+std::string CopyLimitNotice(const Session& session) {
+    if (!session.store.holdsRun || session.store.overFileLimit == 0) return {};
+    return std::to_string(session.store.overFileLimit) + T().overCopyLimit;
+}
+
 // The notices of the status line, in the order they are shown; each is one rule here.
 std::vector<std::string> StatusNotices(const MainWindowModel& model) {
     std::vector<std::string> notices;
@@ -95,6 +102,9 @@ std::vector<std::string> StatusNotices(const MainWindowModel& model) {
     }
     if (std::string excluded = ExcludedNotice(model.session); !excluded.empty()) {
         notices.push_back(std::move(excluded));
+    }
+    if (std::string overLimit = CopyLimitNotice(model.session); !overLimit.empty()) {
+        notices.push_back(std::move(overLimit));
     }
     return notices;
 }

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <optional>
@@ -119,6 +120,14 @@ RunManifest RunOf(const Session& session, const Options& options, const Paths& p
     return run;
 }
 
+// The files of `run` left without a copy for being over the per-file limit.
+std::size_t OverFileLimit(const RunManifest& run) {
+    return static_cast<std::size_t>(
+        std::count_if(run.copies.begin(), run.copies.end(), [](const StoredCopy& copy) {
+            return copy.missing == NoCopyReason::TooLarge;
+        }));
+}
+
 // The session as the start steps leave it, for the run read back from the store.
 void BringBackRun(Session& session, const RunManifest& run, Snapshot kept) {
     session.pattern = run.pattern;
@@ -138,6 +147,7 @@ void BringBackRun(Session& session, const RunManifest& run, Snapshot kept) {
     session.startTime = run.startTime;
     session.startSeconds = run.startSeconds;
     session.backupStamps = run.backupStamps;
+    session.store.overFileLimit = OverFileLimit(run);
 }
 
 std::string ResumeQuestion(const RunManifest& run) {
@@ -187,6 +197,7 @@ void KeepRunInStore(Session& session, const Options& options, const Paths& paths
                     Services& services, PressProgress& progress) {
     session.store.holdsRun = false;
     session.store.runSaved = false;
+    session.store.overFileLimit = 0;
     RunStore* store = FirstCopyStore(session, paths, services);
     if (store == nullptr) return;
 
@@ -196,6 +207,7 @@ void KeepRunInStore(Session& session, const Options& options, const Paths& paths
     progress.Done();
     session.store.holdsRun = true;
     session.store.runSaved = begun.saved;
+    session.store.overFileLimit = OverFileLimit(store->Manifest());
     if (!begun.saved) {
         services.messageBox.Show(T().storeNotSaved + "\n" + store_messages::DirectoryShown(*store) +
                                      "\n" + store_messages::Outcome(begun.failure) + "\n" +

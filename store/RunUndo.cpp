@@ -155,6 +155,7 @@ RowActions ActionsOf(const Session& session, const Paths& paths, const Services&
     switch (rows.Kind(row)) {
         case RowKind::Added:
             can.remove = true;
+            can.showContent = true;
             break;
         case RowKind::Updated:
         case RowKind::Deleted:
@@ -180,6 +181,25 @@ ContentChange ChangeOf(const Session& session, const Paths& paths, Services& ser
     }
     const RunStore& store = *services.store;
     return ContentChange::Of(store, *entry, store.Files(), session.rows.HostPath(row));
+}
+
+ContentChange AddedContentOf(const Session& session, std::size_t row, CompressedFiles& files) {
+    const StatusRows& rows = session.rows;
+    if (row >= rows.size() || rows.Kind(row) != RowKind::Added) return {};
+    const std::string host = rows.HostPath(row);
+    ContentChange content;
+    if (session.start.LinkOnTheWay(host)) {
+        content.added = true;
+        content.status = ContentChange::Status::LinkRefused;
+        return content;
+    }
+    const HostEntry now = FileSystem::HostEntryAt(host);
+    content = ContentChange::OfAdded(files, host, now);
+    const FileId atStop = rows.Entry(row).Id();
+    content.changedSinceStop = now.kind == HostEntry::Kind::File &&
+                               ((atStop != FileId{} && now.id != atStop) ||
+                                now.stamp.seconds != rows.Time(row));
+    return content;
 }
 
 void OpenRowInEditor(const Session& session, const Paths& paths, Services& services,

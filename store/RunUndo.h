@@ -11,11 +11,13 @@
 namespace tolmi {
 
 // What a report row offers: the diff window (変更内容の表示), putting back its start content
-// (元に戻す), deleting an added file (削除). A marked row offers nothing.
+// (元に戻す), deleting an added file (削除), the content of an added file (内容の表示). A
+// marked row offers nothing.
 struct RowActions {
     bool showChange = false;
     bool undo = false;
     bool remove = false;
+    bool showContent = false;
 };
 
 // The undo of a run from its before-copies, row by row or all at once. Nothing is deleted
@@ -33,6 +35,10 @@ std::optional<std::size_t> StoreEntryOf(const Session& session, const Paths& pat
 // read from the row's own host file.
 ContentChange ChangeOf(const Session& session, const Paths& paths, Services& services,
                        std::size_t row);
+
+// The content of an added row's file as it is now, for the diff window: read from the row's
+// own host file only, never through a link (in the file's place or, in a tree, on its way).
+ContentChange AddedContentOf(const Session& session, std::size_t row, CompressedFiles& files);
 
 // The editor at `line` of the row's file.
 void OpenRowInEditor(const Session& session, const Paths& paths, Services& services,

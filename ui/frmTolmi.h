@@ -22,6 +22,7 @@ class QPushButton;
 
 namespace tolmi {
 
+struct ContentChange;
 class frmDiff;
 class PictureBox;
 class StatusListModel;
@@ -57,6 +58,9 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     // The diff window of report row `row`, when that row offers one; opened, or brought
     // to the front when it is open already. nullptr otherwise.
     frmDiff* ShowRowChange(int row);
+    // The content window of added row `row` (内容の表示), opened or brought to the front;
+    // nullptr when the row is no added one.
+    frmDiff* ShowRowContent(int row);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -66,6 +70,9 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // A diff window of `row` for `change`, its buttons asking this window, kept among the
+    // open ones.
+    frmDiff* OpenDiffWindow(std::size_t row, ContentChange change, bool canUndo);
     void BuildControls();
     void BuildStatusLine();
     // The controls where the design puts them, scaled to the font; what the client area has

@@ -285,6 +285,39 @@ TEST_F(RunStoreLifeTest, NoDiscardsTheRunAndYesKeepsTheCommandLineWaiting) {
     EXPECT_EQ(load.start.entries.size(), 1u);
 }
 
+// A file over the per-file limit (FileLimit, set by hand) has no copy: the status line says
+// how many such files the run has from its start on, not only once a stop meets one, and
+// again for the run resumed after a restart; a run without such a file says nothing.
+TEST_F(RunStoreLifeTest, FilesOverThePerFileLimitAreToldAtTheStart) {
+    TempDir::Write(Settings(), "[Tolmi]\r\nSaveLog=0\r\n\r\n[Store]\r\nFileLimit=12\r\n");
+    Restart();
+    ASSERT_EQ(model.paths.storeLimits.perFile, 12u);
+    Windows("CONTROL.INI", "[current]\r\nkey=value\r\n");
+    struct Case {
+        const char* pattern;
+        std::size_t over;  // WIN.INI and CONTROL.INI hold more than 12 bytes
+        std::string notice;
+    } cases[] = {
+        {"c:\\windows\\*.ini", 2, J("2 個のファイルはコピーの上限を超えています")},
+        {"c:\\windows\\w*.ini", 1, J("1 個のファイルはコピーの上限を超えています")},
+        {"c:\\windows\\system.ini", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        Start(c.pattern);
+        ASSERT_FALSE(model.session.idle);
+        EXPECT_EQ(model.session.store.overFileLimit, c.over);
+        EXPECT_EQ(ViewOf(model).statusLine, c.notice);
+        Restart({mb::kIdYes});
+        ASSERT_FALSE(model.session.idle);
+        EXPECT_EQ(ViewOf(model).statusLine, c.notice);
+        Press();
+        ASSERT_TRUE(model.session.idle);
+        // The report's files over the limit still have no copy to show.
+        EXPECT_EQ(ViewOf(model).statusLine, c.notice);
+    }
+}
+
 // RunFiles, set by hand in the settings, cuts the copies in listing order: a file past it
 // has none, and its diff window says it was the run's limit; the close writes the settings
 // as it found them, and a first close with the store at its defaults writes no [Store].

@@ -572,7 +572,8 @@ class TestFrmTolmi : public QObject {
         QCOMPARE(role, QAccessible::PopupMenu);
         QCOMPARE(name, J("行の操作"));
         QCOMPARE(parent, QString("mnuRow"));
-        QCOMPARE(items, (QStringList{J("変更内容の表示(V)..."), J("元に戻す(U)..."), J("削除(D)...")}));
+        QCOMPARE(items, (QStringList{J("変更内容の表示(V)..."), J("元に戻す(U)..."), J("削除(D)..."),
+                                     J("内容の表示(O)...")}));
         QCOMPARE(active, QString("mnuRowShowDiff"));
     }
 
@@ -1390,7 +1391,8 @@ class TestFrmTolmi : public QObject {
             QApplication::sendEvent(rig.List(), &key);
         };
         QStringList items = ChooseFromMenu(menuKey, Qt::Key_U);
-        QCOMPARE(items, (QStringList{"mnuRowShowDiff", "mnuRowUndo", "-mnuRowDelete"}));
+        QCOMPARE(items, (QStringList{"mnuRowShowDiff", "mnuRowUndo", "-mnuRowDelete",
+                                     "-mnuRowShowContent"}));
         QTRY_COMPARE(answer.seen.size(), 1);
         QCOMPARE(answer.seen[0], J("ファイルを元に戻す確認|元に戻すファイル:\nc:\\data\\win.ini"));
         QCOMPARE(TempDir::Read(rig.dir / "c/DATA/win.ini"), std::string("[windows]\r\nload=\r\n"));
@@ -1400,7 +1402,8 @@ class TestFrmTolmi : public QObject {
         // Shift+F10, for a keyboard without a menu key.
         items = ChooseFromMenu([&] { QTest::keyClick(rig.List(), Qt::Key_F10, Qt::ShiftModifier); },
                                Qt::Key_Escape);
-        QCOMPARE(items, (QStringList{"-mnuRowShowDiff", "-mnuRowUndo", "-mnuRowDelete"}));
+        QCOMPARE(items, (QStringList{"-mnuRowShowDiff", "-mnuRowUndo", "-mnuRowDelete",
+                                     "-mnuRowShowContent"}));
 
         // A right click selects the row under the pointer and opens its menu there.
         const QPoint at = RowCentre(rig, added);
@@ -1413,7 +1416,8 @@ class TestFrmTolmi : public QObject {
                 QApplication::sendEvent(rig.List()->viewport(), &click);
             },
             Qt::Key_D);
-        QCOMPARE(items, (QStringList{"-mnuRowShowDiff", "-mnuRowUndo", "mnuRowDelete"}));
+        QCOMPARE(items, (QStringList{"-mnuRowShowDiff", "-mnuRowUndo", "mnuRowDelete",
+                                     "mnuRowShowContent"}));
         QTRY_COMPARE(answer.seen.size(), 2);
         QVERIFY(answer.seen[1].startsWith(J("ファイル削除の確認|削除するファイル:")));
         QVERIFY(!std::filesystem::exists(rig.dir / "c/DATA/new.ini"));

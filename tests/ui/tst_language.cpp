@@ -387,14 +387,14 @@ class TestLanguage : public QObject {
                 if (label->buddy() != nullptr) all << label->text();
             return all;
         };
-        const QStringList english{J("Changes - a.txt"), J("Open in the editor"), J("Undo"),
-                                  J("Close"),           J("At the start"),       J("Now")};
+        const QStringList english{J("Changes - a.txt"), J("Open in the &editor"), J("&Undo"),
+                                  J("&Close"),          J("At the start"),        J("Now")};
         QCOMPARE(captions().mid(0, 6), english);
         QVERIFY(captions().contains(J("Encoding at the &start:")));
         QVERIFY(captions().contains(J("Shift JIS")));
         rig.Switch(Language::Japanese);
-        const QStringList japanese{J("変更内容 - a.txt"), J("エディタで開く"), J("元に戻す"),
-                                   J("閉じる"),           J("開始時"),         J("現在")};
+        const QStringList japanese{J("変更内容 - a.txt"), J("エディタで開く(&E)"), J("元に戻す(&U)"),
+                                   J("閉じる(&C)"),       J("開始時"),             J("現在")};
         QCOMPARE(captions().mid(0, 6), japanese);
         QVERIFY(captions().contains(J("開始時の文字コード(&S):")));
         QVERIFY(captions().contains(J("シフトJIS")));
