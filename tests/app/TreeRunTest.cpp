@@ -424,7 +424,7 @@ TEST(TreeRunTest, AResumedTreeRunKnowsItsBasesByIdentity) {
 }
 
 // A directory on the way that became a link leads elsewhere: neither undo nor deletion
-// acts through it.
+// acts through it, nor is an added file's content read through it.
 TEST(TreeRunTest, NoUndoOrDeletionThroughADirectoryThatBecameALink) {
     TreeMachine m;
     const std::string field = "c:\\w\\**\\*.ini";
@@ -453,6 +453,9 @@ TEST(TreeRunTest, NoUndoOrDeletionThroughADirectoryThatBecameALink) {
         if (shown.text.find(T().undoRefusedLink) != std::string::npos) refused.push_back(shown.text);
     }
     EXPECT_EQ(refused.size(), 2u);
+    const ContentChange content = AddedContentOf(m.session(), 0, m.store.Files());
+    EXPECT_EQ(content.status, ContentChange::Status::LinkRefused);
+    EXPECT_TRUE(content.diff.lines.empty());
     (void)mine;
 }
 
