@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTreeView>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -50,6 +51,7 @@
 #include "ui/PictureBox.h"
 #include "ui/Pictures.h"
 #include "ui/StatusRowDelegate.h"
+#include "ui/DiffLineModel.h"
 #include "ui/frmDiff.h"
 #include "ui/frmTolmi.h"
 
@@ -1422,6 +1424,67 @@ class TestFrmTolmi : public QObject {
         QVERIFY(answer.seen[1].startsWith(J("ファイル削除の確認|削除するファイル:")));
         QVERIFY(!std::filesystem::exists(rig.dir / "c/DATA/new.ini"));
         QVERIFY(rig.Rows()[added].startsWith("*** \tnew.ini"));
+    }
+
+    // 内容の表示 of an added row, from its context menu: the file as it is now, every line
+    // added; the same row again brings that window to the front. A later copy, without a
+    // store, shows it too.
+    void addedRowShowsItsContent_data() {
+        QTest::addColumn<int>("copy");
+        QTest::newRow("first copy") << 1;
+        QTest::newRow("later copy") << 2;
+    }
+    void addedRowShowsItsContent() {
+        QFETCH(int, copy);
+        Rig rig(copy);
+        ReportWithEveryKind(rig);
+        rig.dir.File("c/DATA/new.ini", "[new]\r\nkey=1\r\n");
+        const int added = rig.RowStarting(J("追加"));
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        rig.List()->setFocus(Qt::TabFocusReason);
+        rig.ClickRow(added);
+        auto choose = [&] {
+            return ChooseFromMenu(
+                [&] { QTest::keyClick(rig.List(), Qt::Key_F10, Qt::ShiftModifier); }, Qt::Key_O);
+        };
+        QStringList items = choose();
+        QVERIFY2(items.contains("mnuRowShowContent"), qPrintable(items.join(',')));
+        QTRY_COMPARE(Rig::DiffWindows().size(), 1);
+        frmDiff* content = Rig::DiffWindows().front();
+        QCOMPARE(content->windowTitle(), J("内容 - new.ini"));
+        QAbstractItemModel* lines = content->findChild<QTreeView*>("lstDiff")->model();
+        QCOMPARE(lines->rowCount(), 2);
+        QCOMPARE(lines->index(1, DiffLineModel::Mark).data().toString(), QString("+"));
+        QCOMPARE(lines->index(1, DiffLineModel::Text).data().toString(), QString("key=1"));
+        QVERIFY(content->findChild<QPushButton*>("cmdUndo")->isHidden());
+        QTest::mouseClick(content->findChild<QPushButton*>("cmdEditor"), Qt::LeftButton);
+        QCOMPARE(rig.launcher.launches.size(), 1u);
+        QCOMPARE(rig.launcher.launches[0].lastArgument, rig.dir / "c/DATA/new.ini");
+
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        rig.List()->setFocus(Qt::TabFocusReason);
+        choose();
+        QTest::qWait(20);
+        QCOMPARE(Rig::DiffWindows().size(), 1);
+        content->close();
+        QTRY_VERIFY(Rig::DiffWindows().isEmpty());
+    }
+
+    // Files over the per-file copy limit are told in the status line from the start on.
+    void filesOverTheCopyLimitAreToldAtTheStart() {
+        Rig rig(1, "[Store]\r\nFileLimit=4\r\n");
+        rig.dir.File("c/DATA/a.txt", "small");
+        rig.dir.File("c/DATA/b.txt", "no");
+        rig.dir.File("c/DATA/c.txt", "larger");
+        rig.Load();
+        QLabel* status = rig.Get<QLabel>("lblStatus");
+        QCOMPARE(status->text(), QString());
+        rig.Type("c:\\data\\*.txt");
+        rig.Press();
+        QCOMPARE(rig.OnOff()->text(), J("中止(&P)"));
+        QCOMPARE(status->text(), J("2 個のファイルはコピーの上限を超えています"));
     }
 
     // 元に戻す in the diff window closes it once the file is back; すべて元に戻す undoes the
