@@ -776,7 +776,7 @@ Usage: tolmi [/f PATTERN]
     </message>
     <message>
         <source>変更 %1 か所</source>
-        <translation>%1 changes</translation>
+        <translation>Changes: %1</translation>
     </message>
     <message>
         <source>開始時</source>

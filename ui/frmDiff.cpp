@@ -172,6 +172,9 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
     connect(previous, &QAction::triggered, this, [this] { MoveToChange(false); });
     addActions({next, previous});
     if (hasLines) AddView(lstDiff_);
+    // The current line from the start, so that the status line and the keys know it before
+    // the window is shown; it is brought into view once shown.
+    ScrollToFirstChange();
     ShowPosition();
 
     const bool fileThere = change.status != ContentChange::Status::FileMissing;

@@ -45,7 +45,9 @@
 #include "store/RunStore.h"
 #include "tests/TempDir.h"
 #include "ui/ProgramLanguage.h"
+#include "store/ContentChange.h"
 #include "ui/frmDiff.h"
+#include "ui/frmEditPrg.h"
 #include "ui/frmTolmi.h"
 
 using namespace tolmi;
@@ -399,6 +401,44 @@ class TestLanguage : public QObject {
         QVERIFY(captions().contains(J("開始時の文字コード(&S):")));
         QVERIFY(captions().contains(J("シフトJIS")));
         diff->close();
+    }
+
+    // The editor settings dialog opens in the language the windows speak.
+    void editorDialogSpeaksTheLanguage() {
+        Rig rig;
+        rig.Load();
+        for (Language language : {Language::English, Language::Japanese}) {
+            rig.Switch(language);
+            const bool english = language == Language::English;
+            frmEditPrg dialog(rig.model, rig.help, rig.window.get());
+            auto text = [&](const char* name) -> QString {
+                if (auto* label = dialog.findChild<QLabel*>(name)) return label->text();
+                return dialog.findChild<QPushButton*>(name)->text();
+            };
+            QCOMPARE(dialog.windowTitle(), english ? J("Editor settings") : J("エディタの設定"));
+            QCOMPARE(text("Label2"), english ? J("Its parameters may hold the variable #line.")
+                                             : J("起動パラメタに変数 #line が指定できます。"));
+            QCOMPARE(text("cmdCancel"), english ? J("Cancel") : J("ｷｬﾝｾﾙ"));
+            QCOMPARE(text("cmdHelp"), english ? J("&Help") : J("ﾍﾙﾌﾟ(&H)"));
+            QCOMPARE(dialog.findChild<QLineEdit*>("txtEditProg")->accessibleName(),
+                     english ? J("Editor command line") : J("エディタのコマンドライン"));
+        }
+    }
+
+    // The diff window's own texts follow: its status line, the table's name, and the
+    // window of an added file's content.
+    void diffWindowsKeysAndContentInEnglish() {
+        ProgramLanguage::Apply(Language::English);
+        frmDiff diff("a.ini", ContentChange::FromBytes(StoredCopy{}, "a\r\nb\r\n", "a\r\nc\r\n"));
+        QCOMPARE(diff.findChild<QLabel*>("lblChange")->text(), J("Change 1 of 1"));
+        QCOMPARE(diff.findChild<QTreeView*>("lstDiff")->accessibleName(), J("Changes line by line"));
+        frmDiff added("new.ini", ContentChange::AddedFromBytes("x\n"));
+        QCOMPARE(added.windowTitle(), J("Content - new.ini"));
+        QVERIFY(added.findChild<QLabel*>("lblNotes")->text().contains(J("every line is shown as added")));
+        ProgramLanguage::Apply(Language::Japanese);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCOMPARE(diff.findChild<QLabel*>("lblChange")->text(), J("変更 1 / 1"));
+        QCOMPARE(added.windowTitle(), J("内容 - new.ini"));
     }
 
     void theKeyIsWrittenOnlyOnceChanged() {
