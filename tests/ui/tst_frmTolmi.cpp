@@ -1472,6 +1472,48 @@ class TestFrmTolmi : public QObject {
         QTRY_VERIFY(Rig::DiffWindows().isEmpty());
     }
 
+    // Under a dark palette (a dark theme, a dark Fusion palette) the list is drawn in its
+    // colours: a dark ground with light text, the selected row in the palette's highlight.
+    void listFollowsADarkPalette() {
+        Rig rig;
+        rig.dir.File("c/DATA/a.txt");
+        rig.dir.File("c/DATA/b.txt");
+        rig.Load();
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::Base, QColor(0x23, 0x23, 0x23));
+        dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        rig.window->setPalette(dark);
+        rig.Type("c:\\data\\*.txt");
+        rig.Press();
+        rig.ClickRow(1);
+        const QImage drawn = rig.List()->viewport()->grab().toImage();
+        const QRect first = rig.List()->visualRect(rig.List()->model()->index(0, 0));
+        const QRect second = rig.List()->visualRect(rig.List()->model()->index(1, 0));
+        int light = 0;
+        for (int x = first.left(); x <= first.right(); ++x) {
+            for (int y = first.top(); y <= first.bottom(); ++y) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (c.lightness() > 0x80) ++light;
+                QVERIFY2(c.lightness() >= 0x23 - 2, qPrintable(c.name()));
+            }
+        }
+        QVERIFY(light > 0);
+        QCOMPARE(drawn.pixelColor(first.left() + 1, first.top() + 1).rgb(),
+                 QColor(0x23, 0x23, 0x23).rgb());
+        // The style may shade the highlight a little.
+        const QColor selected = drawn.pixelColor(second.right() - 1, second.center().y());
+        const QColor highlight(0x2a, 0x82, 0xda);
+        QVERIFY2(std::abs(selected.red() - highlight.red()) < 0x14 &&
+                     std::abs(selected.green() - highlight.green()) < 0x14 &&
+                     std::abs(selected.blue() - highlight.blue()) < 0x14,
+                 qPrintable(selected.name()));
+        rig.Press();
+    }
+
     // Files over the per-file copy limit are told in the status line from the start on.
     void filesOverTheCopyLimitAreToldAtTheStart() {
         Rig rig(1, "[Store]\r\nFileLimit=4\r\n");
