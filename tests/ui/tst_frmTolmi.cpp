@@ -1469,6 +1469,11 @@ class TestFrmTolmi : public QObject {
         choose();
         QTest::qWait(20);
         QCOMPARE(Rig::DiffWindows().size(), 1);
+        // Once 削除 took the file, the window has nothing to open.
+        BoxAnswerer answer({QMessageBox::Ok});
+        QTest::mouseClick(rig.Del(), Qt::LeftButton);
+        QTRY_VERIFY(rig.Rows()[added].startsWith("*** \tnew.ini"));
+        QVERIFY(!content->findChild<QPushButton*>("cmdEditor")->isEnabled());
         content->close();
         QTRY_VERIFY(Rig::DiffWindows().isEmpty());
     }
