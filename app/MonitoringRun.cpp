@@ -33,7 +33,7 @@ constexpr std::size_t kHistoryRoom = 79;
 // could not be read. Everything after a step reads the session afresh: a press handled
 // during the yield of a start has run a whole stop by the time the outer call goes on.
 void ToggleMonitoring(Session& session, const Options& options, const Paths& paths,
-                      const std::string& patternText, Services& services,
+                      const std::string& patternText, StoreServices& services,
                       const std::function<void()>& starting) {
     session.notice = Notice::None;
     session.busy = true;
