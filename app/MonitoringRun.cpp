@@ -11,7 +11,7 @@
 #include "monitor/SystemFiles.h"
 #include "monitor/Texts.h"
 #include "store/RunStoreSteps.h"
-#include "store/RunUndo.h"
+#include "store/WineStampRows.h"
 #include "tree/TreeTexts.h"
 
 namespace tolmi {

@@ -9,7 +9,6 @@
 #include "monitor/SkippedEntries.h"
 #include "monitor/Snapshot.h"
 #include "monitor/Texts.h"
-#include "platform/Text.h"
 #include "platform/TimeText.h"
 #include "store/RunStore.h"
 #include "store/StoreMessages.h"
@@ -186,19 +185,6 @@ void OpenRowInEditor(const Session& session, const Paths& paths, StoreServices& 
                      std::size_t row, std::uint64_t line) {
     if (row >= session.rows.size()) return;
     LaunchEditor(paths.editorCommand, line, session.rows.HostPath(row), services);
-}
-
-void TagWineStampRows(Session& session, const Paths& paths, StoreServices& services) {
-    session.wineStampRows.clear();
-    const StatusRows& rows = session.rows;
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        if (rows.Kind(row) != RowKind::Updated) continue;
-        const std::string name = text::Lower(std::string(HostNameOf(rows.HostPath(row))));
-        if (name != "system.reg" && name != "user.reg" && name != "userdef.reg") continue;
-        if (ChangeOf(session, paths, services, row).wineStampsOnly) {
-            session.wineStampRows.push_back(row);
-        }
-    }
 }
 
 bool UndoRow(Session& session, const Paths& paths, StoreServices& services, std::size_t row) {

@@ -40,10 +40,6 @@ void OpenRowInEditor(const Session& session, const Paths& paths, StoreServices& 
 
 // 元に戻す on an updated or deleted row: asks (twice when the file changed since the stop),
 // restores the start content with its time, and marks the row. true when it was restored.
-// Finds the updated rows of Wine's registry files (system.reg, user.reg, userdef.reg) whose
-// only changes are keys' stamps and "#time=" lines, into `session.wineStampRows`.
-void TagWineStampRows(Session& session, const Paths& paths, StoreServices& services);
-
 bool UndoRow(Session& session, const Paths& paths, StoreServices& services, std::size_t row);
 
 // すべて元に戻す: deletes every added file and restores every updated or deleted file that
