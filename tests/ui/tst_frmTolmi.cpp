@@ -895,6 +895,9 @@ class TestFrmTolmi : public QObject {
         rig.Type("c:\\data\\*.txt");
         rig.Press();
         QTRY_COMPARE(rig.Rows().size(), 1500);
+        // The start's files reach the disk in the background; on a busy machine the stop
+        // below would otherwise wait for them and say so, which is another test's matter.
+        rig.store.Wait({});
         // Every look at the clock is a quarter of a second later.
         rig.clock.step = 0.25;
         PaintAndInputSpy spy(rig.Message());
