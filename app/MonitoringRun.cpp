@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/FieldSnapshot.h"
 #include "monitor/MonitorLog.h"
 #include "monitor/PressProgress.h"
 #include "monitor/Report.h"
@@ -14,11 +15,9 @@
 #include "monitor/Snapshot.h"
 #include "monitor/SystemFiles.h"
 #include "monitor/Texts.h"
-#include "platform/HostPath.h"
 #include "platform/Text.h"
 #include "store/RunStoreSteps.h"
 #include "store/RunUndo.h"
-#include "tree/ExcludeFile.h"
 #include "tree/PatternField.h"
 #include "tree/TreeTexts.h"
 #include "tree/TreeWalk.h"
@@ -34,45 +33,6 @@ std::string ReadFailure(const std::string& pattern, const std::string& why) {
 
 // The history keeps this many bytes of a field.
 constexpr std::size_t kHistoryRoom = 79;
-
-// The rules of a tree walk: the built-in defaults, the user's exclude.txt and the field's
-// own excludes. A file of excludes that cannot be read is named among what was not read.
-ExcludeRules TreeRules(const PatternField& field, const Paths& paths, const Services& services,
-                       std::vector<std::string>& skipped) {
-    ExcludeRules rules = ExcludeRules::BuiltIn(hostpath::HomeDirectory());
-    std::optional<std::string> dir;
-    if (!paths.programDir.empty()) dir = services.fs.ResolveExisting(paths.programDir);
-    if (dir) {
-        ExcludeFile::Contents kept = ExcludeFile(hostpath::Child(*dir, ExcludeFile::kName)).Read();
-        if (!kept.error.empty()) {
-            skipped.push_back(std::string(ExcludeFile::kName) + ": " + kept.error);
-        }
-        rules.Append(kept.rules);
-    }
-    rules.AddField(field);
-    return rules;
-}
-
-// The snapshot of a whole-tree field, with the host directory of every include's base.
-Snapshot TreeSnapshot(const PatternField& field, const Paths& paths, Services& services,
-                      PressProgress& progress, std::vector<ExcludedEntry>& excluded) {
-    std::vector<std::string> skipped;
-    const ExcludeRules rules = TreeRules(field, paths, services, skipped);
-    TreeListing listing = TreeWalk(services.fs).Walk(
-        field, rules, [&progress](std::size_t files) { progress.Read(files); });
-    excluded = std::move(listing.excluded);
-    Snapshot snapshot = SnapshotOfTree(std::move(listing));
-    snapshot.skipped.insert(snapshot.skipped.begin(), skipped.begin(), skipped.end());
-    for (const IncludeItem& item : field.includes) {
-        Snapshot::TreeBase base;
-        if (std::optional<std::string> host = services.fs.ResolveExisting(item.base)) {
-            base.host = *host;
-            base.id = FileSystem::HostDirectoryId(*host).value_or(FileId{});
-        }
-        snapshot.bases.push_back(std::move(base));
-    }
-    return snapshot;
-}
 
 // A field that is no tree keeps its one-directory meaning; a tree field that cannot be
 // used, or whose base is not there at a start, gets the bad-input box and no run.
@@ -136,12 +96,8 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
     session.working = Snapshot{};
     PressProgress progress(session, services);
     session.excluded.clear();
-    if (tree) {
-        session.working = TreeSnapshot(*tree, paths, services, progress, session.excluded);
-    } else {
-        session.working = TakeSnapshot(services.fs, session.pattern, session.dirPart,
-                                       [&progress](std::size_t files) { progress.Read(files); });
-    }
+    session.working =
+        SnapshotOfField(session.pattern, tree, paths, services, progress, session.excluded);
     // The sort that ends the snapshot reads nothing and ticks nothing: the window is painted
     // once more, when due, before the listing or the report is built.
     progress.Read(session.working.entries.size());

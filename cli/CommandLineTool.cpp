@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Environment.h"
+#include "app/FieldSnapshot.h"
 #include "app/MainWindowModel.h"
 #include "app/MonitoringRun.h"
 #include "app/RunAndWatch.h"
@@ -20,6 +21,7 @@
 #include "cli/CliTexts.h"
 #include "cli/TerminalServices.h"
 #include "monitor/JsonWriter.h"
+#include "monitor/PressProgress.h"
 #include "monitor/ReportJson.h"
 #include "monitor/ReportText.h"
 #include "monitor/RunReport.h"
@@ -172,7 +174,7 @@ int Command::Do() {
     ReadEditorCommand(m, *profile_);
     ReadLogFileName(m, *profile_);
     LoadPatternList(m, *profile_);
-    m.session.store.owner = RunOwner::CommandLine;
+    m.session.store.owner = r_.byHook ? RunOwner::Hook : RunOwner::CommandLine;
     m.session.closing = true;  // nothing is asked about the start-up files
     m.options.logAtStop = r_.log;
     if (!r_.sysfiles) m.options.backup = {};
@@ -183,6 +185,9 @@ int Command::Do() {
         return Say(kIoError, CT().damaged + text::FromUtf8(storeRoot_) + ": " + ErrorText(errno));
     }
     if (!S_ISDIR(st.st_mode)) return Say(kIoError, CT().damaged + text::FromUtf8(storeRoot_) + ": " + ErrorText(ENOTDIR));
+    // The store's records are as readable as its directory: the package manager's store
+    // (0755, root's) is every user's to read; a user's own (0700) stays theirs alone.
+    compressed_.ShareReadingLike(st.st_mode);
     store_.emplace(compressed_, storeRoot_);
     services_.emplace(Services{*fs_, *profile_, box_, clipboard_, help_, pointer_, progress_,
                                *launcher_, clock_, &*store_});
@@ -250,6 +255,7 @@ int Command::Start() {
         const RunManifest& run = store_->Manifest();
         return Say(kNoRun, CT().runOpen + run.pattern + " " + run.startTime);
     }
+    progress_.Begin();
     ToggleMonitoring(s, model_.options, model_.paths, field_, *services_);
     progress_.Clear();
     if (s.idle) return Say(kUnreadable, CT().noFiles + s.pattern);
@@ -321,6 +327,7 @@ void Command::Journal(const RunReport& report) {
 int Command::StopAndReport(int status) {
     Session& s = model_.session;
     if (r_.log) fs_->FinishInterruptedAppend(model_.paths.logFilePath);
+    progress_.Begin();
     ToggleMonitoring(s, model_.options, model_.paths, s.pattern, *services_);
     progress_.Clear();
     if (!s.idle) return Say(kUnreadable, CT().cannotRead + s.pattern);
@@ -389,6 +396,7 @@ int Command::RunProgram() {
     HostWineServer wine(runner);
     RunAndWatch step(runner, wine);
     Session& s = model_.session;
+    progress_.Begin();
     step.Start(s, model_.options, model_.paths, field_, *services_, command);
     progress_.Clear();
     const RunAndWatchOutcome& o = step.Outcome();
@@ -417,6 +425,7 @@ int Command::RunProgram() {
     member.pop_back();
 
     if (status == 0) {
+        progress_.Begin();
         step.Stop(s, model_.options, model_.paths, *services_);
         progress_.Clear();
         if (step.Outcome().stage != RunAndWatchOutcome::Stage::Stopped)
@@ -434,33 +443,31 @@ int Command::RunProgram() {
 
 int Command::List() {
     if (auto bad = PrepareField()) return *bad;
-    auto parsed = PatternField::Parse(text::Lower(text::TrimRight(field_)));
-    if (const PatternField* tree = std::get_if<PatternField>(&parsed); tree && tree->tree) {
-        // A whole tree: its files, then each file or directory an exclude took out, with
-        // the exclude that did.
-        const TreeWalk walk(*fs_);
-        if (std::optional<PatternError> missing = walk.CheckBases(*tree))
-            return Say(kUnreadable, missing->Text());
-        ExcludeRules rules;
-        rules.AddField(*tree);
-        const TreeListing listing = walk.Walk(*tree, rules);
-        std::string out;
-        for (std::size_t i = listing.found.files.size(); i-- > 0;) {
-            const FoundFile& f = listing.found.files[i];
-            out += text::ToUtf8(std::string(f.Name())) + "\t" + SnapshotTimeText(f.Mtime()) + "\n";
-        }
-        for (const ExcludedEntry& e : listing.excluded)
-            out += text::ToUtf8(e.name) + "\t" + text::ToUtf8(CT().excludedBy + e.rule) + "\n";
-        for (const std::string& skipped : listing.found.skipped) Write(err_, text::ToUtf8(skipped) + "\n");
-        return Write(out_, out) ? 0 : Say(kIoError, CT().outputFailed);
-    }
+    // The field as a start reads it: the same parse, the same walk, the same excludes.
     const std::string pattern = text::Lower(text::TrimRight(field_));
-    const Snapshot found = TakeSnapshot(*fs_, pattern, FileSystem::DirectoryPartOf(pattern));
+    std::optional<PatternField> tree;
+    if (auto parsed = PatternField::Parse(pattern); std::holds_alternative<PatternField>(parsed)) {
+        PatternField& field = std::get<PatternField>(parsed);
+        if (field.tree) {
+            if (std::optional<PatternError> missing = TreeWalk(*fs_).CheckBases(field))
+                return Say(kUnreadable, missing->Text());
+            tree = std::move(field);
+        }
+    }
+    std::vector<ExcludedEntry> excluded;
+    progress_.Begin();
+    PressProgress press(model_.session, *services_);
+    const Snapshot found = SnapshotOfField(pattern, tree, model_.paths, *services_, press, excluded);
+    press.Done();
+    progress_.Clear();
+    // Its files, then each file or directory an exclude took out, with the exclude that did.
     std::string out;
     for (std::size_t i = found.entries.size(); i-- > 0;) {
         const SnapshotEntry& e = found.entries[i];
         out += text::ToUtf8(std::string(e.Name())) + "\t" + SnapshotTimeText(e.Mtime()) + "\n";
     }
+    for (const ExcludedEntry& e : excluded)
+        out += text::ToUtf8(e.name) + "\t" + text::ToUtf8(CT().excludedBy + e.rule) + "\n";
     for (const std::string& skipped : found.skipped) Write(err_, text::ToUtf8(skipped) + "\n");
     if (!found.complete && !found.failure.empty()) Write(err_, text::ToUtf8(found.failure) + "\n");
     return Write(out_, out) ? 0 : Say(kIoError, CT().outputFailed);
