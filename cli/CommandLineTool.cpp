@@ -259,7 +259,9 @@ int Command::Start() {
     ToggleMonitoring(s, model_.options, model_.paths, field_, *services_);
     progress_.Clear();
     if (s.idle) return Say(kUnreadable, CT().noFiles + s.pattern);
-    if (!s.store.runSaved) return kIoError;  // the box has said why
+    // The box has said why in the window's words; the last line says it in both languages.
+    if (!s.store.runSaved)
+        return Say(kIoError, CT().notSaved + store_messages::DirectoryShown(*store_));
     Write(out_, text::ToUtf8(CT().started + s.pattern + " " + s.startTime + " " +
                              std::to_string(s.start.entries.size()) + CT().files) + "\n");
     return 0;
@@ -542,17 +544,20 @@ int Command::Undo() {
         UndoRun(s, model_.paths, *services_);
         // Every row it could undo is marked done; one that is not failed, and the box said why.
         for (std::size_t i : todo)
-            if (!s.rows.Marked(i)) return kIoError;
+            if (!s.rows.Marked(i)) return Say(kIoError, CT().undoFailed + s.rows.Name(i));
         return 0;
     }
     const std::optional<std::size_t> row = RowNamed(r_.name);
     if (!row) return Say(1, CT().noSuchRow + text::FromUtf8(r_.name));
     const RowActions can = ActionsOf(s, model_.paths, *services_, *row);
-    if (can.undo) return UndoRow(s, model_.paths, *services_, *row) ? 0 : kIoError;
+    if (can.undo) {
+        if (UndoRow(s, model_.paths, *services_, *row)) return 0;
+        return Say(kIoError, CT().undoFailed + s.rows.Name(*row));
+    }
     if (can.remove) {
         SelectRow(model_, static_cast<int>(*row));
         DeleteAddedFile(model_, *services_);
-        return s.rows.Marked(*row) ? 0 : kIoError;
+        return s.rows.Marked(*row) ? 0 : Say(kIoError, CT().undoFailed + s.rows.Name(*row));
     }
     return Say(1, CT().nothingToDo + text::FromUtf8(r_.name));
 }

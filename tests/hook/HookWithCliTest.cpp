@@ -217,7 +217,9 @@ TEST_F(HookWithCliTest, EveryUserReadsTheStoreOnlyItsOwnerWritesIt) {
     EXPECT_NE(text.out.find("  追加\tapt/apt.conf.d/80new\t"), std::string::npos) << text.out;
     // What the files held stays root's.
     EXPECT_EQ(Cli({"diff", "hostname"}, nobody).status, 18);
-    EXPECT_EQ(Cli({"start", "-p", etc_ + "/**/*"}, nobody).status, 18);
+    const CliProcess start = Cli({"start", "-p", etc_ + "/**/*"}, nobody);
+    EXPECT_EQ(start.status, 18);
+    EXPECT_NE(start.err.find("the run store could not be written"), std::string::npos) << start.err;
     EXPECT_EQ(Cli({"status"}).status, 17);
 }
 
