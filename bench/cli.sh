@@ -20,18 +20,20 @@ fi
 
 t=$(mktemp -d "${TMPDIR:-/tmp}/tolmi-bench-XXXXXX")
 trap 'rm -rf "$t"' EXIT
-python3 "$here/make_files.py" "$t/files" "$n"
-printf '[Drives]\nB=fixed %s\n' "$t/files" > "$t/drives.ini"
+# The files in a directory of drive B:, not in its root: the start-up probe of each drive's
+# root (for its boot files) would otherwise read all of them, which no real drive asks for.
+python3 "$here/make_files.py" "$t/b/files" "$n"
+printf '[Drives]\nB=fixed %s\n' "$t/b" > "$t/drives.ini"
 mkdir -p "$t/store" "$t/home"
 # Each command as its own process, with the drive table and a home of the bench's own.
 cat > "$t/cli.sh" <<RUN
 #!/bin/sh
 exec env TOLMI_DRIVES="$t/drives.ini" HOME="$t/home" XDG_DATA_HOME="$t/home" WINEPREFIX="$t/none" \
-    "$build/cli/tolmi-cli" --store "$t/store" run -p 'b:\\*.*' -- /bin/true
+    "$build/cli/tolmi-cli" --store "$t/store" run -p 'b:\\files\\*.*' -- /bin/true
 RUN
 cat > "$t/bare.sh" <<RUN
 #!/bin/sh
-exec env TOLMI_DRIVES="$t/drives.ini" "$build/bench/snapshot_bench" 'b:\\*.*' 2
+exec env TOLMI_DRIVES="$t/drives.ini" "$build/bench/snapshot_bench" 'b:\\files\\*.*' 2
 RUN
 chmod +x "$t/cli.sh" "$t/bare.sh"
 echo "files=$n"
