@@ -29,7 +29,7 @@ mkdir -p "$t/store" "$t/home"
 cat > "$t/cli.sh" <<RUN
 #!/bin/sh
 exec env TOLMI_DRIVES="$t/drives.ini" HOME="$t/home" XDG_DATA_HOME="$t/home" WINEPREFIX="$t/none" \
-    "$build/cli/tolmi-cli" --store "$t/store" run -p 'b:\\files\\*.*' -- /bin/true
+    "$build/cli/tolmi-cli" --store "$t/store" run -p 'b:\\files\\*.*' -- true
 RUN
 cat > "$t/bare.sh" <<RUN
 #!/bin/sh

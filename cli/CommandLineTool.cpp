@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QStandardPaths>
+#include <QString>
 #include <array>
 #include <chrono>
 #include <optional>
@@ -89,6 +91,13 @@ bool ReplaceHostFile(const std::string& path, const std::string& bytes) {
     }
     ::fchmod(file.fd(), 0644);
     return file.Commit();
+}
+
+// A command named without a directory is looked for along PATH, as a shell looks for it.
+std::string FoundOnPath(const std::string& program) {
+    if (program.find('/') != std::string::npos) return program;
+    const QString found = QStandardPaths::findExecutable(QString::fromStdString(program));
+    return found.isEmpty() ? program : found.toStdString();
 }
 
 std::string RunKey(const RunManifest& run) {
@@ -379,7 +388,7 @@ int Command::RunProgram() {
         return Say(kNoRun, CT().runOpen + store_->Manifest().pattern);
 
     ProgramCommand command;
-    command.program = r_.program.front();
+    command.program = FoundOnPath(r_.program.front());
     command.arguments.assign(r_.program.begin() + 1, r_.program.end());
     command.outputToStandardError = true;
     Settling settling;
