@@ -388,6 +388,33 @@ TEST(CliCommandsTest, AFullDiskDuringTheStopLeavesTheRunOpen) {
     EXPECT_EQ(again.status, 4) << again.err;
 }
 
+// A store's records are as readable as the store's own directory, never writable by
+// others; the copies of the files and the locks stay the owner's, whatever the directory.
+TEST(CliCommandsTest, AStoresRecordsAreAsReadableAsItsDirectory) {
+    struct Case {
+        unsigned store, run, manifest;
+    };
+    for (const Case c : {Case{0700, 0700, 0600}, Case{0750, 0750, 0640}, Case{0755, 0755, 0644},
+                         Case{0777, 0755, 0644}}) {
+        SCOPED_TRACE(c.store);
+        CliMachine m;
+        const std::string store = m.tmp.Dir("store");
+        ASSERT_EQ(::chmod(store.c_str(), c.store), 0);
+        auto mode = [&](const std::string& rel) {
+            struct stat st {};
+            return ::lstat((store + rel).c_str(), &st) == 0 ? st.st_mode & 07777u : 0xFFFFu;
+        };
+        ASSERT_EQ(m.Cli({"--store", store, "start"}).status, 0);
+        EXPECT_EQ(mode("/run"), c.run);
+        EXPECT_EQ(mode("/run/manifest"), c.manifest);
+        EXPECT_EQ(mode("/run/copies"), 0600u);
+        ASSERT_EQ(m.Cli({"--store", store, "stop"}).status, 0);
+        EXPECT_EQ(mode("/run/manifest"), c.manifest);
+        EXPECT_EQ(mode("/owner.lock"), 0600u);
+        EXPECT_EQ(mode("/write.lock"), 0600u);
+    }
+}
+
 // Whether another user (nobody, as root drops to it) can start the command line: every
 // directory above it must let others through. A build tree under a private directory (a
 // clone in mktemp -d's 0700 folder) does not.
