@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/Environment.h"
-#include "app/FieldSnapshot.h"
 #include "app/MainWindowModel.h"
 #include "app/MonitoringRun.h"
 #include "app/RunAndWatch.h"
@@ -22,12 +21,12 @@
 #include "app/WindowCommands.h"
 #include "cli/CliTexts.h"
 #include "cli/TerminalServices.h"
+#include "monitor/FieldSnapshot.h"
 #include "monitor/JsonWriter.h"
 #include "monitor/PressProgress.h"
 #include "monitor/ReportJson.h"
 #include "monitor/ReportText.h"
 #include "monitor/RunReport.h"
-#include "monitor/Services.h"
 #include "monitor/Snapshot.h"
 #include "platform/DriveTable.h"
 #include "platform/ErrorText.h"
@@ -47,8 +46,8 @@
 #include "store/RunStoreSteps.h"
 #include "store/RunUndo.h"
 #include "store/StoreMessages.h"
+#include "store/StoreServices.h"
 #include "store/UnifiedDiff.h"
-#include "tree/ExcludeRules.h"
 #include "tree/PatternField.h"
 #include "tree/TreeWalk.h"
 
@@ -148,7 +147,7 @@ class Command {
     std::optional<FileSystem> fs_;
     std::optional<Profile> profile_;
     std::optional<HostLauncher> launcher_;
-    std::optional<Services> services_;
+    std::optional<StoreServices> services_;
     HostCompressedFiles compressed_;
     std::optional<RunStore> store_;
     std::string storeRoot_;
@@ -198,8 +197,9 @@ int Command::Do() {
     // (0755, root's) is every user's to read; a user's own (0700) stays theirs alone.
     compressed_.ShareReadingLike(st.st_mode);
     store_.emplace(compressed_, storeRoot_);
-    services_.emplace(Services{*fs_, *profile_, box_, clipboard_, help_, pointer_, progress_,
-                               *launcher_, clock_, &*store_});
+    services_.emplace(StoreServices{
+        {*fs_, *profile_, box_, clipboard_, help_, pointer_, progress_, *launcher_, clock_},
+        &*store_});
     progress_.Watch(&m.session);
 
     int status = kUsage;
@@ -455,20 +455,14 @@ int Command::RunProgram() {
 int Command::List() {
     if (auto bad = PrepareField()) return *bad;
     // The field as a start reads it: the same parse, the same walk, the same excludes.
-    const std::string pattern = text::Lower(text::TrimRight(field_));
-    std::optional<PatternField> tree;
-    if (auto parsed = PatternField::Parse(pattern); std::holds_alternative<PatternField>(parsed)) {
-        PatternField& field = std::get<PatternField>(parsed);
-        if (field.tree) {
-            if (std::optional<PatternError> missing = TreeWalk(*fs_).CheckBases(field))
-                return Say(kUnreadable, missing->Text());
-            tree = std::move(field);
-        }
-    }
+    const FieldSnapshot field(field_, true, *fs_);
+    if (const PatternError* refusal = field.Refusal()) return Say(kUnreadable, refusal->Text());
     std::vector<ExcludedEntry> excluded;
     progress_.Begin();
     PressProgress press(model_.session, *services_);
-    const Snapshot found = SnapshotOfField(pattern, tree, model_.paths, *services_, press, excluded);
+    const Snapshot found = field.Read(
+        *fs_, model_.paths.programDir, [&press](std::size_t files) { press.Read(files); },
+        excluded);
     press.Done();
     progress_.Clear();
     // Its files, then each file or directory an exclude took out, with the exclude that did.
