@@ -22,10 +22,19 @@ printf 'Package: tolmi-bench\nVersion: 1.0\nArchitecture: all\nMaintainer: TOLMI
     > "$t/pkg/DEBIAN/control"
 echo hello > "$t/pkg/usr/share/tolmi-bench/hello"
 dpkg-deb --root-owner-group --build "$t/pkg" "$t/tolmi-bench.deb" >/dev/null
-# The hook's lines as installed, naming this build's hook and a store of the bench's own.
-sed -e "s| before| --store $t/store before|; s| after| --store $t/store after|; s| packages| --store $t/store packages|" \
-    -e "s|/usr/sbin/tolmi-apt-hook|$hook|g" "$build/hook/80tolmi" > "$t/with/80tolmi"
-for variant in with without; do
+# The hook's lines as installed, naming this build's hook and a store of the bench's own:
+# "with" on the default field and no configuration; "with_nolinks" with the two directories
+# of /etc that hold links to files elsewhere (alternatives, the certificates) excluded, for
+# what reading through those links costs.
+mkdir -p "$t/with_nolinks"
+: > "$t/hook-with.conf"
+printf '[Hook]\nField1=/etc/**/*\nField2=!/etc/alternatives/\nField3=!/etc/ssl/certs/\n' > "$t/hook-with_nolinks.conf"
+for variant in with with_nolinks; do
+    places="--store $t/store-$variant --conf $t/hook-$variant.conf"
+    sed -e "s| before| $places before|; s| after| $places after|; s| packages| $places packages|" \
+        -e "s|/usr/sbin/tolmi-apt-hook|$hook|g" "$build/hook/80tolmi" > "$t/$variant/80tolmi"
+done
+for variant in with with_nolinks without; do
     cat > "$t/$variant.conf" <<CONF
 Dir::Etc::parts "$t/$variant";
 Dir::Etc::main "/dev/null";
@@ -46,5 +55,7 @@ APT_CONFIG="$t/$variant.conf" DEBIAN_FRONTEND=noninteractive apt-get install -y 
 RUN
     chmod +x "$t/$variant.sh"
 done
+echo "cores=$(nproc) etc_links_to_files=$(find /etc -type l -xtype f 2>/dev/null | wc -l)"
 echo "goal: with - without <= 0.1 s (wall medians)"
-python3 "$here/pair.py" --runs "$rounds" --warmup 2 with="$t/with.sh" without="$t/without.sh"
+python3 "$here/pair.py" --runs "$rounds" --warmup 2 --against without \
+    with="$t/with.sh" with_nolinks="$t/with_nolinks.sh" without="$t/without.sh"

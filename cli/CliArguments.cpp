@@ -16,7 +16,7 @@ CliParse Fail(const std::string& why, const std::string& what = {}) {
 bool Takes(CliCommand c, const std::string& option) {
     using C = CliCommand;
     if (option == "-p") return c == C::Start || c == C::Run || c == C::Ls;
-    if (option == "--sysfiles") return c == C::Start || c == C::Run;
+    if (option == "--sysfiles" || option == "--owner") return c == C::Start || c == C::Run;
     if (option == "--format") return c == C::Stop || c == C::Run || c == C::ShowLast;
     if (option == "--log" || option == "--journal") return c == C::Stop || c == C::Run;
     if (option == "--settle") return c == C::Run;
@@ -70,6 +70,10 @@ CliParse ParseCliArguments(const std::vector<std::string>& args) {
                 r.field = v;
             } else if (a == "--sysfiles") {
                 r.sysfiles = true;
+            } else if (a == "--owner") {
+                if (!value(v)) return Fail(CT().missingValue, a);
+                if (v != "cli" && v != "hook") return Fail(CT().badValue, a + " " + v);
+                r.byHook = v == "hook";
             } else if (a == "--log") {
                 r.log = true;
             } else if (a == "--journal") {

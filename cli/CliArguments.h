@@ -26,6 +26,9 @@ struct CliRequest {
     std::optional<std::string> store;  // --store DIR (host path, as given)
     std::optional<std::string> field;  // -p FIELD (UTF-8, as given)
     bool sysfiles = false;
+    // start, run: who the run is recorded as opened by; the package manager's hook names
+    // itself, so that its runs are told apart from a user's.
+    bool byHook = false;
     ReportFormat format = ReportFormat::Text;
     bool log = false;
     bool journal = false;  // stop, run: one entry to the systemd journal

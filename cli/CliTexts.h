@@ -13,6 +13,7 @@ struct CliTexts {
         "Usage: tolmi-cli [--store DIR] COMMAND [OPTIONS]\n"
         "\n"
         "  start [-p FIELD] [--sysfiles]       監視を開始します / start a run\n"
+        "    --owner hook                      パッケージ管理の監視として / as the package manager's hook's run\n"
         "  stop [--format text|log|json] [--log] [--journal]\n"
         "                                      監視を中止して報告を出力します / stop the run, print its report\n"
         "  status                              開いている監視を表示します / show the open run\n"

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QStandardPaths>
+#include <QString>
 #include <array>
 #include <chrono>
 #include <optional>
@@ -19,7 +21,9 @@
 #include "app/WindowCommands.h"
 #include "cli/CliTexts.h"
 #include "cli/TerminalServices.h"
+#include "monitor/FieldSnapshot.h"
 #include "monitor/JsonWriter.h"
+#include "monitor/PressProgress.h"
 #include "monitor/ReportJson.h"
 #include "monitor/ReportText.h"
 #include "monitor/RunReport.h"
@@ -44,7 +48,6 @@
 #include "store/StoreMessages.h"
 #include "store/StoreServices.h"
 #include "store/UnifiedDiff.h"
-#include "tree/ExcludeRules.h"
 #include "tree/PatternField.h"
 #include "tree/TreeWalk.h"
 
@@ -87,6 +90,13 @@ bool ReplaceHostFile(const std::string& path, const std::string& bytes) {
     }
     ::fchmod(file.fd(), 0644);
     return file.Commit();
+}
+
+// A command named without a directory is looked for along PATH, as a shell looks for it.
+std::string FoundOnPath(const std::string& program) {
+    if (program.find('/') != std::string::npos) return program;
+    const QString found = QStandardPaths::findExecutable(QString::fromStdString(program));
+    return found.isEmpty() ? program : found.toStdString();
 }
 
 std::string RunKey(const RunManifest& run) {
@@ -172,7 +182,7 @@ int Command::Do() {
     ReadEditorCommand(m, *profile_);
     ReadLogFileName(m, *profile_);
     LoadPatternList(m, *profile_);
-    m.session.store.owner = RunOwner::CommandLine;
+    m.session.store.owner = r_.byHook ? RunOwner::Hook : RunOwner::CommandLine;
     m.session.closing = true;  // nothing is asked about the start-up files
     m.options.logAtStop = r_.log;
     if (!r_.sysfiles) m.options.backup = {};
@@ -183,6 +193,9 @@ int Command::Do() {
         return Say(kIoError, CT().damaged + text::FromUtf8(storeRoot_) + ": " + ErrorText(errno));
     }
     if (!S_ISDIR(st.st_mode)) return Say(kIoError, CT().damaged + text::FromUtf8(storeRoot_) + ": " + ErrorText(ENOTDIR));
+    // The store's records are as readable as its directory: the package manager's store
+    // (0755, root's) is every user's to read; a user's own (0700) stays theirs alone.
+    compressed_.ShareReadingLike(st.st_mode);
     store_.emplace(compressed_, storeRoot_);
     services_.emplace(StoreServices{
         {*fs_, *profile_, box_, clipboard_, help_, pointer_, progress_, *launcher_, clock_},
@@ -251,10 +264,13 @@ int Command::Start() {
         const RunManifest& run = store_->Manifest();
         return Say(kNoRun, CT().runOpen + run.pattern + " " + run.startTime);
     }
+    progress_.Begin();
     ToggleMonitoring(s, model_.options, model_.paths, field_, *services_);
     progress_.Clear();
     if (s.idle) return Say(kUnreadable, CT().noFiles + s.pattern);
-    if (!s.store.runSaved) return kIoError;  // the box has said why
+    // The box has said why in the window's words; the last line says it in both languages.
+    if (!s.store.runSaved)
+        return Say(kIoError, CT().notSaved + store_messages::DirectoryShown(*store_));
     Write(out_, text::ToUtf8(CT().started + s.pattern + " " + s.startTime + " " +
                              std::to_string(s.start.entries.size()) + CT().files) + "\n");
     return 0;
@@ -322,6 +338,7 @@ void Command::Journal(const RunReport& report) {
 int Command::StopAndReport(int status) {
     Session& s = model_.session;
     if (r_.log) fs_->FinishInterruptedAppend(model_.paths.logFilePath);
+    progress_.Begin();
     ToggleMonitoring(s, model_.options, model_.paths, s.pattern, *services_);
     progress_.Clear();
     if (!s.idle) return Say(kUnreadable, CT().cannotRead + s.pattern);
@@ -371,7 +388,7 @@ int Command::RunProgram() {
         return Say(kNoRun, CT().runOpen + store_->Manifest().pattern);
 
     ProgramCommand command;
-    command.program = r_.program.front();
+    command.program = FoundOnPath(r_.program.front());
     command.arguments.assign(r_.program.begin() + 1, r_.program.end());
     command.outputToStandardError = true;
     Settling settling;
@@ -390,6 +407,7 @@ int Command::RunProgram() {
     HostWineServer wine(runner);
     RunAndWatch step(runner, wine);
     Session& s = model_.session;
+    progress_.Begin();
     step.Start(s, model_.options, model_.paths, field_, *services_, command);
     progress_.Clear();
     const RunAndWatchOutcome& o = step.Outcome();
@@ -418,6 +436,7 @@ int Command::RunProgram() {
     member.pop_back();
 
     if (status == 0) {
+        progress_.Begin();
         step.Stop(s, model_.options, model_.paths, *services_);
         progress_.Clear();
         if (step.Outcome().stage != RunAndWatchOutcome::Stage::Stopped)
@@ -435,33 +454,25 @@ int Command::RunProgram() {
 
 int Command::List() {
     if (auto bad = PrepareField()) return *bad;
-    auto parsed = PatternField::Parse(text::Lower(text::TrimRight(field_)));
-    if (const PatternField* tree = std::get_if<PatternField>(&parsed); tree && tree->tree) {
-        // A whole tree: its files, then each file or directory an exclude took out, with
-        // the exclude that did.
-        const TreeWalk walk(*fs_);
-        if (std::optional<PatternError> missing = walk.CheckBases(*tree))
-            return Say(kUnreadable, missing->Text());
-        ExcludeRules rules;
-        rules.AddField(*tree);
-        const TreeListing listing = walk.Walk(*tree, rules);
-        std::string out;
-        for (std::size_t i = listing.found.files.size(); i-- > 0;) {
-            const FoundFile& f = listing.found.files[i];
-            out += text::ToUtf8(std::string(f.Name())) + "\t" + SnapshotTimeText(f.Mtime()) + "\n";
-        }
-        for (const ExcludedEntry& e : listing.excluded)
-            out += text::ToUtf8(e.name) + "\t" + text::ToUtf8(CT().excludedBy + e.rule) + "\n";
-        for (const std::string& skipped : listing.found.skipped) Write(err_, text::ToUtf8(skipped) + "\n");
-        return Write(out_, out) ? 0 : Say(kIoError, CT().outputFailed);
-    }
-    const std::string pattern = text::Lower(text::TrimRight(field_));
-    const Snapshot found = TakeSnapshot(*fs_, pattern, FileSystem::DirectoryPartOf(pattern));
+    // The field as a start reads it: the same parse, the same walk, the same excludes.
+    const FieldSnapshot field(field_, true, *fs_);
+    if (const PatternError* refusal = field.Refusal()) return Say(kUnreadable, refusal->Text());
+    std::vector<ExcludedEntry> excluded;
+    progress_.Begin();
+    PressProgress press(model_.session, *services_);
+    const Snapshot found = field.Read(
+        *fs_, model_.paths.programDir, [&press](std::size_t files) { press.Read(files); },
+        excluded);
+    press.Done();
+    progress_.Clear();
+    // Its files, then each file or directory an exclude took out, with the exclude that did.
     std::string out;
     for (std::size_t i = found.entries.size(); i-- > 0;) {
         const SnapshotEntry& e = found.entries[i];
         out += text::ToUtf8(std::string(e.Name())) + "\t" + SnapshotTimeText(e.Mtime()) + "\n";
     }
+    for (const ExcludedEntry& e : excluded)
+        out += text::ToUtf8(e.name) + "\t" + text::ToUtf8(CT().excludedBy + e.rule) + "\n";
     for (const std::string& skipped : found.skipped) Write(err_, text::ToUtf8(skipped) + "\n");
     if (!found.complete && !found.failure.empty()) Write(err_, text::ToUtf8(found.failure) + "\n");
     return Write(out_, out) ? 0 : Say(kIoError, CT().outputFailed);
@@ -536,17 +547,20 @@ int Command::Undo() {
         UndoRun(s, model_.paths, *services_);
         // Every row it could undo is marked done; one that is not failed, and the box said why.
         for (std::size_t i : todo)
-            if (!s.rows.Marked(i)) return kIoError;
+            if (!s.rows.Marked(i)) return Say(kIoError, CT().undoFailed + s.rows.Name(i));
         return 0;
     }
     const std::optional<std::size_t> row = RowNamed(r_.name);
     if (!row) return Say(1, CT().noSuchRow + text::FromUtf8(r_.name));
     const RowActions can = ActionsOf(s, model_.paths, *services_, *row);
-    if (can.undo) return UndoRow(s, model_.paths, *services_, *row) ? 0 : kIoError;
+    if (can.undo) {
+        if (UndoRow(s, model_.paths, *services_, *row)) return 0;
+        return Say(kIoError, CT().undoFailed + s.rows.Name(*row));
+    }
     if (can.remove) {
         SelectRow(model_, static_cast<int>(*row));
         DeleteAddedFile(model_, *services_);
-        return s.rows.Marked(*row) ? 0 : kIoError;
+        return s.rows.Marked(*row) ? 0 : Say(kIoError, CT().undoFailed + s.rows.Name(*row));
     }
     return Say(1, CT().nothingToDo + text::FromUtf8(r_.name));
 }

@@ -31,13 +31,17 @@ class TerminalMessageBox final : public MessageBox {
 };
 
 // The progress of a long snapshot or save as one line on standard error, redrawn in place,
-// only when standard error is a terminal and the step has taken more than a second.
+// only when standard error is a terminal and the step has taken more than a second: a pipe
+// or a file gets nothing of it.
 class TerminalProgress final : public EventYield {
   public:
     TerminalProgress(std::FILE* err, const Clock& clock);
     void Watch(const Session* session) { session_ = session; }
     void DoEvents() override {}
     void PaintNow() override;
+    // A step that may take long begins now: its second is counted from here, not from the
+    // command's start (a run's program may have run for minutes before its stop).
+    void Begin() { start_ = clock_.Elapsed(); }
     // Takes the line away, if one was drawn.
     void Clear();
 

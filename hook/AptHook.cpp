@@ -268,7 +268,7 @@ std::string AptHook::Before() {
         return Line(Failure(status, settings_.before));
     }
 
-    const ChildOutcome start = Cli({"start", "-p", settings_.field}, deadline);
+    const ChildOutcome start = Cli({"start", "--owner", "hook", "-p", settings_.field}, deadline);
     HostCompressedFiles files;
     if (start.end == ChildOutcome::End::Exited && start.status == 0) {
         QJsonObject current;

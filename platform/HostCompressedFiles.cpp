@@ -571,6 +571,9 @@ FileOutcome HostCompressedFiles::WriteStream(const std::string& path,
     } sink(out.fd());
     produce(sink);
     if (sink.error != 0) return FromErrno(sink.error, FileStatus::WriteFailed);
+    // The mode is the record's before it takes its name: no reader meets it unreadable.
+    if (shared_ != 0 && fchmod(out.fd(), 0600 | (shared_ & 0044u)) != 0)
+        return FromErrno(errno, FileStatus::WriteFailed);
     const bool committed = flush == Flush::Now ? out.Commit(tick) : out.CommitLater();
     if (!committed) return FromErrno(errno, FileStatus::WriteFailed);
     return {};
@@ -608,7 +611,13 @@ FactsOutcome HostCompressedFiles::Fingerprint(const std::string& path, Links lin
 FileOutcome HostCompressedFiles::MakeDirectory(const std::string& path) {
     if (path.find('\0') != std::string::npos) return Failed(FileStatus::Missing);
     // Copies of the user's files: for the user alone.
-    if (mkdir(path.c_str(), 0700) == 0) return {};
+    if (mkdir(path.c_str(), 0700) == 0) {
+        if (shared_ == 0) return {};
+        Fd made(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (made.get() < 0 || fchmod(made.get(), 0700 | shared_) != 0)
+            return FromErrno(errno, FileStatus::WriteFailed);
+        return {};
+    }
     int err = errno;
     struct stat st;
     if (err == EEXIST && lstat(path.c_str(), &st) == 0) {

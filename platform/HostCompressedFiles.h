@@ -45,6 +45,13 @@ class HostCompressedFiles final : public CompressedFiles {
     FileOutcome RemoveDirectory(const std::string& path) override;
     FileOutcome RenameAside(const std::string& path, std::string& aside) override;
 
+    // A store that others may read (the package manager's, made 0755 by root): the
+    // directories made and the records written from now on may be read by whoever may read
+    // a directory of mode `mode`, and written by its owner alone. Copies of files are
+    // never shared: they hold the contents of files (/etc/shadow among them) that only
+    // their owner may read.
+    void ShareReadingLike(unsigned mode) { shared_ = mode & 0055u; }
+
   private:
     struct Compressor;
     // Compresses `source` into `out` from its current position; `wrote` tells whether any
@@ -59,6 +66,7 @@ class HostCompressedFiles final : public CompressedFiles {
     std::uint64_t packEnd_ = 0;      // the end of the last whole frame
     std::uint64_t packWritten_ = 0;  // the bytes in the file; the rest are in the buffer
     std::string packBuffer_;
+    unsigned shared_ = 0;  // the read and search bits of the group and of others
 };
 
 }  // namespace tolmi

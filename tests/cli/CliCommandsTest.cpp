@@ -122,6 +122,14 @@ TEST(CliCommandsTest, EveryCommandGivesItsStatus) {
          [&m] { m.Put("WIN.INI", "x\r\n", kOld); }},
         {"run that adds", {"run", "--", "/bin/sh", "-c", "printf y > \"$0\"/ADD.INI"}, 1, "", "",
          [] {}},
+        {"run of a command found along PATH", {"run", "--", "true"}, 0, "", ""},
+        {"run of a command found nowhere", {"run", "--", "no-such-command-here"}, 18, "",
+         "the command could not be started"},
+        {"an owner that is none", {"start", "--owner", "root"}, 16, "", "not a valid value"},
+        {"an owner for a stop", {"stop", "--owner", "hook"}, 16, "", "unknown option: --owner"},
+        {"start as the hook", {"start", "--owner", "hook"}, 0, "", ""},
+        {"status of the hook's run", {"status"}, 0, "パッケージ管理 / hook\tc:\\windows\\*.ini\t", ""},
+        {"stop of the hook's run, its process gone", {"stop"}, 0, "", ""},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -187,6 +195,144 @@ TEST(CliCommandsTest, TheThreeFormatsByteForByte) {
     EXPECT_EQ(json.back(), '\n');
 }
 
+// A tree of its own below drive C: files at two depths, a log, and a directory to prune.
+struct TreeMachine : CliMachine {
+    std::string etc = tmp.Dir("c/etc");
+    TreeMachine() {
+        tmp.Dir("c/etc/a/b");
+        tmp.Dir("c/etc/skip");
+        for (const char* name : {"x.conf", "a/b/y.conf", "a/z.log", "skip/s.conf"}) {
+            TempDir::Write(etc + "/" + name, "old\n");
+            TempDir::SetTime(etc + "/" + name, kOld);
+        }
+    }
+    // What an installation does to it: one file updated, two added, one deleted.
+    std::string Changes() const {
+        return "printf new > '" + etc + "/x.conf' && printf n > '" + etc + "/a/b/new.conf' && " +
+               "printf n > '" + etc + "/a/new.log' && rm '" + etc + "/skip/s.conf'";
+    }
+};
+
+// Every command takes a tree field as the window does: several items, "**", excludes, a
+// host path as the package manager's hook gives it. ls names what start watches (the
+// built-in excludes included), and stop and run report the same changes of it.
+TEST(CliCommandsTest, EveryCommandTakesTheWindowsTreeFields) {
+    struct Case {
+        const char* what;
+        std::string field;  // "@" stands for the tree's host path
+        std::vector<std::string> listed;    // ls: each line's start, in order
+        std::vector<std::string> excluded;  // ls: the lines of what an exclude took out
+        int mask;
+        std::vector<std::string> rows;  // the stop's rows, each "kind\tname"
+    };
+    const std::string etcEx = "除外 / excluded by: ";
+    const std::vector<Case> cases = {
+        {"the hook's form: a host path, every file below",
+         "@/**/*",
+         {"a/b/y.conf\t", "a/z.log\t", "skip/s.conf\t", "x.conf\t"},
+         {},
+         1 | 2 | 4,
+         {"追加\ta/b/new.conf", "追加\ta/new.log", "削除\tskip/s.conf", "更新\tx.conf"}},
+        {"a drive path with a bare-name exclude and a pruned directory",
+         "c:\\etc\\**\\*;!*.log;!skip\\",
+         {"a\\b\\y.conf\t", "x.conf\t"},
+         {"a\\z.log\t" + etcEx + "パターン: !*.log", "skip\\\t" + etcEx + "パターン: !skip\\"},
+         1 | 4,
+         {"追加\ta\\b\\new.conf", "更新\tx.conf"}},
+        {"two items, the second relative to the first",
+         "c:\\etc\\*.conf; a\\**\\*.conf",
+         {"a\\b\\y.conf\t", "x.conf\t"},
+         {},
+         1 | 4,
+         {"追加\ta\\b\\new.conf", "更新\tx.conf"}},
+    };
+    for (const Case& c : cases) {
+        for (const char* how : {"start and stop", "run"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + how);
+            TreeMachine m;
+            std::string field = c.field;
+            if (field[0] == '@') field = m.etc + field.substr(1);
+            const CliProcess ls = m.Cli({"ls", "-p", field});
+            ASSERT_EQ(ls.status, 0) << ls.err;
+            std::vector<std::string> lines;
+            for (std::size_t at = 0, end; (end = ls.out.find('\n', at)) != std::string::npos; at = end + 1)
+                lines.push_back(ls.out.substr(at, end - at));
+            ASSERT_EQ(lines.size(), c.listed.size() + c.excluded.size()) << ls.out;
+            for (std::size_t i = 0; i < c.listed.size(); ++i)
+                EXPECT_EQ(lines[i].rfind(c.listed[i], 0), 0u) << lines[i];
+            for (std::size_t i = 0; i < c.excluded.size(); ++i)
+                EXPECT_EQ(lines[c.listed.size() + i], c.excluded[i]);
+
+            CliProcess done;
+            if (std::string(how) == "run") {
+                done = m.Cli({"run", "-p", field, "--", "/bin/sh", "-c", m.Changes()});
+            } else {
+                const CliProcess start = m.Cli({"start", "-p", field});
+                ASSERT_EQ(start.status, 0) << start.err;
+                const CliProcess status = m.Cli({"status"});
+                EXPECT_NE(status.out.find("\t" + text::ToUtf8(text::Lower(text::FromUtf8(field))) + "\t"),
+                          std::string::npos) << status.out;
+                ASSERT_EQ(std::system(m.Changes().c_str()), 0);
+                done = m.Cli({"stop"});
+            }
+            EXPECT_EQ(done.status, c.mask) << done.out << done.err;
+            for (const std::string& r : c.rows) {
+                EXPECT_NE(done.out.find("  " + r + "\t"), std::string::npos) << r << "\n" << done.out;
+            }
+            EXPECT_EQ(m.Cli({"status"}).status, 17);
+        }
+    }
+}
+
+// Standard error on a real terminal and on a pipe: the report on standard output is the
+// same byte for byte; the pipe gets no progress at all, and whatever the terminal got (a
+// walk that took a second) was taken away again before the command ended. The line itself,
+// past its second, is TerminalProgressTest's.
+TEST(CliCommandsTest, TheProgressLineGoesOnlyToATerminalAndIsTakenAway) {
+    TreeMachine m;
+    for (int i = 0; i < 2000; ++i) TempDir::Write(m.etc + "/a/f" + std::to_string(i) + ".conf", "x");
+    const std::string field = m.etc + "/**/*";
+    std::string outs[2];
+    for (bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal ? "terminal" : "pipe");
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"ls", "-p", field}, {"start", "-p", field}, {"stop"}}) {
+            SCOPED_TRACE(args.front());
+            CliProcess p = m.Process(args);
+            p.errOnTerminal = terminal;
+            p.Run();
+            ASSERT_TRUE(p.exited);
+            EXPECT_EQ(p.status, 0) << p.err;
+            if (args.front() == "ls") outs[terminal ? 0 : 1] = p.out;
+            EXPECT_EQ(p.out.find('\033'), std::string::npos);
+            if (!terminal) {
+                EXPECT_EQ(p.err.find('\r'), std::string::npos) << p.err;
+                EXPECT_EQ(p.err.find('\033'), std::string::npos) << p.err;
+            } else if (!p.err.empty()) {
+                const std::string erase = "\r\033[K";
+                ASSERT_GE(p.err.size(), erase.size()) << p.err;
+                EXPECT_EQ(p.err.substr(p.err.size() - erase.size()), erase) << p.err;
+            }
+        }
+    }
+    EXPECT_EQ(outs[0], outs[1]);
+    EXPECT_NE(outs[0].find("a/f1999.conf\t"), std::string::npos);
+}
+
+// ls names what a start leaves out by the built-in excludes, as it names the field's own:
+// the loader's cache of /etc, read where it is (only read).
+TEST(CliCommandsTest, LsNamesTheBuiltInExcludesAsAStartUsesThem) {
+    if (!std::filesystem::exists("/etc/ld.so.cache"))
+        GTEST_SKIP() << "/etc/ld.so.cache is not there: the built-in exclude has nothing to take out";
+    CliMachine m;
+    const CliProcess ls = m.Cli({"ls", "-p", "/etc/**/*"});
+    ASSERT_EQ(ls.status, 0) << ls.err;
+    EXPECT_NE(ls.out.find("\nld.so.cache\t除外 / excluded by: "), std::string::npos);
+    EXPECT_EQ(ls.out.find("\nld.so.cache\t" + std::string("\t")), std::string::npos);
+    for (char digit = '0'; digit <= '9'; ++digit)
+        EXPECT_EQ(ls.out.find(std::string("\nld.so.cache\t") + digit), std::string::npos);
+}
+
 // Two starts at once on one store: exactly one opens the run, the other is told 17, every
 // time.
 TEST(CliCommandsTest, TwoStartsAtOnceOpenOneRun) {
@@ -240,6 +386,33 @@ TEST(CliCommandsTest, AFullDiskDuringTheStopLeavesTheRunOpen) {
     EXPECT_EQ(m.Cli({"status"}).status, 0);
     const CliProcess again = m.Cli({"stop"});
     EXPECT_EQ(again.status, 4) << again.err;
+}
+
+// A store's records are as readable as the store's own directory, never writable by
+// others; the copies of the files and the locks stay the owner's, whatever the directory.
+TEST(CliCommandsTest, AStoresRecordsAreAsReadableAsItsDirectory) {
+    struct Case {
+        unsigned store, run, manifest;
+    };
+    for (const Case c : {Case{0700, 0700, 0600}, Case{0750, 0750, 0640}, Case{0755, 0755, 0644},
+                         Case{0777, 0755, 0644}}) {
+        SCOPED_TRACE(c.store);
+        CliMachine m;
+        const std::string store = m.tmp.Dir("store");
+        ASSERT_EQ(::chmod(store.c_str(), c.store), 0);
+        auto mode = [&](const std::string& rel) {
+            struct stat st {};
+            return ::lstat((store + rel).c_str(), &st) == 0 ? st.st_mode & 07777u : 0xFFFFu;
+        };
+        ASSERT_EQ(m.Cli({"--store", store, "start"}).status, 0);
+        EXPECT_EQ(mode("/run"), c.run);
+        EXPECT_EQ(mode("/run/manifest"), c.manifest);
+        EXPECT_EQ(mode("/run/copies"), 0600u);
+        ASSERT_EQ(m.Cli({"--store", store, "stop"}).status, 0);
+        EXPECT_EQ(mode("/run/manifest"), c.manifest);
+        EXPECT_EQ(mode("/owner.lock"), 0600u);
+        EXPECT_EQ(mode("/write.lock"), 0600u);
+    }
 }
 
 // Whether another user (nobody, as root drops to it) can start the command line: every

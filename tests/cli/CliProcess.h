@@ -1,5 +1,7 @@
 #pragma once
 
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,6 +20,7 @@ struct CliProcess {
     std::vector<std::pair<std::string, std::string>> env;  // added to this process's
     long fileSizeLimit = -1;  // RLIMIT_FSIZE: a disk that fills up
     uid_t user = 0;           // not 0: run as this user (when this process is root)
+    bool errOnTerminal = false;  // standard error on a pseudo-terminal, not a pipe
 
     pid_t pid = -1;
     bool exited = false;
@@ -28,7 +31,14 @@ struct CliProcess {
 
     // Starts it; Finish collects it.
     CliProcess& Begin() {
-        if (::pipe(outPipe_) != 0 || ::pipe(errPipe_) != 0) return *this;
+        if (::pipe(outPipe_) != 0) return *this;
+        if (errOnTerminal) {
+            termios raw{};
+            ::cfmakeraw(&raw);  // the bytes as written
+            if (::openpty(&errPipe_[0], &errPipe_[1], nullptr, &raw, nullptr) != 0) return *this;
+        } else if (::pipe(errPipe_) != 0) {
+            return *this;
+        }
         pid = ::fork();
         if (pid == 0) {
             ::dup2(outPipe_[1], 1);
@@ -54,12 +64,23 @@ struct CliProcess {
         return *this;
     }
     CliProcess& Finish() {
+        // Both at once, so that neither fills up while the other is waited for; a terminal's
+        // end says EIO, not 0, once the other side is closed.
         char buffer[4096];
-        for (int fd : {outPipe_[0], errPipe_[0]}) {
-            std::string& into = fd == outPipe_[0] ? out : err;
-            ssize_t n;
-            while ((n = ::read(fd, buffer, sizeof buffer)) > 0) into.append(buffer, static_cast<std::size_t>(n));
-            ::close(fd);
+        pollfd ends[2] = {{outPipe_[0], POLLIN, 0}, {errPipe_[0], POLLIN, 0}};
+        int open = 2;
+        while (open > 0 && ::poll(ends, 2, -1) > 0) {
+            for (pollfd& e : ends) {
+                if (e.fd < 0 || e.revents == 0) continue;
+                const ssize_t n = ::read(e.fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    (e.fd == outPipe_[0] ? out : err).append(buffer, static_cast<std::size_t>(n));
+                    continue;
+                }
+                ::close(e.fd);
+                e.fd = -1;
+                --open;
+            }
         }
         int ws = 0;
         ::waitpid(pid, &ws, 0);

@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/TempDir.h"
 #include "tests/hook/HookRun.h"
@@ -110,13 +112,15 @@ class AptInstallTest : public ::testing::Test {
     }
 
     // apt-get install of the package with the hook's lines naming `hook`.
-    ProcessRun Install(const std::string& hook) {
+    ProcessRun Install(const std::string& hook,
+                       std::vector<std::pair<std::string, std::string>> env = {}) {
         t_.File("parts/80tolmi", Replaced(hookLines_, TOLMI_APT_HOOK_INSTALLED, hook));
         ProcessRun apt;
         apt.argv = {"/usr/bin/apt-get", "install", "-y", "-q", deb_};
         apt.env = {{"APT_CONFIG", t_ / "apt.conf"},
                    {"DEBIAN_FRONTEND", "noninteractive"},
                    {"PATH", (t_ / "bin") + ":/usr/sbin:/usr/bin:/sbin:/bin"}};
+        apt.env.insert(apt.env.end(), env.begin(), env.end());
         return apt.Run();
     }
 
@@ -159,6 +163,38 @@ TEST_F(AptInstallTest, TheHookRunsAroundDpkgAndKeepsAptsWords) {
     EXPECT_EQ(pkg.value("name").toString(), "tolmi-hook-test");
     EXPECT_EQ(pkg.value("old_version").toString(), "-");
     EXPECT_EQ(pkg.value("new_version").toString(), "1.0");
+    ExpectMachineUntouched();
+}
+
+// The whole chain: apt, the hook and the real tolmi-cli of this build, watching the tree
+// dpkg installs into. The report kept is the package's own file, added.
+TEST_F(AptInstallTest, TheRealCommandLineRecordsWhatDpkgInstalled) {
+    std::filesystem::remove(t_ / "bin/tolmi-cli");
+    std::filesystem::create_symlink(TOLMI_CLI, t_ / "bin/tolmi-cli");
+    t_.Dir("root/usr/share/doc");
+    t_.File("root/usr/share/doc/old", "old\n");
+    t_.File("hook.conf", "[Hook]\nField1=" + root_ + "/usr/share/**/*\n");
+    // tolmi-cli's own settings and drive table are the test's, never the machine's.
+    const ProcessRun apt =
+        Install(TOLMI_APT_HOOK_BIN, {{"TOLMI_DRIVES", t_.File("drives.ini", "[Drives]\nC=fixed " + root_ + "\n")},
+                                     {"HOME", t_.Dir("home")},
+                                     {"XDG_DATA_HOME", t_ / "home"},
+                                     {"WINEPREFIX", t_ / "no-prefix"}});
+    ASSERT_EQ(apt.status, 0) << apt.out << apt.err;
+    EXPECT_NE(apt.out.find("tolmi: 1 件の変更を記録しました\n"), std::string::npos) << apt.out;
+    const std::string bytes = TempDir::Read(t_ / "store/hook/last.json");
+    const QJsonObject last =
+        QJsonDocument::fromJson(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())))
+            .object();
+    EXPECT_EQ(last.value("state").toString(), "recorded");
+    EXPECT_EQ(last.value("cli_status").toInt(), 1);
+    const QJsonArray rows = last.value("report").toObject().value("rows").toArray();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toObject().value("kind").toString(), "added");
+    EXPECT_EQ(rows[0].toObject().value("name").toString(), "tolmi-hook-test/hello");
+    EXPECT_EQ(last.value("commands").toArray()[0].toObject().value("packages").toArray()[0]
+                  .toObject().value("name").toString(),
+              "tolmi-hook-test");
     ExpectMachineUntouched();
 }
 

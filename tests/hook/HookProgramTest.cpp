@@ -136,7 +136,7 @@ TEST_F(HookProgramTest, ARunKeepsAptsCommandLineAndPackagesWithTheReport) {
     EXPECT_EQ(after.out, "tolmi: 3 件の変更を記録しました\n");
 
     EXPECT_EQ(Get("calls"), "--store " + store_ + " status\n--store " + store_ +
-                                " start -p /etc/**/*\n--store " + store_ + " stop --format json\n");
+                                " start --owner hook -p /etc/**/*\n--store " + store_ + " stop --format json\n");
     // Each call ran niced and at the lowest best-effort I/O priority.
     for (const std::string& line : Lines(Get("priorities")))
         EXPECT_EQ(line, "10 best-effort: prio 7");
@@ -238,7 +238,7 @@ TEST_F(HookProgramTest, ARunLeftOpenIsKeptAsInterruptedBeforeTheNextStarts) {
     ExpectHarmless(before);
     EXPECT_EQ(before.out, "tolmi: 3 件の変更を、中断された前回の監視として記録しました\n");
     EXPECT_EQ(Get("calls"), "--store " + store_ + " status\n--store " + store_ +
-                                " stop --format json\n--store " + store_ + " start -p /etc/**/*\n");
+                                " stop --format json\n--store " + store_ + " start --owner hook -p /etc/**/*\n");
     const QJsonObject kept = ReadJson(store_ + "/hook/interrupted.json");
     EXPECT_EQ(kept.value("state").toString(), "interrupted");
     EXPECT_EQ(kept.value("state_text").toString(), "中断");
@@ -287,13 +287,13 @@ TEST_F(HookProgramTest, TheFieldsComeFromTheConfigurationInEitherEncoding) {
                              text::FromUtf8("/srv/表/*.ini") + "\r\nField4= /srv/ソ/* \r\n");
     ExpectHarmless(Hook("before"));
     EXPECT_EQ(Lines(Get("calls")).at(1),
-              "--store " + store_ + " start -p /etc/a/**/*;/srv/表/*.ini;/srv/ソ/*");
+              "--store " + store_ + " start --owner hook -p /etc/a/**/*;/srv/表/*.ini;/srv/ソ/*");
     // A UTF-8 file with a byte order mark, as some editors save it.
     std::filesystem::remove_all(store_);
     std::filesystem::remove(dir_ / "calls");
     Set("apt-hook.conf", "\xEF\xBB\xBF[Hook]\nField1=/srv/ソ/**/*.conf\n");
     ExpectHarmless(Hook("before"));
-    EXPECT_EQ(Lines(Get("calls")).at(1), "--store " + store_ + " start -p /srv/ソ/**/*.conf");
+    EXPECT_EQ(Lines(Get("calls")).at(1), "--store " + store_ + " start --owner hook -p /srv/ソ/**/*.conf");
 }
 
 // What tolmi-cli's stop says decides the one line, and whether the run's apt words stay for
