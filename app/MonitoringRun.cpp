@@ -13,7 +13,7 @@
 #include "platform/ErrorText.h"
 #include "platform/PlatformTexts.h"
 #include "store/RunStoreSteps.h"
-#include "store/WineStampRows.h"
+#include "store/StopInStore.h"
 #include "tree/TreeTexts.h"
 
 namespace tolmi {
@@ -96,15 +96,13 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
             // Every change of the start is complete before pending events run.
             services.yield.DoEvents();
         } else {
-            const ContentCheck contentDiffers =
-                StoredContentCheck(session, options, paths, services);
+            const ContentCheck contentDiffers = StoredContentCheck(session, options, services);
             const std::size_t read = session.working.entries.size();
             CompareSnapshots(session.working, session.start, session.rows, contentDiffers,
                              [&progress, read] { progress.Read(read); });
             progress.Done();
             if (session.rows.empty()) session.notice = Notice::NoChanges;
             session.idle = true;
-            TagWineStampRows(session, paths, services);
             session.stopSeconds = services.clock.Now();
             session.stopTime = RunTimeText(session.stopSeconds);
             if (!session.closing) CheckSystemFiles(session, paths, services);
@@ -112,7 +110,7 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
             // Only now has the stop done all it has to: a program ended while a start-up file is
             // still asked about, or before the log entry is written, leaves the run to be resumed
             // rather than lost.
-            MarkRunStopped(session, paths, services, progress);
+            KeepStopInStore(session, paths, services, progress);
         }
     }
     session.busy = false;

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "monitor/PressProgress.h"
-#include "monitor/Report.h"
 #include "monitor/Session.h"
 #include "store/RunStore.h"
 #include "store/StoreServices.h"
@@ -13,26 +12,15 @@
 namespace tolmi {
 
 // What a monitoring run does with the run store, in the first copy of the program only
-// (services.store is set there alone): the run goes into the store as its start ends, its
-// stop is recorded, and a run that was never stopped is offered again at the next start.
+// (services.store is set there alone): the run goes into the store as its start ends, a run
+// that was never stopped is offered again at the next start, and the store's work is
+// finished before the program ends. The stop's part is in StopInStore.
 
 // At the end of a start: replaces the store's last run by this one, with the before-copies
 // of its files within the limits, the window kept painted through `progress` meanwhile.
 // Says so once when the run could not be saved.
 void KeepRunInStore(Session& session, const Options& options, const Paths& paths,
                     StoreServices& services, PressProgress& progress);
-
-// 内容も比較: at a stop, whether a file whose time did not change differs from the copy
-// kept at the start. Empty (time alone decides) when the option is off or the store holds
-// no copies of this run; a file without a copy, or that cannot be read now, is judged by
-// its time alone.
-ContentCheck StoredContentCheck(const Session& session, const Options& options, const Paths& paths,
-                                StoreServices& services);
-
-// At a stop: records it in the store, so that the next start asks nothing about this run;
-// the window kept painted through `progress` meanwhile.
-void MarkRunStopped(Session& session, const Paths& paths, StoreServices& services,
-                    PressProgress& progress);
 
 // At load: claims the store and reads it. A store whose owner lock a live copy holds is left
 // alone, and this copy works without one, said once. A damaged store is told in one box and

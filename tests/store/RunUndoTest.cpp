@@ -488,5 +488,19 @@ TEST_F(RunUndoTest, ALaterCopyOffersNoDiffAndNoUndo) {
     EXPECT_FALSE(fs::exists(tmp / "c/TOLMI/run"));
 }
 
+// A later copy keeps no copies, so 内容も比較 has nothing to compare with there: a file
+// rewritten with its old time is not reported, and the stop leaves the store alone.
+TEST_F(RunUndoTest, ALaterCopyJudgesByTimeAlone) {
+    model.paths.instanceCount = 2;
+    model.options.compareContent = true;
+    Win("WIN.INI", "a\r\n", kOld);
+    Press();
+    Win("WIN.INI", "b\r\n", kOld);
+    Press();
+    ASSERT_TRUE(model.session.idle);
+    EXPECT_TRUE(model.session.rows.Texts().empty());
+    EXPECT_FALSE(fs::exists(tmp / "c/TOLMI/run"));
+}
+
 }  // namespace
 }  // namespace tolmi
