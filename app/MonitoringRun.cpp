@@ -16,6 +16,7 @@
 #include "monitor/Texts.h"
 #include "platform/HostPath.h"
 #include "platform/Text.h"
+#include "store/RegistryRun.h"
 #include "store/RunStoreSteps.h"
 #include "store/RunUndo.h"
 #include "tree/ExcludeFile.h"
@@ -172,6 +173,7 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
             session.startTime = RunTimeText(session.startSeconds);
             BackupSystemFiles(session, options, paths, services);
             KeepRunInStore(session, options, paths, services, progress);
+            KeepRegistryInStore(session, options, paths, services, progress);
             // Every change of the start is complete before pending events run.
             services.yield.DoEvents();
         } else {
@@ -184,6 +186,7 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
             if (session.rows.empty()) session.notice = Notice::NoChanges;
             session.idle = true;
             TagWineStampRows(session, paths, services);
+            CompareRegistryAtStop(session, paths, services);
             session.stopSeconds = services.clock.Now();
             session.stopTime = RunTimeText(session.stopSeconds);
             if (!session.closing) CheckSystemFiles(session, paths, services);

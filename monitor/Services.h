@@ -13,6 +13,7 @@
 namespace tolmi {
 
 class RunStore;
+class WineServer;
 
 // The platform services an operation may use, chosen where the program is put together
 // (host ones in the program, scripted ones in tests).
@@ -28,6 +29,9 @@ struct Services {
     const Clock& clock;
     // The run store: only the first copy of the program has one, and tests that need it.
     RunStore* store = nullptr;
+    // The wineserver of Wine prefixes, asked before a registry file is put back; without one
+    // (a front end that never restores one) nothing is asked.
+    WineServer* wineServer = nullptr;
 };
 
 }  // namespace tolmi

@@ -114,6 +114,9 @@ class RunStore {
     void Wait(const std::function<void()>& tick) { work_.Wait(tick); }
     // Whether that work is still going on.
     bool Busy() const { return work_.Busy(); }
+    // Puts files written into the store's directory beside the run (each by itself, then the
+    // directory) on the disk in that background work; its failure is Finish's to tell.
+    void PutOnDiskLater(std::vector<std::string> files) { FlushLater(std::move(files)); }
 
     // Replaces whatever the store held by `run`, whose limits and times are set, with
     // `start` as its start snapshot: keeps the before-copies within the limits and writes
