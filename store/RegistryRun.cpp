@@ -8,6 +8,7 @@
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "platform/WinePrefix.h"
+#include "registry/RegistryExport.h"
 #include "store/RegistryCopies.h"
 #include "store/RunStore.h"
 #include "store/RunUndo.h"
@@ -173,6 +174,17 @@ std::string RegistryProblemText(RegistryProblem problem, std::size_t line) {
     }
     if (line != 0) why += t.registryAtLine + std::to_string(line) + t.registryAtLineEnd;
     return why;
+}
+
+FileOutcome ExportRegistryChanges(const RegistryRunChange& changes, CompressedFiles& files,
+                                  const std::string& hostPath, std::size_t* leftOut) {
+    std::vector<registry::RegistryExport::Hive> hives;
+    for (const RegistryFileChange& file : changes.files) {
+        if (file.parsed) hives.push_back({&file.diff, file.relativeTo});
+    }
+    const registry::RegistryExport exported = registry::RegistryExport::Of(hives);
+    if (leftOut != nullptr) *leftOut = exported.leftOut;
+    return files.WriteFile(hostPath, exported.bytes);
 }
 
 void KeepRegistryInStore(Session& session, const Options& options, const Paths& paths,

@@ -50,6 +50,12 @@ struct RegistryRunChange {
     std::size_t problems = 0;  // files that could not be compared key by key
 };
 
+// The registry changes of `changes` as one .reg file that `wine regedit` applies to another
+// prefix, written to `hostPath` (replacing what is there, never through a link). The
+// changes a .reg file cannot carry are counted in `leftOut`.
+FileOutcome ExportRegistryChanges(const RegistryRunChange& changes, CompressedFiles& files,
+                                  const std::string& hostPath, std::size_t* leftOut = nullptr);
+
 // The words of a problem, for a note (CP932).
 std::string RegistryProblemText(registry::RegistryProblem problem, std::size_t line);
 

@@ -26,10 +26,13 @@
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowLook.h"
+#include "store/RegistryRun.h"
 #include "store/RunUndo.h"
 #include "ui/PictureBox.h"
 #include "ui/ProgramLanguage.h"
 #include "ui/Pictures.h"
+#include "ui/RegistryChangeView.h"
+#include "ui/RegistryUndoBox.h"
 #include "ui/RowMenu.h"
 #include "ui/StatusListModel.h"
 #include "ui/StatusRowDelegate.h"
@@ -205,6 +208,7 @@ void frmTolmi::Refresh() {
     mnuUndoAll_->setEnabled(view.mnuUndoAll.enabled);
     mnuSuspend_->setEnabled(view.mnuSuspend.enabled);
     mnuExcluded_->setEnabled(view.mnuExcluded.enabled);
+    mnuRegistry_->setEnabled(view.mnuRegistry.enabled);
     mnuJapanese_->setChecked(view.mnuJapanese.checked);
     mnuEnglish_->setChecked(view.mnuEnglish.checked);
     diffs_.Sync(model_.session.rows);
@@ -282,9 +286,13 @@ frmDiff* frmTolmi::ShowRowChange(int row) {
     if (frmDiff* open = diffs_.Raise(index, generation)) return open;
 
     services_.pointer.SetHourglass(true);
-    ContentChange change = ChangeOf(model_.session, model_.paths, services_, index);
+    std::optional<RegistryFileChange> registry =
+        RegistryChangeOfRow(model_.session, model_.paths, services_, index);
+    ContentChange change =
+        registry ? registry->lines : ChangeOf(model_.session, model_.paths, services_, index);
     services_.pointer.SetHourglass(false);
     auto* diff = new frmDiff(model_.session.rows.Name(index), std::move(change), this);
+    if (registry) AttachRegistryView(*diff, std::move(*registry));
     diff->setAttribute(Qt::WA_DeleteOnClose);
     if (!can.undo) diff->SetUndoEnabled(false);
     connect(diff, &frmDiff::openEditorRequested, this, [this, index](int line) {
@@ -293,6 +301,7 @@ frmDiff* frmTolmi::ShowRowChange(int row) {
     QPointer<frmDiff> guard(diff);
     connect(diff, &frmDiff::undoRequested, this, [this, index, guard] {
         bool undone = false;
+        if (!MayRestoreRegistry(guard, model_.session, services_, {index})) return;
         Run([&] { undone = UndoRow(model_, services_, index); });
         // The file now holds what the window showed as its start: nothing is left to show.
         if (undone && guard) guard->close();
@@ -311,6 +320,7 @@ void frmTolmi::ShowRowMenu(const QPoint& globalPos, bool byKeyboard) {
             ShowRowChange(static_cast<int>(row));
             break;
         case RowChoice::Undo:
+            if (!MayRestoreRegistry(this, model_.session, services_, {row})) break;
             Run([&] { UndoRow(model_, services_, row); });
             break;
         case RowChoice::Delete:
