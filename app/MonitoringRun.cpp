@@ -177,6 +177,7 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
             // Every change of the start is complete before pending events run.
             services.yield.DoEvents();
         } else {
+            CompareRegistryAtStop(session, paths, services);
             const ContentCheck contentDiffers =
                 StoredContentCheck(session, options, paths, services);
             const std::size_t read = session.working.entries.size();
@@ -186,7 +187,6 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
             if (session.rows.empty()) session.notice = Notice::NoChanges;
             session.idle = true;
             TagWineStampRows(session, paths, services);
-            CompareRegistryAtStop(session, paths, services);
             session.stopSeconds = services.clock.Now();
             session.stopTime = RunTimeText(session.stopSeconds);
             if (!session.closing) CheckSystemFiles(session, paths, services);

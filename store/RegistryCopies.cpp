@@ -1,12 +1,15 @@
 #include "store/RegistryCopies.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <utility>
 
 #include "monitor/StoreLimits.h"
 #include "monitor/Texts.h"
 #include "platform/ContentHash.h"
+#include "platform/ErrorText.h"
+#include "platform/FileSystem.h"
 #include "store/RunStore.h"
 
 namespace tolmi {
@@ -78,94 +81,161 @@ bool RegistryCopies::IsOwnedName(std::string_view name) {
     return name == kPackName || name == kListName;
 }
 
+namespace {
+
+void GiveUp(StoredCopy& copy, NoCopyReason why, std::string problem) {
+    copy = StoredCopy{};
+    copy.missing = why;
+    copy.problem = std::move(problem);
+}
+
+// The same file as the start found: the same inode, time and size.
+bool SameEntry(const HostEntry& a, const HostEntry& b) {
+    return a.kind == HostEntry::Kind::File && b.kind == HostEntry::Kind::File && a.id == b.id &&
+           a.stamp == b.stamp;
+}
+
+// Compresses `source` into the open pack within `most` bytes, recording the copy in `copy`.
+void AddToPack(CompressedFiles& files, const std::string& source, std::uint64_t most,
+               StoredCopy& copy, const std::string& keptChanging) {
+    CompressOutcome out = files.AddToPack(source, most);
+    // Wine may be writing the file back right now: one more try before it is given up.
+    if (out.status == FileStatus::Changed) out = files.AddToPack(source, most);
+    switch (out.status) {
+        case FileStatus::Ok:
+            copy = StoredCopy{};
+            copy.index = 1;
+            copy.offset = out.offset;
+            copy.length = out.length;
+            copy.content = out.content;
+            copy.frame = out.frame;
+            copy.mtime = out.mtime;
+            copy.mtimeNs = out.mtimeNs;
+            copy.mode = out.mode;
+            return;
+        case FileStatus::TooLarge:
+            GiveUp(copy, NoCopyReason::RunLimit, {});
+            copy.content.size = out.content.size;
+            return;
+        case FileStatus::WriteFailed:
+            GiveUp(copy, NoCopyReason::NotSaved, out.detail);
+            return;
+        case FileStatus::Changed:
+            GiveUp(copy, NoCopyReason::Unreadable, keptChanging);
+            return;
+        default:
+            GiveUp(copy, NoCopyReason::Unreadable, out.detail);
+            return;
+    }
+}
+
+}  // namespace
+
 RegistryCopies RegistryCopies::Keep(RunStore& store, const std::vector<std::string>& sources,
                                     std::uint64_t room, const std::function<void()>& tick) {
     RegistryCopies kept;
     CompressedFiles& files = store.Files();
-    const std::string pack = store.Directory() + "/" + std::string(kPackName);
+    const std::string dir = store.Directory();
+    const std::string pack = dir + "/" + std::string(kPackName);
+    // What the start found of each file, for the background work to hold the copy against.
+    struct Later {
+        std::size_t file;
+        HostEntry found;
+        std::uint64_t most;
+    };
+    std::vector<Later> later;
+    // Said in the words of now: the background work reads no text table.
+    const std::string changing = T().storeKeptChanging;
     std::optional<FileOutcome> packed;
     std::uint64_t used = 0;
-    bool anyCopy = false;
-    for (const std::string& source : sources) {
+    for (std::size_t i = 0; i < sources.size(); ++i) {
         Kept& k = kept.files.emplace_back();
-        k.source = source;
+        k.source = sources[i];
         const std::uint64_t left = room - std::min(used, room);
-        if (left < StoreLimits::kBlock) {
-            k.copy.missing = NoCopyReason::RunLimit;
+        const HostEntry found = FileSystem::HostEntryAt(k.source);
+        if (found.kind == HostEntry::Kind::None) {
+            GiveUp(k.copy, NoCopyReason::Unreadable, ErrorText(ENOENT));
+            continue;
+        }
+        const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(0, found.stamp.size));
+        if (left < StoreLimits::kBlock || StoreLimits::OnDisk(size) > left) {
+            GiveUp(k.copy, NoCopyReason::RunLimit, {});
+            k.copy.content.size = size;
             continue;
         }
         const std::uint64_t most = left / StoreLimits::kBlock * StoreLimits::kBlock;
+        used += StoreLimits::OnDisk(size);
+        if (found.kind == HostEntry::Kind::File) {
+            // Counted as kept until the background work says otherwise.
+            k.copy.index = 1;
+            k.copy.content.size = size;
+            later.push_back({i, found, most});
+            continue;
+        }
+        // A link, or what cannot be looked at plainly: copied now, as the run's own files are.
         if (!packed) packed = files.BeginPack(pack);
-        CompressOutcome out;
         if (packed->ok()) {
-            out = files.AddToPack(source, most);
-            // Wine may be writing the file back right now: one more try before it is given up.
-            if (out.status == FileStatus::Changed) out = files.AddToPack(source, most);
+            AddToPack(files, k.source, most, k.copy, changing);
         } else {
-            out.status = FileStatus::WriteFailed;
-            out.detail = packed->detail;
+            GiveUp(k.copy, NoCopyReason::NotSaved, packed->detail);
         }
         if (tick) tick();
-        switch (out.status) {
-            case FileStatus::Ok:
-                k.copy.index = 1;
-                k.copy.offset = out.offset;
-                k.copy.length = out.length;
-                k.copy.content = out.content;
-                k.copy.frame = out.frame;
-                k.copy.mtime = out.mtime;
-                k.copy.mtimeNs = out.mtimeNs;
-                k.copy.mode = out.mode;
-                used += StoreLimits::OnDisk(out.content.size);
-                anyCopy = true;
-                break;
-            case FileStatus::TooLarge:
-                k.copy.missing = NoCopyReason::RunLimit;
-                k.copy.content.size = out.content.size;
-                break;
-            case FileStatus::WriteFailed:
-                k.copy.missing = NoCopyReason::NotSaved;
-                k.copy.problem = out.detail;
-                break;
-            case FileStatus::Changed:
-                k.copy.missing = NoCopyReason::Unreadable;
-                k.copy.problem = T().storeKeptChanging;
-                break;
-            default:
-                k.copy.missing = NoCopyReason::Unreadable;
-                k.copy.problem = out.detail;
-                break;
-        }
     }
-    std::vector<std::string> durable;
-    if (packed && packed->ok()) {
+    if (packed && packed->ok() && later.empty()) {
         const FileOutcome ended = files.EndPack();
         if (!ended.ok()) {
             for (Kept& k : kept.files) {
-                if (!k.copy.has()) continue;
-                k.copy = StoredCopy{};
-                k.copy.missing = NoCopyReason::NotSaved;
-                k.copy.problem = ended.detail;
+                if (k.copy.has()) GiveUp(k.copy, NoCopyReason::NotSaved, ended.detail);
             }
-        } else if (anyCopy) {
-            durable.push_back(pack);
         }
     }
-    const std::string list = store.Directory() + "/" + std::string(kListName);
-    const std::string text = kept.ToText();
-    const FileOutcome written = files.WriteStream(
-        list, [&text](ByteSink& out) { out.Put(text); }, tick, CompressedFiles::Flush::Later);
-    if (!written.ok()) {
-        // Without its list the pack is never read: every copy is as good as lost.
-        for (Kept& k : kept.files) {
-            k.copy = StoredCopy{};
-            k.copy.missing = NoCopyReason::NotSaved;
-            k.copy.problem = written.detail;
+    // The rest in the store's background work, which has the store's files to itself while
+    // the run goes on; a stop waits for it. The pack, opened or not, is its to end.
+    const bool open = packed && packed->ok() && !later.empty();
+    store.Later([&files, dir, pack, open, changing, later = std::move(later),
+                 list = kept]() mutable {
+        std::optional<FileOutcome> inPack;
+        if (open) inPack = FileOutcome{};
+        for (const Later& l : later) {
+            StoredCopy& copy = list.files[l.file].copy;
+            const std::string& source = list.files[l.file].source;
+            if (!inPack) inPack = files.BeginPack(pack);
+            if (!inPack->ok()) {
+                GiveUp(copy, NoCopyReason::NotSaved, inPack->detail);
+                continue;
+            }
+            if (!SameEntry(FileSystem::HostEntryAt(source), l.found)) {
+                GiveUp(copy, NoCopyReason::Unreadable, changing);
+                continue;
+            }
+            AddToPack(files, source, l.most, copy, changing);
+            // Still the file the start found, all the while: its copy is the start's content.
+            if (copy.has() && (!SameEntry(FileSystem::HostEntryAt(source), l.found) ||
+                               copy.mtime != l.found.stamp.seconds ||
+                               copy.mtimeNs != l.found.stamp.nanoseconds)) {
+                GiveUp(copy, NoCopyReason::Unreadable, changing);
+            }
         }
-    } else {
-        durable.push_back(list);
-    }
-    store.PutOnDiskLater(std::move(durable));
+        std::vector<std::string> durable;
+        if (inPack && inPack->ok()) {
+            const FileOutcome ended = files.EndPack();
+            if (ended.ok()) {
+                durable.push_back(pack);
+            } else {
+                for (Kept& k : list.files) {
+                    if (k.copy.has()) GiveUp(k.copy, NoCopyReason::NotSaved, ended.detail);
+                }
+            }
+        }
+        const std::string listPath = dir + "/" + std::string(kListName);
+        const std::string text = list.ToText();
+        // Without the list nothing of the registry is compared: the stop says nothing of it.
+        if (files.WriteStream(listPath, [&text](ByteSink& out) { out.Put(text); }, {},
+                              CompressedFiles::Flush::Later).ok()) {
+            durable.push_back(listPath);
+        }
+        files.MakeDurable(durable, {dir});
+    });
     return kept;
 }
 
@@ -177,17 +247,6 @@ std::optional<RegistryCopies> RegistryCopies::Read(const RunStore& store) {
     return Parse(text.bytes);
 }
 
-const RegistryCopies::Kept* RegistryCopies::Find(const std::string& source) const {
-    for (const Kept& k : files) {
-        if (k.source == source) return &k;
-    }
-    return nullptr;
-}
-
-CopyAt RegistryCopies::PlaceOf(const RunStore& store, const StoredCopy& copy) {
-    return CopyAt(store.Directory() + "/" + std::string(kPackName), copy.offset, copy.length);
-}
-
 ReadOutcome RegistryCopies::ReadCopy(const RunStore& store, const Kept& kept,
                                      std::uint64_t maxBytes) {
     if (!kept.copy.has()) {
@@ -195,7 +254,8 @@ ReadOutcome RegistryCopies::ReadCopy(const RunStore& store, const Kept& kept,
         none.status = FileStatus::Missing;
         return none;
     }
-    const CopyAt place = PlaceOf(store, kept.copy);
+    const CopyAt place(store.Directory() + "/" + std::string(kPackName), kept.copy.offset,
+                       kept.copy.length);
     if (FileOutcome whole = store.Files().CheckCopy(place, kept.copy.frame); !whole.ok()) {
         ReadOutcome refused;
         refused.status = whole.status;

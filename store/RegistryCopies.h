@@ -17,10 +17,17 @@ class RunStore;
 
 // The Wine prefix's registry files as a run's start found them (レジストリも監視): kept in
 // the store's directory beside the run's own copies, whatever the pattern and whatever the
-// per-file limit, as one pack of their own ("registry") and a list of what it holds
-// ("registry.list": each file's host path and the facts of its copy, then a checksum). A new
-// start replaces the store's directory as a whole, so the list always belongs to the run in
-// hand; a list that does not check out is never used.
+// per-file limit, and listed in "registry.list" (each file's host path and the facts of its
+// copy, then a checksum). A new start replaces the store's directory as a whole, so the list
+// always belongs to the run in hand; a list that does not check out is never used.
+//
+// A start must not wait for 1.7 MB to be compressed: it only notes what it found of each
+// file (its inode, time and size), and the store's background work, a moment later,
+// compresses the files into the pack "registry" and writes the list. A file that is no
+// longer the one the start found (Wine writes its registry anew and renames it into place;
+// anything else changes its time) is given up, never kept as the start's: the stop then
+// says it has no copy. A file the start cannot look at plainly (a link) is compressed at
+// once.
 class RegistryCopies {
   public:
     static constexpr std::string_view kPackName = "registry";
@@ -35,19 +42,19 @@ class RegistryCopies {
     // Whether `name` is one of the names kept here, for the store that removes its own files.
     static bool IsOwnedName(std::string_view name);
 
-    // Copies `sources` (host paths, present or not) into the store's directory, `room` bytes
-    // at most on the disk in all, and writes the list; both reach the disk in the store's
-    // background work. A file that is not there is listed as Unreadable with its reason.
+    // Keeps `sources` (host paths, present or not) in the store's directory, `room` bytes at
+    // most in all, in the store's background work; what is returned is what the start found
+    // (the copies' facts follow in the list). A file that is not there is listed as
+    // Unreadable with its reason.
     static RegistryCopies Keep(RunStore& store, const std::vector<std::string>& sources,
                                std::uint64_t room, const std::function<void()>& tick = {});
 
-    // The list of the run in hand; nullopt when there is none or it does not check out.
+    // The list of the run in hand, once the background work has written it; nullopt when
+    // there is none or it does not check out.
     static std::optional<RegistryCopies> Read(const RunStore& store);
 
-    // The copy of `source`, when one was kept: checked, then decoded.
-    const Kept* Find(const std::string& source) const;
+    // The content of a copy, checked, then decoded.
     static ReadOutcome ReadCopy(const RunStore& store, const Kept& kept, std::uint64_t maxBytes);
-    static CopyAt PlaceOf(const RunStore& store, const StoredCopy& copy);
 
     std::string ToText() const;
     static std::optional<RegistryCopies> Parse(std::string_view text);

@@ -28,6 +28,12 @@ RunStore* StoreOf(const Session& session, const Paths& paths, const Services& se
     return services.store;
 }
 
+// The list of the registry's copies, once the start's background work has written it.
+std::optional<RegistryCopies> KeptList(RunStore& store) {
+    if (store.Busy()) store.Wait({});
+    return RegistryCopies::Read(store);
+}
+
 std::string HostNameOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -214,9 +220,9 @@ void KeepRegistryInStore(Session& session, const Options& options, const Paths& 
 RegistryRunChange RegistryChangesOf(const Session& session, const Paths& paths,
                                     Services& services) {
     RegistryRunChange result;
-    const RunStore* store = StoreOf(session, paths, services);
+    RunStore* store = StoreOf(session, paths, services);
     if (store == nullptr) return result;
-    const std::optional<RegistryCopies> kept = RegistryCopies::Read(*store);
+    const std::optional<RegistryCopies> kept = KeptList(*store);
     if (!kept) return result;
     for (const RegistryCopies::Kept& k : kept->files) {
         RegistryFileChange change;
@@ -248,9 +254,9 @@ void CompareRegistryAtStop(Session& session, const Paths& paths, Services& servi
     session.registry.compared = false;
     session.registry.changedKeys = 0;
     session.registry.problems = 0;
-    const RunStore* store = StoreOf(session, paths, services);
+    RunStore* store = StoreOf(session, paths, services);
     // A run resumed after a restart finds its list in the store as well.
-    if (store == nullptr || !RegistryCopies::Read(*store)) return;
+    if (store == nullptr || !KeptList(*store)) return;
     const RegistryRunChange changes = RegistryChangesOf(session, paths, services);
     session.registry.kept = true;
     session.registry.compared = true;
@@ -260,7 +266,7 @@ void CompareRegistryAtStop(Session& session, const Paths& paths, Services& servi
 
 std::optional<RegistryFileChange> RegistryChangeOfRow(const Session& session, const Paths& paths,
                                                       Services& services, std::size_t row) {
-    const RunStore* store = StoreOf(session, paths, services);
+    RunStore* store = StoreOf(session, paths, services);
     const StatusRows& rows = session.rows;
     if (store == nullptr || row >= rows.size()) return std::nullopt;
     const RowKind kind = rows.Kind(row);
@@ -276,7 +282,7 @@ std::optional<RegistryFileChange> RegistryChangeOfRow(const Session& session, co
                                store->Files());
     }
     // The row's own copy was over the per-file limit; the registry's copy never is.
-    const std::optional<RegistryCopies> kept = RegistryCopies::Read(*store);
+    const std::optional<RegistryCopies> kept = KeptList(*store);
     if (!kept) return std::nullopt;
     for (const RegistryCopies::Kept& k : kept->files) {
         if (!k.copy.has() || !SameFile(k.source, host)) continue;

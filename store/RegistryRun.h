@@ -65,8 +65,9 @@ std::string RegistryProblemText(registry::RegistryProblem problem, std::size_t l
 void KeepRegistryInStore(Session& session, const Options& options, const Paths& paths,
                          Services& services, PressProgress& progress);
 
-// At a stop: compares the registry files kept at the start with the files now, for the
-// window's status line and its menu item.
+// At a stop, first: waits for the start's background work (the registry's copies), then
+// compares the registry files kept at the start with the files now, for the window's status
+// line and its menu item.
 void CompareRegistryAtStop(Session& session, const Paths& paths, Services& services);
 
 // The registry changes of the last run, each file read now (as the diff window reads a row's).

@@ -48,8 +48,16 @@ struct PrefixMachine {
     }
 
     std::string Path(const std::string& name) const { return prefix + "/" + name; }
-    // Writes a file of the prefix with its time.
+    // Writes a file of the prefix anew with its time, as Wine writes its registry: a new
+    // file renamed over the old one.
     void Write(const std::string& name, const std::string& bytes, std::int64_t time) const {
+        const std::string fresh = Path("." + name + ".new");
+        TempDir::Write(fresh, bytes);
+        TempDir::SetTime(fresh, time);
+        std::filesystem::rename(fresh, Path(name));
+    }
+    // The same written in place, as Wine never writes it.
+    void WriteInPlace(const std::string& name, const std::string& bytes, std::int64_t time) const {
         TempDir::Write(Path(name), bytes);
         TempDir::SetTime(Path(name), time);
     }

@@ -3,6 +3,7 @@
 // and never put back while the prefix's wineserver runs. On recorded registry files.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,12 @@ struct RegistryMachine : PrefixMachine {
         Write("userdef.reg", RecordedRegistry("user.reg-update.before"), kOld);
         model.paths.storeLimits.perFile = 64 * 1024;
     }
+    // A start's copies of the registry are made a moment after it returns, well before an
+    // installer run after it has started Wine: the press waits for that moment.
     void Press(const std::string& pattern = "c:\\windows\\*.ini") {
         model.input.patternText = pattern;
         ToggleMonitoring(model, services);
+        if (!model.session.idle) store.Finish();
     }
     // What `wine reg add` and a Wine start leave: one key added in user.reg, userdef.reg
     // rewritten in its stamps alone, system.reg as it was.
@@ -310,25 +314,67 @@ TEST(RegistryRunTest, TheOptionFollowsTheDrivesUntilTheUserChangesIt) {
     }
 }
 
+// The copies are made a moment after the start returns: a file that is no longer the one the
+// start found by then (replaced as Wine replaces it, or written in place) is given up, never
+// kept as the start's content.
+TEST(RegistryRunTest, AFileChangedBeforeItsCopyWasMadeHasNone) {
+    RegistryMachine m;
+    RunStore other(m.files, m.tmp.Dir("other"));
+    ASSERT_TRUE(m.files.MakeDirectory(other.Directory()).ok());
+    // The background work held up until the files have changed.
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    other.Later([open] { open.wait(); });
+    const RegistryCopies found = RegistryCopies::Keep(
+        other, {m.Path("system.reg"), m.Path("user.reg"), m.Path("userdef.reg")}, 1u << 30);
+    for (const RegistryCopies::Kept& k : found.files) EXPECT_TRUE(k.copy.has()) << k.source;
+    m.Write("user.reg", RecordedRegistry("user.reg-regadd.after"), kNew);
+    m.WriteInPlace("userdef.reg", RecordedRegistry("user.reg-update.after"), kNew);
+    gate.set_value();
+    other.Finish();
+    const std::optional<RegistryCopies> kept = RegistryCopies::Parse(
+        TempDir::Read(other.Directory() + "/" + std::string(RegistryCopies::kListName)));
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->files.size(), 3u);
+    EXPECT_TRUE(kept->files[0].copy.has()) << "system.reg stayed as it was";
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(kept->files[i].copy.missing, NoCopyReason::Unreadable) << kept->files[i].source;
+        EXPECT_EQ(kept->files[i].copy.problem, T().storeKeptChanging);
+    }
+    const ReadOutcome system = RegistryCopies::ReadCopy(other, kept->files[0], 1u << 30);
+    ASSERT_TRUE(system.ok());
+    EXPECT_EQ(system.bytes, RecordedRegistry("system.reg-win98.before"));
+}
+
 TEST(RegistryRunTest, TheListOfCopiesIsUsedOnlyWhole) {
     RegistryCopies list;
-    list.files.push_back({"/p/system.reg", {}});
+    list.files.resize(3);
+    list.files[0].source = "/p/system.reg";
     list.files[0].copy.index = 1;
     list.files[0].copy.content = {100, 0x1234};
     list.files[0].copy.frame = {40, 0x99};
     list.files[0].copy.length = 40;
     list.files[0].copy.mode = {0100644, 0, 0};
-    list.files.push_back({"/p/user \xe3\x83\x86.reg", {}});
+    list.files[1].source = "/p/user \xe3\x83\x86.reg";
     list.files[1].copy.missing = NoCopyReason::Unreadable;
     list.files[1].copy.problem = "no such file";
+    list.files[2].source = "/p/userdef.reg";
+    list.files[2].copy.missing = NoCopyReason::RunLimit;
+    list.files[2].copy.content.size = 1u << 30;
     const std::string text = list.ToText();
     std::optional<RegistryCopies> back = RegistryCopies::Parse(text);
     ASSERT_TRUE(back.has_value());
-    ASSERT_EQ(back->files.size(), 2u);
+    ASSERT_EQ(back->files.size(), 3u);
     EXPECT_EQ(back->files[0].source, "/p/system.reg");
     EXPECT_EQ(back->files[0].copy, list.files[0].copy);
     EXPECT_EQ(back->files[1].source, list.files[1].source);
     EXPECT_EQ(back->files[1].copy, list.files[1].copy);
+    EXPECT_EQ(back->files[2].copy, list.files[2].copy);
+
+    // Only absolute paths name a source.
+    RegistryCopies relative = list;
+    relative.files[2].source = "userdef.reg";
+    EXPECT_FALSE(RegistryCopies::Parse(relative.ToText()).has_value());
 
     std::string altered = text;
     altered[text.find("copy ") + 5] ^= 1;

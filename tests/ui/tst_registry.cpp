@@ -213,6 +213,7 @@ class tst_registry : public QObject {
         auto* onOff = window.findChild<QPushButton*>(QStringLiteral("cmdOnOff"));
         onOff->click();
         QVERIFY(!m.model.session.idle);
+        m.store.Finish();  // the registry's copies, made a moment after the start
         m.Write("user.reg", RecordedRegistry("user.reg-regadd.after"), 1714551000);
         onOff->click();
         QVERIFY(m.model.session.idle);
@@ -231,6 +232,7 @@ class tst_registry : public QObject {
         m.Write("user.reg", RecordedRegistry("user.reg-regadd.before"), 1714550000);
         m.model.input.patternText = "d:\\*.reg";
         ToggleMonitoring(m.model, m.services);
+        m.store.Finish();
         m.Write("user.reg", RecordedRegistry("user.reg-regadd.after"), 1714551000);
         ToggleMonitoring(m.model, m.services);
         QCOMPARE(m.model.session.rows.size(), std::size_t{1});
