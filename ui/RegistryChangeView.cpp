@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "monitor/Texts.h"
@@ -63,6 +64,12 @@ RegistryChangeView::RegistryChangeView(RegistryFileChange change, Lines lines, Q
         header->resizeSection(RegistryChangeModel::Value, digit * 20);
         header->resizeSection(RegistryChangeModel::Type, digit * 14);
         header->resizeSection(RegistryChangeModel::Before, digit * 24);
+        // A key is read whole where there are few enough to measure.
+        if (model_->rowCount() <= 2000) {
+            lstRegistry_->resizeColumnToContents(RegistryChangeModel::Key);
+            header->resizeSection(RegistryChangeModel::Key,
+                                  std::min(header->sectionSize(RegistryChangeModel::Key), digit * 80));
+        }
         layout->addWidget(lstRegistry_, 1);
     }
 
