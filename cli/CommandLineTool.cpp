@@ -140,6 +140,8 @@ class Command {
     std::optional<Services> services_;
     HostCompressedFiles compressed_;
     std::optional<RunStore> store_;
+    HostProgramRunner wineRunner_;
+    HostWineServer wineServer_{wineRunner_};
     std::string storeRoot_;
     MainWindowModel model_;
     std::string field_;
@@ -186,6 +188,8 @@ int Command::Do() {
     store_.emplace(compressed_, storeRoot_);
     services_.emplace(Services{*fs_, *profile_, box_, clipboard_, help_, pointer_, progress_,
                                *launcher_, clock_, &*store_});
+    // A registry file of a Wine prefix is never put back while its wineserver runs.
+    services_->wineServer = &wineServer_;
     progress_.Watch(&m.session);
 
     int status = kUsage;

@@ -3,6 +3,7 @@
 // and never put back while the prefix's wineserver runs. On recorded registry files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
 #include <string>
 #include <vector>
@@ -221,6 +222,27 @@ TEST(RegistryRunTest, ARegistryFileThatDoesNotParseGetsThePlainDiffWithANote) {
         EXPECT_EQ(f.Notes()[0].find(T().registryPlainOnly + T().registryInFile), 0u) << c.what;
         EXPECT_TRUE(f.lines.HasLines()) << c.what;
     }
+}
+
+// A registry file of 100 MB is no registry Wine writes: it is not kept (the run's limit), and
+// the stop says it has no copy rather than comparing it with anything.
+TEST(RegistryRunTest, AHugeRegistryFileIsNotKeptAndSaysWhy) {
+    RegistryMachine m;
+    std::filesystem::resize_file(m.Path("userdef.reg"), 100u << 20);
+    m.Press();
+    std::optional<RegistryCopies> kept = RegistryCopies::Read(m.store);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->files[2].copy.missing, NoCopyReason::RunLimit);
+    EXPECT_EQ(kept->files[2].copy.content.size, 100u << 20);
+    m.RegAdd();
+    m.Press();
+    EXPECT_EQ(m.model.session.registry.changedKeys, 1u);
+    EXPECT_EQ(m.model.session.registry.problems, 1u);
+    const RegistryRunChange changes = RegistryChangesOf(m.model.session, m.model.paths, m.services);
+    ASSERT_EQ(changes.files.size(), 2u);
+    EXPECT_EQ(changes.files[1].name, "userdef.reg");
+    EXPECT_EQ(changes.files[1].lines.status, ContentChange::Status::NoCopy);
+    EXPECT_FALSE(changes.files[1].Notes().empty());
 }
 
 TEST(RegistryRunTest, TheExportHoldsEveryChangedHiveUnderItsRoot) {
