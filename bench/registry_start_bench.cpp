@@ -10,7 +10,7 @@
 #include "app/Environment.h"
 #include "app/MainWindowModel.h"
 #include "app/WindowCommands.h"
-#include "monitor/Services.h"
+#include "store/StoreServices.h"
 #include "platform/DriveTable.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     scripted::Clock clock;
     HostCompressedFiles files;
     RunStore store(files, argv[2]);
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock, &store};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock},
+                           &store};
     MainWindowModel model;
     FormProgramDirectory(model, "C:\\");
     model.paths.winePrefix = prefix;

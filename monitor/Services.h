@@ -12,9 +12,6 @@
 
 namespace tolmi {
 
-class RunStore;
-class WineServer;
-
 // The platform services an operation may use, chosen where the program is put together
 // (host ones in the program, scripted ones in tests).
 struct Services {
@@ -27,11 +24,6 @@ struct Services {
     EventYield& yield;
     Launcher& launcher;
     const Clock& clock;
-    // The run store: only the first copy of the program has one, and tests that need it.
-    RunStore* store = nullptr;
-    // The wineserver of Wine prefixes, asked before a registry file is put back; without one
-    // (a front end that never restores one) nothing is asked.
-    WineServer* wineServer = nullptr;
 };
 
 }  // namespace tolmi

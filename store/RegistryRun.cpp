@@ -20,7 +20,7 @@ namespace {
 using registry::RegistryProblem;
 
 // The store, when it holds the session's run.
-RunStore* StoreOf(const Session& session, const Paths& paths, const Services& services) {
+RunStore* StoreOf(const Session& session, const Paths& paths, const StoreServices& services) {
     if (!paths.FirstCopy() || !session.store.holdsRun || session.store.withheld ||
         services.store == nullptr || !services.store->HasRun()) {
         return nullptr;
@@ -194,7 +194,7 @@ FileOutcome ExportRegistryChanges(const RegistryRunChange& changes, CompressedFi
 }
 
 void KeepRegistryInStore(Session& session, const Options& options, const Paths& paths,
-                         Services& services, PressProgress& progress) {
+                         StoreServices& services, PressProgress& progress) {
     session.registry = RegistryWatch{};
     RunStore* store = StoreOf(session, paths, services);
     if (!options.watchRegistry || paths.winePrefix.empty() || store == nullptr ||
@@ -218,7 +218,7 @@ void KeepRegistryInStore(Session& session, const Options& options, const Paths& 
 }
 
 RegistryRunChange RegistryChangesOf(const Session& session, const Paths& paths,
-                                    Services& services) {
+                                    StoreServices& services) {
     RegistryRunChange result;
     RunStore* store = StoreOf(session, paths, services);
     if (store == nullptr) return result;
@@ -250,7 +250,7 @@ RegistryRunChange RegistryChangesOf(const Session& session, const Paths& paths,
     return result;
 }
 
-void CompareRegistryAtStop(Session& session, const Paths& paths, Services& services) {
+void CompareRegistryAtStop(Session& session, const Paths& paths, StoreServices& services) {
     session.registry.compared = false;
     session.registry.changedKeys = 0;
     session.registry.problems = 0;
@@ -265,7 +265,7 @@ void CompareRegistryAtStop(Session& session, const Paths& paths, Services& servi
 }
 
 std::optional<RegistryFileChange> RegistryChangeOfRow(const Session& session, const Paths& paths,
-                                                      Services& services, std::size_t row) {
+                                                      StoreServices& services, std::size_t row) {
     RunStore* store = StoreOf(session, paths, services);
     const StatusRows& rows = session.rows;
     if (store == nullptr || row >= rows.size()) return std::nullopt;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "monitor/PressProgress.h"
-#include "monitor/Services.h"
+#include "store/StoreServices.h"
 #include "monitor/Session.h"
 #include "registry/RegistryDiff.h"
 #include "registry/WineRegistryFile.h"
@@ -63,22 +63,22 @@ std::string RegistryProblemText(registry::RegistryProblem problem, std::size_t l
 // registry files into it, whatever the pattern and the per-file limit, within what the run's
 // limit leaves. A start without the option, without a prefix or without the store keeps none.
 void KeepRegistryInStore(Session& session, const Options& options, const Paths& paths,
-                         Services& services, PressProgress& progress);
+                         StoreServices& services, PressProgress& progress);
 
 // At a stop, first: waits for the start's background work (the registry's copies), then
 // compares the registry files kept at the start with the files now, for the window's status
 // line and its menu item.
-void CompareRegistryAtStop(Session& session, const Paths& paths, Services& services);
+void CompareRegistryAtStop(Session& session, const Paths& paths, StoreServices& services);
 
 // The registry changes of the last run, each file read now (as the diff window reads a row's).
 RegistryRunChange RegistryChangesOf(const Session& session, const Paths& paths,
-                                    Services& services);
+                                    StoreServices& services);
 
 // The registry change of a report row that is one of the prefix's registry files (or reads
 // as a Wine registry file): from the row's own copy, or from the registry copy when the row
 // has none. nullopt for any other row.
 std::optional<RegistryFileChange> RegistryChangeOfRow(const Session& session, const Paths& paths,
-                                                      Services& services, std::size_t row);
+                                                      StoreServices& services, std::size_t row);
 
 // The rows a すべて元に戻す would restore (updated or deleted, not yet undone).
 std::vector<std::size_t> RowsToRestore(const Session& session);

@@ -5,7 +5,7 @@
 
 #include "app/Environment.h"
 #include "app/MainWindowModel.h"
-#include "monitor/Services.h"
+#include "store/StoreServices.h"
 #include "platform/DriveTable.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
@@ -37,8 +37,9 @@ struct PrefixMachine {
     HostCompressedFiles files;
     RunStore store{files, tmp.Dir("tolmi")};
     scripted::WineServer wine;
-    Services services{fs,     profile, box,   clipboard, help, pointer,
-                      yield,  launcher, clock, &store,   &wine};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock},
+                           &store,
+                           &wine};
     MainWindowModel model;
 
     PrefixMachine() {

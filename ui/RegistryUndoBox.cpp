@@ -11,7 +11,7 @@
 
 namespace tolmi {
 
-bool MayRestoreRegistry(QWidget* parent, const Session& session, Services& services,
+bool MayRestoreRegistry(QWidget* parent, const Session& session, StoreServices& services,
                         const std::vector<std::size_t>& rows) {
     if (services.wineServer == nullptr) return true;
     const RegistryRestoreCheck check = CheckRegistryRestore(session, *services.wineServer, rows);

@@ -114,7 +114,7 @@ void frmRegistry::Retranslate() {
 }
 
 QAction* AddRegistryMenuItem(QWidget& window, QMenu& menu, const MainWindowModel& model,
-                             Services& services) {
+                             StoreServices& services) {
     QAction* item = menu.addAction(FromCp932(T().mnuRegistry));
     item->setObjectName(QStringLiteral("mnuRegistry"));
     QObject::connect(item, &QAction::triggered, &window, [&window, &model, &services] {

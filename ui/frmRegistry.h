@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/MainWindowModel.h"
-#include "monitor/Services.h"
+#include "store/StoreServices.h"
 #include "platform/CompressedFiles.h"
 #include "platform/MessageBox.h"
 #include "store/RegistryRun.h"
@@ -60,6 +60,6 @@ class frmRegistry final : public QDialog {
 // レジストリの変更(&G)... at the end of `menu`: opens the window of the last run's registry
 // changes, each file read as it is now.
 QAction* AddRegistryMenuItem(QWidget& window, QMenu& menu, const MainWindowModel& model,
-                             Services& services);
+                             StoreServices& services);
 
 }  // namespace tolmi

@@ -14,7 +14,7 @@
 #include "app/Environment.h"
 #include "app/MainWindowModel.h"
 #include "app/WindowCommands.h"
-#include "monitor/Services.h"
+#include "store/StoreServices.h"
 #include "monitor/Texts.h"
 #include "platform/DriveTable.h"
 #include "platform/FileSystem.h"
@@ -92,7 +92,9 @@ struct Program {
     RunStore store;
     HostProgramRunner runner;
     HostWineServer wine;
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock, &store, &wine};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock},
+                           &store,
+                           &wine};
     MainWindowModel model;
 };
 
