@@ -12,6 +12,7 @@
 #include "monitor/Texts.h"
 #include "platform/ErrorText.h"
 #include "platform/PlatformTexts.h"
+#include "store/RegistryRun.h"
 #include "store/RunStoreSteps.h"
 #include "store/StopInStore.h"
 #include "tree/TreeTexts.h"
@@ -93,9 +94,11 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
             session.startTime = RunTimeText(session.startSeconds);
             BackupSystemFiles(session, options, paths, services);
             KeepRunInStore(session, options, paths, services, progress);
+            KeepRegistryInStore(session, options, paths, services, progress);
             // Every change of the start is complete before pending events run.
             services.yield.DoEvents();
         } else {
+            CompareRegistryAtStop(session, paths, services);
             const ContentCheck contentDiffers = StoredContentCheck(session, options, services);
             const std::size_t read = session.working.entries.size();
             CompareSnapshots(session.working, session.start, session.rows, contentDiffers,

@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kWindowSection = "Window";
 constexpr const char* kTolmiSection = "Tolmi";
 constexpr const char* kStoreSection = "Store";
+constexpr const char* kWatchRegistryKey = "WatchRegistry";
 constexpr std::size_t kLimitRoom = 20;  // the digits of any 64-bit number
 
 constexpr std::size_t kBackupFlagsRoom = 4;
@@ -177,6 +178,21 @@ void ReadStoreSettings(MainWindowModel& model, const Profile& profile) {
         ReadLimit(profile, model, "RunFiles", StoreLimits::kDefaultFiles);
 }
 
+void ReadRegistrySetting(MainWindowModel& model, const Profile& profile,
+                         const std::string& winePrefix) {
+    model.paths.winePrefix = winePrefix;
+    if (!model.paths.FirstCopy()) {
+        model.options.watchRegistry = false;
+        model.paths.watchRegistryAtLoad = false;
+        return;
+    }
+    // Without the key the default follows the drives: a prefix's registry is worth watching.
+    const long stored = profile.GetPrivateProfileInt(kStoreSection, kWatchRegistryKey, -1,
+                                                     model.paths.settingsPath);
+    model.options.watchRegistry = stored == -1 ? !winePrefix.empty() : IsTicked(stored);
+    model.paths.watchRegistryAtLoad = model.options.watchRegistry;
+}
+
 namespace {
 
 constexpr const char* kLanguageKey = "Language";
@@ -281,6 +297,8 @@ SaveResult SaveSettings(const MainWindowModel& model, const Profile& profile) {
             write(kStoreSection, "KeepCopies", Digit(model.options.keepCopies));
         if (model.options.compareContent != model.paths.compareContentAtLoad)
             write(kStoreSection, "CompareContent", Digit(model.options.compareContent));
+        if (model.options.watchRegistry != model.paths.watchRegistryAtLoad)
+            write(kStoreSection, kWatchRegistryKey, Digit(model.options.watchRegistry));
     }
     return result;
 }

@@ -26,6 +26,10 @@ void ReadBackupSettings(MainWindowModel& model, const Profile& profile);
 // The run store's switches and limits, section Store; the first copy only (a later one
 // keeps no copies).
 void ReadStoreSettings(MainWindowModel& model, const Profile& profile);
+// レジストリも監視 (Store/WatchRegistry); without the key, on when the drives come from a
+// Wine prefix, `winePrefix` (its host directory, empty for none). The first copy only.
+void ReadRegistrySetting(MainWindowModel& model, const Profile& profile,
+                         const std::string& winePrefix);
 void ReadEditorCommand(MainWindowModel& model, const Profile& profile);
 // Also forms the log file path.
 void ReadLogFileName(MainWindowModel& model, const Profile& profile);

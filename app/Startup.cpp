@@ -33,6 +33,8 @@ void LoadStep(MainWindowModel& model, StoreServices& services, WindowHost& windo
     ReadBackupSettings(model, services.profile);
     if (model.paths.FirstCopy()) ResolveSystemFiles(model, services.fs);
     ReadStoreSettings(model, services.profile);
+    const WinePrefix* prefix = services.fs.Drives().winePrefix();
+    ReadRegistrySetting(model, services.profile, prefix != nullptr ? prefix->dir() : std::string());
     ReadEditorCommand(model, services.profile);
     ReadLogFileName(model, services.profile);
     // A copy killed while it appended to the log may have left half an entry there.

@@ -94,6 +94,16 @@ std::string CopyLimitNotice(const Session& session) {
     return std::to_string(session.store.overFileLimit) + T().overCopyLimit;
 }
 
+// How many registry keys the last run changed, once it has stopped.
+std::string RegistryNotice(const Session& session) {
+    const RegistryWatch& registry = session.registry;
+    if (!session.idle || !registry.compared) return {};
+    const Texts& t = T();
+    std::string notice = t.registryChangedKeys + std::to_string(registry.changedKeys) + t.registryKeysSuffix;
+    if (registry.problems != 0) notice += t.registryNotCompared + std::to_string(registry.problems) + t.countSuffix;
+    return notice;
+}
+
 // The notices of the status line, in the order they are shown; each is one rule here.
 std::vector<std::string> StatusNotices(const MainWindowModel& model) {
     std::vector<std::string> notices;
@@ -105,6 +115,9 @@ std::vector<std::string> StatusNotices(const MainWindowModel& model) {
     }
     if (std::string overLimit = CopyLimitNotice(model.session); !overLimit.empty()) {
         notices.push_back(std::move(overLimit));
+    }
+    if (std::string registry = RegistryNotice(model.session); !registry.empty()) {
+        notices.push_back(std::move(registry));
     }
     return notices;
 }
@@ -146,6 +159,8 @@ bool& TickedOption(Options& options, Tick tick) {
             return options.backup[3];
         case Tick::KeepCopies:
             return options.keepCopies;
+        case Tick::WatchRegistry:
+            return options.watchRegistry;
         case Tick::CompareContent:
             break;
     }
@@ -201,6 +216,8 @@ WindowView ViewOf(const MainWindowModel& model) {
     view.mnuUndoAll.enabled = RowsToActOn(session) && AnyRowToUndo(session);
     view.mnuSuspend.enabled = !session.idle && session.store.holdsRun && session.store.runSaved;
     view.mnuExcluded.enabled = session.tree && !session.excluded.empty() && !session.busy;
+    view.mnuRegistry.enabled = session.idle && !session.busy && session.registry.compared &&
+                               session.registry.changedKeys != 0;
     view.language = model.language.shown;
     view.mnuJapanese.checked = view.language == Language::Japanese;
     view.mnuEnglish.checked = view.language == Language::English;

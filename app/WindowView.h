@@ -20,10 +20,12 @@ enum class Tick {
     BkupSystemIni,
     KeepCopies,
     CompareContent,
+    WatchRegistry,
 };
-inline constexpr std::array<Tick, 8> kTicks = {
+inline constexpr std::array<Tick, 9> kTicks = {
     Tick::Icon,       Tick::Log,           Tick::BkupConfig, Tick::BkupAutoexec,
     Tick::BkupWinIni, Tick::BkupSystemIni, Tick::KeepCopies, Tick::CompareContent,
+    Tick::WatchRegistry,
 };
 
 // The option a tick shows.
@@ -56,6 +58,7 @@ struct WindowView {
     std::array<MenuItemView, kTicks.size()> ticks;
     MenuItemView mnuClip, mnuUndoAll, mnuSuspend;
     MenuItemView mnuExcluded;  // what the excludes of the last tree walk took out
+    MenuItemView mnuRegistry;  // the registry changes of the last run
     // The language the windows speak, and its two choices in the menu.
     Language language = Language::Japanese;
     MenuItemView mnuJapanese, mnuEnglish;

@@ -150,6 +150,8 @@ class Command {
     std::optional<StoreServices> services_;
     HostCompressedFiles compressed_;
     std::optional<RunStore> store_;
+    HostProgramRunner wineRunner_;
+    HostWineServer wineServer_{wineRunner_};
     std::string storeRoot_;
     MainWindowModel model_;
     std::string field_;
@@ -200,6 +202,8 @@ int Command::Do() {
     services_.emplace(StoreServices{
         {*fs_, *profile_, box_, clipboard_, help_, pointer_, progress_, *launcher_, clock_},
         &*store_});
+    // A registry file of a Wine prefix is never put back while its wineserver runs.
+    services_->wineServer = &wineServer_;
     progress_.Watch(&m.session);
 
     int status = kUsage;

@@ -21,6 +21,9 @@ struct Options {
     bool logAtStop = false;             // 中止時にログ出力
     bool keepCopies = true;             // 変更内容を保存
     bool compareContent = false;        // 内容も比較
+    // レジストリも監視: a start also keeps the Wine prefix's three registry files, whatever
+    // the pattern; on by default when the drives come from a Wine prefix.
+    bool watchRegistry = false;
     // The backup of config.sys, autoexec.bat, win.ini and system.ini at a start, in the
     // order of `Paths::systemFiles`.
     std::array<bool, 4> backup{};
@@ -45,6 +48,9 @@ struct Paths {
     // changed is written back.
     bool keepCopiesAtLoad = true;
     bool compareContentAtLoad = false;
+    bool watchRegistryAtLoad = false;
+    // The Wine prefix the drives come from (host directory); empty when they come from none.
+    std::string winePrefix;
 
     // Only the first copy touches the system files and the run store.
     bool FirstCopy() const { return instanceCount == 1; }
@@ -81,6 +87,15 @@ struct RunKeeping {
     std::size_t overFileLimit = 0;
 };
 
+// What the last run found of the Wine prefix's registry files (レジストリも監視), kept
+// beside the pattern's own files.
+struct RegistryWatch {
+    bool kept = false;          // the start kept copies of them
+    bool compared = false;      // the stop compared them
+    std::size_t changedKeys = 0;  // keys added, removed or with a value changed
+    std::size_t problems = 0;   // files that could not be compared (unreadable, not Wine's)
+};
+
 // The monitoring session: the run under way or the last one, and what it found. It holds
 // no caption and no enabled state; a window derives its look from it.
 struct Session {
@@ -113,6 +128,7 @@ struct Session {
     // `Paths::systemFiles`; empty when none was made.
     std::array<std::string, 4> backupStamps;
     RunKeeping store;
+    RegistryWatch registry;
 };
 
 }  // namespace tolmi

@@ -304,6 +304,55 @@ struct Texts {
     Text excludedCount = J("除外したファイル: ");  // followed by the count
     Text excludedDirs = J("、読まなかったディレクトリ: ");  // followed by the count
 
+
+    // The Wine prefix's registry, watched beside the pattern's files.
+    Text mnuWatchRegistry = J("レジストリも監視(&Y)");
+    Text mnuRegistry = J("レジストリの変更(&G)...");
+    Text registryChangedKeys = J("レジストリの変更: ");  // followed by the count
+    Text registryKeysSuffix = J(" キー");
+    Text registryNotCompared = J("、キーごとに比較できなかったファイル: ");  // and the count
+    Text registryTitle = J("レジストリの変更");
+    Text registryStampsOnly = J("時刻の記録だけが変わりました");
+    Text registryNoChanges = J("レジストリに変更はありません");
+    Text registryFile = J("ファイル(&F):");
+    Text registryPlainDiff = J("行の差分で表示(&L)");
+    Text registryExport = J("書き出す(&E)...");
+    Text registryExportTitle = J("レジストリの変更を書き出す");
+    Text registryExportFilter = J("登録ファイル (*.reg)");
+    Text registryExportFailed = J("書き出せませんでした:");
+    Text registryExportLeftOut = J(".reg ファイルに書けない変更 (キーの種類やリンク、読めない値) を除きました: ");  // followed by the count
+    Text registryColumnKind = J("種類");
+    Text registryColumnKey = J("キー");
+    Text registryColumnValue = J("値の名前");
+    Text registryColumnType = J("型");
+    Text registryColumnBefore = J("変更前");
+    Text registryColumnAfter = J("変更後");
+    Text registryDefaultValue = J("(既定)");
+    Text registryKeyAdded = J("キーの追加");
+    Text registryKeyRemoved = J("キーの削除");
+    Text registryValueAdded = J("値の追加");
+    Text registryValueRemoved = J("値の削除");
+    Text registryValueChanged = J("値の変更");
+    Text registryPlainOnly = J("キーごとには比較できないため、行の差分で表示します: ");  // and where, why
+    Text registryInCopy = J("開始時のファイルは");
+    Text registryInFile = J("今のファイルは");
+    Text registryNotWine = J("先頭が WINE REGISTRY Version 2 ではありません");
+    Text registryCutShort = J("途中で切れています");
+    Text registryBrokenKey = J("キーの行が ] で閉じていません");
+    Text registryBrokenValue = J("値の行を読めません");
+    Text registryBrokenEscape = J("\\x の後に 16 進の数字がありません");
+    Text registryTooLarge = J("レジストリファイルとしては大きすぎます");
+    Text registryAtLine = J(" (");  // followed by the line number
+    Text registryAtLineEnd = J(" 行目)");
+    // A restore of a registry file while Wine holds the registry.
+    Text registryServerRunning = J("このプレフィックスの wineserver が動いています。動いている間にレジストリファイルを元に戻しても、wineserver が終わるときにレジストリを書き戻し、元に戻した内容は失われます。");
+    Text registryServerPrefix = J("プレフィックス: ");  // followed by the directory
+    Text registryServerWait = J("終わるのを待つ(&W)");
+    Text registryServerEnd = J("終了させる(&K)");
+    Text registryServerCancel = J("キャンセル");
+    Text registryServerStill = J("wineserver が終わらないため、元に戻しませんでした。");
+    Text registryServerTitle = J("レジストリファイルを元に戻す");
+
   private:
     // The source holds the texts as UTF-8 for readability; the program works with CP932.
     // The translation tools read every J("...") of this table as a text to translate.

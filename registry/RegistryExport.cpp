@@ -105,41 +105,48 @@ std::string RootKeyName(std::string_view relativeTo) {
 }
 
 RegistryExport RegistryExport::Of(const RegistryDiffResult& diff, std::string_view relativeTo) {
+    return Of(std::vector<Hive>{{&diff, std::string(relativeTo)}});
+}
+
+RegistryExport RegistryExport::Of(const std::vector<Hive>& hives) {
     RegistryExport out;
-    for (const RegistryChange& c : diff.changes)
-        if (!c.flag && NeedsUnicode(c)) out.unicode = true;
+    for (const Hive& hive : hives)
+        for (const RegistryChange& c : hive.diff->changes)
+            if (!c.flag && NeedsUnicode(c)) out.unicode = true;
     std::string text = out.unicode ? "Windows Registry Editor Version 5.00\r\n" : "REGEDIT4\r\n";
-    std::string root = RootKeyName(relativeTo);
-    if (root.empty()) {
-        out.leftOut = diff.changes.size();
-        out.bytes = out.unicode ? Utf16LeWithMark(text) : text;
-        return out;
-    }
-    const std::string* openKey = nullptr;  // the key whose header was written last
-    const std::string* removedKey = nullptr;
-    for (const RegistryChange& c : diff.changes) {
-        if (c.kind == Kind::KeyRemoved) {
-            text += "\r\n[-" + root + "\\" + c.key + "]\r\n";
-            removedKey = &c.key;
-            openKey = nullptr;
+    for (const Hive& hive : hives) {
+        const RegistryDiffResult& diff = *hive.diff;
+        std::string root = RootKeyName(hive.relativeTo);
+        if (root.empty()) {
+            out.leftOut += diff.changes.size();
             continue;
         }
-        if (removedKey && *removedKey == c.key) continue;  // gone with its key
-        if (c.kind == Kind::KeyAdded) {
-            text += "\r\n[" + root + "\\" + c.key + "]\r\n";
-            openKey = &c.key;
-            continue;
+        const std::string* openKey = nullptr;  // the key whose header was written last
+        const std::string* removedKey = nullptr;
+        for (const RegistryChange& c : diff.changes) {
+            if (c.kind == Kind::KeyRemoved) {
+                text += "\r\n[-" + root + "\\" + c.key + "]\r\n";
+                removedKey = &c.key;
+                openKey = nullptr;
+                continue;
+            }
+            if (removedKey && *removedKey == c.key) continue;  // gone with its key
+            if (c.kind == Kind::KeyAdded) {
+                text += "\r\n[" + root + "\\" + c.key + "]\r\n";
+                openKey = &c.key;
+                continue;
+            }
+            std::string data = c.kind == Kind::ValueRemoved ? "-" : RegData(c.after, out.unicode);
+            if (c.flag || data.empty()) {
+                ++out.leftOut;
+                continue;
+            }
+            if (!openKey || *openKey != c.key) {
+                text += "\r\n[" + root + "\\" + c.key + "]\r\n";
+                openKey = &c.key;
+            }
+            text += ValueName(c) + "=" + data + "\r\n";
         }
-        std::string data = c.kind == Kind::ValueRemoved ? "-" : RegData(c.after, out.unicode);
-        if (c.flag || data.empty()) {
-            ++out.leftOut;
-            continue;
-        }
-        if (!openKey || *openKey != c.key) {
-            text += "\r\n[" + root + "\\" + c.key + "]\r\n";
-            openKey = &c.key;
-        }
-        text += ValueName(c) + "=" + data + "\r\n";
     }
     out.bytes = out.unicode ? Utf16LeWithMark(text) : std::move(text);
     return out;

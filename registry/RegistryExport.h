@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "registry/RegistryDiff.h"
 
@@ -25,6 +26,14 @@ struct RegistryExport {
 
     // `relativeTo` is the file's ";; All keys relative to" root (REGISTRY\Machine, ...).
     static RegistryExport Of(const RegistryDiffResult& diff, std::string_view relativeTo);
+
+    // The changes of several registry files (a prefix's system.reg, user.reg, userdef.reg)
+    // in one .reg file, each under its own root, in the order given.
+    struct Hive {
+        const RegistryDiffResult* diff;
+        std::string relativeTo;
+    };
+    static RegistryExport Of(const std::vector<Hive>& hives);
 };
 
 // HKEY_LOCAL_MACHINE for REGISTRY\Machine, HKEY_CURRENT_USER for a user's own hive,

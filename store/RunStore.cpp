@@ -6,6 +6,7 @@
 
 #include "monitor/Texts.h"
 #include "platform/FileSystem.h"
+#include "store/RegistryCopies.h"
 #include "store/RestoreJournal.h"
 
 namespace tolmi {
@@ -102,7 +103,7 @@ bool RunStore::IsAsideName(std::string_view name) const {
 
 bool RunStore::IsOwnedName(std::string_view name) const {
     if (name == kManifestName || name == kPackName || name == RestoreJournal::kName ||
-        IsCopyName(name)) {
+        IsCopyName(name) || RegistryCopies::IsOwnedName(name)) {
         return true;
     }
     // A temporary file of a write that did not finish: "." + the name + "." + six characters.
@@ -113,7 +114,7 @@ bool RunStore::IsOwnedName(std::string_view name) const {
     }
     std::string_view inner = name.substr(1, name.size() - 1 - kTempTail);
     return inner == kManifestName || inner == kPackName || inner == RestoreJournal::kName ||
-           IsCopyName(inner);
+           IsCopyName(inner) || RegistryCopies::IsOwnedName(inner);
 }
 
 void RunStore::Forget() {

@@ -114,6 +114,12 @@ class RunStore {
     void Wait(const std::function<void()>& tick) { work_.Wait(tick); }
     // Whether that work is still going on.
     bool Busy() const { return work_.Busy(); }
+    // Puts files written into the store's directory beside the run (each by itself, then the
+    // directory) on the disk in that background work; its failure is Finish's to tell.
+    void PutOnDiskLater(std::vector<std::string> files) { FlushLater(std::move(files)); }
+    // Runs `job` in that background work, after what is queued; it must not use Files(),
+    // which serves this thread.
+    void Later(std::function<void()> job) { work_.Add(std::move(job)); }
 
     // Replaces whatever the store held by `run`, whose limits and times are set, with
     // `start` as its start snapshot: keeps the before-copies within the limits and writes

@@ -10,6 +10,7 @@
 #include "monitor/Snapshot.h"
 #include "monitor/Texts.h"
 #include "platform/TimeText.h"
+#include "store/RegistryRun.h"
 #include "store/RunStore.h"
 #include "store/StoreMessages.h"
 
@@ -100,6 +101,14 @@ std::string Count(std::size_t n) {
 std::string WhyNotRestoredAt(const Session& session, const std::string& hostPath) {
     if (session.start.LinkOnTheWay(hostPath)) return T().undoRefusedLink;
     return WhyNotRestored(FileSystem::HostEntryAt(hostPath));
+}
+
+// A registry file is never put back while the wineserver of its prefix runs: it would write
+// the registry it holds over the file when it ends. The window offers to wait for it or to
+// end it before it comes here.
+bool WineServerHolds(const Session& session, const StoreServices& services, std::size_t row) {
+    if (services.wineServer == nullptr) return false;
+    return CheckRegistryRestore(session, *services.wineServer, {row}).Refused();
 }
 
 }  // namespace
@@ -230,6 +239,11 @@ bool UndoRow(Session& session, const Paths& paths, StoreServices& services, std:
         return false;
     }
 
+    if (WineServerHolds(session, services, row)) {
+        services.messageBox.Show(t.registryServerStill + "\n" + path,
+                                 mb::kOk + mb::kIconExclamation);
+        return false;
+    }
     services.pointer.SetHourglass(true);
     FileOutcome restored = services.store->Restore(entry, rows.HostPath(row));
     services.pointer.SetHourglass(false);
@@ -320,9 +334,14 @@ void UndoRun(Session& session, const Paths& paths, StoreServices& services) {
     services.pointer.SetHourglass(true);
     // The restores go as one batch, their temporary files recorded in the store at once.
     std::vector<RunStore::RestoreItem> batch;
+    std::vector<bool> heldByServer(steps.size(), false);
     for (const Step& step : steps) {
-        if (step.entry && (!step.changed || includeChanged))
-            batch.push_back({*step.entry, rows.HostPath(step.row)});
+        if (!step.entry || (step.changed && !includeChanged)) continue;
+        if (WineServerHolds(session, services, step.row)) {
+            heldByServer[&step - steps.data()] = true;
+            continue;
+        }
+        batch.push_back({*step.entry, rows.HostPath(step.row)});
     }
     const std::vector<FileOutcome> restoredAll = store->Restore(batch);
     std::size_t nextRestored = 0;
@@ -331,6 +350,10 @@ void UndoRun(Session& session, const Paths& paths, StoreServices& services) {
         const std::string name = rows.Name(step.row);
         if (step.changed && !includeChanged) {
             notDone.push_back(name + ": " + t.undoLeftAsIs);
+            continue;
+        }
+        if (step.entry && heldByServer[&step - steps.data()]) {
+            notDone.push_back(name + ": " + t.registryServerStill);
             continue;
         }
         if (!step.entry) {

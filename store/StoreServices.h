@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitor/Services.h"
+#include "platform/WineServer.h"
 #include "store/RunStore.h"
 
 namespace tolmi {
@@ -11,6 +12,9 @@ namespace tolmi {
 struct StoreServices : Services {
     // Only the first copy of the program has one, and tests that need it.
     RunStore* store = nullptr;
+    // The wineserver of Wine prefixes, asked before a registry file is put back; without one
+    // (a front end that never restores one) nothing is asked.
+    WineServer* wineServer = nullptr;
 };
 
 }  // namespace tolmi

@@ -66,6 +66,36 @@ take() {
     wait
 }
 
+# The registry view (docs/screenshot-registry.png): a Wine prefix as a fresh one is, its drives
+# read from its dosdevices, and an "installer" that adds a key as `wine reg add` does; the
+# registry files are Wine's own, recorded (tests/data/wine-registry).
+registry() {
+    local work="$top/registry"
+    local p="$work/prefix"
+    local data="$root/tests/data/wine-registry"
+    mkdir -p "$work/bin" "$work/runtime" "$p/dosdevices" "$p/drive_c/windows"
+    cp "$build/ui/tolmi" "$build"/ui/tolmi*.hlp "$work/bin/"
+    cp -r "$build/ui/translations" "$work/bin/"
+    printf '' >"$work/bin/tolmi.ini"
+    ln -s ../drive_c "$p/dosdevices/c:"
+    printf '[fonts]\r\n[extensions]\r\n[mci extensions]\r\n[files]\r\n' >"$p/drive_c/windows/win.ini"
+    printf '[mci]\r\n[drivers32]\r\n' >"$p/drive_c/windows/system.ini"
+    xz -dc "$data/system.reg-win98.before.xz" >"$p/system.reg"
+    xz -dc "$data/user.reg-regadd.before.xz" >"$p/user.reg"
+    xz -dc "$data/user.reg-update.before.xz" >"$p/userdef.reg"
+    local shot="$work/shot"
+    (
+        while [ ! -f "$shot-running.png" ]; do sleep 0.1; done
+        # As Wine writes its registry: anew, renamed into place.
+        xz -dc "$data/user.reg-regadd.after.xz" >"$p/.user.reg.new" && mv "$p/.user.reg.new" "$p/user.reg"
+        touch "$shot.go"
+    ) &
+    env -u TOLMI_DRIVES WINEPREFIX="$p" TOLMI_RUNTIME_DIR="$work/runtime" TOLMI_SCREENSHOT="$shot" \
+        QT_SCALE_FACTOR=1 xvfb-run -a -s "-screen 0 2048x1536x24" "$work/bin/tolmi" '/f c:\windows\*.ini'
+    wait
+}
+
+registry
 take ja "" QT_SCALE_FACTOR=1
 take en $'[Tolmi]\r\nLanguage=en\r\n' QT_SCALE_FACTOR=1
 take dark "" QT_SCALE_FACTOR=1 TOLMI_SCREENSHOT_THEME=dark
@@ -80,6 +110,8 @@ cp "$top/en/shot-diff.png" "$root/docs/screenshot-english-diff.png"
 cp "$top/dark/shot-stopped.png" "$root/docs/screenshot-dark.png"
 cp "$top/dark/shot-diff.png" "$root/docs/screenshot-dark-diff.png"
 cp "$top/ratio2/shot-stopped.png" "$root/docs/screenshot-ratio2.png"
+cp "$top/registry/shot-registry.png" "$root/docs/screenshot-registry.png"
 echo "docs/screenshot-running.png docs/screenshot-stopped.png docs/screenshot-diff.png" \
      "docs/screenshot-english.png docs/screenshot-english-diff.png" \
-     "docs/screenshot-dark.png docs/screenshot-dark-diff.png docs/screenshot-ratio2.png"
+     "docs/screenshot-dark.png docs/screenshot-dark-diff.png docs/screenshot-ratio2.png" \
+     "docs/screenshot-registry.png"

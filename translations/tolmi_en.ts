@@ -1014,5 +1014,181 @@ Usage: tolmi [/f PATTERN]
         <source>、読まなかったディレクトリ: </source>
         <translation>, directories not read: </translation>
     </message>
+    <message>
+        <source>レジストリも監視(&amp;Y)</source>
+        <translation>Watch the registr&amp;y too</translation>
+    </message>
+    <message>
+        <source>レジストリの変更(&amp;G)...</source>
+        <translation>Re&amp;gistry changes...</translation>
+    </message>
+    <message>
+        <source>レジストリの変更: </source>
+        <translation>Registry changes: </translation>
+    </message>
+    <message>
+        <source> キー</source>
+        <translation> keys</translation>
+    </message>
+    <message>
+        <source>、キーごとに比較できなかったファイル: </source>
+        <translation>, files not compared key by key: </translation>
+    </message>
+    <message>
+        <source>レジストリの変更</source>
+        <translation>Registry changes</translation>
+    </message>
+    <message>
+        <source>時刻の記録だけが変わりました</source>
+        <translation>Only the recorded times changed</translation>
+    </message>
+    <message>
+        <source>レジストリに変更はありません</source>
+        <translation>The registry has no changes</translation>
+    </message>
+    <message>
+        <source>行の差分で表示(&amp;L)</source>
+        <translation>Show as a &amp;line diff</translation>
+    </message>
+    <message>
+        <source>書き出す(&amp;E)...</source>
+        <translation>&amp;Export...</translation>
+    </message>
+    <message>
+        <source>レジストリの変更を書き出す</source>
+        <translation>Export the registry changes</translation>
+    </message>
+    <message>
+        <source>登録ファイル (*.reg)</source>
+        <translation>Registration files (*.reg)</translation>
+    </message>
+    <message>
+        <source>書き出せませんでした:</source>
+        <translation>Could not be written:</translation>
+    </message>
+    <message>
+        <source>.reg ファイルに書けない変更 (キーの種類やリンク、読めない値) を除きました: </source>
+        <translation>Changes a .reg file cannot hold (key classes, links, values that could not be read) were left out: </translation>
+    </message>
+    <message>
+        <source>種類</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>キー</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>値の名前</source>
+        <translation>Value name</translation>
+    </message>
+    <message>
+        <source>型</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>変更前</source>
+        <translation>Before</translation>
+    </message>
+    <message>
+        <source>変更後</source>
+        <translation>After</translation>
+    </message>
+    <message>
+        <source>(既定)</source>
+        <translation>(Default)</translation>
+    </message>
+    <message>
+        <source>キーの追加</source>
+        <translation>Key added</translation>
+    </message>
+    <message>
+        <source>キーの削除</source>
+        <translation>Key removed</translation>
+    </message>
+    <message>
+        <source>値の追加</source>
+        <translation>Value added</translation>
+    </message>
+    <message>
+        <source>値の削除</source>
+        <translation>Value removed</translation>
+    </message>
+    <message>
+        <source>値の変更</source>
+        <translation>Value changed</translation>
+    </message>
+    <message>
+        <source>キーごとには比較できないため、行の差分で表示します: </source>
+        <translation>Shown as a line diff, since it cannot be compared key by key: </translation>
+    </message>
+    <message>
+        <source>開始時のファイルは</source>
+        <translation>the file at the start </translation>
+    </message>
+    <message>
+        <source>今のファイルは</source>
+        <translation>the file now </translation>
+    </message>
+    <message>
+        <source>先頭が WINE REGISTRY Version 2 ではありません</source>
+        <translation>does not begin with WINE REGISTRY Version 2</translation>
+    </message>
+    <message>
+        <source>途中で切れています</source>
+        <translation>is cut short</translation>
+    </message>
+    <message>
+        <source>キーの行が ] で閉じていません</source>
+        <translation>has a key line without its closing ]</translation>
+    </message>
+    <message>
+        <source>値の行を読めません</source>
+        <translation>has a value line that cannot be read</translation>
+    </message>
+    <message>
+        <source>\x の後に 16 進の数字がありません</source>
+        <translation>has a \x without a hexadecimal digit</translation>
+    </message>
+    <message>
+        <source>レジストリファイルとしては大きすぎます</source>
+        <translation>is too large for a registry file</translation>
+    </message>
+    <message>
+        <source> (</source>
+        <translation> (line </translation>
+    </message>
+    <message>
+        <source> 行目)</source>
+        <translation>)</translation>
+    </message>
+    <message>
+        <source>このプレフィックスの wineserver が動いています。動いている間にレジストリファイルを元に戻しても、wineserver が終わるときにレジストリを書き戻し、元に戻した内容は失われます。</source>
+        <translation>The wineserver of this prefix is running. A registry file put back while it runs is overwritten when the wineserver ends and writes its registry back.</translation>
+    </message>
+    <message>
+        <source>プレフィックス: </source>
+        <translation>Prefix: </translation>
+    </message>
+    <message>
+        <source>終わるのを待つ(&amp;W)</source>
+        <translation>&amp;Wait for it to end</translation>
+    </message>
+    <message>
+        <source>終了させる(&amp;K)</source>
+        <translation>&amp;End it</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>wineserver が終わらないため、元に戻しませんでした。</source>
+        <translation>The wineserver did not end, so nothing was put back.</translation>
+    </message>
+    <message>
+        <source>レジストリファイルを元に戻す</source>
+        <translation>Put back a registry file</translation>
+    </message>
 </context>
 </TS>

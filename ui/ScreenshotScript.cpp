@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColor>
+#include <QDialog>
 #include <QPalette>
 #include <QFileInfo>
 #include <QListView>
@@ -94,7 +95,7 @@ void ScreenshotScript::ShowADiff() {
         }
     }
     if (diff == nullptr) {
-        window_.close();
+        ShowRegistry();
         return;
     }
     QTimer::singleShot(500, this, [this, diff = QPointer<frmDiff>(diff)] {
@@ -102,8 +103,25 @@ void ScreenshotScript::ShowADiff() {
             Save(*diff, QStringLiteral("-diff.png"));
             diff->close();
         }
-        window_.close();
+        ShowRegistry();
     });
+}
+
+void ScreenshotScript::ShowRegistry() {
+    auto* registry = window_.findChild<QAction*>(QStringLiteral("mnuRegistry"));
+    if (registry == nullptr || !registry->isEnabled()) {
+        window_.close();
+        return;
+    }
+    // The window is modal: it is saved and closed from its own event loop.
+    QTimer::singleShot(500, this, [this] {
+        if (auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            Save(*shown, QStringLiteral("-registry.png"));
+            shown->reject();
+        }
+    });
+    registry->trigger();
+    window_.close();
 }
 
 }  // namespace tolmi

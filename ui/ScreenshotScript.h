@@ -16,7 +16,9 @@ class frmTolmi;
 //      P-stopped.png;
 //   4. when the report has an updated row, that row's diff window is opened, and half a
 //      second later saved to P-diff.png and closed;
-//   5. then the window closes as if the user had closed it.
+//   5. when the registry changed (レジストリの変更 enabled), that window is opened, and half a
+//      second later saved to P-registry.png and closed;
+//   6. then the window closes as if the user had closed it.
 // TOLMI_SCREENSHOT_THEME=dark takes the pictures under Fusion with a dark palette.
 class ScreenshotScript final : public QObject {
     Q_OBJECT
@@ -27,6 +29,7 @@ class ScreenshotScript final : public QObject {
     void Save(QWidget& widget, const QString& suffix);
     void WaitForGo(int triesLeft);
     void ShowADiff();
+    void ShowRegistry();
 
     frmTolmi& window_;
     QString prefix_;

@@ -209,6 +209,17 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
 
 frmDiff::~frmDiff() = default;
 
+void frmDiff::AddView(QWidget* view) {
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    box->insertWidget(box->indexOf(lstDiff_), view, 1);
+    ShowLines(false);
+    FitOnScreen(*this, QSize(720, 480) * FontScale());
+}
+
+void frmDiff::ShowLines(bool shown) {
+    lstDiff_->setVisible(shown && lines_ != nullptr);
+}
+
 QComboBox* frmDiff::MakeEncodingBox(const char* name, TextEncoding chosen) {
     auto* box = new QComboBox(this);
     box->setObjectName(QString::fromLatin1(name));

@@ -37,6 +37,11 @@ class frmDiff : public QDialog {
     void SetEditorEnabled(bool enabled);
     void SetUndoEnabled(bool enabled);
 
+    // Puts `view`, another way of showing the change, above the lines; the lines are then
+    // shown only while ShowLines(true).
+    void AddView(QWidget* view);
+    void ShowLines(bool shown);
+
     // The line of the current file the editor is opened at (1-based).
     int EditorLine() const { return editorLine_; }
 

@@ -28,11 +28,14 @@
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowLook.h"
+#include "store/RegistryRun.h"
 #include "store/RunStore.h"
 #include "store/RunUndo.h"
 #include "ui/PictureBox.h"
 #include "ui/ProgramLanguage.h"
 #include "ui/Pictures.h"
+#include "ui/RegistryChangeView.h"
+#include "ui/RegistryUndoBox.h"
 #include "ui/RowMenu.h"
 #include "ui/StatusListModel.h"
 #include "ui/StatusRowDelegate.h"
@@ -208,6 +211,7 @@ void frmTolmi::Refresh() {
     mnuUndoAll_->setEnabled(view.mnuUndoAll.enabled);
     mnuSuspend_->setEnabled(view.mnuSuspend.enabled);
     mnuExcluded_->setEnabled(view.mnuExcluded.enabled);
+    mnuRegistry_->setEnabled(view.mnuRegistry.enabled);
     mnuJapanese_->setChecked(view.mnuJapanese.checked);
     mnuEnglish_->setChecked(view.mnuEnglish.checked);
     diffs_.Sync(model_.session.rows);
@@ -285,9 +289,14 @@ frmDiff* frmTolmi::ShowRowChange(int row) {
     if (frmDiff* open = diffs_.Raise(index, generation)) return open;
 
     services_.pointer.SetHourglass(true);
-    ContentChange change = ChangeOf(model_.session, model_.paths, services_, index);
+    std::optional<RegistryFileChange> registry =
+        RegistryChangeOfRow(model_.session, model_.paths, services_, index);
+    ContentChange change =
+        registry ? registry->lines : ChangeOf(model_.session, model_.paths, services_, index);
     services_.pointer.SetHourglass(false);
-    return OpenDiffWindow(index, std::move(change), can.undo);
+    frmDiff* diff = OpenDiffWindow(index, std::move(change), can.undo);
+    if (registry) AttachRegistryView(*diff, std::move(*registry));
+    return diff;
 }
 
 frmDiff* frmTolmi::ShowRowContent(int row) {
@@ -316,6 +325,7 @@ frmDiff* frmTolmi::OpenDiffWindow(std::size_t index, ContentChange change, bool 
     QPointer<frmDiff> guard(diff);
     connect(diff, &frmDiff::undoRequested, this, [this, index, guard] {
         bool undone = false;
+        if (!MayRestoreRegistry(guard, model_.session, services_, {index})) return;
         Run([&] { undone = UndoRow(model_, services_, index); });
         // The file now holds what the window showed as its start: nothing is left to show.
         if (undone && guard) guard->close();
@@ -334,6 +344,7 @@ void frmTolmi::ShowRowMenu(const QPoint& globalPos, bool byKeyboard) {
             ShowRowChange(static_cast<int>(row));
             break;
         case RowChoice::Undo:
+            if (!MayRestoreRegistry(this, model_.session, services_, {row})) break;
             Run([&] { UndoRow(model_, services_, row); });
             break;
         case RowChoice::Delete:

@@ -129,6 +129,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     QAction* mnuUndoAll_ = nullptr;
     QAction* mnuSuspend_ = nullptr;
     QAction* mnuExcluded_ = nullptr;
+    QAction* mnuRegistry_ = nullptr;
     QMenu* mnuOption_ = nullptr;
     QMenu* mnuHelp_ = nullptr;
     QMenu* mnuLanguage_ = nullptr;

@@ -19,9 +19,12 @@
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowLook.h"
+#include "store/RegistryRun.h"
 #include "store/RunUndo.h"
 #include "ui/ExcludedFilesDialog.h"
 #include "ui/PictureBox.h"
+#include "ui/RegistryUndoBox.h"
+#include "ui/frmRegistry.h"
 #include "ui/Pictures.h"
 #include "ui/StatusListModel.h"
 #include "ui/StatusRowDelegate.h"
@@ -316,10 +319,16 @@ void frmTolmi::BuildMenus() {
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB4"));
     AddTick(option, &Texts::mnuKeepCopies, "mnuKeepCopies", Tick::KeepCopies);
     AddTick(option, &Texts::mnuCompareContent, "mnuCompareContent", Tick::CompareContent);
+    AddTick(option, &Texts::mnuWatchRegistry, "mnuWatchRegistry", Tick::WatchRegistry);
+    mnuRegistry_ = AddRegistryMenuItem(*this, *option, model_, services_);
     mnuUndoAll_ = option->addAction(QString());
     mnuUndoAll_->setObjectName(QStringLiteral("mnuUndoAll"));
     connect(mnuUndoAll_, &QAction::triggered, this,
-            [this] { Run([&] { UndoRun(model_, services_); }); });
+            [this] {
+                if (!MayRestoreRegistry(this, model_.session, services_, RowsToRestore(model_.session)))
+                    return;
+                Run([&] { UndoRun(model_, services_); });
+            });
     // What a tree run's excludes took out.
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB6"));
     mnuExcluded_ = option->addAction(FromCp932(T().mnuExcluded));
@@ -380,6 +389,7 @@ void frmTolmi::Retranslate() {
     mnuEnglish_->setText(FromCp932(t.languageEnglish));
     mnuUndoAll_->setText(FromCp932(t.mnuUndoAll));
     mnuExcluded_->setText(FromCp932(t.mnuExcluded));
+    mnuRegistry_->setText(FromCp932(t.mnuRegistry));
     mnuSuspend_->setText(FromCp932(t.mnuSuspend));
     mnuHelp_->setTitle(FromCp932(t.mnuHelp));
     mnuContents_->setText(FromCp932(t.mnuContents));

@@ -14,6 +14,8 @@
 #include "platform/DriveTable.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
+#include "platform/HostProgramRunner.h"
+#include "platform/HostWineServer.h"
 #include "platform/HostLauncher.h"
 #include "platform/InstanceSlots.h"
 #include "platform/Profile.h"
@@ -127,6 +129,10 @@ int main(int argc, char** argv) {
     HostCompressedFiles compressed;
     RunStore store(compressed, hostProgramDir);
     if (model.paths.instanceCount == 1) services.store = &store;
+    // Asked before a registry file of a Wine prefix is put back.
+    HostProgramRunner wineRunner;
+    HostWineServer wineServer(wineRunner);
+    services.wineServer = &wineServer;
 
     LoadInputs inputs{programDir, ProgramFacts::CommandLineText(args)};
 

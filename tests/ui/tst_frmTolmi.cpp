@@ -397,6 +397,8 @@ class TestFrmTolmi : public QObject {
                                      "-",
                                      "mnuKeepCopies",
                                      "mnuCompareContent",
+                                     "mnuWatchRegistry",
+                                     "mnuRegistry",
                                      "mnuUndoAll",
                                      "-",
                                      "mnuExcluded",
@@ -692,7 +694,7 @@ class TestFrmTolmi : public QObject {
                 expected << menu->actions().at(i)->text().remove('&');
             }
         }
-        QCOMPARE(names.size(), 18);  // three menus, fifteen items
+        QCOMPARE(names.size(), 20);  // three menus, seventeen items
         QCOMPARE(names, expected);
         QVERIFY(names.contains(J("監視中はアイコン(I)")) && names.contains(J("目次(C)")));
     }
