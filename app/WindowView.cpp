@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "app/InstallerView.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 
@@ -96,6 +97,7 @@ std::vector<std::string> StatusNotices(const MainWindowModel& model) {
     if (std::string excluded = ExcludedNotice(model.session); !excluded.empty()) {
         notices.push_back(std::move(excluded));
     }
+    for (std::string& installer : InstallerNotices(model)) notices.push_back(std::move(installer));
     return notices;
 }
 
@@ -191,6 +193,8 @@ WindowView ViewOf(const MainWindowModel& model) {
     view.mnuUndoAll.enabled = RowsToActOn(session) && AnyRowToUndo(session);
     view.mnuSuspend.enabled = !session.idle && session.store.holdsRun && session.store.runSaved;
     view.mnuExcluded.enabled = session.tree && !session.excluded.empty() && !session.busy;
+    view.mnuRunInstaller.enabled = RunInstallerEnabled(model);
+    view.cmdStopWaitingVisible = InstallerWaitShown(model);
     view.language = model.language.shown;
     view.mnuJapanese.checked = view.language == Language::Japanese;
     view.mnuEnglish.checked = view.language == Language::English;

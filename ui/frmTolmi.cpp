@@ -27,6 +27,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowLook.h"
 #include "store/RunUndo.h"
+#include "ui/InstallerControls.h"
 #include "ui/PictureBox.h"
 #include "ui/ProgramLanguage.h"
 #include "ui/Pictures.h"
@@ -205,6 +206,7 @@ void frmTolmi::Refresh() {
     mnuUndoAll_->setEnabled(view.mnuUndoAll.enabled);
     mnuSuspend_->setEnabled(view.mnuSuspend.enabled);
     mnuExcluded_->setEnabled(view.mnuExcluded.enabled);
+    installer_->Refresh(view);
     mnuJapanese_->setChecked(view.mnuJapanese.checked);
     mnuEnglish_->setChecked(view.mnuEnglish.checked);
     diffs_.Sync(model_.session.rows);

@@ -23,6 +23,7 @@ class QPushButton;
 namespace tolmi {
 
 class frmDiff;
+class InstallerControls;
 class PictureBox;
 class StatusListModel;
 class StatusRowDelegate;
@@ -122,6 +123,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     QAction* mnuUndoAll_ = nullptr;
     QAction* mnuSuspend_ = nullptr;
     QAction* mnuExcluded_ = nullptr;
+    InstallerControls* installer_ = nullptr;
     QMenu* mnuOption_ = nullptr;
     QMenu* mnuHelp_ = nullptr;
     QMenu* mnuLanguage_ = nullptr;

@@ -21,6 +21,7 @@
 #include "platform/qt/QtWindowLook.h"
 #include "store/RunUndo.h"
 #include "ui/ExcludedFilesDialog.h"
+#include "ui/InstallerControls.h"
 #include "ui/PictureBox.h"
 #include "ui/Pictures.h"
 #include "ui/StatusListModel.h"
@@ -330,6 +331,9 @@ void frmTolmi::BuildMenus() {
             dialog.exec();
         });
     });
+    installer_ = new InstallerControls(*this, model_, services_,
+                                       [this](const std::function<void()>& command) { Run(command); });
+    installer_->Build(option, statusBar());
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB5"));
     mnuSuspend_ = option->addAction(QString());
     mnuSuspend_->setObjectName(QStringLiteral("mnuSuspend"));
@@ -380,6 +384,7 @@ void frmTolmi::Retranslate() {
     mnuEnglish_->setText(FromCp932(t.languageEnglish));
     mnuUndoAll_->setText(FromCp932(t.mnuUndoAll));
     mnuExcluded_->setText(FromCp932(t.mnuExcluded));
+    installer_->Retranslate();
     mnuSuspend_->setText(FromCp932(t.mnuSuspend));
     mnuHelp_->setTitle(FromCp932(t.mnuHelp));
     mnuContents_->setText(FromCp932(t.mnuContents));
