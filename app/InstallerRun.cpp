@@ -70,7 +70,7 @@ void InstallerRun::GiveUpWaiting(MainWindowModel& model) {
 }
 
 InstallerRun::Finished InstallerRun::Finish(MainWindowModel& model, Services& services) {
-    if (!wait_) return Finished::Nothing;
+    if (!wait_ || !wait_->Over()) return Finished::Nothing;
     if (model.session.busy) return Finished::Later;
     wait_->Join();
     const bool gaveUp = wait_->GivenUp();

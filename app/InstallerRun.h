@@ -37,7 +37,7 @@ class InstallerRun {
     enum class Finished {
         Done,     // what the wait found is in the model; the run stopped when it was the wait's
         Later,    // a start or stop is under way: call again once it is over
-        Nothing,  // no wait had ended
+        Nothing,  // no wait is over (none is under way, or it goes on)
     };
     // Once woken: stops the run as the button does, unless the wait was given up or the run
     // is no longer the one the installer was started in.

@@ -8,6 +8,7 @@ RunAndWatchWait::RunAndWatchWait(RunAndWatch& step, Settling settling, std::func
     : thread_([this, &step, settling = std::move(settling), over = std::move(over)] {
           step.WaitForProgram(&stopper_);
           step.Settle(settling, &stopper_);
+          over_ = true;
           if (over) over();
       }) {}
 

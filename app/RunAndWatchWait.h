@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -26,12 +27,15 @@ class RunAndWatchWait {
     // Ends the waiting soon; the program and the wineserver run on.
     void GiveUp() { stopper_.Stop(); }
     bool GivenUp() const { return stopper_.stopped(); }
+    // Both waits are over: Join returns at once.
+    bool Over() const { return over_.load(); }
 
     // Waits for the waiting thread to end: at once once `over` has been called.
     void Join();
 
   private:
     WaitStopper stopper_;
+    std::atomic<bool> over_{false};
     std::thread thread_;
 };
 
