@@ -42,6 +42,7 @@
 #include "tests/StandInScript.h"
 #include "tests/TempDir.h"
 #include "tests/TestInstallers.h"
+#include "ui/ProgramLanguage.h"
 #include "ui/frmRunInstaller.h"
 #include "ui/frmTolmi.h"
 
@@ -209,7 +210,11 @@ class TestRunInstaller : public QObject {
     std::optional<ScopedEnv> configHome_;
 
   private slots:
-    void initTestCase() { configHome_.emplace("XDG_CONFIG_HOME", config_.Dir("config")); }
+    void initTestCase() {
+        configHome_.emplace("XDG_CONFIG_HOME", config_.Dir("config"));
+        ProgramLanguage::FindTranslations(TOLMI_UI_DIR);
+    }
+    void cleanup() { ProgramLanguage::Apply(Language::Japanese); }
 
     // The run starts, the program starts and the window shows the wait while it stays
     // free; once the program ends the run stops by itself, its status in the status line.
@@ -378,6 +383,37 @@ class TestRunInstaller : public QObject {
         QVERIFY(!rig.Item()->isEnabled());
         QTest::mouseClick(rig.OnOff(), Qt::LeftButton);
         QVERIFY(rig.Item()->isEnabled());
+    }
+
+    // The item, the button and the wait speak the window's language.
+    void theControlsSpeakEnglish() {
+        Rig rig;
+        rig.dir.File("c/WINDOWS/WIN.INI", "[windows]\r\n");
+        StandInWine wine(rig.dir, "");
+        const std::string setup = rig.dir.File("setup/setup.exe", "MZ");
+        rig.Load(kPattern);
+        rig.Get<QAction>("mnuEnglish")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCOMPARE(rig.Item()->text(), J("Ru&n an installer and watch..."));
+        QCOMPARE(rig.StopWaiting()->text(), J("Stop wai&ting"));
+        ModalAnswer answer([&](QWidget* modal) {
+            auto* dialog = qobject_cast<frmRunInstaller*>(modal);
+            if (dialog == nullptr) return false;
+            const bool english = dialog->windowTitle() == J("Run an installer and watch") &&
+                                 dialog->findChild<QPushButton*>("cmdBrowse")->text() == J("&Browse...");
+            dialog->findChild<QLineEdit*>("txtInstallerFile")->setText(QString::fromStdString(setup));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(english ? "cmdOK" : "cmdCancel"),
+                              Qt::LeftButton);
+            return true;
+        });
+        rig.Item()->trigger();
+        QVERIFY(answer.Done());
+        QCOMPARE(rig.Status(), J("Waiting for the installer to end..."));
+        wine.Release();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Status(), J("Installer's exit status: 3"), kEventMs);
+        rig.Get<QAction>("mnuJapanese")->trigger();
+        QCOMPARE(rig.Status(), J("インストーラの終了コード: 3"));
+        QCOMPARE(rig.StopWaiting()->text(), J("待つのをやめる(&X)"));
     }
 
     // The real installers under the real Wine, on a fresh prefix whose drives the window
