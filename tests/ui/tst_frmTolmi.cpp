@@ -397,6 +397,7 @@ class TestFrmTolmi : public QObject {
                                      "mnuUndoAll",
                                      "-",
                                      "mnuExcluded",
+                                     "mnuRunInstaller",
                                      "-",
                                      "mnuSuspend",
                                      "mnuContents",
@@ -688,7 +689,7 @@ class TestFrmTolmi : public QObject {
                 expected << menu->actions().at(i)->text().remove('&');
             }
         }
-        QCOMPARE(names.size(), 18);  // three menus, fifteen items
+        QCOMPARE(names.size(), 19);  // three menus, sixteen items
         QCOMPARE(names, expected);
         QVERIFY(names.contains(J("監視中はアイコン(I)")) && names.contains(J("目次(C)")));
     }

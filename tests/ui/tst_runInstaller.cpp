@@ -302,7 +302,8 @@ class TestRunInstaller : public QObject {
 
         wine.Release();
         QTRY_VERIFY_WITH_TIMEOUT(wine.Ended(), kEventMs);
-        QTest::qWait(200);
+        // The wait's end has come back to the window, and stopped nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.model.installer.waiting, kEventMs);
         QCOMPARE(rig.OnOff()->text(), J("開始(&S)"));
         QCOMPARE(rig.Rows(), report);
         QCOMPARE(rig.Status(), QString());
