@@ -309,6 +309,56 @@ class TestRunInstaller : public QObject {
         QCOMPARE(rig.Status(), QString());
     }
 
+    // A box open when the wait ends keeps the stop back until it closes; closing the window
+    // during a wait stops the run as the closing does and leaves the program running.
+    void aBoxDefersTheStopAndTheCloseEndsTheWait() {
+        {
+            Rig rig;
+            rig.dir.File("c/WINDOWS/WIN.INI", "[windows]\r\n");
+            StandInWine wine(rig.dir, "");
+            const std::string setup = rig.dir.File("setup/setup.exe", "MZ");
+            rig.Load(kPattern);
+            rig.Run(QString::fromStdString(setup));
+            QTRY_VERIFY_WITH_TIMEOUT(!wine.Argv().isEmpty(), kEventMs);
+            bool stillRunning = false;
+            ModalAnswer report([&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                if (box == nullptr) return false;
+                if (!wine.Ended()) {
+                    wine.Release();
+                    return false;
+                }
+                // The program has ended; give its wake time to come, then look.
+                QTest::qWait(300);
+                stillRunning = rig.OnOff()->text() == J("中止(&P)");
+                box->accept();
+                return true;
+            });
+            // The picture tells the start time in a box.
+            QTest::mouseClick(rig.Get<QWidget>("imgOnOff"), Qt::LeftButton);
+            QVERIFY(report.Done());
+            QVERIFY(stillRunning);
+            QTRY_COMPARE_WITH_TIMEOUT(rig.OnOff()->text(), J("開始(&S)"), kEventMs);
+            QCOMPARE(rig.Status(), J("インストーラの終了コード: 3"));
+        }
+        {
+            Rig rig;
+            rig.dir.File("c/WINDOWS/WIN.INI", "[windows]\r\n");
+            StandInWine wine(rig.dir, "");
+            const std::string setup = rig.dir.File("setup/setup.exe", "MZ");
+            rig.Load(kPattern);
+            rig.Run(QString::fromStdString(setup));
+            QTRY_VERIFY_WITH_TIMEOUT(!wine.Argv().isEmpty(), kEventMs);
+            rig.window->close();
+            QVERIFY(rig.model.session.closed);
+            QVERIFY(rig.model.session.idle);
+            rig.window.reset();
+            QVERIFY(!wine.Ended());
+            wine.Release();
+            QTRY_VERIFY_WITH_TIMEOUT(wine.Ended(), kEventMs);
+        }
+    }
+
     // The file dialog fills the field; a cancelled dialog runs nothing; a file that cannot
     // run is said in a box and opens no run.
     void theDialogChoosesAndRefuses() {
