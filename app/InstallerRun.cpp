@@ -12,7 +12,7 @@ namespace tolmi {
 namespace {
 
 // The window's own press: the run starts and stops as the start/stop button makes it.
-RunAndWatch::Press PressOf(MainWindowModel& model, Services& services) {
+RunAndWatch::Press PressOf(MainWindowModel& model, StoreServices& services) {
     return [&model, &services] { ToggleMonitoring(model, services); };
 }
 
@@ -31,8 +31,8 @@ InstallerRun::~InstallerRun() {
     wait_.reset();
 }
 
-void InstallerRun::Start(MainWindowModel& model, Services& services, const std::string& hostFile,
-                         const std::string& arguments) {
+void InstallerRun::Start(MainWindowModel& model, StoreServices& services,
+                         const std::string& hostFile, const std::string& arguments) {
     if (!RunInstallerEnabled(model)) return;
     // A wait whose run the button has stopped since is over: its program runs on alone.
     wait_.reset();
@@ -69,7 +69,7 @@ void InstallerRun::GiveUpWaiting(MainWindowModel& model) {
     model.installer.shownRows = model.installer.runRows;
 }
 
-InstallerRun::Finished InstallerRun::Finish(MainWindowModel& model, Services& services) {
+InstallerRun::Finished InstallerRun::Finish(MainWindowModel& model, StoreServices& services) {
     if (!wait_ || !wait_->Over()) return Finished::Nothing;
     if (model.session.busy) return Finished::Later;
     wait_->Join();

@@ -7,7 +7,7 @@
 #include "app/MainWindowModel.h"
 #include "app/RunAndWatch.h"
 #include "app/RunAndWatchWait.h"
-#include "monitor/Services.h"
+#include "store/StoreServices.h"
 
 namespace tolmi {
 
@@ -28,7 +28,7 @@ class InstallerRun {
     // (CP932, as typed), on the drive table's Wine prefix or else the environment's. A file
     // that cannot be run, or a program that cannot start, is said in a box; the run of a
     // program that never ran is stopped at once.
-    void Start(MainWindowModel& model, Services& services, const std::string& hostFile,
+    void Start(MainWindowModel& model, StoreServices& services, const std::string& hostFile,
                const std::string& arguments);
 
     // 待つのをやめる: the run stays open, the program runs on.
@@ -41,7 +41,7 @@ class InstallerRun {
     };
     // Once woken: stops the run as the button does, unless the wait was given up or the run
     // is no longer the one the installer was started in.
-    Finished Finish(MainWindowModel& model, Services& services);
+    Finished Finish(MainWindowModel& model, StoreServices& services);
 
     bool Waiting() const { return wait_ != nullptr; }
 

@@ -34,7 +34,7 @@ RunAndWatchOutcome& RunAndWatch::Start(Session& session, const Press& press,
 
 RunAndWatchOutcome& RunAndWatch::Start(Session& session, const Options& options,
                                        const Paths& paths, const std::string& patternText,
-                                       Services& services, const ProgramCommand& command) {
+                                       StoreServices& services, const ProgramCommand& command) {
     pattern_ = patternText;
     return Start(
         session, [&] { ToggleMonitoring(session, options, paths, pattern_, services); }, command);
@@ -82,13 +82,13 @@ RunAndWatchOutcome& RunAndWatch::Stop(Session& session, const Press& press) {
 }
 
 RunAndWatchOutcome& RunAndWatch::Stop(Session& session, const Options& options,
-                                      const Paths& paths, Services& services) {
+                                      const Paths& paths, StoreServices& services) {
     return Stop(session, [&] { ToggleMonitoring(session, options, paths, pattern_, services); });
 }
 
 RunAndWatchOutcome& RunAndWatch::Whole(Session& session, const Options& options,
                                        const Paths& paths, const std::string& patternText,
-                                       Services& services, const ProgramCommand& command,
+                                       StoreServices& services, const ProgramCommand& command,
                                        const Settling& settling) {
     Start(session, options, paths, patternText, services, command);
     if (outcome_.stage != RunAndWatchOutcome::Stage::Waiting) return outcome_;

@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "monitor/Services.h"
 #include "monitor/Session.h"
 #include "platform/ProgramRunner.h"
 #include "platform/WaitStopper.h"
 #include "platform/WineServer.h"
 #include "platform/WinePrefix.h"
+#include "store/StoreServices.h"
 
 namespace tolmi {
 
@@ -58,7 +58,7 @@ class RunAndWatch {
     // Starts the run and then the program. A start that matched nothing starts no program.
     RunAndWatchOutcome& Start(Session& session, const Press& press, const ProgramCommand& command);
     RunAndWatchOutcome& Start(Session& session, const Options& options, const Paths& paths,
-                              const std::string& patternText, Services& services,
+                              const std::string& patternText, StoreServices& services,
                               const ProgramCommand& command);
     // Waits for the program to end; `stopper` may end the wait (the program runs on).
     RunAndWatchOutcome& WaitForProgram(const WaitStopper* stopper = nullptr);
@@ -68,11 +68,11 @@ class RunAndWatch {
     // Stops the run as the button does.
     RunAndWatchOutcome& Stop(Session& session, const Press& press);
     RunAndWatchOutcome& Stop(Session& session, const Options& options, const Paths& paths,
-                             Services& services);
+                             StoreServices& services);
 
     // All four in a row, with no way to give up the wait.
     RunAndWatchOutcome& Whole(Session& session, const Options& options, const Paths& paths,
-                              const std::string& patternText, Services& services,
+                              const std::string& patternText, StoreServices& services,
                               const ProgramCommand& command, const Settling& settling);
 
     const RunAndWatchOutcome& Outcome() const { return outcome_; }

@@ -26,7 +26,7 @@ namespace {
 
 // The store of this copy, when it is the first one and the store is its own: later copies
 // never read or write it.
-RunStore* FirstCopyStore(const Session& session, const Paths& paths, Services& services) {
+RunStore* FirstCopyStore(const Session& session, const Paths& paths, StoreServices& services) {
     return paths.FirstCopy() && !session.store.withheld ? services.store : nullptr;
 }
 
@@ -184,7 +184,7 @@ void RemoveStore(RunStore& store, Services& services) {
 }  // namespace
 
 void KeepRunInStore(Session& session, const Options& options, const Paths& paths,
-                    Services& services, PressProgress& progress) {
+                    StoreServices& services, PressProgress& progress) {
     session.store.holdsRun = false;
     session.store.runSaved = false;
     RunStore* store = FirstCopyStore(session, paths, services);
@@ -205,7 +205,7 @@ void KeepRunInStore(Session& session, const Options& options, const Paths& paths
 }
 
 ContentCheck StoredContentCheck(const Session& session, const Options& options, const Paths& paths,
-                                Services& services) {
+                                StoreServices& services) {
     const RunStore* store = FirstCopyStore(session, paths, services);
     if (store == nullptr || !session.store.holdsRun || !options.compareContent) return {};
     const RunManifest& run = store->Manifest();
@@ -218,7 +218,7 @@ ContentCheck StoredContentCheck(const Session& session, const Options& options, 
     };
 }
 
-void MarkRunStopped(Session& session, const Paths& paths, Services& services,
+void MarkRunStopped(Session& session, const Paths& paths, StoreServices& services,
                     PressProgress& progress) {
     RunStore* store = FirstCopyStore(session, paths, services);
     if (store != nullptr && session.store.holdsRun && session.store.runSaved) {
@@ -237,7 +237,7 @@ void MarkRunStopped(Session& session, const Paths& paths, Services& services,
     }
 }
 
-bool OfferToResume(Session& session, const Paths& paths, Services& services,
+bool OfferToResume(Session& session, const Paths& paths, StoreServices& services,
                    const std::function<void()>& resumed) {
     RunStore* store = FirstCopyStore(session, paths, services);
     if (store == nullptr) return false;
@@ -325,7 +325,7 @@ bool OfferToResume(Session& session, const Paths& paths, Services& services,
     return true;
 }
 
-OpenRunTake TakeOpenRun(Session& session, const Paths& paths, Services& services,
+OpenRunTake TakeOpenRun(Session& session, const Paths& paths, StoreServices& services,
                         StoreLoad* loaded) {
     RunStore* store = FirstCopyStore(session, paths, services);
     if (store == nullptr) return OpenRunTake::None;
@@ -360,7 +360,7 @@ OpenRunTake TakeOpenRun(Session& session, const Paths& paths, Services& services
     return OpenRunTake::Taken;
 }
 
-OpenRunTake TakeStoppedRun(Session& session, const Paths& paths, Services& services,
+OpenRunTake TakeStoppedRun(Session& session, const Paths& paths, StoreServices& services,
                            StoreLoad* loaded) {
     RunStore* store = FirstCopyStore(session, paths, services);
     if (store == nullptr) return OpenRunTake::None;
@@ -393,7 +393,7 @@ OpenRunTake TakeStoppedRun(Session& session, const Paths& paths, Services& servi
     return OpenRunTake::Taken;
 }
 
-bool OfferCommandLineRun(Session& session, const Paths& paths, Services& services,
+bool OfferCommandLineRun(Session& session, const Paths& paths, StoreServices& services,
                          const std::function<void()>& resumed) {
     if (!session.idle || !session.store.leftToCommandLine) return false;
     session.store.withheld = false;
@@ -405,7 +405,7 @@ bool OfferCommandLineRun(Session& session, const Paths& paths, Services& service
     return false;
 }
 
-void FinishStoreWork(Session& session, const Paths& paths, Services& services) {
+void FinishStoreWork(Session& session, const Paths& paths, StoreServices& services) {
     RunStore* store = FirstCopyStore(session, paths, services);
     if (store == nullptr || !store->Busy()) return;
     PressProgress progress(session, services);

@@ -21,8 +21,8 @@ constexpr int kFinishRetryMs = 100;
 
 }  // namespace
 
-InstallerControls::InstallerControls(QWidget& window, MainWindowModel& model, Services& services,
-                                     Runner run)
+InstallerControls::InstallerControls(QWidget& window, MainWindowModel& model,
+                                     StoreServices& services, Runner run)
     : QObject(&window),
       window_(window),
       model_(model),

@@ -6,7 +6,7 @@
 #include "app/InstallerRun.h"
 #include "app/MainWindowModel.h"
 #include "app/WindowView.h"
-#include "monitor/Services.h"
+#include "store/StoreServices.h"
 #include "platform/HostProgramRunner.h"
 #include "platform/HostWineServer.h"
 
@@ -28,7 +28,8 @@ class InstallerControls final : public QObject {
     // Runs a command as the window runs its own (never while it refreshes), then refreshes.
     using Runner = std::function<void(const std::function<void()>&)>;
 
-    InstallerControls(QWidget& window, MainWindowModel& model, Services& services, Runner run);
+    InstallerControls(QWidget& window, MainWindowModel& model, StoreServices& services,
+                      Runner run);
     ~InstallerControls() override;
 
     // The menu item goes at the end of `menu`, the button at the right of `statusBar`.
@@ -44,7 +45,7 @@ class InstallerControls final : public QObject {
 
     QWidget& window_;
     MainWindowModel& model_;
-    Services& services_;
+    StoreServices& services_;
     Runner run_;
     HostProgramRunner runner_;
     HostWineServer wineServer_{runner_};

@@ -26,7 +26,7 @@
 
 #include "app/MainWindowModel.h"
 #include "app/WindowView.h"
-#include "monitor/Services.h"
+#include "store/StoreServices.h"
 #include "platform/DriveTable.h"
 #include "platform/FileSystem.h"
 #include "platform/HostProgramRunner.h"
@@ -101,7 +101,7 @@ struct Rig {
     }};
     scripted::Launcher launcher;
     scripted::Clock clock;
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
     std::unique_ptr<frmTolmi> window;
 
     explicit Rig(std::optional<DriveTable> drives = std::nullopt)
