@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/InstallerRunState.h"
 #include "monitor/Session.h"
 
 namespace tolmi {
@@ -58,6 +59,7 @@ struct MainWindowModel {
     Input input;
     WindowFrame frame;
     LanguageChoice language;
+    InstallerRunState installer;
 };
 
 }  // namespace tolmi

@@ -11,26 +11,33 @@ namespace tolmi {
 RunAndWatch::RunAndWatch(ProgramRunner& runner, WineServer& wineServer)
     : runner_(runner), wineServer_(wineServer) {}
 
-RunAndWatchOutcome& RunAndWatch::Start(Session& session, const Options& options, const Paths& paths,
-                                       const std::string& patternText, StoreServices& services,
+RunAndWatchOutcome& RunAndWatch::Start(Session& session, const Press& press,
                                        const ProgramCommand& command) {
     outcome_ = RunAndWatchOutcome{};
-    pattern_ = patternText;
+    program_.reset();
     if (!session.idle) return outcome_;
-    ToggleMonitoring(session, options, paths, patternText, services);
+    press();
     if (session.idle) return outcome_;  // nothing matched: no run, no program
     ProgramStart started = runner_.Start(command);
     if (!started.program) {
         // A run around a program that never ran has nothing to watch: it ends at once, so
         // that no run is left open behind a failure.
         outcome_.programError = started.error;
-        ToggleMonitoring(session, options, paths, pattern_, services);
+        press();
         outcome_.stage = RunAndWatchOutcome::Stage::ProgramFailed;
         return outcome_;
     }
     program_ = std::move(started.program);
     outcome_.stage = RunAndWatchOutcome::Stage::Waiting;
     return outcome_;
+}
+
+RunAndWatchOutcome& RunAndWatch::Start(Session& session, const Options& options,
+                                       const Paths& paths, const std::string& patternText,
+                                       StoreServices& services, const ProgramCommand& command) {
+    pattern_ = patternText;
+    return Start(
+        session, [&] { ToggleMonitoring(session, options, paths, pattern_, services); }, command);
 }
 
 RunAndWatchOutcome& RunAndWatch::WaitForProgram(const WaitStopper* stopper) {
@@ -56,25 +63,33 @@ RunAndWatchOutcome& RunAndWatch::Settle(const Settling& settling, const WaitStop
             std::this_thread::sleep_for(settling.time);
         }
     }
-    outcome_.stage = RunAndWatchOutcome::Stage::Settled;
+    // A settling given up leaves the disk unsettled: the stop is the user's, as after a
+    // given-up wait for the program.
+    outcome_.stage = stopper != nullptr && stopper->stopped() ? RunAndWatchOutcome::Stage::WaitGivenUp
+                                                              : RunAndWatchOutcome::Stage::Settled;
     return outcome_;
 }
 
-RunAndWatchOutcome& RunAndWatch::Stop(Session& session, const Options& options, const Paths& paths,
-                                      StoreServices& services) {
+RunAndWatchOutcome& RunAndWatch::Stop(Session& session, const Press& press) {
     using Stage = RunAndWatchOutcome::Stage;
     if (outcome_.stage == Stage::NotStarted || outcome_.stage == Stage::ProgramFailed ||
         session.idle) {
         return outcome_;
     }
-    ToggleMonitoring(session, options, paths, pattern_, services);
+    press();
     outcome_.stage = session.idle ? Stage::Stopped : Stage::StopRefused;
     return outcome_;
 }
 
-RunAndWatchOutcome& RunAndWatch::Whole(Session& session, const Options& options, const Paths& paths,
-                                       const std::string& patternText, StoreServices& services,
-                                       const ProgramCommand& command, const Settling& settling) {
+RunAndWatchOutcome& RunAndWatch::Stop(Session& session, const Options& options,
+                                      const Paths& paths, StoreServices& services) {
+    return Stop(session, [&] { ToggleMonitoring(session, options, paths, pattern_, services); });
+}
+
+RunAndWatchOutcome& RunAndWatch::Whole(Session& session, const Options& options,
+                                       const Paths& paths, const std::string& patternText,
+                                       StoreServices& services, const ProgramCommand& command,
+                                       const Settling& settling) {
     Start(session, options, paths, patternText, services, command);
     if (outcome_.stage != RunAndWatchOutcome::Stage::Waiting) return outcome_;
     WaitForProgram();

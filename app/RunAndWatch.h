@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,22 +43,30 @@ struct RunAndWatchOutcome {
 
 // The run around one program: start a run on the pattern, start the program (an argument
 // vector, never a shell), wait for it to end, let the disk settle, stop the run. Each part
-// is a call of its own, so that a window can wait on a thread and offer to stop waiting, and
-// a command line can do all four in a row. The start and the stop are the button's own
-// steps (ToggleMonitoring), so the run is kept, logged and reported as any other.
+// is a call of its own, so that a window can wait on a thread and offer to stop waiting
+// (RunAndWatchWait), and a command line can do all four in a row. The start and the stop
+// are the button's own steps (ToggleMonitoring), so the run is kept, logged and reported as
+// any other.
 class RunAndWatch {
   public:
+    // The front end's own press of the start/stop button on `session`: a window's also
+    // minimises itself and keeps the pattern in its list.
+    using Press = std::function<void()>;
+
     RunAndWatch(ProgramRunner& runner, WineServer& wineServer);
 
     // Starts the run and then the program. A start that matched nothing starts no program.
+    RunAndWatchOutcome& Start(Session& session, const Press& press, const ProgramCommand& command);
     RunAndWatchOutcome& Start(Session& session, const Options& options, const Paths& paths,
                               const std::string& patternText, StoreServices& services,
                               const ProgramCommand& command);
     // Waits for the program to end; `stopper` may end the wait (the program runs on).
     RunAndWatchOutcome& WaitForProgram(const WaitStopper* stopper = nullptr);
-    // Lets the disk settle after the program.
+    // Lets the disk settle after the program; a stopped `stopper` gives the wait up, as it
+    // does the wait for the program.
     RunAndWatchOutcome& Settle(const Settling& settling, const WaitStopper* stopper = nullptr);
     // Stops the run as the button does.
+    RunAndWatchOutcome& Stop(Session& session, const Press& press);
     RunAndWatchOutcome& Stop(Session& session, const Options& options, const Paths& paths,
                              StoreServices& services);
 
@@ -72,7 +81,7 @@ class RunAndWatch {
     ProgramRunner& runner_;
     WineServer& wineServer_;
     std::unique_ptr<RunningProgram> program_;
-    std::string pattern_;
+    std::string pattern_;  // of the session-level start, for its stop
     RunAndWatchOutcome outcome_;
 };
 

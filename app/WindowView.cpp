@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "app/InstallerView.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 
@@ -119,6 +120,7 @@ std::vector<std::string> StatusNotices(const MainWindowModel& model) {
     if (std::string registry = RegistryNotice(model.session); !registry.empty()) {
         notices.push_back(std::move(registry));
     }
+    for (std::string& installer : InstallerNotices(model)) notices.push_back(std::move(installer));
     return notices;
 }
 
@@ -218,6 +220,8 @@ WindowView ViewOf(const MainWindowModel& model) {
     view.mnuExcluded.enabled = session.tree && !session.excluded.empty() && !session.busy;
     view.mnuRegistry.enabled = session.idle && !session.busy && session.registry.compared &&
                                session.registry.changedKeys != 0;
+    view.mnuRunInstaller.enabled = RunInstallerEnabled(model);
+    view.cmdStopWaitingVisible = InstallerWaitShown(model);
     view.language = model.language.shown;
     view.mnuJapanese.checked = view.language == Language::Japanese;
     view.mnuEnglish.checked = view.language == Language::English;

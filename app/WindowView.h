@@ -59,6 +59,8 @@ struct WindowView {
     MenuItemView mnuClip, mnuUndoAll, mnuSuspend;
     MenuItemView mnuExcluded;  // what the excludes of the last tree walk took out
     MenuItemView mnuRegistry;  // the registry changes of the last run
+    MenuItemView mnuRunInstaller;
+    bool cmdStopWaitingVisible = false;  // 待つのをやめる, in the status line
     // The language the windows speak, and its two choices in the menu.
     Language language = Language::Japanese;
     MenuItemView mnuJapanese, mnuEnglish;

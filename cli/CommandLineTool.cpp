@@ -399,11 +399,7 @@ int Command::RunProgram() {
     const std::string base = command.program.substr(command.program.rfind('/') + 1);
     const std::string settle = r_.settle ? *r_.settle : (base == "wine" ? "wine" : "0");
     if (settle == "wine") {
-        const char* prefix = std::getenv("WINEPREFIX");
-        const char* home = std::getenv("HOME");
-        settling.prefix = WinePrefix(prefix != nullptr && *prefix != '\0'
-                                         ? std::string(prefix)
-                                         : std::string(home != nullptr ? home : "") + "/.wine");
+        settling.prefix = WinePrefix::FromEnvironment();
     } else {
         settling.time = std::chrono::seconds(std::stol(settle));
     }

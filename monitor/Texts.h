@@ -135,6 +135,28 @@ struct Texts {
           "監視中止時にはこのファイルを比較しません:");
     Text settingsFailed = J("設定を保存できませんでした:");
 
+    // Running an installer inside a run.
+    Text mnuRunInstaller = J("インストーラを実行して監視(&N)...");
+    Text installerTitle = J("インストーラを実行して監視");
+    Text installerFile = J("実行するファイル(&F):");
+    Text installerBrowse = J("参照(&B)...");
+    Text installerArguments = J("引数(&A):");
+    Text installerNote =
+        J(".exe と .msi は Wine で実行します (.msi は msiexec /i で)。"
+          "ほかのファイルはそのまま実行します。");
+    Text installerFilter = J("インストーラ (*.exe *.msi)");
+    Text installerFilterAll = J("すべてのファイル (*)");
+    Text installerCannotRun = J("インストーラを実行できません:");
+    Text installerWaiting = J("インストーラの終了を待っています...");
+    Text cmdStopWaiting = J("待つのをやめる(&X)");
+    Text installerExited = J("インストーラの終了コード: ");         // followed by the status
+    Text installerSignalled = J("インストーラを終了させたシグナル: ");  // followed by its number
+    Text installerEndUnknown = J("インストーラは終了しました (終了コードは分かりません)");
+    Text installerGaveUp = J("インストーラの終了を待つのをやめました");
+    Text installerNotSettled =
+        J("wineserver の終了を確かめられないまま中止しました。"
+          "レジストリの変更が含まれていないことがあります");
+
     // The run store: menus and questions.
     Text mnuKeepCopies = J("変更内容を保存(&K)");
     Text mnuCompareContent = J("内容も比較(&T)");

@@ -57,7 +57,7 @@ ChosenProgramCommand CommandForChosenFile(const std::string& hostFile, std::stri
     }
     for (const std::string& word : SplitCommandLine(arguments))
         command.arguments.push_back(text::ToUtf8(word));
-    return ChosenProgramCommand{std::move(command), {}};
+    return ChosenProgramCommand{std::move(command), {}, exe || msi};
 }
 
 }  // namespace tolmi

@@ -12,6 +12,7 @@ namespace tolmi {
 struct ChosenProgramCommand {
     std::optional<ProgramCommand> command;  // nullopt when the file cannot be run
     std::string error;                      // CP932, why not
+    bool throughWine = false;               // the command starts Wine with the file
 };
 
 // The command that runs a file the user chose to install with: an .exe through Wine, an

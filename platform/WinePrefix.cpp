@@ -1,5 +1,7 @@
 #include "platform/WinePrefix.h"
 
+#include <cstdlib>
+
 #include "platform/HostPath.h"
 
 namespace tolmi {
@@ -17,6 +19,12 @@ std::string Absolute(const std::string& dir) {
 }  // namespace
 
 WinePrefix::WinePrefix(const std::string& dir) : dir_(Absolute(dir)) {}
+
+WinePrefix WinePrefix::FromEnvironment() {
+    const char* prefix = std::getenv("WINEPREFIX");
+    return WinePrefix(prefix != nullptr && *prefix != '\0' ? std::string(prefix)
+                                                          : hostpath::HomeDirectory() + "/.wine");
+}
 
 std::array<std::string, 3> WinePrefix::RegistryFiles() const {
     return {hostpath::Child(dir_, "system.reg"), hostpath::Child(dir_, "user.reg"),

@@ -11,6 +11,8 @@ namespace tolmi {
 class WinePrefix {
   public:
     explicit WinePrefix(const std::string& dir);
+    // The prefix a Wine program started from here works on: $WINEPREFIX, else ~/.wine.
+    static WinePrefix FromEnvironment();
 
     const std::string& dir() const { return dir_; }
 

@@ -489,6 +489,70 @@ Usage: tolmi [/f PATTERN]
         <translation>The settings could not be saved:</translation>
     </message>
     <message>
+        <source>インストーラを実行して監視(&amp;N)...</source>
+        <translation>Ru&amp;n an installer and watch...</translation>
+    </message>
+    <message>
+        <source>インストーラを実行して監視</source>
+        <translation>Run an installer and watch</translation>
+    </message>
+    <message>
+        <source>実行するファイル(&amp;F):</source>
+        <translation>&amp;File to run:</translation>
+    </message>
+    <message>
+        <source>参照(&amp;B)...</source>
+        <translation>&amp;Browse...</translation>
+    </message>
+    <message>
+        <source>引数(&amp;A):</source>
+        <translation>&amp;Arguments:</translation>
+    </message>
+    <message>
+        <source>.exe と .msi は Wine で実行します (.msi は msiexec /i で)。ほかのファイルはそのまま実行します。</source>
+        <translation>.exe and .msi files run through Wine (an .msi as msiexec /i); any other file runs as it is.</translation>
+    </message>
+    <message>
+        <source>インストーラ (*.exe *.msi)</source>
+        <translation>Installers (*.exe *.msi)</translation>
+    </message>
+    <message>
+        <source>すべてのファイル (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>インストーラを実行できません:</source>
+        <translation>Cannot run the installer:</translation>
+    </message>
+    <message>
+        <source>インストーラの終了を待っています...</source>
+        <translation>Waiting for the installer to end...</translation>
+    </message>
+    <message>
+        <source>待つのをやめる(&amp;X)</source>
+        <translation>Stop wai&amp;ting</translation>
+    </message>
+    <message>
+        <source>インストーラの終了コード: </source>
+        <translation>Installer&apos;s exit status: </translation>
+    </message>
+    <message>
+        <source>インストーラを終了させたシグナル: </source>
+        <translation>Installer ended by signal: </translation>
+    </message>
+    <message>
+        <source>インストーラは終了しました (終了コードは分かりません)</source>
+        <translation>The installer ended (its exit status is unknown)</translation>
+    </message>
+    <message>
+        <source>インストーラの終了を待つのをやめました</source>
+        <translation>Stopped waiting for the installer</translation>
+    </message>
+    <message>
+        <source>wineserver の終了を確かめられないまま中止しました。レジストリの変更が含まれていないことがあります</source>
+        <translation>Stopped without knowing that wineserver had ended: the registry&apos;s changes may be missing</translation>
+    </message>
+    <message>
         <source>変更内容を保存(&amp;K)</source>
         <translation>&amp;Keep the content at the start</translation>
     </message>

@@ -31,6 +31,7 @@
 #include "store/RegistryRun.h"
 #include "store/RunStore.h"
 #include "store/RunUndo.h"
+#include "ui/InstallerControls.h"
 #include "ui/PictureBox.h"
 #include "ui/ProgramLanguage.h"
 #include "ui/Pictures.h"
@@ -212,6 +213,7 @@ void frmTolmi::Refresh() {
     mnuSuspend_->setEnabled(view.mnuSuspend.enabled);
     mnuExcluded_->setEnabled(view.mnuExcluded.enabled);
     mnuRegistry_->setEnabled(view.mnuRegistry.enabled);
+    installer_->Refresh(view);
     mnuJapanese_->setChecked(view.mnuJapanese.checked);
     mnuEnglish_->setChecked(view.mnuEnglish.checked);
     diffs_.Sync(model_.session.rows);

@@ -24,6 +24,7 @@ namespace tolmi {
 
 struct ContentChange;
 class frmDiff;
+class InstallerControls;
 class PictureBox;
 class StatusListModel;
 class StatusRowDelegate;
@@ -130,6 +131,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     QAction* mnuSuspend_ = nullptr;
     QAction* mnuExcluded_ = nullptr;
     QAction* mnuRegistry_ = nullptr;
+    InstallerControls* installer_ = nullptr;
     QMenu* mnuOption_ = nullptr;
     QMenu* mnuHelp_ = nullptr;
     QMenu* mnuLanguage_ = nullptr;

@@ -22,6 +22,7 @@
 #include "store/RegistryRun.h"
 #include "store/RunUndo.h"
 #include "ui/ExcludedFilesDialog.h"
+#include "ui/InstallerControls.h"
 #include "ui/PictureBox.h"
 #include "ui/RegistryUndoBox.h"
 #include "ui/frmRegistry.h"
@@ -339,6 +340,9 @@ void frmTolmi::BuildMenus() {
             dialog.exec();
         });
     });
+    installer_ = new InstallerControls(*this, model_, services_,
+                                       [this](const std::function<void()>& command) { Run(command); });
+    installer_->Build(option, statusBar());
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB5"));
     mnuSuspend_ = option->addAction(QString());
     mnuSuspend_->setObjectName(QStringLiteral("mnuSuspend"));
@@ -390,6 +394,7 @@ void frmTolmi::Retranslate() {
     mnuUndoAll_->setText(FromCp932(t.mnuUndoAll));
     mnuExcluded_->setText(FromCp932(t.mnuExcluded));
     mnuRegistry_->setText(FromCp932(t.mnuRegistry));
+    installer_->Retranslate();
     mnuSuspend_->setText(FromCp932(t.mnuSuspend));
     mnuHelp_->setTitle(FromCp932(t.mnuHelp));
     mnuContents_->setText(FromCp932(t.mnuContents));

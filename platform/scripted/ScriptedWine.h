@@ -1,5 +1,7 @@
 #pragma once
 
+#include <poll.h>
+
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -21,6 +23,9 @@ class ProgramRunner final : public tolmi::ProgramRunner {
     // The answers to the waits of the started programs, in order; the last one repeats.
     // A stopped stopper is answered with Stopped whatever the script says.
     std::deque<ProgramWait> waits{ProgramWait{}};
+    // Set: a wait holds until this is stopped (the program ends, and the
+    // script answers) or its own stopper is (Stopped), as a program that runs a while.
+    const WaitStopper* endsWhen = nullptr;
     int kills = 0;
 
     ProgramStart Start(const ProgramCommand& command) override {
@@ -35,6 +40,13 @@ class ProgramRunner final : public tolmi::ProgramRunner {
         Program(ProgramRunner& runner, int id) : runner_(runner), id_(id) {}
         ProgramWait Wait(std::optional<std::chrono::milliseconds>,
                          const WaitStopper* stopper) override {
+            // Both stoppers' descriptors are watched; a missing one (-1) is passed over.
+            if (runner_.endsWhen != nullptr) {
+                pollfd fds[2] = {{runner_.endsWhen->fd(), POLLIN, 0},
+                                 {stopper ? stopper->fd() : -1, POLLIN, 0}};
+                while (!runner_.endsWhen->stopped() && !(stopper && stopper->stopped()))
+                    ::poll(fds, 2, 1000);
+            }
             if (stopper && stopper->stopped())
                 return ProgramWait{ProgramWait::Outcome::Stopped, {}};
             ProgramWait w = runner_.waits.empty() ? ProgramWait{} : runner_.waits.front();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,33 @@ TEST(RunAndWatchTest, SettlingWaitsForTheWineserverAndAGivenUpWaitStopsNothing) 
     EXPECT_EQ(given.Settle(settling).stage, RunAndWatchOutcome::Stage::WaitGivenUp);
     EXPECT_FALSE(g.session.idle);
     EXPECT_EQ(waiting.kills, 0);
+}
+
+// A settling given up, on the prefix's wineserver or on a fixed time, is a given-up wait:
+// the disk is not known to have settled, so the step does not count it as settled.
+TEST(RunAndWatchTest, AGivenUpSettlingIsAGivenUpWait) {
+    Front f;
+    Settling onPrefix;
+    onPrefix.prefix = WinePrefix(f.tmp.Dir("prefix"));
+    Settling onTime;
+    onTime.time = std::chrono::milliseconds(60000);
+    for (const Settling* settling : {&onPrefix, &onTime}) {
+        SCOPED_TRACE(settling->prefix ? "prefix" : "time");
+        Front g;
+        scripted::ProgramRunner runner;
+        scripted::WineServer wine;
+        RunAndWatch step(runner, wine);
+        step.Start(g.session, g.options, g.paths, "c:\\windows\\*.ini", g.services, g.Shell("true"));
+        ASSERT_EQ(step.WaitForProgram().stage, RunAndWatchOutcome::Stage::Waiting);
+        WaitStopper stopper;
+        stopper.Stop();
+        EXPECT_EQ(step.Settle(*settling, &stopper).stage, RunAndWatchOutcome::Stage::WaitGivenUp);
+        if (settling->prefix) {
+            ASSERT_TRUE(step.Outcome().settled.has_value());
+            EXPECT_EQ(*step.Outcome().settled, WineServerWait::Stopped);
+        }
+        EXPECT_FALSE(g.session.idle);
+    }
 }
 
 }  // namespace

@@ -402,6 +402,7 @@ class TestFrmTolmi : public QObject {
                                      "mnuUndoAll",
                                      "-",
                                      "mnuExcluded",
+                                     "mnuRunInstaller",
                                      "-",
                                      "mnuSuspend",
                                      "mnuContents",
@@ -694,7 +695,7 @@ class TestFrmTolmi : public QObject {
                 expected << menu->actions().at(i)->text().remove('&');
             }
         }
-        QCOMPARE(names.size(), 20);  // three menus, seventeen items
+        QCOMPARE(names.size(), 21);  // three menus, eighteen items
         QCOMPARE(names, expected);
         QVERIFY(names.contains(J("監視中はアイコン(I)")) && names.contains(J("目次(C)")));
     }

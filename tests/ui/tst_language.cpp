@@ -204,6 +204,7 @@ const Caption kMenuCaptions[] = {
     {"mnuCompareContent", "内容も比較(&T)", "Compare the con&tent too"},
     {"mnuUndoAll", "すべて元に戻す(&R)...", "Undo eve&rything..."},
     {"mnuSuspend", "監視を保留して終了(&Q)", "&Quit, keeping the run open"},
+    {"mnuRunInstaller", "インストーラを実行して監視(&N)...", "Ru&n an installer and watch..."},
     {"mnuContents", "目次(&C)", "&Contents"},
     {"mnuVerInfo", "バージョン情報(&A)...", "&About..."},
 };
