@@ -93,7 +93,7 @@ ExcludeFile::Contents ExcludeFile::Read() const {
         bool added = false;
         if (item) {
             ExcludeRule rule;
-            rule.source = TT().ruleFile + heading + std::string(line);
+            rule.source = JapaneseTreeTexts().ruleFile + heading + std::string(line);
             // A place of its own keeps it; else the heading's, or every include's base.
             rule.scopeDos = item->scope.empty() ? scope : item->scope;
             rule.components = item->components;

@@ -14,7 +14,7 @@ bool ExcludeRules::Add(ExcludeRule rule) {
 void ExcludeRules::AddField(const PatternField& field) {
     for (const ExcludeItem& item : field.excludes) {
         ExcludeRule rule;
-        rule.source = TT().ruleField + item.text;
+        rule.source = JapaneseTreeTexts().ruleField + item.text;
         rule.scopeDos = item.scope;
         rule.components = item.components;
         rule.prune = item.prune;
@@ -55,7 +55,7 @@ ExcludeRules ExcludeRules::BuiltIn(const std::string& home, const std::string& e
     ExcludeRules rules;
     for (const Default& d : defaults) {
         ExcludeRule rule;
-        rule.source = TT().ruleBuiltIn + d.written;
+        rule.source = JapaneseTreeTexts().ruleBuiltIn + d.written;
         rule.scopeHost = d.inHome ? home : etc;
         rule.components = d.components;
         rule.prune = d.prune;

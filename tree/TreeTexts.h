@@ -2,11 +2,22 @@
 
 #include <string>
 
+#include "platform/TextTranslator.h"
+
 namespace tolmi {
 
-// Every fixed Japanese text of the tree scope, each written once here, CP932, built once.
+// Every fixed Japanese text of the tree scope, each written once here, CP932, built once
+// and again in the language the windows speak. Where an exclude came from is part of the
+// run and its reports, so those names are always taken from the Japanese table.
 struct TreeTexts {
     using Text = std::string;
+
+    explicit TreeTexts(TextTranslator translate = nullptr) : translate_(translate) {}
+
+  private:
+    TextTranslator translate_;
+
+  public:
 
     // The bad-input box: the head, then the item, then what is wrong with it.
     Text badItem = J("検索パターンの項目に誤りがあります: ");
@@ -30,9 +41,16 @@ struct TreeTexts {
 
   private:
     // The source holds the texts as UTF-8 for readability; the program works with CP932.
-    static std::string J(const char* utf8);
+    std::string J(const char* utf8) const;
 };
 
+// The table in the language the windows speak.
 const TreeTexts& TT();
+// The Japanese table, for what a run records.
+const TreeTexts& JapaneseTreeTexts();
+// Builds the shown table again through the view layer's translator (none: Japanese).
+void TranslateTreeTexts(TextTranslator translate);
+
+inline constexpr const char* kTreeTextsTable = "tolmi::TreeTexts";
 
 }  // namespace tolmi

@@ -39,6 +39,7 @@
 #include "platform/qt/QtEventYield.h"
 #include "platform/qt/QtHelpViewer.h"
 #include "platform/qt/QtMessageBox.h"
+#include "tree/TreeTexts.h"
 #include "platform/qt/QtMousePointer.h"
 #include "platform/scripted/Scripted.h"
 #include "store/RunStore.h"
@@ -275,9 +276,12 @@ class TestLanguage : public QObject {
         };
         const Texts texts(probe);
         const PlatformTexts platformTexts(probe);
+        const TreeTexts treeTexts(probe);
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
         QCOMPARE(QString::fromStdString(text::ToUtf8(texts.cmdStop)), J("Sto&p"));
         QCOMPARE(QString::fromStdString(text::ToUtf8(platformTexts.errDenied)), J("Access is denied"));
+        QCOMPARE(QString::fromStdString(text::ToUtf8(treeTexts.onlyExcludes)),
+                 J("there are only excludes and nothing to search"));
     }
 
     void everyCaptionOfTheMainWindowInEnglishAndBack() {
@@ -361,6 +365,23 @@ class TestLanguage : public QObject {
             QVERIFY(answers.seen[0].endsWith(J("|OK,ｷｬﾝｾﾙ")));
         }
         QVERIFY(std::filesystem::exists(added));
+
+        // A field the tree scope refuses is told in the windows' language too, while where
+        // an exclude came from stays the run's own Japanese record.
+        for (Language language : {Language::English, Language::Japanese}) {
+            rig.Switch(language);
+            rig.Type("!*.log;!temp\\");
+            BoxAnswerer answers({QMessageBox::Ok});
+            rig.Press();
+            QCOMPARE(answers.seen.size(), 1);
+            const QString said = answers.seen[0];
+            QVERIFY2(said.contains(language == Language::English
+                                       ? J("there are only excludes and nothing to search")
+                                       : J("除外だけで、検索する対象がありません")),
+                     qPrintable(said));
+        }
+        QCOMPARE(QString::fromStdString(text::ToUtf8(JapaneseTreeTexts().ruleBuiltIn)),
+                 J("既定の除外: "));
     }
 
     void diffWindowInEnglishAndBackWhileOpen() {
