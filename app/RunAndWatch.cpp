@@ -14,11 +14,7 @@ RunAndWatch::RunAndWatch(ProgramRunner& runner, WineServer& wineServer)
 RunAndWatchOutcome& RunAndWatch::Start(Session& session, const Options& options,
                                        const Paths& paths, const std::string& patternText,
                                        Services& services, const ProgramCommand& command) {
-    outcome_ = RunAndWatchOutcome{};
-    pattern_ = patternText;
-    if (!session.idle) return outcome_;
-    ToggleMonitoring(session, options, paths, patternText, services);
-    if (session.idle) return outcome_;  // nothing matched: no run, no program
+    if (!StartRun(session, options, paths, patternText, services)) return outcome_;
     ProgramStart started = runner_.Start(command);
     if (!started.program) {
         // A run around a program that never ran has nothing to watch: it ends at once, so
@@ -31,6 +27,25 @@ RunAndWatchOutcome& RunAndWatch::Start(Session& session, const Options& options,
     program_ = std::move(started.program);
     outcome_.stage = RunAndWatchOutcome::Stage::Waiting;
     return outcome_;
+}
+
+RunAndWatchOutcome& RunAndWatch::StartIdle(Session& session, const Options& options,
+                                           const Paths& paths, const std::string& patternText,
+                                           Services& services) {
+    if (StartRun(session, options, paths, patternText, services)) {
+        outcome_.stage = RunAndWatchOutcome::Stage::Waiting;
+    }
+    return outcome_;
+}
+
+bool RunAndWatch::StartRun(Session& session, const Options& options, const Paths& paths,
+                           const std::string& patternText, Services& services) {
+    outcome_ = RunAndWatchOutcome{};
+    program_.reset();
+    pattern_ = patternText;
+    if (!session.idle) return false;
+    ToggleMonitoring(session, options, paths, patternText, services);
+    return !session.idle;  // nothing matched: no run, no program
 }
 
 RunAndWatchOutcome& RunAndWatch::WaitForProgram(const WaitStopper* stopper) {

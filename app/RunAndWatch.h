@@ -53,6 +53,10 @@ class RunAndWatch {
     RunAndWatchOutcome& Start(Session& session, const Options& options, const Paths& paths,
                               const std::string& patternText, Services& services,
                               const ProgramCommand& command);
+    // Starts the run with no program: the wait for one ends at once, and the settling (an
+    // idle time) is all that lies between the start and the stop.
+    RunAndWatchOutcome& StartIdle(Session& session, const Options& options, const Paths& paths,
+                                  const std::string& patternText, Services& services);
     // Waits for the program to end; `stopper` may end the wait (the program runs on).
     RunAndWatchOutcome& WaitForProgram(const WaitStopper* stopper = nullptr);
     // Lets the disk settle after the program.
@@ -69,6 +73,10 @@ class RunAndWatch {
     const RunAndWatchOutcome& Outcome() const { return outcome_; }
 
   private:
+    // The run's start; false when it matched nothing.
+    bool StartRun(Session& session, const Options& options, const Paths& paths,
+                  const std::string& patternText, Services& services);
+
     ProgramRunner& runner_;
     WineServer& wineServer_;
     std::unique_ptr<RunningProgram> program_;

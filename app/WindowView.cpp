@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <utility>
+#include <variant>
 
 #include "monitor/Texts.h"
 #include "platform/Text.h"
+#include "tree/PatternField.h"
 
 namespace tolmi {
 
@@ -85,6 +87,17 @@ std::string ExcludedNotice(const Session& session) {
     std::string notice = t.excludedCount + std::to_string(files) + t.countSuffix;
     if (directories != 0) notice += t.excludedDirs + std::to_string(directories) + t.countSuffix;
     return notice;
+}
+
+// A calibration proposes excludes, which only a tree field has: a field that does not parse
+// is left to its box when used.
+bool CanCalibrate(const MainWindowModel& model) {
+    const Session& session = model.session;
+    const std::string field = text::Lower(text::TrimRight(model.input.patternText));
+    if (!session.idle || session.busy || field.empty()) return false;
+    auto parsed = PatternField::Parse(field);
+    const PatternField* tree = std::get_if<PatternField>(&parsed);
+    return tree == nullptr || tree->tree;
 }
 
 // The notices of the status line, in the order they are shown; each is one rule here.
@@ -191,6 +204,7 @@ WindowView ViewOf(const MainWindowModel& model) {
     view.mnuUndoAll.enabled = RowsToActOn(session) && AnyRowToUndo(session);
     view.mnuSuspend.enabled = !session.idle && session.store.holdsRun && session.store.runSaved;
     view.mnuExcluded.enabled = session.tree && !session.excluded.empty() && !session.busy;
+    view.mnuCalibrate.enabled = CanCalibrate(model);
     view.language = model.language.shown;
     view.mnuJapanese.checked = view.language == Language::Japanese;
     view.mnuEnglish.checked = view.language == Language::English;

@@ -205,6 +205,7 @@ void frmTolmi::Refresh() {
     mnuUndoAll_->setEnabled(view.mnuUndoAll.enabled);
     mnuSuspend_->setEnabled(view.mnuSuspend.enabled);
     mnuExcluded_->setEnabled(view.mnuExcluded.enabled);
+    mnuCalibrate_->setEnabled(view.mnuCalibrate.enabled);
     mnuJapanese_->setChecked(view.mnuJapanese.checked);
     mnuEnglish_->setChecked(view.mnuEnglish.checked);
     diffs_.Sync(model_.session.rows);

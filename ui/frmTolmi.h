@@ -122,6 +122,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     QAction* mnuUndoAll_ = nullptr;
     QAction* mnuSuspend_ = nullptr;
     QAction* mnuExcluded_ = nullptr;
+    QAction* mnuCalibrate_ = nullptr;
     QMenu* mnuOption_ = nullptr;
     QMenu* mnuHelp_ = nullptr;
     QMenu* mnuLanguage_ = nullptr;

@@ -20,6 +20,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowLook.h"
 #include "store/RunUndo.h"
+#include "ui/CalibrationCommand.h"
 #include "ui/ExcludedFilesDialog.h"
 #include "ui/PictureBox.h"
 #include "ui/Pictures.h"
@@ -330,6 +331,10 @@ void frmTolmi::BuildMenus() {
             dialog.exec();
         });
     });
+    mnuCalibrate_ = option->addAction(FromCp932(T().mnuCalibrate));
+    mnuCalibrate_->setObjectName(QStringLiteral("mnuCalibrate"));
+    connect(mnuCalibrate_, &QAction::triggered, this,
+            [this] { Run([&] { CalibrationCommand(model_, services_, this).Run(); }); });
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB5"));
     mnuSuspend_ = option->addAction(QString());
     mnuSuspend_->setObjectName(QStringLiteral("mnuSuspend"));
@@ -380,6 +385,7 @@ void frmTolmi::Retranslate() {
     mnuEnglish_->setText(FromCp932(t.languageEnglish));
     mnuUndoAll_->setText(FromCp932(t.mnuUndoAll));
     mnuExcluded_->setText(FromCp932(t.mnuExcluded));
+    mnuCalibrate_->setText(FromCp932(t.mnuCalibrate));
     mnuSuspend_->setText(FromCp932(t.mnuSuspend));
     mnuHelp_->setTitle(FromCp932(t.mnuHelp));
     mnuContents_->setText(FromCp932(t.mnuContents));
