@@ -397,6 +397,7 @@ class TestFrmTolmi : public QObject {
                                      "mnuUndoAll",
                                      "-",
                                      "mnuExcluded",
+                                     "mnuCalibrate",
                                      "-",
                                      "mnuSuspend",
                                      "mnuContents",
@@ -419,6 +420,8 @@ class TestFrmTolmi : public QObject {
         QVERIFY(!rig.Action("mnuSuspend")->isEnabled());
         QCOMPARE(rig.Action("mnuExcluded")->text(), J("除外したファイルを表示(&V)..."));
         QVERIFY(!rig.Action("mnuExcluded")->isEnabled());
+        QCOMPARE(rig.Action("mnuCalibrate")->text(), J("較正(&M)..."));
+        QVERIFY(!rig.Action("mnuCalibrate")->isEnabled());
 
         // The idle picture in the window and as its icon.
         QImage shownPicture = rig.Get<QLabel>("imgOnOff")->pixmap().toImage();
@@ -688,7 +691,7 @@ class TestFrmTolmi : public QObject {
                 expected << menu->actions().at(i)->text().remove('&');
             }
         }
-        QCOMPARE(names.size(), 18);  // three menus, fifteen items
+        QCOMPARE(names.size(), 19);  // three menus, sixteen items
         QCOMPARE(names, expected);
         QVERIFY(names.contains(J("監視中はアイコン(I)")) && names.contains(J("目次(C)")));
     }
