@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -319,6 +320,53 @@ TEST_F(TreeWalkTest, NamesWithSemicolonsQuotesAndRawCp932Bytes) {
     EXPECT_EQ(Names(Walk("\"c:\\n\\a;b.ini\";c:\\n\\!x.ini")), (Strings{"a;b.ini", "!x.ini"}));
     EXPECT_EQ(Names(Walk("c:\\n\\**\\*.ini;!\"a;b.ini\";!!x.ini;!" + so + "\\")),
               (Strings{hyo + ".ini", "q?z.ini"}));
+}
+
+// The listing is in its order however the tree interleaves it: a file's name against a
+// subdirectory's name and separator ("a]" before "a\", "a.ini" after it), directories whose
+// names differ only in case (one row prefix for both), a trail byte 0x5C, a directory read
+// in several pieces, items whose files interleave; each against the whole sorted by the
+// listing's rule, on one thread and on several.
+TEST_F(TreeWalkTest, TheListingIsInItsOrderWhateverTheTreesShape) {
+    const std::string so = "\x83\x5C";  // ソ: its trail byte is a backslash
+    tmp.File("c/t/a.ini");
+    tmp.File("c/t/a]");
+    tmp.File("c/t/a/b.ini");
+    tmp.File("c/t/a/zz/c.ini");
+    tmp.File("c/t/ab.ini");
+    tmp.File("c/t/Sub/m.ini");
+    tmp.File("c/t/Sub/z.ini");
+    tmp.File("c/t/sub/a.ini");
+    tmp.File("c/t/sub/n.ini");
+    tmp.File("c/t/SUB/n.ini");
+    tmp.File("c/t/" + so + "/x.ini");
+    tmp.File("c/t/" + so + ".ini");
+    tmp.File("c/t/" + so + "]");
+    for (int f = 0; f < 2100; ++f) tmp.File("c/t/big/f" + std::to_string(f));
+    tmp.File("c/t/big/f5.d/inner");
+    const auto listingOrder = [](const FoundFile& a, const FoundFile& b) {
+        const int c = a.Name().compare(b.Name());
+        return c != 0 ? c > 0 : a.HostName() > b.HostName();
+    };
+    for (const char* field : {"c:\\t\\**\\*", "c:\\t\\**\\*.ini;c:\\t\\a\\**\\*",
+                              "c:\\t\\sub\\*;c:\\t\\*;c:\\t\\a\\**\\*"}) {
+        for (unsigned threads : kThreads) {
+            SCOPED_TRACE(std::string(field) + " on " + std::to_string(threads));
+            TreeListing l = Walk(field, threads);
+            std::vector<FoundFile> sorted = l.found.files;
+            std::sort(sorted.begin(), sorted.end(), listingOrder);
+            ASSERT_FALSE(sorted.empty());
+            Strings expected;
+            for (const FoundFile& f : sorted) expected.push_back(std::string(f.Name()) + " " + f.HostName());
+            Strings got;
+            for (const FoundFile& f : l.found.files) got.push_back(std::string(f.Name()) + " " + f.HostName());
+            EXPECT_EQ(got, expected);
+        }
+    }
+    const Strings names = Names(Walk("c:\\t\\**\\*.ini", 4));
+    EXPECT_EQ(names, (Strings{so + "\\x.ini", so + ".ini", "sub\\z.ini", "sub\\n.ini", "sub\\n.ini",
+                              "sub\\m.ini", "sub\\a.ini", "ab.ini", "a\\zz\\c.ini", "a\\b.ini",
+                              "a.ini"}));
 }
 
 // A directory renamed only in case keeps its files' names, at every level.
