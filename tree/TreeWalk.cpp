@@ -461,9 +461,25 @@ void Walker::ReadStates(DirJob& job) {
 // Appends to `from` where each file of `node` and of every directory below it stands in the
 // listing as read, in the order the tree gives: between a file's name below the node and a
 // subdirectory's name with its separator the greater comes first, and the subdirectory's
-// files then all together. A directory read in several pieces has its sorted pieces merged.
+// files then all together. The sorted pieces of a directory read in several are merged.
 void TreeOrder(DirNode& node, const std::vector<FoundFile>& files,
                std::vector<std::uint32_t>& from) {
+    auto& children = node.children;
+    std::sort(children.begin(), children.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Directories whose names differ only in case share their row prefix: to the listing
+    // they are one directory, their pieces and subdirectories together.
+    for (std::size_t i = 0; i + 1 < children.size();) {
+        if (children[i].first != children[i + 1].first) {
+            ++i;
+            continue;
+        }
+        DirNode& keep = *children[i].second;
+        DirNode& twin = *children[i + 1].second;
+        keep.parts.insert(keep.parts.end(), twin.parts.begin(), twin.parts.end());
+        for (auto& below : twin.children) keep.children.push_back(std::move(below));
+        children.erase(children.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
     std::vector<std::uint32_t> own;
     if (node.parts.size() == 1) {
         const auto [at, n] = node.parts.front();
@@ -487,9 +503,6 @@ void TreeOrder(DirNode& node, const std::vector<FoundFile>& files,
         }
     }
     node.parts = {};
-    auto& children = node.children;
-    std::sort(children.begin(), children.end(),
-              [](const auto& a, const auto& b) { return a.first > b.first; });
     std::size_t k = 0;
     for (auto& [key, child] : children) {
         while (k < own.size() && files[own[k]].Name().substr(node.rowSize) > std::string_view(key)) {
@@ -749,8 +762,8 @@ TreeListing TreeWalk::Walk(const PatternField& field, const ExcludeRules& rules,
     }
 
     // The roots in the listing's order of their row prefixes; the whole is sorted only where
-    // the tree's order is not the listing's after all (directories whose names differ only
-    // in case, roots whose files interleave, a raw byte that looks like a separator).
+    // the tree's order is not the listing's after all (items whose files interleave, a name
+    // that holds a separator).
     std::vector<FoundFile>& files = found.files;
     std::vector<DirNode*> rootNodes;
     for (const auto& node : nodes) rootNodes.push_back(node.get());

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <variant>
@@ -188,6 +190,60 @@ TEST_F(TreeWalkTest, ALoopThroughABindMountEnds) {
     for (unsigned threads : kThreads) {
         TreeListing l = Walk("c:\\w\\**\\*.ini", threads);
         EXPECT_EQ(Names(l), (Strings{"sub\\b.ini", "a.ini"})) << threads;
+    }
+}
+
+// Another file system mounted below the base is not walked, as a file-integrity checker
+// stays on its device; where no file system can be mounted the test says so.
+TEST_F(TreeWalkTest, AnotherFileSystemBelowTheBaseIsNotWalked) {
+    tmp.File("c/w/a.ini", "a");
+    const std::string mounted = tmp.Dir("c/w/mnt");
+    if (::mount("tolmi-test", mounted.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{mounted};
+    tmp.File("c/w/mnt/b.ini", "b");
+    ASSERT_TRUE(std::filesystem::exists(mounted + "/b.ini"));
+    for (unsigned threads : kThreads) {
+        TreeListing l = Walk("c:\\w\\**\\*.ini", threads);
+        EXPECT_EQ(Names(l), (Strings{"a.ini"})) << threads;
+        EXPECT_TRUE(l.unknownDirectories.empty()) << threads;
+    }
+    // Named as a base, it is walked: the base's own file system is the mounted one.
+    EXPECT_EQ(Names(Walk("c:\\w\\mnt\\**\\*.ini")), (Strings{"b.ini"}));
+}
+
+// A directory of 100,000 entries is listed whole and exactly: each file once, in order,
+// with its host name, the excluded ones left out, on one thread and on several.
+TEST_F(TreeWalkTest, ADirectoryOfAHundredThousandEntries) {
+    const std::string dir = tmp.Dir("c/w/many");
+    constexpr int kFiles = 100000;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = dir + "/F" + std::to_string(i) + (i % 10 == 0 ? ".Log" : ".Ini");
+        const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ::close(fd);
+    }
+    tmp.File("c/w/many/f5.d/inner.ini");
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        const TreeListing l = Walk("c:\\w\\**\\*;!*.log", threads);
+        ASSERT_EQ(l.found.files.size(), kFiles - kFiles / 10 + 1u);
+        EXPECT_EQ(l.excluded.size(), kFiles / 10u);
+        for (std::size_t i = 1; i < l.found.files.size(); ++i) {
+            ASSERT_GT(l.found.files[i - 1].Name(), l.found.files[i].Name()) << i;
+        }
+        EXPECT_EQ(l.found.files.front().Name(), "many\\f99999.ini");
+        EXPECT_EQ(l.found.HostPath(l.found.files.front()), dir + "/F99999.Ini");
+        const auto inner = std::find_if(l.found.files.begin(), l.found.files.end(),
+                                        [](const FoundFile& f) { return f.Name() == "many\\f5.d\\inner.ini"; });
+        ASSERT_NE(inner, l.found.files.end());
+        // A subdirectory's files stand where its name and separator fall among the files.
+        EXPECT_EQ(std::prev(inner)->Name(), "many\\f5.ini");
+        EXPECT_EQ(std::next(inner)->Name(), "many\\f49999.ini");
     }
 }
 
