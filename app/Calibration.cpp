@@ -31,7 +31,7 @@ CalibrationAction IdleCalibration(std::chrono::seconds idle) {
 Calibration::Calibration(ProgramRunner& runner, WineServer& wineServer)
     : step_(runner, wineServer) {}
 
-bool Calibration::Start(const MainWindowModel& model, Services& services,
+bool Calibration::Start(const MainWindowModel& model, const Services& services,
                         const CalibrationAction& action) {
     session_ = Session{};
     givenUp_ = false;
@@ -40,9 +40,10 @@ bool Calibration::Start(const MainWindowModel& model, Services& services,
     // What a run reads of the options, and nothing it would write elsewhere: no log entry,
     // no backup of the start-up files, no copies kept.
     options_ = Options{};
-    services_.emplace(Services{services.fs, services.profile, services.messageBox,
-                               services.clipboard, services.help, services.pointer, noYield_,
-                               services.launcher, services.clock, nullptr});
+    services_.emplace(StoreServices{
+        Services{services.fs, services.profile, services.messageBox, services.clipboard,
+                 services.help, services.pointer, noYield_, services.launcher, services.clock},
+        nullptr});
     const std::string& pattern = model.input.patternText;
     const RunAndWatchOutcome& o =
         action.noOp ? step_.Start(session_, options_, paths_, pattern, *services_, *action.noOp)

@@ -10,6 +10,7 @@
 #include "app/MainWindowModel.h"
 #include "app/RunAndWatch.h"
 #include "monitor/Services.h"
+#include "store/StoreServices.h"
 #include "platform/CompressedFiles.h"
 #include "platform/DriveTable.h"
 #include "platform/EventYield.h"
@@ -64,7 +65,8 @@ class Calibration {
 
     // On the window's thread: starts the run of the window's pattern, then the action. false
     // when no run is under way afterwards (Finish says why).
-    bool Start(const MainWindowModel& model, Services& services, const CalibrationAction& action);
+    bool Start(const MainWindowModel& model, const Services& services,
+               const CalibrationAction& action);
     // On one thread at a time: waits for the no-op to end and the disk to settle; `stopper`
     // gives the wait up (a program still running runs on).
     void Wait(const WaitStopper* stopper = nullptr);
@@ -85,7 +87,7 @@ class Calibration {
 
     RunAndWatch step_;
     NoYield noYield_;
-    std::optional<Services> services_;
+    std::optional<StoreServices> services_;  // the window's, without the run store
     Session session_;
     Options options_;
     Paths paths_;

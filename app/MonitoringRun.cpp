@@ -1,27 +1,20 @@
 #include "app/MonitoringRun.h"
 
-#include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <variant>
 #include <vector>
 
+#include "monitor/FieldSnapshot.h"
 #include "monitor/MonitorLog.h"
 #include "monitor/PressProgress.h"
 #include "monitor/Report.h"
 #include "monitor/SkippedEntries.h"
-#include "monitor/Snapshot.h"
 #include "monitor/SystemFiles.h"
 #include "monitor/Texts.h"
-#include "platform/HostPath.h"
-#include "platform/Text.h"
+#include "platform/ErrorText.h"
+#include "platform/PlatformTexts.h"
 #include "store/RunStoreSteps.h"
-#include "store/RunUndo.h"
-#include "tree/ExcludeFile.h"
-#include "tree/PatternField.h"
+#include "store/WineStampRows.h"
 #include "tree/TreeTexts.h"
-#include "tree/TreeWalk.h"
 
 namespace tolmi {
 
@@ -35,69 +28,6 @@ std::string ReadFailure(const std::string& pattern, const std::string& why) {
 // The history keeps this many bytes of a field.
 constexpr std::size_t kHistoryRoom = 79;
 
-// The rules of a tree walk: the built-in defaults, the user's exclude.txt and the field's
-// own excludes. A file of excludes that cannot be read is named among what was not read.
-ExcludeRules TreeRules(const PatternField& field, const Paths& paths, const Services& services,
-                       std::vector<std::string>& skipped) {
-    ExcludeRules rules = ExcludeRules::BuiltIn(hostpath::HomeDirectory());
-    std::optional<std::string> dir;
-    if (!paths.programDir.empty()) dir = services.fs.ResolveExisting(paths.programDir);
-    if (dir) {
-        ExcludeFile::Contents kept = ExcludeFile(hostpath::Child(*dir, ExcludeFile::kName)).Read();
-        if (!kept.error.empty()) {
-            skipped.push_back(std::string(ExcludeFile::kName) + ": " + kept.error);
-        }
-        rules.Append(kept.rules);
-    }
-    rules.AddField(field);
-    return rules;
-}
-
-// The snapshot of a whole-tree field, with the host directory of every include's base.
-Snapshot TreeSnapshot(const PatternField& field, const Paths& paths, Services& services,
-                      PressProgress& progress, std::vector<ExcludedEntry>& excluded) {
-    std::vector<std::string> skipped;
-    const ExcludeRules rules = TreeRules(field, paths, services, skipped);
-    TreeListing listing = TreeWalk(services.fs).Walk(
-        field, rules, [&progress](std::size_t files) { progress.Read(files); });
-    excluded = std::move(listing.excluded);
-    Snapshot snapshot = SnapshotOfTree(std::move(listing));
-    snapshot.skipped.insert(snapshot.skipped.begin(), skipped.begin(), skipped.end());
-    for (const IncludeItem& item : field.includes) {
-        Snapshot::TreeBase base;
-        if (std::optional<std::string> host = services.fs.ResolveExisting(item.base)) {
-            base.host = *host;
-            base.id = FileSystem::HostDirectoryId(*host).value_or(FileId{});
-        }
-        snapshot.bases.push_back(std::move(base));
-    }
-    return snapshot;
-}
-
-// A field that is no tree keeps its one-directory meaning; a tree field that cannot be
-// used, or whose base is not there at a start, gets the bad-input box and no run.
-std::optional<PatternField> TreeFieldOf(const Session& session, Services& services,
-                                        bool& refused) {
-    refused = false;
-    auto parsed = PatternField::Parse(session.pattern);
-    if (const PatternError* error = std::get_if<PatternError>(&parsed)) {
-        services.messageBox.Show(error->Text(), mb::kOk + mb::kIconExclamation);
-        refused = true;
-        return std::nullopt;
-    }
-    PatternField field = std::get<PatternField>(std::move(parsed));
-    if (!field.tree) return std::nullopt;
-    // A base gone at the stop is what the run reports (its files deleted), not bad input.
-    if (session.idle) {
-        if (std::optional<PatternError> missing = TreeWalk(services.fs).CheckBases(field)) {
-            services.messageBox.Show(missing->Text(), mb::kOk + mb::kIconExclamation);
-            refused = true;
-            return std::nullopt;
-        }
-    }
-    return field;
-}
-
 }  // namespace
 
 // One function from the press to its end, so that the session goes down to each step once:
@@ -105,43 +35,34 @@ std::optional<PatternField> TreeFieldOf(const Session& session, Services& servic
 // could not be read. Everything after a step reads the session afresh: a press handled
 // during the yield of a start has run a whole stop by the time the outer call goes on.
 void ToggleMonitoring(Session& session, const Options& options, const Paths& paths,
-                      const std::string& patternText, Services& services,
+                      const std::string& patternText, StoreServices& services,
                       const std::function<void()>& starting) {
     session.notice = Notice::None;
     session.busy = true;
     services.pointer.SetHourglass(true);
 
-    // Only trailing blanks go: a leading blank is part of what was typed, and a host name
-    // may begin with one.
-    session.pattern = text::Lower(text::TrimRight(patternText));
-    bool refused = false;
-    const std::optional<PatternField> tree = TreeFieldOf(session, services, refused);
-    if (refused) {
+    const FieldSnapshot field(patternText, session.idle, services.fs);
+    session.pattern = field.Pattern();
+    if (const PatternError* refusal = field.Refusal()) {
+        services.messageBox.Show(refusal->Text(), mb::kOk + mb::kIconExclamation);
         session.busy = false;
         services.pointer.SetHourglass(false);
         return;
     }
-    session.tree = tree.has_value();
-    if (tree && session.idle && session.pattern.size() > kHistoryRoom) {
+    session.tree = field.Tree();
+    if (session.tree && session.idle && session.pattern.size() > kHistoryRoom) {
         services.messageBox.Show(TT().longField, mb::kOk);
     }
-    // Split where the search itself splits the pattern, so that the deletion question names
-    // the file that is deleted; a bare drive ("a:*.ini") keeps its "a:", so that what is done
-    // later with a listed name stays on that drive.
-    session.dirPart =
-        tree ? tree->directoryPart : std::string(FileSystem::DirectoryPartOf(session.pattern));
+    session.dirPart = field.DirectoryPart();
 
     // The last stop's snapshot goes before the next one is read, so that two are never
     // held besides the start snapshot.
     session.working = Snapshot{};
     PressProgress progress(session, services);
     session.excluded.clear();
-    if (tree) {
-        session.working = TreeSnapshot(*tree, paths, services, progress, session.excluded);
-    } else {
-        session.working = TakeSnapshot(services.fs, session.pattern, session.dirPart,
-                                       [&progress](std::size_t files) { progress.Read(files); });
-    }
+    session.working = field.Read(
+        services.fs, paths.programDir, [&progress](std::size_t files) { progress.Read(files); },
+        session.excluded);
     // The sort that ends the snapshot reads nothing and ticks nothing: the window is painted
     // once more, when due, before the listing or the report is built.
     progress.Read(session.working.entries.size());
@@ -156,7 +77,7 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
         // Neither starts nor ends a run; the rows stay, hidden.
         session.notice = Notice::NoFiles;
         if (!session.idle) {
-            services.messageBox.Show(CannotStopMessage(session, T()), mb::kOk + mb::kIconExclamation);
+            services.messageBox.Show(CannotStopMessage(session, T(), PT()), mb::kOk + mb::kIconExclamation);
         } else if (found.started && !found.complete) {
             session.skipped.push_back(ReadFailure(session.pattern, found.failure));
         }
@@ -199,8 +120,14 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
     ReportSkippedEntries(session, services);
 }
 
-std::string CannotStopMessage(const Session& session, const Texts& texts) {
-    return texts.cannotStop + "\n" + session.pattern + "\n" + session.working.failure;
+std::string CannotStopMessage(const Session& session, const Texts& texts,
+                              const PlatformTexts& platformTexts) {
+    // The reason was put in the words of the moment it was read; its number says it again
+    // in the words asked for.
+    const Snapshot& found = session.working;
+    const std::string why =
+        found.failureError != 0 ? ErrorText(found.failureError, platformTexts) : found.failure;
+    return texts.cannotStop + "\n" + session.pattern + "\n" + why;
 }
 
 }  // namespace tolmi

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "monitor/Services.h"
 #include "monitor/Session.h"
+#include "store/StoreServices.h"
 
 namespace tolmi {
 
+struct PlatformTexts;
 struct Texts;
 
 // The whole start or stop of a run, choosing by the session's idle flag: the snapshot of
@@ -18,12 +19,14 @@ struct Texts;
 // recorded in the store. `starting` is called as a start begins, before anything of it is
 // shown.
 void ToggleMonitoring(Session& session, const Options& options, const Paths& paths,
-                      const std::string& patternText, Services& services,
+                      const std::string& patternText, StoreServices& services,
                       const std::function<void()>& starting = {});
 
 // Why the last press could not stop the run: its directory could not be read, so nothing
 // is known of its files.
-// In the words of `texts`: the log keeps the Japanese ones.
-std::string CannotStopMessage(const Session& session, const Texts& texts);
+// In the words of `texts`, the system's reason in those of `platformTexts`: the log keeps
+// the Japanese ones, whatever the windows speak.
+std::string CannotStopMessage(const Session& session, const Texts& texts,
+                              const PlatformTexts& platformTexts);
 
 }  // namespace tolmi

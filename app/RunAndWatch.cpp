@@ -11,9 +11,9 @@ namespace tolmi {
 RunAndWatch::RunAndWatch(ProgramRunner& runner, WineServer& wineServer)
     : runner_(runner), wineServer_(wineServer) {}
 
-RunAndWatchOutcome& RunAndWatch::Start(Session& session, const Options& options,
-                                       const Paths& paths, const std::string& patternText,
-                                       Services& services, const ProgramCommand& command) {
+RunAndWatchOutcome& RunAndWatch::Start(Session& session, const Options& options, const Paths& paths,
+                                       const std::string& patternText, StoreServices& services,
+                                       const ProgramCommand& command) {
     if (!StartRun(session, options, paths, patternText, services)) return outcome_;
     ProgramStart started = runner_.Start(command);
     if (!started.program) {
@@ -31,7 +31,7 @@ RunAndWatchOutcome& RunAndWatch::Start(Session& session, const Options& options,
 
 RunAndWatchOutcome& RunAndWatch::StartIdle(Session& session, const Options& options,
                                            const Paths& paths, const std::string& patternText,
-                                           Services& services) {
+                                           StoreServices& services) {
     if (StartRun(session, options, paths, patternText, services)) {
         outcome_.stage = RunAndWatchOutcome::Stage::Waiting;
     }
@@ -39,7 +39,7 @@ RunAndWatchOutcome& RunAndWatch::StartIdle(Session& session, const Options& opti
 }
 
 bool RunAndWatch::StartRun(Session& session, const Options& options, const Paths& paths,
-                           const std::string& patternText, Services& services) {
+                           const std::string& patternText, StoreServices& services) {
     outcome_ = RunAndWatchOutcome{};
     program_.reset();
     pattern_ = patternText;
@@ -75,8 +75,8 @@ RunAndWatchOutcome& RunAndWatch::Settle(const Settling& settling, const WaitStop
     return outcome_;
 }
 
-RunAndWatchOutcome& RunAndWatch::Stop(Session& session, const Options& options,
-                                      const Paths& paths, Services& services) {
+RunAndWatchOutcome& RunAndWatch::Stop(Session& session, const Options& options, const Paths& paths,
+                                      StoreServices& services) {
     using Stage = RunAndWatchOutcome::Stage;
     if (outcome_.stage == Stage::NotStarted || outcome_.stage == Stage::ProgramFailed ||
         session.idle) {
@@ -87,10 +87,9 @@ RunAndWatchOutcome& RunAndWatch::Stop(Session& session, const Options& options,
     return outcome_;
 }
 
-RunAndWatchOutcome& RunAndWatch::Whole(Session& session, const Options& options,
-                                       const Paths& paths, const std::string& patternText,
-                                       Services& services, const ProgramCommand& command,
-                                       const Settling& settling) {
+RunAndWatchOutcome& RunAndWatch::Whole(Session& session, const Options& options, const Paths& paths,
+                                       const std::string& patternText, StoreServices& services,
+                                       const ProgramCommand& command, const Settling& settling) {
     Start(session, options, paths, patternText, services, command);
     if (outcome_.stage != RunAndWatchOutcome::Stage::Waiting) return outcome_;
     WaitForProgram();

@@ -89,6 +89,13 @@ std::string ExcludedNotice(const Session& session) {
     return notice;
 }
 
+// The files the run holds no copy of because each is over the per-file limit: told from
+// the start on, before a stop meets one of them.
+std::string CopyLimitNotice(const Session& session) {
+    if (!session.store.holdsRun || session.store.overFileLimit == 0) return {};
+    return std::to_string(session.store.overFileLimit) + T().overCopyLimit;
+}
+
 // A calibration proposes excludes, which only a tree field has: a field that does not parse
 // is left to its box when used.
 bool CanCalibrate(const MainWindowModel& model) {
@@ -108,6 +115,9 @@ std::vector<std::string> StatusNotices(const MainWindowModel& model) {
     }
     if (std::string excluded = ExcludedNotice(model.session); !excluded.empty()) {
         notices.push_back(std::move(excluded));
+    }
+    if (std::string overLimit = CopyLimitNotice(model.session); !overLimit.empty()) {
+        notices.push_back(std::move(overLimit));
     }
     return notices;
 }

@@ -77,6 +77,8 @@ struct RunKeeping {
     // Withheld because the store holds an open run of the command line that the window
     // did not take over: a press of the button asks again.
     bool leftToCommandLine = false;
+    // The files of the held run that have no copy because each is over the per-file limit.
+    std::size_t overFileLimit = 0;
 };
 
 // The monitoring session: the run under way or the last one, and what it found. It holds

@@ -48,6 +48,7 @@ Snapshot SnapshotOf(SearchResult found, unsigned threads, const SearchProgress& 
     snapshot.started = found.started;
     snapshot.complete = found.complete;
     snapshot.failure = std::move(found.failure);
+    snapshot.failureError = found.failureError;
     snapshot.hostDir = std::move(found.hostDir);
     snapshot.hostDirId = found.hostDirId;
     snapshot.skipped = std::move(found.skipped);
@@ -114,6 +115,7 @@ Snapshot SnapshotOfTree(TreeListing listing) {
     snapshot.started = found.started;
     snapshot.complete = found.complete;
     snapshot.failure = std::move(found.failure);
+    snapshot.failureError = found.failureError;
     snapshot.hostDir = std::move(found.hostDir);
     snapshot.hostDirId = found.hostDirId;
     snapshot.skipped = std::move(found.skipped);

@@ -31,6 +31,7 @@ struct Snapshot {
                            // missing here may still be there; true with `started` false:
                            // the directory has been removed, and its files with it
     std::string failure;   // CP932: why it is not complete
+    int failureError = 0;  // the system's error number behind `failure`; 0 when none
     // A whole-tree run: names are paths below the field's directory part, and host names
     // paths below `hostDir` (whole host paths when `hostDir` is empty).
     bool tree = false;

@@ -143,6 +143,7 @@ struct Texts {
     Text ctxShowDiff = J("変更内容の表示(&V)...");
     Text ctxUndo = J("元に戻す(&U)...");
     Text ctxDelete = J("削除(&D)...");
+    Text ctxShowContent = J("内容の表示(&O)...");
     Text resumeAsk = J("前回の監視が終了していません。");
     Text resumePattern = J("対象ファイル: ");  // followed by the pattern
     Text resumeStarted = J("監視開始時刻: ");  // followed by the start time
@@ -223,9 +224,14 @@ struct Texts {
 
     // The diff window.
     Text diffTitle = J("変更内容 - ");  // followed by the name
-    Text diffOpenEditor = J("エディタで開く");
-    Text diffUndo = J("元に戻す");
-    Text diffClose = J("閉じる");
+    Text diffOpenEditor = J("エディタで開く(&E)");
+    Text diffUndo = J("元に戻す(&U)");
+    Text diffClose = J("閉じる(&C)");
+    Text diffListName = J("行ごとの変更");
+    // The diff window's status line: the change the current line is in, of how many; %1
+    // and %2 are the numbers.
+    Text diffChangePosition = J("変更 %1 / %2");
+    Text diffChangeCount = J("変更 %1 か所");  // the current line is in none
     Text diffColumnOld = J("開始時");
     Text diffColumnNew = J("現在");
     Text diffColumnText = J("内容");
@@ -243,7 +249,7 @@ struct Texts {
     Text diffLineCount = J(" 行");
     Text diffEncodingWas = J("文字コード: ");  // followed by old → new
     Text diffEncodingOld = J("開始時の文字コード(&S):");
-    Text diffEncodingNew = J("現在の文字コード(&C):");
+    Text diffEncodingNew = J("現在の文字コード(&N):");
     Text encodingCp932 = J("シフトJIS");
     Text encodingUtf8 = J("UTF-8");
     Text diffBinary = J("テキストではないため、行ごとには比較できません。");
@@ -258,6 +264,7 @@ struct Texts {
     Text noCopy = J("開始時の内容は保存されていません。");
     Text noCopyTooLarge = J("ファイルが 1 つあたりの上限 (");
     Text noCopyTooLargeEnd = J(" バイト) より大きかったためです。");
+    Text overCopyLimit = J(" 個のファイルはコピーの上限を超えています");  // after the count
     Text noCopyRunLimit = J("監視 1 回あたりの上限 (");
     Text noCopyRunLimitBytes = J(" バイト、");
     Text noCopyRunLimitEnd = J(" ファイル) に達していたためです。");
@@ -267,6 +274,15 @@ struct Texts {
     Text copyDamaged = J("保存した開始時の内容が壊れているため、表示できません:");
     Text currentMissing = J("ファイルは現在ありません。");
     Text currentUnreadable = J("現在のファイルを読めません:");
+    // The content of a file the run found added, in the diff window.
+    Text contentTitle = J("内容 - ");  // followed by the name
+    Text contentAdded = J("開始時にはなかったファイルです。すべての行を追加された行として表示します。");
+    Text contentEmpty = J("空のファイルです。");
+    Text contentBinary = J("テキストではないため、内容は表示できません。");
+    Text contentTooLarge = J("ファイルが大きすぎるため、内容は表示できません。");
+    Text contentLink =
+        J("シンボリックリンクのため、表示しません。リンクの先のファイルは開きません。");
+    Text contentChangedSinceStop = J("このファイルは中止の後に変更されています。現在の内容を表示します。");
     Text noticeSeparator = J("  |  ");
     Text lookedIn = J("探した場所 (このコンピュータ): ");  // followed by the host directory
     Text lookedInNowhere = J("探した場所はありません: ");      // followed by why

@@ -85,6 +85,7 @@ SearchResult DirectorySearch::Find(std::string_view pattern, const SearchProgres
             }
         }
         result.failure = ErrorText(err);
+        result.failureError = err;
         return std::move(result);
     };
     std::optional<Wildcard> wildcard = Wildcard::Compile(namePart);
@@ -155,7 +156,8 @@ void DirectorySearch::Read(DIR* d, SearchResult& result, const Wildcard& wildcar
         if (!e) {
             // Whatever the rest of the directory holds is unknown: not a file that is gone.
             if (errno != 0) {
-                result.failure = ErrorText(errno);
+                result.failureError = errno;
+                result.failure = ErrorText(result.failureError);
                 readAll = false;
             }
             break;

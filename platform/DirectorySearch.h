@@ -20,6 +20,7 @@ struct SearchResult {
     // above it was read to its end without it): a file not listed is not there.
     bool complete = false;
     std::string failure;    // CP932: why the search did not start or stopped part-way
+    int failureError = 0;   // the system's error number behind `failure`; 0 when none
     std::string hostDir;    // the host directory that was read
     FileId hostDirId;       // which directory that was, as it was opened
     std::vector<FoundFile> files;         // in no particular order

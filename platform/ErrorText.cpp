@@ -11,24 +11,28 @@ namespace tolmi {
 // The host's own words for the common causes are English unless a Japanese locale happens
 // to be set; the program's boxes are Japanese whatever the locale.
 std::string ErrorText(int err) {
+    return ErrorText(err, PT());
+}
+
+std::string ErrorText(int err, const PlatformTexts& texts) {
     switch (err) {
         case ENOENT:
-            return PT().errMissing;
+            return texts.errMissing;
         case ENOTDIR:
-            return PT().errNoPath;
+            return texts.errNoPath;
         case EACCES:
         case EPERM:
-            return PT().errDenied;
+            return texts.errDenied;
         case EBUSY:
         case ETXTBSY:
-            return PT().errBusy;
+            return texts.errBusy;
         case EROFS:
-            return PT().errReadOnly;
+            return texts.errReadOnly;
         case ENOSPC:
         case EDQUOT:
-            return PT().errFull;
+            return texts.errFull;
         case EISDIR:
-            return PT().errNotFile;
+            return texts.errNotFile;
         default:
             break;
     }

@@ -21,6 +21,11 @@ const PlatformTexts& PT() {
     return Shown();
 }
 
+const PlatformTexts& JapanesePlatformTexts() {
+    static const PlatformTexts texts;
+    return texts;
+}
+
 void TranslatePlatformTexts(TextTranslator translate) {
     // Assigned in place: the table stays where every reference to it points.
     Shown() = PlatformTexts(translate);

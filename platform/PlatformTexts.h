@@ -99,6 +99,8 @@ struct PlatformTexts {
 
 // The texts in the language the windows speak.
 const PlatformTexts& PT();
+// The Japanese texts, whatever the windows speak: for what goes into the log.
+const PlatformTexts& JapanesePlatformTexts();
 // Builds the shown texts again through `translate` (nullptr: Japanese). Only the thread of
 // the windows calls it, while no other thread reads the texts.
 void TranslatePlatformTexts(TextTranslator translate);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "monitor/Texts.h"
+#include "platform/FileSystem.h"
 #include "registry/RegistryDiff.h"
 #include "registry/WineRegistryFile.h"
 #include "store/StoreMessages.h"
@@ -210,7 +211,102 @@ ContentChange ContentChange::FromBytes(const StoredCopy& copy, std::string_view 
     return change;
 }
 
+ContentChange ContentChange::AddedFromBytes(std::string_view bytes) {
+    ContentChange change;
+    change.added = true;
+    change.diff = ContentDiff::Compare({}, bytes);
+    return change;
+}
+
+ContentChange ContentChange::OfAdded(CompressedFiles& files, const std::string& hostPath,
+                                     const HostEntry& now) {
+    ContentChange change;
+    change.added = true;
+    switch (now.kind) {
+        case HostEntry::Kind::File:
+            break;
+        case HostEntry::Kind::None:
+            change.status = Status::FileMissing;
+            return change;
+        case HostEntry::Kind::Link:
+            change.status = Status::LinkRefused;
+            return change;
+        case HostEntry::Kind::Directory:
+        case HostEntry::Kind::Other:
+            change.status = Status::FileUnreadable;
+            change.failure.status = FileStatus::NotOrdinary;
+            return change;
+        case HostEntry::Kind::Unreadable:
+            change.status = Status::FileUnreadable;
+            change.failure = {FileStatus::ReadFailed, FileSystem::ReasonText(now.error)};
+            return change;
+    }
+    // A link put in the file's place since it was looked at is refused by the read itself.
+    ReadOutcome read = files.ReadFile(hostPath, ContentDiff::kMaxBytes, Links::Refuse);
+    if (read.status == FileStatus::TooLarge) {
+        change.diff.kind = ContentDiff::Kind::TooLarge;
+        change.diff.newSize = static_cast<std::uint64_t>(now.stamp.size);
+        return change;
+    }
+    if (read.status == FileStatus::Missing) {
+        change.status = Status::FileMissing;
+        return change;
+    }
+    if (!read.ok()) {
+        change.status = Status::FileUnreadable;
+        change.failure = std::move(read);
+        return change;
+    }
+    return AddedFromBytes(read.bytes);
+}
+
+namespace {
+
+// What is said of an added file's content.
+std::vector<std::string> AddedNotes(const ContentChange& change) {
+    using Status = ContentChange::Status;
+    const Texts& t = T();
+    switch (change.status) {
+        case Status::FileMissing:
+            return {t.currentMissing};
+        case Status::FileUnreadable:
+            return {t.currentUnreadable + " " + store_messages::Outcome(change.failure)};
+        case Status::LinkRefused:
+            return {t.contentLink};
+        case Status::NoCopy:
+        case Status::CopyDamaged:
+        case Status::Compared:
+            break;
+    }
+    std::vector<std::string> notes;
+    if (change.changedSinceStop) notes.push_back(t.contentChangedSinceStop);
+    const ContentDiff& d = change.diff;
+    switch (d.kind) {
+        case ContentDiff::Kind::Identical:
+            notes.push_back(t.contentEmpty);
+            break;
+        case ContentDiff::Kind::TooLarge:
+            notes.push_back(t.contentTooLarge);
+            notes.push_back(t.diffSizeNew + Bytes(d.newSize));
+            break;
+        case ContentDiff::Kind::Binary:
+            notes.push_back(t.contentBinary);
+            notes.push_back(t.diffSizeNew + Bytes(d.newSize));
+            break;
+        case ContentDiff::Kind::LineEndsOnly:
+        case ContentDiff::Kind::Lines:
+            notes.push_back(t.contentAdded);
+            if (d.newLineEnds != LineEnds::None)
+                notes.push_back(t.diffLineEndsWere + ContentChange::LineEndsName(d.newLineEnds));
+            break;
+    }
+    return notes;
+}
+
+}  // namespace
+
 std::vector<std::string> ContentChange::Notes() const {
+    if (added) return AddedNotes(*this);
     const Texts& t = T();
     std::vector<std::string> notes;
     switch (status) {
@@ -222,6 +318,8 @@ std::vector<std::string> ContentChange::Notes() const {
             return {t.currentMissing};
         case Status::FileUnreadable:
             return {t.currentUnreadable + " " + store_messages::Outcome(failure)};
+        case Status::LinkRefused:
+            return {t.contentLink};
         case Status::Compared:
             break;
     }

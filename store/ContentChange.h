@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/CompressedFiles.h"
+#include "platform/FileOperations.h"
 #include "store/ContentDiff.h"
 #include "store/RunManifest.h"
 #include "store/RunStore.h"
@@ -12,7 +13,8 @@
 namespace tolmi {
 
 // What the diff window shows for one file of the run: its before-copy compared with the
-// file as it is now, or why that cannot be shown.
+// file as it is now, or why that cannot be shown. For a file the run found added, the file
+// as it is now with every line added (`added`).
 struct ContentChange {
     enum class Status {
         Compared,        // `diff` holds the comparison
@@ -20,6 +22,7 @@ struct ContentChange {
         CopyDamaged,     // the copy does not check out; never shown in part
         FileMissing,     // the file is gone
         FileUnreadable,  // the file is there but cannot be read
+        LinkRefused,     // a link stands in the file's place (or on its way): not followed
     };
 
     Status status = Status::Compared;
@@ -32,6 +35,10 @@ struct ContentChange {
     std::size_t hiddenLines = 0;
     // Nothing but those lines changed.
     bool wineStampsOnly = false;
+    // A file added during the run: there is no start side, and every line is added.
+    bool added = false;
+    // An added file that is no longer the one the stop found (another file, another time).
+    bool changedSinceStop = false;
 
     // The change of entry `entry` of the store's run, the current file read from
     // `currentPath`, the host file the report names (its spelling may have changed in
@@ -41,6 +48,12 @@ struct ContentChange {
     // The same from bytes already read, for a file whose copy is at hand.
     static ContentChange FromBytes(const StoredCopy& copy, std::string_view before,
                                    std::string_view after);
+    // The content of the added file `hostPath`, where `now` is what stands there (a link not
+    // followed): read only when it is a regular file of its own, never through a link.
+    static ContentChange OfAdded(CompressedFiles& files, const std::string& hostPath,
+                                 const HostEntry& now);
+    // The content of an added file from bytes already read.
+    static ContentChange AddedFromBytes(std::string_view bytes);
 
     // Whether there are lines to show: the comparison's, or the start content of a file
     // that is gone.

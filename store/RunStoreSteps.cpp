@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <optional>
@@ -26,7 +27,7 @@ namespace {
 
 // The store of this copy, when it is the first one and the store is its own: later copies
 // never read or write it.
-RunStore* FirstCopyStore(const Session& session, const Paths& paths, Services& services) {
+RunStore* FirstCopyStore(const Session& session, const Paths& paths, StoreServices& services) {
     return paths.FirstCopy() && !session.store.withheld ? services.store : nullptr;
 }
 
@@ -119,6 +120,14 @@ RunManifest RunOf(const Session& session, const Options& options, const Paths& p
     return run;
 }
 
+// The files of `run` left without a copy for being over the per-file limit.
+std::size_t OverFileLimit(const RunManifest& run) {
+    return static_cast<std::size_t>(
+        std::count_if(run.copies.begin(), run.copies.end(), [](const StoredCopy& copy) {
+            return copy.missing == NoCopyReason::TooLarge;
+        }));
+}
+
 // The session as the start steps leave it, for the run read back from the store.
 void BringBackRun(Session& session, const RunManifest& run, Snapshot kept) {
     session.pattern = run.pattern;
@@ -138,6 +147,7 @@ void BringBackRun(Session& session, const RunManifest& run, Snapshot kept) {
     session.startTime = run.startTime;
     session.startSeconds = run.startSeconds;
     session.backupStamps = run.backupStamps;
+    session.store.overFileLimit = OverFileLimit(run);
 }
 
 std::string ResumeQuestion(const RunManifest& run) {
@@ -184,9 +194,10 @@ void RemoveStore(RunStore& store, Services& services) {
 }  // namespace
 
 void KeepRunInStore(Session& session, const Options& options, const Paths& paths,
-                    Services& services, PressProgress& progress) {
+                    StoreServices& services, PressProgress& progress) {
     session.store.holdsRun = false;
     session.store.runSaved = false;
+    session.store.overFileLimit = 0;
     RunStore* store = FirstCopyStore(session, paths, services);
     if (store == nullptr) return;
 
@@ -196,6 +207,7 @@ void KeepRunInStore(Session& session, const Options& options, const Paths& paths
     progress.Done();
     session.store.holdsRun = true;
     session.store.runSaved = begun.saved;
+    session.store.overFileLimit = OverFileLimit(store->Manifest());
     if (!begun.saved) {
         services.messageBox.Show(T().storeNotSaved + "\n" + store_messages::DirectoryShown(*store) +
                                      "\n" + store_messages::Outcome(begun.failure) + "\n" +
@@ -205,7 +217,7 @@ void KeepRunInStore(Session& session, const Options& options, const Paths& paths
 }
 
 ContentCheck StoredContentCheck(const Session& session, const Options& options, const Paths& paths,
-                                Services& services) {
+                                StoreServices& services) {
     const RunStore* store = FirstCopyStore(session, paths, services);
     if (store == nullptr || !session.store.holdsRun || !options.compareContent) return {};
     const RunManifest& run = store->Manifest();
@@ -218,7 +230,7 @@ ContentCheck StoredContentCheck(const Session& session, const Options& options, 
     };
 }
 
-void MarkRunStopped(Session& session, const Paths& paths, Services& services,
+void MarkRunStopped(Session& session, const Paths& paths, StoreServices& services,
                     PressProgress& progress) {
     RunStore* store = FirstCopyStore(session, paths, services);
     if (store != nullptr && session.store.holdsRun && session.store.runSaved) {
@@ -237,7 +249,7 @@ void MarkRunStopped(Session& session, const Paths& paths, Services& services,
     }
 }
 
-bool OfferToResume(Session& session, const Paths& paths, Services& services,
+bool OfferToResume(Session& session, const Paths& paths, StoreServices& services,
                    const std::function<void()>& resumed) {
     RunStore* store = FirstCopyStore(session, paths, services);
     if (store == nullptr) return false;
@@ -325,7 +337,7 @@ bool OfferToResume(Session& session, const Paths& paths, Services& services,
     return true;
 }
 
-OpenRunTake TakeOpenRun(Session& session, const Paths& paths, Services& services,
+OpenRunTake TakeOpenRun(Session& session, const Paths& paths, StoreServices& services,
                         StoreLoad* loaded) {
     RunStore* store = FirstCopyStore(session, paths, services);
     if (store == nullptr) return OpenRunTake::None;
@@ -360,7 +372,7 @@ OpenRunTake TakeOpenRun(Session& session, const Paths& paths, Services& services
     return OpenRunTake::Taken;
 }
 
-OpenRunTake TakeStoppedRun(Session& session, const Paths& paths, Services& services,
+OpenRunTake TakeStoppedRun(Session& session, const Paths& paths, StoreServices& services,
                            StoreLoad* loaded) {
     RunStore* store = FirstCopyStore(session, paths, services);
     if (store == nullptr) return OpenRunTake::None;
@@ -393,7 +405,7 @@ OpenRunTake TakeStoppedRun(Session& session, const Paths& paths, Services& servi
     return OpenRunTake::Taken;
 }
 
-bool OfferCommandLineRun(Session& session, const Paths& paths, Services& services,
+bool OfferCommandLineRun(Session& session, const Paths& paths, StoreServices& services,
                          const std::function<void()>& resumed) {
     if (!session.idle || !session.store.leftToCommandLine) return false;
     session.store.withheld = false;
@@ -405,7 +417,7 @@ bool OfferCommandLineRun(Session& session, const Paths& paths, Services& service
     return false;
 }
 
-void FinishStoreWork(Session& session, const Paths& paths, Services& services) {
+void FinishStoreWork(Session& session, const Paths& paths, StoreServices& services) {
     RunStore* store = FirstCopyStore(session, paths, services);
     if (store == nullptr || !store->Busy()) return;
     PressProgress progress(session, services);

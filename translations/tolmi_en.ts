@@ -517,6 +517,10 @@ Usage: tolmi [/f PATTERN]
         <translation>&amp;Delete...</translation>
     </message>
     <message>
+        <source>内容の表示(&amp;O)...</source>
+        <translation>Sh&amp;ow the content...</translation>
+    </message>
+    <message>
         <source>前回の監視が終了していません。</source>
         <translation>The last run was never stopped.</translation>
     </message>
@@ -751,16 +755,28 @@ Usage: tolmi [/f PATTERN]
         <translation>Changes - </translation>
     </message>
     <message>
-        <source>エディタで開く</source>
-        <translation>Open in the editor</translation>
+        <source>エディタで開く(&amp;E)</source>
+        <translation>Open in the &amp;editor</translation>
     </message>
     <message>
-        <source>元に戻す</source>
-        <translation>Undo</translation>
+        <source>元に戻す(&amp;U)</source>
+        <translation>&amp;Undo</translation>
     </message>
     <message>
-        <source>閉じる</source>
-        <translation>Close</translation>
+        <source>閉じる(&amp;C)</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>行ごとの変更</source>
+        <translation>Changes line by line</translation>
+    </message>
+    <message>
+        <source>変更 %1 / %2</source>
+        <translation>Change %1 of %2</translation>
+    </message>
+    <message>
+        <source>変更 %1 か所</source>
+        <translation>Changes: %1</translation>
     </message>
     <message>
         <source>開始時</source>
@@ -831,8 +847,8 @@ Usage: tolmi [/f PATTERN]
         <translation>Encoding at the &amp;start:</translation>
     </message>
     <message>
-        <source>現在の文字コード(&amp;C):</source>
-        <translation>En&amp;coding now:</translation>
+        <source>現在の文字コード(&amp;N):</source>
+        <translation>Encoding &amp;now:</translation>
     </message>
     <message>
         <source>シフトJIS</source>
@@ -879,6 +895,10 @@ Usage: tolmi [/f PATTERN]
         <translation> bytes).</translation>
     </message>
     <message>
+        <source> 個のファイルはコピーの上限を超えています</source>
+        <translation> file(s) over the per-file copy limit</translation>
+    </message>
+    <message>
         <source>監視 1 回あたりの上限 (</source>
         <translation>because the run&apos;s limit (</translation>
     </message>
@@ -913,6 +933,34 @@ Usage: tolmi [/f PATTERN]
     <message>
         <source>現在のファイルを読めません:</source>
         <translation>The file cannot be read now:</translation>
+    </message>
+    <message>
+        <source>内容 - </source>
+        <translation>Content - </translation>
+    </message>
+    <message>
+        <source>開始時にはなかったファイルです。すべての行を追加された行として表示します。</source>
+        <translation>The file was not there at the start: every line is shown as added.</translation>
+    </message>
+    <message>
+        <source>空のファイルです。</source>
+        <translation>The file is empty.</translation>
+    </message>
+    <message>
+        <source>テキストではないため、内容は表示できません。</source>
+        <translation>The file is not text: its content cannot be shown.</translation>
+    </message>
+    <message>
+        <source>ファイルが大きすぎるため、内容は表示できません。</source>
+        <translation>The file is too large for its content to be shown.</translation>
+    </message>
+    <message>
+        <source>シンボリックリンクのため、表示しません。リンクの先のファイルは開きません。</source>
+        <translation>It is a symbolic link, and is not shown: the file it leads to is never opened.</translation>
+    </message>
+    <message>
+        <source>このファイルは中止の後に変更されています。現在の内容を表示します。</source>
+        <translation>The file has changed since the stop: it is shown as it is now.</translation>
     </message>
     <message>
         <source>  |  </source>

@@ -53,6 +53,13 @@ QRect Span(const QStyleOptionViewItem& option, const OneLine& line, int start, i
 
 }  // namespace
 
+void DiffLineDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                       const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.column() == DiffLineModel::Mark && option->backgroundBrush.style() != Qt::NoBrush)
+        option->state &= ~QStyle::State_Selected;
+}
+
 QColor DiffLineDelegate::ChangedBackground(const QColor& text, const QColor& background) {
     auto mix = [](int fg, int bg) { return (fg + 3 * bg) / 4; };
     return QColor(mix(text.red(), background.red()), mix(text.green(), background.green()),

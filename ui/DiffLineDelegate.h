@@ -5,10 +5,12 @@
 
 namespace tolmi {
 
-// Draws the text of a diff line as its model's look says: the characters that changed
-// inside a changed line on a deeper shade of the line's own colour, and the tabs and
+// Draws the cells of a diff line. The text as its model's look says: the characters that
+// changed inside a changed line on a deeper shade of the line's own colour, and the tabs and
 // trailing blanks of a changed line as marks in the palette's highlight colour, laid over
-// the blank columns so that nothing moves. Lines with neither are drawn as usual.
+// the blank columns so that nothing moves; lines with neither are drawn as usual. A selected
+// line is drawn in the selection's colours, but for its mark ("-", "+"), which keeps the
+// line's own colours, so that a selection never hides what became of a line.
 class DiffLineDelegate final : public QStyledItemDelegate {
     Q_OBJECT
   public:
@@ -17,6 +19,10 @@ class DiffLineDelegate final : public QStyledItemDelegate {
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+  public:
     // The part of a cell that characters [start, start + length) of `text` take, over the
     // cell's whole height.
     static QRect SpanRect(const QStyleOptionViewItem& option, const QString& text, int start,

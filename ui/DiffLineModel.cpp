@@ -7,6 +7,7 @@
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
+#include "ui/DiffRoles.h"
 
 namespace tolmi {
 
@@ -162,6 +163,19 @@ QVariant DiffLineModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const DiffLine& line = lines_[static_cast<std::size_t>(index.row())];
     switch (role) {
+        case DiffChangedRole:
+            return line.kind != DiffLineKind::Same || line.EndChanged();
+        case DiffCopyTextRole:
+            // The line as the file holds it, its tabs kept.
+            return QString::fromStdString(ContentDiff::DisplayText(line.bytes, EncodingOf(line)));
+        case Qt::AccessibleDescriptionRole:
+            // Whichever cell a screen reader is on, it hears what became of the line.
+            if (line.kind != DiffLineKind::Same)
+                return FromCp932(line.kind == DiffLineKind::Removed ? T().kindDeleted
+                                                                    : T().kindAdded);
+            if (line.EndChanged())
+                return FromCp932(ContentChange::LineEndsText(line.oldEnd, line.newEnd));
+            return {};
         case Qt::DisplayRole:
             switch (index.column()) {
                 case OldLine:

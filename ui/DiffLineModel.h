@@ -14,7 +14,8 @@ namespace tolmi {
 // The lines of a diff as the diff window's view sees them: the line numbers of both files,
 // a mark ("-" removed, "+" added, "~" only the line's end changed) that says what the colour
 // says, and the text, decoded to Unicode only when a line is drawn, in the encoding chosen
-// for its side.
+// for its side. Every cell of a changed line tells a screen reader what changed, and each
+// line gives the window's keys its DiffRole data.
 class DiffLineModel final : public QAbstractTableModel {
     Q_OBJECT
   public:

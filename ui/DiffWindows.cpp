@@ -29,7 +29,11 @@ void DiffWindows::Sync(const StatusRows& rows) {
             d.window->close();
             continue;
         }
-        if (d.row < rows.size() && rows.Marked(d.row)) d.window->SetUndoEnabled(false);
+        if (d.row < rows.size() && rows.Marked(d.row)) {
+            d.window->SetUndoEnabled(false);
+            // A marked added row's file was deleted: there is nothing to open any more.
+            if (rows.Kind(d.row) == RowKind::Added) d.window->SetEditorEnabled(false);
+        }
         still.push_back(d);
     }
     open_ = std::move(still);

@@ -19,7 +19,8 @@ class DiffWindows {
     // nullptr when there is none.
     frmDiff* Raise(std::size_t row, std::uint64_t rowsGeneration);
     void Add(frmDiff* window, std::size_t row, std::uint64_t rowsGeneration);
-    // Closes the windows of rows replaced since, and greys the undo of rows acted on.
+    // Closes the windows of rows replaced since, and greys the undo of rows acted on (and
+    // the editor of an added file deleted).
     void Sync(const StatusRows& rows);
     void CloseAll();
 

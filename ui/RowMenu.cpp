@@ -22,6 +22,9 @@ RowChoice ChooseRowAction(QWidget* list, const RowActions& can, const QPoint& gl
     QAction* remove = menu.addAction(FromCp932(T().ctxDelete));
     remove->setObjectName(QStringLiteral("mnuRowDelete"));
     remove->setEnabled(can.remove);
+    QAction* content = menu.addAction(FromCp932(T().ctxShowContent));
+    content->setObjectName(QStringLiteral("mnuRowShowContent"));
+    content->setEnabled(can.showContent);
     if (byKeyboard) {
         for (QAction* item : menu.actions()) {
             if (item->isEnabled()) {
@@ -34,6 +37,7 @@ RowChoice ChooseRowAction(QWidget* list, const RowActions& can, const QPoint& gl
     if (chosen == show) return RowChoice::ShowChange;
     if (chosen == undo) return RowChoice::Undo;
     if (chosen == remove) return RowChoice::Delete;
+    if (chosen == content) return RowChoice::ShowContent;
     return RowChoice::None;
 }
 

@@ -1,13 +1,14 @@
 #include "ui/frmDiff.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "platform/qt/QtWindowLook.h"
 #include "ui/DiffLineDelegate.h"
 #include "ui/DiffLineModel.h"
+#include "ui/DiffNavigator.h"
 
 namespace tolmi {
 
@@ -64,9 +66,15 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
         lblOldEncoding_->setBuddy(cboOldEncoding_);
         lblNewEncoding_->setBuddy(cboNewEncoding_);
         auto* encodings = new QHBoxLayout;
-        encodings->addWidget(lblOldEncoding_);
-        encodings->addWidget(cboOldEncoding_);
-        encodings->addSpacing(QFontMetrics(font()).horizontalAdvance(u'0') * 2);
+        // An added file has no start side.
+        if (!change.added) {
+            encodings->addWidget(lblOldEncoding_);
+            encodings->addWidget(cboOldEncoding_);
+            encodings->addSpacing(QFontMetrics(font()).horizontalAdvance(u'0') * 2);
+        } else {
+            lblOldEncoding_->hide();
+            cboOldEncoding_->hide();
+        }
         encodings->addWidget(lblNewEncoding_);
         encodings->addWidget(cboNewEncoding_);
         encodings->addStretch(1);
@@ -81,7 +89,8 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
     lstDiff_->setUniformRowHeights(true);
     lstDiff_->setAllColumnsShowFocus(true);
     lstDiff_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lstDiff_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several lines can be selected, to be copied together.
+    lstDiff_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstDiff_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstDiff_->setTextElideMode(Qt::ElideNone);
     lstDiff_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -102,7 +111,8 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
         lines_ = new DiffLineModel(std::move(change.diff), this);
         lines_->SetPalette(palette());
         lstDiff_->setModel(lines_);
-        lstDiff_->setItemDelegateForColumn(DiffLineModel::Text, new DiffLineDelegate(lstDiff_));
+        lstDiff_->setItemDelegate(new DiffLineDelegate(lstDiff_));
+        if (change.added) lstDiff_->setColumnHidden(DiffLineModel::OldLine, true);
         connect(cboOldEncoding_, &QComboBox::currentIndexChanged, this, &frmDiff::EncodingChosen);
         connect(cboNewEncoding_, &QComboBox::currentIndexChanged, this, &frmDiff::EncodingChosen);
 
@@ -131,6 +141,16 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
     cmdEditor_ = MakeButton(this, "cmdEditor");
     cmdUndo_ = MakeButton(this, "cmdUndo");
     cmdClose_ = MakeButton(this, "cmdClose");
+    // An added file is undone by deleting it, which is the main window's 削除.
+    if (change.added) cmdUndo_->hide();
+
+    staDiff_ = new QStatusBar(this);
+    staDiff_->setObjectName(QStringLiteral("staDiff"));
+    // The window has its own size grip.
+    staDiff_->setSizeGripEnabled(false);
+    lblChange_ = new QLabel(staDiff_);
+    lblChange_->setObjectName(QStringLiteral("lblChange"));
+    staDiff_->addWidget(lblChange_, 1);
     Retranslate();
     cmdClose_->setDefault(true);
     auto* buttons = new QHBoxLayout;
@@ -139,9 +159,27 @@ frmDiff::frmDiff(const std::string& name, ContentChange change, QWidget* parent)
     buttons->addWidget(cmdUndo_);
     buttons->addWidget(cmdClose_);
     layout->addLayout(buttons);
+    layout->addWidget(staDiff_);
+
+    auto* next = new QAction(this);
+    next->setObjectName(QStringLiteral("actNextChange"));
+    next->setShortcuts({QKeySequence(Qt::Key_F7), QKeySequence(Qt::AltModifier | Qt::Key_Down)});
+    connect(next, &QAction::triggered, this, [this] { MoveToChange(true); });
+    auto* previous = new QAction(this);
+    previous->setObjectName(QStringLiteral("actPreviousChange"));
+    previous->setShortcuts({QKeySequence(Qt::ShiftModifier | Qt::Key_F7),
+                            QKeySequence(Qt::AltModifier | Qt::Key_Up)});
+    connect(previous, &QAction::triggered, this, [this] { MoveToChange(false); });
+    addActions({next, previous});
+    if (hasLines) AddView(lstDiff_);
+    // The current line from the start, so that the status line and the keys know it before
+    // the window is shown; it is brought into view once shown.
+    ScrollToFirstChange();
+    ShowPosition();
 
     const bool fileThere = change.status != ContentChange::Status::FileMissing;
-    const bool copyGood = change.copy.has() && change.status != ContentChange::Status::CopyDamaged;
+    const bool copyGood = !change.added && change.copy.has() &&
+                          change.status != ContentChange::Status::CopyDamaged;
     cmdEditor_->setEnabled(fileThere);
     cmdUndo_->setEnabled(copyGood);
 
@@ -190,7 +228,8 @@ void frmDiff::EncodingChosen() {
 
 void frmDiff::Retranslate() {
     const Texts& t = T();
-    setWindowTitle(FromCp932(t.diffTitle + name_));
+    setWindowTitle(FromCp932((change_.added ? t.contentTitle : t.diffTitle) + name_));
+    lstDiff_->setAccessibleName(FromCp932(t.diffListName));
     QStringList notes;
     for (const std::string& note : change_.Notes()) notes << FromCp932(note);
     lblNotes_->setText(notes.join(u'\n'));
@@ -208,6 +247,41 @@ void frmDiff::Retranslate() {
     cmdEditor_->setText(FromCp932(t.diffOpenEditor));
     cmdUndo_->setText(FromCp932(t.diffUndo));
     cmdClose_->setText(FromCp932(t.diffClose));
+    ShowPosition();
+}
+
+void frmDiff::AddView(QAbstractItemView* view) {
+    auto* navigator = new DiffNavigator(view);
+    connect(navigator, &DiffNavigator::positionChanged, this, &frmDiff::ShowPosition);
+    navigators_.push_back(navigator);
+}
+
+DiffNavigator* frmDiff::Shown() const {
+    for (DiffNavigator* navigator : navigators_) {
+        if (navigator->View()->isVisibleTo(this)) return navigator;
+    }
+    return nullptr;
+}
+
+void frmDiff::MoveToChange(bool next) {
+    DiffNavigator* navigator = Shown();
+    if (navigator == nullptr) return;
+    if (next ? navigator->Next() : navigator->Previous()) {
+        navigator->View()->setFocus(Qt::ShortcutFocusReason);
+    }
+}
+
+void frmDiff::ShowPosition() {
+    const DiffNavigator* navigator = Shown();
+    const int count = navigator ? navigator->ChangeCount() : 0;
+    QString text;
+    if (count > 0) {
+        const int current = navigator->CurrentChange();
+        text = current > 0 ? FromCp932(T().diffChangePosition).arg(current).arg(count)
+                           : FromCp932(T().diffChangeCount).arg(count);
+    }
+    if (lblChange_->text() != text) lblChange_->setText(text);
+    staDiff_->setVisible(count > 0);
 }
 
 void frmDiff::changeEvent(QEvent* event) {
@@ -234,12 +308,8 @@ void frmDiff::showEvent(QShowEvent* event) {
 }
 
 void frmDiff::ScrollToFirstChange() {
-    if (!lines_ || firstChangeRow_ < 0 || firstChangeRow_ >= lines_->rowCount()) return;
-    const QModelIndex first = lines_->index(firstChangeRow_, 0);
-    // Current but not selected, so the line keeps its colour; the arrow keys go on from it.
-    lstDiff_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-    // A few lines of what comes before stay in view above it.
-    lstDiff_->scrollTo(first, QAbstractItemView::PositionAtCenter);
+    if (navigators_.empty()) return;
+    navigators_.front()->ShowRow(firstChangeRow_);
 }
 
 }  // namespace tolmi

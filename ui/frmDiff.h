@@ -2,21 +2,28 @@
 
 #include <QDialog>
 #include <string>
+#include <vector>
 
 #include "store/ContentChange.h"
 
+class QAbstractItemView;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QStatusBar;
 class QTreeView;
 
 namespace tolmi {
 
 class DiffLineModel;
+class DiffNavigator;
 
 // The diff window of one file: what changed in it since the start of the run, opened at
-// the first difference. It shows a ContentChange and asks for the rest through its
-// signals: the editor and the undo are the main window's to carry out.
+// the first difference; for a file the run found added, its content, every line added. It
+// shows a ContentChange and asks for the rest through its signals: the editor and the undo
+// are the main window's to carry out. Its keys (F7 and Alt+Down to the next change, Shift+F7
+// and Alt+Up to the previous one, Ctrl+C) act on the view it shows, through that view's
+// DiffNavigator; the status line says which change the current line is in.
 class frmDiff : public QDialog {
     Q_OBJECT
 
@@ -42,6 +49,12 @@ class frmDiff : public QDialog {
     void changeEvent(QEvent* event) override;
 
   private:
+    // Gives `view` (its model set) the window's keys and status line.
+    void AddView(QAbstractItemView* view);
+    // The navigator of the view shown; nullptr when there is none.
+    DiffNavigator* Shown() const;
+    void MoveToChange(bool next);
+    void ShowPosition();
     void ScrollToFirstChange();
     // A combo of the two encodings a side's lines can be read in, at `chosen`.
     QComboBox* MakeEncodingBox(const char* name, TextEncoding chosen);
@@ -63,6 +76,9 @@ class frmDiff : public QDialog {
     QPushButton* cmdEditor_;
     QPushButton* cmdUndo_;
     QPushButton* cmdClose_;
+    QStatusBar* staDiff_;
+    QLabel* lblChange_;
+    std::vector<DiffNavigator*> navigators_;
     int firstChangeRow_ = -1;
     int editorLine_ = 1;
     bool scrolled_ = false;

@@ -17,15 +17,18 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "app/Settings.h"
 #include "app/WindowCommands.h"
 #include "app/WindowView.h"
 #include "monitor/Texts.h"
+#include "platform/HostCompressedFiles.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowLook.h"
+#include "store/RunStore.h"
 #include "store/RunUndo.h"
 #include "ui/PictureBox.h"
 #include "ui/ProgramLanguage.h"
@@ -38,7 +41,7 @@
 
 namespace tolmi {
 
-frmTolmi::frmTolmi(MainWindowModel& model, Services& services, QWidget* parent)
+frmTolmi::frmTolmi(MainWindowModel& model, StoreServices& services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                               Qt::WindowCloseButtonHint),
@@ -285,9 +288,29 @@ frmDiff* frmTolmi::ShowRowChange(int row) {
     services_.pointer.SetHourglass(true);
     ContentChange change = ChangeOf(model_.session, model_.paths, services_, index);
     services_.pointer.SetHourglass(false);
+    return OpenDiffWindow(index, std::move(change), can.undo);
+}
+
+frmDiff* frmTolmi::ShowRowContent(int row) {
+    if (closed_ || refreshing_ || row < 0) return nullptr;
+    const auto index = static_cast<std::size_t>(row);
+    if (!ActionsOf(model_.session, model_.paths, services_, index).showContent) return nullptr;
+    if (frmDiff* open = diffs_.Raise(index, model_.session.rows.RowsGeneration())) return open;
+
+    services_.pointer.SetHourglass(true);
+    // Later copies have no store of their own to read through.
+    std::optional<HostCompressedFiles> own;
+    CompressedFiles& files = services_.store ? services_.store->Files() : own.emplace();
+    ContentChange content = AddedContentOf(model_.session, index, files);
+    services_.pointer.SetHourglass(false);
+    return OpenDiffWindow(index, std::move(content), false);
+}
+
+frmDiff* frmTolmi::OpenDiffWindow(std::size_t index, ContentChange change, bool canUndo) {
+    const std::uint64_t generation = model_.session.rows.RowsGeneration();
     auto* diff = new frmDiff(model_.session.rows.Name(index), std::move(change), this);
     diff->setAttribute(Qt::WA_DeleteOnClose);
-    if (!can.undo) diff->SetUndoEnabled(false);
+    if (!canUndo) diff->SetUndoEnabled(false);
     connect(diff, &frmDiff::openEditorRequested, this, [this, index](int line) {
         Run([&] { OpenRowInEditor(model_, services_, index, static_cast<std::uint64_t>(line)); });
     });
@@ -316,6 +339,9 @@ void frmTolmi::ShowRowMenu(const QPoint& globalPos, bool byKeyboard) {
             break;
         case RowChoice::Delete:
             Run([&] { DeleteAddedFile(model_, services_); });
+            break;
+        case RowChoice::ShowContent:
+            ShowRowContent(static_cast<int>(row));
             break;
         case RowChoice::None:
             break;

@@ -10,8 +10,8 @@
 #include "app/MainWindowModel.h"
 #include "app/Startup.h"
 #include "app/WindowView.h"
-#include "monitor/Services.h"
 #include "monitor/Texts.h"
+#include "store/StoreServices.h"
 #include "ui/DiffWindows.h"
 
 class QAction;
@@ -22,6 +22,7 @@ class QPushButton;
 
 namespace tolmi {
 
+struct ContentChange;
 class frmDiff;
 class PictureBox;
 class StatusListModel;
@@ -37,7 +38,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
   public:
     static constexpr int kTwipsPerPixel = 15;
 
-    frmTolmi(MainWindowModel& model, Services& services, QWidget* parent = nullptr);
+    frmTolmi(MainWindowModel& model, StoreServices& services, QWidget* parent = nullptr);
     ~frmTolmi() override;
 
     // The load step; shows the window.
@@ -57,6 +58,9 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     // The diff window of report row `row`, when that row offers one; opened, or brought
     // to the front when it is open already. nullptr otherwise.
     frmDiff* ShowRowChange(int row);
+    // The content window of added row `row` (内容の表示), opened or brought to the front;
+    // nullptr when the row is no added one.
+    frmDiff* ShowRowContent(int row);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -66,6 +70,9 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // A diff window of `row` for `change`, its buttons asking this window, kept among the
+    // open ones.
+    frmDiff* OpenDiffWindow(std::size_t row, ContentChange change, bool canUndo);
     void BuildControls();
     void BuildStatusLine();
     // The controls where the design puts them, scaled to the font; what the client area has
@@ -93,7 +100,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     void Run(Command command);
 
     MainWindowModel& model_;
-    Services& services_;
+    StoreServices& services_;
     bool refreshing_ = false;
     bool closed_ = false;
 

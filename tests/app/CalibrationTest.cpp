@@ -27,6 +27,7 @@
 #include "platform/scripted/Scripted.h"
 #include "platform/scripted/ScriptedWine.h"
 #include "store/RunStore.h"
+#include "store/StoreServices.h"
 #include "tests/ScopedEnv.h"
 #include "tests/StandInScript.h"
 #include "tests/TempDir.h"
@@ -76,7 +77,8 @@ struct Prefix {
     scripted::Clock clock;
     HostCompressedFiles files;
     RunStore store{files, tmp.Dir("prefix/drive_c/tolmi")};
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock, &store};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock},
+                           &store};
     MainWindowModel model;
 
     Prefix() {
@@ -342,7 +344,7 @@ TEST(CalibrationTest, OnARealWinePrefix) {
     scripted::Launcher launcher;
     scripted::Clock clock;
     HostCompressedFiles files;
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
     MainWindowModel model;
     FormProgramDirectory(model, fs.Drives().ToDosPath(dir.Dir("tolmi")));
     model.input.patternText =

@@ -12,6 +12,7 @@
 #include "platform/HostCompressedFiles.h"
 #include "store/RunStore.h"
 #include "store/RunUndo.h"
+#include "monitor/Texts.h"
 #include "tests/TempDir.h"
 #include "tests/TestMachine.h"
 
@@ -190,6 +191,85 @@ TEST(RowFileActions, TouchOnlyTheRowsOwnFileWhateverTookItsPlaceSinceTheStop) {
                 EXPECT_NE(run.box.shown.back().style & mb::kIconExclamation, 0)
                     << "what could not be done is said";
             }
+        }
+    }
+}
+
+// 内容の表示 of an added row reads the row's own host file as it is now, and nothing else:
+// a case twin is not the file, a link in its place is not followed, and a file changed or
+// replaced since the stop is shown with a note that says so.
+TEST(RowFileActions, TheContentOfAnAddedRowIsItsOwnFileAsItIsNow) {
+    using Status = ContentChange::Status;
+    struct Case {
+        const char* what;
+        std::function<void(StoppedRun&, const std::string& host)> change;
+        Status status;
+        std::string firstLine;  // of the lines shown, when there are any
+        bool changedSinceStop;
+    } cases[] = {
+        {"nothing", [](StoppedRun&, const std::string&) {}, Status::Compared, "[setup]", false},
+        {"rewritten since the stop",
+         [](StoppedRun&, const std::string& host) {
+             TempDir::Write(host, "[later]\r\n");
+             TempDir::SetTime(host, kNew + 60);
+         },
+         Status::Compared, "[later]", true},
+        {"another file put in its place at the same time",
+         [](StoppedRun&, const std::string& host) {
+             // Made beside it first, so that it cannot get the old file's inode.
+             TempDir::Write(host + ".new", "[other]\r\n");
+             TempDir::SetTime(host + ".new", kNew);
+             fs::rename(host + ".new", host);
+         },
+         Status::Compared, "[other]", true},
+        {"renamed only in case",
+         [](StoppedRun&, const std::string& host) {
+             fs::rename(host, Parent(host) + "/" + FlipCase(Base(host)));
+         },
+         Status::FileMissing, "", false},
+        {"a link in its place",
+         [](StoppedRun& run, const std::string& host) {
+             fs::remove(host);
+             fs::create_symlink(run.tmp / "elsewhere/mine.txt", host);
+         },
+         Status::LinkRefused, "", false},
+        {"a directory in its place",
+         [](StoppedRun&, const std::string& host) {
+             fs::remove(host);
+             fs::create_directory(host);
+         },
+         Status::FileUnreadable, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoppedRun run;
+        const StatusRows& rows = run.model.session.rows;
+        EXPECT_TRUE(ActionsOf(run.model.session, run.model.paths, run.services, run.added).showContent);
+        EXPECT_FALSE(
+            ActionsOf(run.model.session, run.model.paths, run.services, run.updated).showContent);
+        c.change(run, rows.HostPath(run.added));
+        const auto before = Tree(run.tmp.path());
+        const ContentChange content = AddedContentOf(run.model.session, run.added, run.files);
+        EXPECT_EQ(Tree(run.tmp.path()), before);
+        EXPECT_TRUE(content.added);
+        EXPECT_EQ(content.status, c.status);
+        EXPECT_EQ(content.changedSinceStop, c.changedSinceStop);
+        EXPECT_EQ(content.HasLines(), !c.firstLine.empty());
+        if (content.HasLines()) {
+            EXPECT_EQ(content.diff.lines.front().bytes, c.firstLine);
+            for (const DiffLine& line : content.diff.lines) EXPECT_EQ(line.kind, DiffLineKind::Added);
+        }
+        std::string notes;
+        for (const std::string& note : content.Notes()) notes += note;
+        EXPECT_EQ(notes.find("the user's own file"), std::string::npos);
+        EXPECT_EQ(notes.find(T().contentChangedSinceStop) != std::string::npos, c.changedSinceStop);
+        // Once deleted, the row offers it no more.
+        if (c.status == Status::Compared) {
+            SelectRow(run.model, static_cast<int>(run.added));
+            run.box.answers = {mb::kIdOk};
+            DeleteAddedFile(run.model, run.services);
+            EXPECT_FALSE(
+                ActionsOf(run.model.session, run.model.paths, run.services, run.added).showContent);
         }
     }
 }

@@ -23,10 +23,12 @@
 #include "monitor/Texts.h"
 #include "platform/ContentHash.h"
 #include "platform/HostCompressedFiles.h"
+#include "platform/PlatformTexts.h"
 #include "platform/Text.h"
 #include "store/RunStore.h"
 #include "store/RunStoreSteps.h"
 #include "store/RunUndo.h"
+#include "store/StoreServices.h"
 #include "tests/DirectoryReadFault.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/Japanese.h"
@@ -89,7 +91,7 @@ class RunStoreLifeTest : public ::testing::Test, protected testing::TestMachine 
     // The program ends without its closing step (a kill) and starts again.
     void Restart(std::vector<int> answers = {}) { RestartOn(services, std::move(answers)); }
     // The same, on the drives of `on`.
-    void RestartOn(Services& on, std::vector<int> answers = {}) {
+    void RestartOn(StoreServices& on, std::vector<int> answers = {}) {
         model = MainWindowModel{};
         store = std::make_unique<RunStore>(files, tmp / "c/TOLMI");
         services.store = store.get();
@@ -282,6 +284,39 @@ TEST_F(RunStoreLifeTest, NoDiscardsTheRunAndYesKeepsTheCommandLineWaiting) {
     ASSERT_EQ(load.state, StoreState::Open);
     EXPECT_EQ(reader.Manifest().pattern, "c:\\windows\\s*.ini");
     EXPECT_EQ(load.start.entries.size(), 1u);
+}
+
+// A file over the per-file limit (FileLimit, set by hand) has no copy: the status line says
+// how many such files the run has from its start on, not only once a stop meets one, and
+// again for the run resumed after a restart; a run without such a file says nothing.
+TEST_F(RunStoreLifeTest, FilesOverThePerFileLimitAreToldAtTheStart) {
+    TempDir::Write(Settings(), "[Tolmi]\r\nSaveLog=0\r\n\r\n[Store]\r\nFileLimit=12\r\n");
+    Restart();
+    ASSERT_EQ(model.paths.storeLimits.perFile, 12u);
+    Windows("CONTROL.INI", "[current]\r\nkey=value\r\n");
+    struct Case {
+        const char* pattern;
+        std::size_t over;  // WIN.INI and CONTROL.INI hold more than 12 bytes
+        std::string notice;
+    } cases[] = {
+        {"c:\\windows\\*.ini", 2, J("2 個のファイルはコピーの上限を超えています")},
+        {"c:\\windows\\w*.ini", 1, J("1 個のファイルはコピーの上限を超えています")},
+        {"c:\\windows\\system.ini", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        Start(c.pattern);
+        ASSERT_FALSE(model.session.idle);
+        EXPECT_EQ(model.session.store.overFileLimit, c.over);
+        EXPECT_EQ(ViewOf(model).statusLine, c.notice);
+        Restart({mb::kIdYes});
+        ASSERT_FALSE(model.session.idle);
+        EXPECT_EQ(ViewOf(model).statusLine, c.notice);
+        Press();
+        ASSERT_TRUE(model.session.idle);
+        // The report's files over the limit still have no copy to show.
+        EXPECT_EQ(ViewOf(model).statusLine, c.notice);
+    }
 }
 
 // RunFiles, set by hand in the settings, cuts the copies in listing order: a file past it
@@ -593,7 +628,7 @@ TEST_F(RunStoreLifeTest, AStopKilledBeforeItsLogEntryLeavesTheRunToResume) {
         ::alarm(20);
         Windows("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
         KilledAtBox dies(T().openEditor);
-        Services dying{fs, profile, dies, clipboard, help, pointer, yield, launcher, clock};
+        StoreServices dying{{fs, profile, dies, clipboard, help, pointer, yield, launcher, clock}};
         dying.store = store.get();
         ToggleMonitoring(model, dying);
         ::_exit(0);
@@ -663,6 +698,42 @@ TEST_F(RunStoreLifeTest, AClosingThatCannotStopTheRunLogsWhyAndKeepsIt) {
     EXPECT_TRUE(model.session.idle);
 }
 
+// The same close while the windows speak another language: the box says it in theirs, the
+// log's entry (whose bytes are Japanese only) gives the reason in Japanese as well, for the
+// common causes the program words itself as for the rest.
+TEST_F(RunStoreLifeTest, AClosingInAnotherLanguageLogsTheReasonInJapanese) {
+    model.options.logAtStop = true;
+    Start();
+    ASSERT_TRUE(model.session.store.runSaved);
+    const std::string log = tmp / "c/TOLMI/TOLMILOG.TXT";
+    // Every text of both tables in "another language", to be told apart from the Japanese.
+    const TextTranslator other = [](const char*, const char* utf8) {
+        return std::string("[en]") + utf8;
+    };
+    TranslateTexts(other);
+    TranslatePlatformTexts(other);
+    struct Restore {
+        ~Restore() {
+            TranslateTexts(nullptr);
+            TranslatePlatformTexts(nullptr);
+        }
+    } restore;
+    {
+        testing::DirectoryReadFault fault(tmp / "c/WINDOWS", 0, EACCES);
+        ClosingStep(model, services);
+    }
+    ASSERT_FALSE(model.session.idle);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, T().cannotStop + "\nc:\\windows\\*.ini\n" + PT().errDenied);
+    EXPECT_EQ(PT().errDenied, "[en]" + J("アクセスが拒否されました"));
+    const std::string entry = TempDir::Read(log);
+    EXPECT_NE(entry.find("  " + JapaneseTexts().cannotStop + " c:\\windows\\*.ini " +
+                         J("アクセスが拒否されました") + "\r\n"),
+              std::string::npos)
+        << entry;
+    EXPECT_EQ(entry.find("[en]"), std::string::npos) << entry;
+}
+
 // A stop on a full disk cannot record itself in the store: the user is told, naming the
 // store and the reason, and the run's record stays as its start wrote it, whole, with every
 // copy, so that nothing of what the store held is lost.
@@ -695,14 +766,15 @@ TEST_F(RunStoreLifeTest, AStopThatCannotBeRecordedKeepsTheRunWhole) {
 // own directory is where it was, its drive C: may lead elsewhere.
 struct OtherDrives {
     OtherDrives(DriveTable table, const std::string& programDir, testing::TestMachine& m)
-        : fs(std::move(table)), profile(fs), services{fs,          profile,    m.box,
-                                                      m.clipboard, m.help,     m.pointer,
-                                                      m.yield,     m.launcher, m.clock} {
+        : fs(std::move(table)),
+          profile(fs),
+          services{
+              {fs, profile, m.box, m.clipboard, m.help, m.pointer, m.yield, m.launcher, m.clock}} {
         fs.SetProgramDirectory("C:\\TOLMI", programDir);
     }
     FileSystem fs;
     Profile profile;
-    Services services;
+    StoreServices services;
 };
 
 // A run left open is offered only where its pattern leads to its own directory. Where it now

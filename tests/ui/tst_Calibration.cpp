@@ -32,6 +32,7 @@
 #include "platform/qt/QtMousePointer.h"
 #include "platform/scripted/Scripted.h"
 #include "store/RunStore.h"
+#include "store/StoreServices.h"
 #include "tests/ScopedEnv.h"
 #include "tests/StandInScript.h"
 #include "tests/TempDir.h"
@@ -104,7 +105,7 @@ struct Rig {
     }};
     scripted::Launcher launcher;
     scripted::Clock clock;
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
     HostCompressedFiles compressed;
     RunStore store{compressed, dir.Dir(c + "/TOLMI")};
     std::optional<tolmi::testing::ScopedEnv> path;

@@ -1,6 +1,8 @@
 // The diff window, driven through its real widgets, showing diffs of real bytes and of a
 // real run store on a temporary directory.
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
@@ -102,9 +105,9 @@ class TestFrmDiff : public QObject {
     void captionButtonsAndFont() {
         frmDiff w("win.ini", Change("a\r\n", "b\r\n"));
         QCOMPARE(w.windowTitle(), J("変更内容 - win.ini"));
-        QCOMPARE(Button(w, "cmdEditor")->text(), J("エディタで開く"));
-        QCOMPARE(Button(w, "cmdUndo")->text(), J("元に戻す"));
-        QCOMPARE(Button(w, "cmdClose")->text(), J("閉じる"));
+        QCOMPARE(Button(w, "cmdEditor")->text(), J("エディタで開く(&E)"));
+        QCOMPARE(Button(w, "cmdUndo")->text(), J("元に戻す(&U)"));
+        QCOMPARE(Button(w, "cmdClose")->text(), J("閉じる(&C)"));
         QVERIFY(Button(w, "cmdClose")->isDefault());
         QCOMPARE(w.font().family(), QString("IPAGothic"));
         QCOMPARE(List(w)->font().family(), QString("IPAGothic"));
@@ -430,7 +433,7 @@ class TestFrmDiff : public QObject {
         // The labels' access keys reach the encodings.
         QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), Combo(w, "cboOldEncoding"));
-        QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier);
+        QTest::keyClick(&w, Qt::Key_N, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), Combo(w, "cboNewEncoding"));
         List(w)->setFocus();
         QVERIFY(w.isVisible());
@@ -504,6 +507,263 @@ class TestFrmDiff : public QObject {
         QVERIFY(Button(damaged, "cmdUndo")->isEnabled());
         damaged.SetEditorEnabled(false);
         QVERIFY(!Button(damaged, "cmdEditor")->isEnabled());
+    }
+
+    // F7 and Alt+Down go to the next change, Shift+F7 and Alt+Up to the previous one, from
+    // wherever the focus is in the window, and never past the first or the last; the status
+    // line says which change the current line is in, and how many there are.
+    void nextAndPreviousChange() {
+        // Lines 5 and 6 changed together, then 20, then 35: three changes.
+        std::string after = IniFile(40, 5);
+        after.replace(after.find("key6="), 3, "KEY");
+        after.replace(after.find("key20="), 3, "KEY");
+        after.replace(after.find("key35="), 3, "KEY");
+        frmDiff w("system.ini", Change(IniFile(40), after));
+        Open(w);
+        QLabel* status = w.findChild<QLabel*>("lblChange");
+        QVERIFY(status && status->isVisible());
+        auto line = [&] { return Cell(w, List(w)->currentIndex().row(), 3); };
+        QCOMPARE(status->text(), J("変更 1 / 3"));
+        QCOMPARE(line(), J("key5=5"));
+        const struct {
+            QKeyCombination key;
+            const char* says;
+            const char* line;  // the first line of the change, as the start had it
+        } steps[] = {
+            {Qt::Key_F7, "変更 2 / 3", "key20=20"},
+            {Qt::AltModifier | Qt::Key_Down, "変更 3 / 3", "key35=35"},
+            {Qt::Key_F7, "変更 3 / 3", "key35=35"},  // the last one stays
+            {Qt::ShiftModifier | Qt::Key_F7, "変更 2 / 3", "key20=20"},
+            {Qt::AltModifier | Qt::Key_Up, "変更 1 / 3", "key5=5"},
+            {Qt::AltModifier | Qt::Key_Up, "変更 1 / 3", "key5=5"},  // the first one stays
+            {Qt::AltModifier | Qt::Key_Down, "変更 2 / 3", "key20=20"},
+        };
+        for (const auto& step : steps) {
+            QTest::keyClick(QApplication::focusWidget(), step.key.key(), step.key.keyboardModifiers());
+            QCOMPARE(status->text(), J(step.says));
+            QCOMPARE(line(), J(step.line));
+            QCOMPARE(Cell(w, List(w)->currentIndex().row(), 2), QString("-"));
+            QVERIFY(List(w)->viewport()->rect().contains(List(w)->visualRect(List(w)->currentIndex())));
+        }
+        // Between changes the line is in none; the keys go on from it. From a button too.
+        QTest::keyClick(List(w), Qt::Key_Down);
+        QTest::keyClick(List(w), Qt::Key_Down);
+        QCOMPARE(line(), J("key21=21"));
+        QCOMPARE(status->text(), J("変更 3 か所"));
+        Button(w, "cmdClose")->setFocus();
+        QTest::keyClick(Button(w, "cmdClose"), Qt::Key_F7, Qt::ShiftModifier);
+        QCOMPARE(line(), J("key20=20"));
+        QCOMPARE(QApplication::focusWidget(), List(w));
+        // Inside a change, back is to its own first line.
+        QTest::keyClick(List(w), Qt::Key_Down);
+        QCOMPARE(status->text(), J("変更 2 / 3"));
+        QTest::keyClick(List(w), Qt::Key_F7, Qt::ShiftModifier);
+        QCOMPARE(line(), J("key20=20"));
+        w.reject();
+
+        // A window without lines has no changes to go to, and no status line.
+        frmDiff none("a.ini", Change("a\r\n", "a\r\n"));
+        Open(none);
+        QVERIFY(!none.findChild<QLabel*>("lblChange")->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+        QVERIFY(none.isVisible());
+        none.reject();
+    }
+
+    // Ctrl+C copies the text of the selected lines, as the file holds them (tabs kept, the
+    // encoding chosen for their side), in their order, whatever order they were selected in;
+    // without a selection the current line. No line number, no mark.
+    void ctrlCCopiesTheLinesText() {
+        frmDiff w("a.ini", Change("one\r\n\x95\x5c\t=1\r\nthree\r\n", "one\r\n\x95\x5c\t=2\r\nthree\r\n"));
+        Open(w);
+        QTreeView* list = List(w);
+        QItemSelectionModel* selection = list->selectionModel();
+        auto select = [&](std::initializer_list<int> rows) {
+            selection->clearSelection();
+            for (int row : rows)
+                selection->select(list->model()->index(row, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        };
+        const struct {
+            std::initializer_list<int> rows;
+            QString copied;
+        } cases[] = {
+            {{2}, J("表\t=2")},
+            {{3, 0, 1}, J("one\n表\t=1\nthree")},
+            {{2, 1}, J("表\t=1\n表\t=2")},
+            {{}, J("表\t=1")},  // the current line, where the window opened
+        };
+        for (const auto& c : cases) {
+            QGuiApplication::clipboard()->setText("before");
+            select(c.rows);
+            QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QGuiApplication::clipboard()->text(), c.copied);
+        }
+        // Shift+Down selects the lines as the keyboard goes.
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), J("one\n表\t=1"));
+        w.reject();
+    }
+
+    // A selected line is drawn in the selection's colours but for its mark ("-", "+"),
+    // which keeps the red or green of its kind, under a light and a dark palette.
+    void aSelectedLineKeepsItsColourMark_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void aSelectedLineKeepsItsColourMark() {
+        QFETCH(bool, dark);
+        frmDiff w("win.ini", Change("a\r\nb\r\nc\r\n", "a\r\nB\r\nc\r\n"));
+        if (dark) {
+            QPalette p;
+            p.setColor(QPalette::Base, QColor(0x23, 0x23, 0x23));
+            p.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+            p.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+            p.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+            p.setColor(QPalette::HighlightedText, Qt::white);
+            w.setPalette(p);
+        }
+        Open(w);
+        QTreeView* list = List(w);
+        // The current line elsewhere, so that no focus frame is drawn over the ones looked at.
+        list->selectionModel()->setCurrentIndex(list->model()->index(0, 0), QItemSelectionModel::Clear);
+        for (int row : {1, 2})
+            list->selectionModel()->select(list->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const QPalette palette = list->palette();
+        const QImage drawn = Drawn(w);
+        auto ground = [&](int row, int column) {
+            const QRect cell = list->visualRect(list->model()->index(row, column));
+            return drawn.pixelColor(cell.left() + 2, cell.top() + 2).rgb();
+        };
+        const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+        QCOMPARE(ground(1, DiffLineModel::Mark), DiffLineModel::RemovedBackground(palette).rgb());
+        QCOMPARE(ground(2, DiffLineModel::Mark), DiffLineModel::AddedBackground(palette).rgb());
+        for (int row : {1, 2}) {
+            QCOMPARE(ground(row, DiffLineModel::Text), highlight.rgb());
+            QCOMPARE(ground(row, DiffLineModel::NewLine), highlight.rgb());
+        }
+        // The mark itself is drawn, in its kind's colour: red over green on its ground.
+        const QRect mark = list->visualRect(list->model()->index(1, DiffLineModel::Mark));
+        int drawnInRed = 0;
+        for (int y = mark.top(); y <= mark.bottom(); ++y) {
+            for (int x = mark.left(); x <= mark.right(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (c.rgb() == DiffLineModel::RemovedBackground(palette).rgb()) continue;
+                QVERIFY(c.red() > c.green());
+                ++drawnInRed;
+            }
+        }
+        QVERIFY(drawnInRed > 0);
+        w.reject();
+    }
+
+    // What a screen reader is told: the table by its name, and on every cell of a changed
+    // line what became of it.
+    void screenReadersHearTheKindOfEachLine() {
+        frmDiff w("win.ini", Change("a\r\nb\r\nc\r\n", "a\r\nB\r\nc\n"));
+        Open(w);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(List(w));
+        QVERIFY(table && table->tableInterface());
+        QCOMPARE(table->text(QAccessible::Name), J("行ごとの変更"));
+        const QString said[] = {"", J("削除"), J("追加"), J("改行コード: CR LF → LF")};
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < DiffLineModel::ColumnCount; ++column) {
+                QAccessibleInterface* cell = table->tableInterface()->cellAt(row, column);
+                QVERIFY(cell);
+                QCOMPARE(cell->text(QAccessible::Description), said[row]);
+            }
+        }
+        w.reject();
+    }
+
+    // The access keys of the buttons and labels, each one letter of its own in the window.
+    void accessKeysOfTheButtons() {
+        frmDiff w("win.ini", Change(IniFile(10), IniFile(10, 3)));
+        QSignalSpy editor(&w, &frmDiff::openEditorRequested);
+        QSignalSpy undo(&w, &frmDiff::undoRequested);
+        Open(w);
+        QStringList keys;
+        for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
+            keys << QKeySequence::mnemonic(b->text()).toString();
+        for (QLabel* l : w.findChildren<QLabel*>())
+            if (l->buddy()) keys << QKeySequence::mnemonic(l->text()).toString();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"Alt+C", "Alt+E", "Alt+N", "Alt+S", "Alt+U"}));
+        // A button's access key presses it as a click seen on the screen: a moment later.
+        QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(editor.count(), 1);
+        QTest::keyClick(&w, Qt::Key_U, Qt::AltModifier);
+        QTRY_COMPARE(undo.count(), 1);
+        QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(editor.count(), 1);
+    }
+
+    // 内容の表示 of an added file, from the real file: every line added, from the file as
+    // it is now; a link in its place is never followed, and what cannot be shown is said.
+    void anAddedFilesContent_data() {
+        QTest::addColumn<QString>("make");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<bool>("lines");
+        QTest::newRow("text") << "text" << J("すべての行を追加された行として表示します") << true;
+        QTest::newRow("empty") << "empty" << J("空のファイルです。") << false;
+        QTest::newRow("binary") << "binary" << J("テキストではないため、内容は表示できません。")
+                                << false;
+        QTest::newRow("too large") << "large" << J("ファイルが大きすぎるため、内容は表示できません。")
+                                   << false;
+        QTest::newRow("link") << "link" << J("シンボリックリンクのため、表示しません。") << false;
+        QTest::newRow("dangling link") << "dangling" << J("シンボリックリンクのため、表示しません。")
+                                       << false;
+        QTest::newRow("gone") << "gone" << J("ファイルは現在ありません。") << false;
+        QTest::newRow("directory") << "directory" << J("通常のファイルではありません") << false;
+        QTest::newRow("fifo") << "fifo" << J("通常のファイルではありません") << false;
+    }
+    void anAddedFilesContent() {
+        QFETCH(QString, make);
+        QFETCH(QString, says);
+        QFETCH(bool, lines);
+        TempDir t;
+        const std::string secret = t.File("home/.bashrc", "export SECRET=1\n");
+        const std::string path = t / "windows/new.ini";
+        t.Dir("windows");
+        if (make == "text") t.File("windows/new.ini", "[new]\r\n\x95\x5c=1\r\n");
+        if (make == "empty") t.File("windows/new.ini", "");
+        if (make == "binary") t.File("windows/new.ini", std::string("MZ\0\1", 4));
+        if (make == "large") {
+            t.File("windows/new.ini", "x");
+            std::filesystem::resize_file(path, ContentDiff::kMaxBytes + 1);
+        }
+        if (make == "link") std::filesystem::create_symlink(secret, path);
+        if (make == "dangling") std::filesystem::create_symlink(t / "nowhere", path);
+        if (make == "directory") t.Dir("windows/new.ini");
+        if (make == "fifo") QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+
+        HostCompressedFiles files;
+        frmDiff w("new.ini", ContentChange::OfAdded(files, path, FileSystem::HostEntryAt(path)));
+        Open(w);
+        QCOMPARE(w.windowTitle(), J("内容 - new.ini"));
+        QVERIFY2(Notes(w)->text().contains(says), qPrintable(Notes(w)->text()));
+        QVERIFY(!Notes(w)->text().contains("SECRET"));
+        // An added file has no start side and nothing to undo.
+        QVERIFY(Button(w, "cmdUndo")->isHidden());
+        QCOMPARE(List(w)->isVisible(), lines);
+        QCOMPARE(Button(w, "cmdEditor")->isEnabled(), make != "gone");
+        if (!lines) return;
+        QVERIFY(List(w)->isColumnHidden(DiffLineModel::OldLine));
+        QVERIFY(Combo(w, "cboOldEncoding")->isHidden());
+        QVERIFY(Combo(w, "cboNewEncoding")->isVisible());
+        QCOMPARE(List(w)->model()->rowCount(), 2);
+        const QStringList rows[] = {{"", "1", "+", "[new]"}, {"", "2", "+", J("表=1")}};
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 4; ++c) QCOMPARE(Cell(w, r, c), rows[r][c]);
+        QVERIFY(Notes(w)->text().contains(J("改行コード: CR LF")));
+        QCOMPARE(w.findChild<QLabel*>("lblChange")->text(), J("変更 1 / 1"));
+        QCOMPARE(w.EditorLine(), 1);
+        w.reject();
     }
 };
 

@@ -23,9 +23,11 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTreeView>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +36,6 @@
 
 #include "app/MainWindowModel.h"
 #include "app/WindowView.h"
-#include "monitor/Services.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Profile.h"
@@ -46,10 +47,12 @@
 #include "platform/qt/QtMousePointer.h"
 #include "platform/scripted/Scripted.h"
 #include "store/RunStore.h"
+#include "store/StoreServices.h"
 #include "tests/TempDir.h"
 #include "ui/PictureBox.h"
 #include "ui/Pictures.h"
 #include "ui/StatusRowDelegate.h"
+#include "ui/DiffLineModel.h"
 #include "ui/frmDiff.h"
 #include "ui/frmTolmi.h"
 
@@ -116,7 +119,7 @@ struct Rig {
     }};
     scripted::Launcher launcher;
     scripted::Clock clock;
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
     HostCompressedFiles compressed;
     RunStore store{compressed, dir.Dir("c/TOLMI")};
     std::unique_ptr<frmTolmi> window;
@@ -575,7 +578,8 @@ class TestFrmTolmi : public QObject {
         QCOMPARE(role, QAccessible::PopupMenu);
         QCOMPARE(name, J("行の操作"));
         QCOMPARE(parent, QString("mnuRow"));
-        QCOMPARE(items, (QStringList{J("変更内容の表示(V)..."), J("元に戻す(U)..."), J("削除(D)...")}));
+        QCOMPARE(items, (QStringList{J("変更内容の表示(V)..."), J("元に戻す(U)..."), J("削除(D)..."),
+                                     J("内容の表示(O)...")}));
         QCOMPARE(active, QString("mnuRowShowDiff"));
     }
 
@@ -1393,7 +1397,8 @@ class TestFrmTolmi : public QObject {
             QApplication::sendEvent(rig.List(), &key);
         };
         QStringList items = ChooseFromMenu(menuKey, Qt::Key_U);
-        QCOMPARE(items, (QStringList{"mnuRowShowDiff", "mnuRowUndo", "-mnuRowDelete"}));
+        QCOMPARE(items, (QStringList{"mnuRowShowDiff", "mnuRowUndo", "-mnuRowDelete",
+                                     "-mnuRowShowContent"}));
         QTRY_COMPARE(answer.seen.size(), 1);
         QCOMPARE(answer.seen[0], J("ファイルを元に戻す確認|元に戻すファイル:\nc:\\data\\win.ini"));
         QCOMPARE(TempDir::Read(rig.dir / "c/DATA/win.ini"), std::string("[windows]\r\nload=\r\n"));
@@ -1403,7 +1408,8 @@ class TestFrmTolmi : public QObject {
         // Shift+F10, for a keyboard without a menu key.
         items = ChooseFromMenu([&] { QTest::keyClick(rig.List(), Qt::Key_F10, Qt::ShiftModifier); },
                                Qt::Key_Escape);
-        QCOMPARE(items, (QStringList{"-mnuRowShowDiff", "-mnuRowUndo", "-mnuRowDelete"}));
+        QCOMPARE(items, (QStringList{"-mnuRowShowDiff", "-mnuRowUndo", "-mnuRowDelete",
+                                     "-mnuRowShowContent"}));
 
         // A right click selects the row under the pointer and opens its menu there.
         const QPoint at = RowCentre(rig, added);
@@ -1416,11 +1422,120 @@ class TestFrmTolmi : public QObject {
                 QApplication::sendEvent(rig.List()->viewport(), &click);
             },
             Qt::Key_D);
-        QCOMPARE(items, (QStringList{"-mnuRowShowDiff", "-mnuRowUndo", "mnuRowDelete"}));
+        QCOMPARE(items, (QStringList{"-mnuRowShowDiff", "-mnuRowUndo", "mnuRowDelete",
+                                     "mnuRowShowContent"}));
         QTRY_COMPARE(answer.seen.size(), 2);
         QVERIFY(answer.seen[1].startsWith(J("ファイル削除の確認|削除するファイル:")));
         QVERIFY(!std::filesystem::exists(rig.dir / "c/DATA/new.ini"));
         QVERIFY(rig.Rows()[added].startsWith("*** \tnew.ini"));
+    }
+
+    // 内容の表示 of an added row, from its context menu: the file as it is now, every line
+    // added; the same row again brings that window to the front. A later copy, without a
+    // store, shows it too.
+    void addedRowShowsItsContent_data() {
+        QTest::addColumn<int>("copy");
+        QTest::newRow("first copy") << 1;
+        QTest::newRow("later copy") << 2;
+    }
+    void addedRowShowsItsContent() {
+        QFETCH(int, copy);
+        Rig rig(copy);
+        ReportWithEveryKind(rig);
+        rig.dir.File("c/DATA/new.ini", "[new]\r\nkey=1\r\n");
+        const int added = rig.RowStarting(J("追加"));
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        rig.List()->setFocus(Qt::TabFocusReason);
+        rig.ClickRow(added);
+        auto choose = [&] {
+            return ChooseFromMenu(
+                [&] { QTest::keyClick(rig.List(), Qt::Key_F10, Qt::ShiftModifier); }, Qt::Key_O);
+        };
+        QStringList items = choose();
+        QVERIFY2(items.contains("mnuRowShowContent"), qPrintable(items.join(',')));
+        QTRY_COMPARE(Rig::DiffWindows().size(), 1);
+        frmDiff* content = Rig::DiffWindows().front();
+        QCOMPARE(content->windowTitle(), J("内容 - new.ini"));
+        QAbstractItemModel* lines = content->findChild<QTreeView*>("lstDiff")->model();
+        QCOMPARE(lines->rowCount(), 2);
+        QCOMPARE(lines->index(1, DiffLineModel::Mark).data().toString(), QString("+"));
+        QCOMPARE(lines->index(1, DiffLineModel::Text).data().toString(), QString("key=1"));
+        QVERIFY(content->findChild<QPushButton*>("cmdUndo")->isHidden());
+        QTest::mouseClick(content->findChild<QPushButton*>("cmdEditor"), Qt::LeftButton);
+        QCOMPARE(rig.launcher.launches.size(), 1u);
+        QCOMPARE(rig.launcher.launches[0].lastArgument, rig.dir / "c/DATA/new.ini");
+
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        rig.List()->setFocus(Qt::TabFocusReason);
+        choose();
+        QTest::qWait(20);
+        QCOMPARE(Rig::DiffWindows().size(), 1);
+        // Once 削除 took the file, the window has nothing to open.
+        BoxAnswerer answer({QMessageBox::Ok});
+        QTest::mouseClick(rig.Del(), Qt::LeftButton);
+        QTRY_VERIFY(rig.Rows()[added].startsWith("*** \tnew.ini"));
+        QVERIFY(!content->findChild<QPushButton*>("cmdEditor")->isEnabled());
+        content->close();
+        QTRY_VERIFY(Rig::DiffWindows().isEmpty());
+    }
+
+    // Under a dark palette (a dark theme, a dark Fusion palette) the list is drawn in its
+    // colours: a dark ground with light text, the selected row in the palette's highlight.
+    void listFollowsADarkPalette() {
+        Rig rig;
+        rig.dir.File("c/DATA/a.txt");
+        rig.dir.File("c/DATA/b.txt");
+        rig.Load();
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::Base, QColor(0x23, 0x23, 0x23));
+        dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        rig.window->setPalette(dark);
+        rig.Type("c:\\data\\*.txt");
+        rig.Press();
+        rig.ClickRow(1);
+        const QImage drawn = rig.List()->viewport()->grab().toImage();
+        const QRect first = rig.List()->visualRect(rig.List()->model()->index(0, 0));
+        const QRect second = rig.List()->visualRect(rig.List()->model()->index(1, 0));
+        int light = 0;
+        for (int x = first.left(); x <= first.right(); ++x) {
+            for (int y = first.top(); y <= first.bottom(); ++y) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (c.lightness() > 0x80) ++light;
+                QVERIFY2(c.lightness() >= 0x23 - 2, qPrintable(c.name()));
+            }
+        }
+        QVERIFY(light > 0);
+        QCOMPARE(drawn.pixelColor(first.left() + 1, first.top() + 1).rgb(),
+                 QColor(0x23, 0x23, 0x23).rgb());
+        // The style may shade the highlight a little.
+        const QColor selected = drawn.pixelColor(second.right() - 1, second.center().y());
+        const QColor highlight(0x2a, 0x82, 0xda);
+        QVERIFY2(std::abs(selected.red() - highlight.red()) < 0x14 &&
+                     std::abs(selected.green() - highlight.green()) < 0x14 &&
+                     std::abs(selected.blue() - highlight.blue()) < 0x14,
+                 qPrintable(selected.name()));
+        rig.Press();
+    }
+
+    // Files over the per-file copy limit are told in the status line from the start on.
+    void filesOverTheCopyLimitAreToldAtTheStart() {
+        Rig rig(1, "[Store]\r\nFileLimit=4\r\n");
+        rig.dir.File("c/DATA/a.txt", "small");
+        rig.dir.File("c/DATA/b.txt", "no");
+        rig.dir.File("c/DATA/c.txt", "larger");
+        rig.Load();
+        QLabel* status = rig.Get<QLabel>("lblStatus");
+        QCOMPARE(status->text(), QString());
+        rig.Type("c:\\data\\*.txt");
+        rig.Press();
+        QCOMPARE(rig.OnOff()->text(), J("中止(&P)"));
+        QCOMPARE(status->text(), J("2 個のファイルはコピーの上限を超えています"));
     }
 
     // 元に戻す in the diff window closes it once the file is back; すべて元に戻す undoes the

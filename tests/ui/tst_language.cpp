@@ -29,7 +29,6 @@
 
 #include "app/MainWindowModel.h"
 #include "app/WindowView.h"
-#include "monitor/Services.h"
 #include "monitor/Texts.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
@@ -43,9 +42,12 @@
 #include "platform/qt/QtMousePointer.h"
 #include "platform/scripted/Scripted.h"
 #include "store/RunStore.h"
+#include "store/StoreServices.h"
 #include "tests/TempDir.h"
 #include "ui/ProgramLanguage.h"
+#include "store/ContentChange.h"
 #include "ui/frmDiff.h"
+#include "ui/frmEditPrg.h"
 #include "ui/frmTolmi.h"
 
 using namespace tolmi;
@@ -109,7 +111,7 @@ struct Rig {
     }};
     scripted::Launcher launcher;
     scripted::Clock clock;
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
     HostCompressedFiles compressed;
     RunStore store{compressed, dir.Dir("c/TOLMI")};
     std::unique_ptr<frmTolmi> window;
@@ -387,18 +389,56 @@ class TestLanguage : public QObject {
                 if (label->buddy() != nullptr) all << label->text();
             return all;
         };
-        const QStringList english{J("Changes - a.txt"), J("Open in the editor"), J("Undo"),
-                                  J("Close"),           J("At the start"),       J("Now")};
+        const QStringList english{J("Changes - a.txt"), J("Open in the &editor"), J("&Undo"),
+                                  J("&Close"),          J("At the start"),        J("Now")};
         QCOMPARE(captions().mid(0, 6), english);
         QVERIFY(captions().contains(J("Encoding at the &start:")));
         QVERIFY(captions().contains(J("Shift JIS")));
         rig.Switch(Language::Japanese);
-        const QStringList japanese{J("変更内容 - a.txt"), J("エディタで開く"), J("元に戻す"),
-                                   J("閉じる"),           J("開始時"),         J("現在")};
+        const QStringList japanese{J("変更内容 - a.txt"), J("エディタで開く(&E)"), J("元に戻す(&U)"),
+                                   J("閉じる(&C)"),       J("開始時"),             J("現在")};
         QCOMPARE(captions().mid(0, 6), japanese);
         QVERIFY(captions().contains(J("開始時の文字コード(&S):")));
         QVERIFY(captions().contains(J("シフトJIS")));
         diff->close();
+    }
+
+    // The editor settings dialog opens in the language the windows speak.
+    void editorDialogSpeaksTheLanguage() {
+        Rig rig;
+        rig.Load();
+        for (Language language : {Language::English, Language::Japanese}) {
+            rig.Switch(language);
+            const bool english = language == Language::English;
+            frmEditPrg dialog(rig.model, rig.help, rig.window.get());
+            auto text = [&](const char* name) -> QString {
+                if (auto* label = dialog.findChild<QLabel*>(name)) return label->text();
+                return dialog.findChild<QPushButton*>(name)->text();
+            };
+            QCOMPARE(dialog.windowTitle(), english ? J("Editor settings") : J("エディタの設定"));
+            QCOMPARE(text("Label2"), english ? J("Its parameters may hold the variable #line.")
+                                             : J("起動パラメタに変数 #line が指定できます。"));
+            QCOMPARE(text("cmdCancel"), english ? J("Cancel") : J("ｷｬﾝｾﾙ"));
+            QCOMPARE(text("cmdHelp"), english ? J("&Help") : J("ﾍﾙﾌﾟ(&H)"));
+            QCOMPARE(dialog.findChild<QLineEdit*>("txtEditProg")->accessibleName(),
+                     english ? J("Editor command line") : J("エディタのコマンドライン"));
+        }
+    }
+
+    // The diff window's own texts follow: its status line, the table's name, and the
+    // window of an added file's content.
+    void diffWindowsKeysAndContentInEnglish() {
+        ProgramLanguage::Apply(Language::English);
+        frmDiff diff("a.ini", ContentChange::FromBytes(StoredCopy{}, "a\r\nb\r\n", "a\r\nc\r\n"));
+        QCOMPARE(diff.findChild<QLabel*>("lblChange")->text(), J("Change 1 of 1"));
+        QCOMPARE(diff.findChild<QTreeView*>("lstDiff")->accessibleName(), J("Changes line by line"));
+        frmDiff added("new.ini", ContentChange::AddedFromBytes("x\n"));
+        QCOMPARE(added.windowTitle(), J("Content - new.ini"));
+        QVERIFY(added.findChild<QLabel*>("lblNotes")->text().contains(J("every line is shown as added")));
+        ProgramLanguage::Apply(Language::Japanese);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCOMPARE(diff.findChild<QLabel*>("lblChange")->text(), J("変更 1 / 1"));
+        QCOMPARE(added.windowTitle(), J("内容 - new.ini"));
     }
 
     void theKeyIsWrittenOnlyOnceChanged() {
