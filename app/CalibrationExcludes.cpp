@@ -21,12 +21,19 @@ std::string DirectoryOf(std::string_view name) {
     return at == std::string_view::npos ? std::string() : std::string(name.substr(0, at + 1));
 }
 
+// A Wine prefix's registry file changes at every start of Wine, yet installers write the
+// registry there: it is proposed unticked and never stands for its directory.
+bool WineRegistryFile(std::string_view name) {
+    const std::string file = text::Lower(name.substr(DirectoryOf(name).size()));
+    return file == "system.reg" || file == "user.reg" || file == "userdef.reg";
+}
+
 }  // namespace
 
 std::vector<CandidateExclude> CalibrationCandidates(const StatusRows& rows) {
     std::map<std::string, std::size_t> perDirectory;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows.Kind(i) == RowKind::Listing) continue;
+        if (rows.Kind(i) == RowKind::Listing || WineRegistryFile(rows.Name(i))) continue;
         ++perDirectory[DirectoryOf(rows.Name(i))];
     }
     constexpr std::size_t kWholeDirectory = 3;
@@ -37,11 +44,12 @@ std::vector<CandidateExclude> CalibrationCandidates(const StatusRows& rows) {
         const std::string name = rows.Name(i);
         const std::string dir = DirectoryOf(name);
         // Case twins share a name: one exclude stands for both.
+        const bool registry = WineRegistryFile(name);
         const std::string exclude =
-            !dir.empty() && perDirectory[dir] >= kWholeDirectory ? dir : name;
+            !registry && !dir.empty() && perDirectory[dir] >= kWholeDirectory ? dir : name;
         auto [at, fresh] = candidateAt.emplace(exclude, candidates.size());
         if (fresh) {
-            candidates.push_back({exclude, 1, true});
+            candidates.push_back({exclude, 1, !registry});
         } else {
             ++candidates[at->second].rows;
         }

@@ -12,7 +12,9 @@ namespace tolmi {
 // The excludes a calibration run proposes: what changed while nothing but a no-op of the
 // launcher ran (or while the machine idled) is noise, not the installer's doing. Each row
 // becomes a candidate, ticked: a file its own path, and three or more rows in one directory
-// that directory (never read again). The user confirms the list; the ticked ones are kept in
+// that directory (never read again). A Wine registry file (system.reg, user.reg, userdef.reg)
+// is proposed unticked, on its own: Wine rewrites its stamps at every start, but installers
+// write the registry there. The user confirms the list; the ticked ones are kept in
 // exclude.txt under the field's scope.
 struct CandidateExclude {
     std::string exclude;  // CP932, as an exclude.txt line: a path, or a directory ending in

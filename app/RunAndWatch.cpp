@@ -13,11 +13,7 @@ RunAndWatch::RunAndWatch(ProgramRunner& runner, WineServer& wineServer)
 
 RunAndWatchOutcome& RunAndWatch::Start(Session& session, const Press& press,
                                        const ProgramCommand& command) {
-    outcome_ = RunAndWatchOutcome{};
-    program_.reset();
-    if (!session.idle) return outcome_;
-    press();
-    if (session.idle) return outcome_;  // nothing matched: no run, no program
+    if (!StartRun(session, press)) return outcome_;
     ProgramStart started = runner_.Start(command);
     if (!started.program) {
         // A run around a program that never ran has nothing to watch: it ends at once, so
@@ -38,6 +34,25 @@ RunAndWatchOutcome& RunAndWatch::Start(Session& session, const Options& options,
     pattern_ = patternText;
     return Start(
         session, [&] { ToggleMonitoring(session, options, paths, pattern_, services); }, command);
+}
+
+RunAndWatchOutcome& RunAndWatch::StartIdle(Session& session, const Options& options,
+                                           const Paths& paths, const std::string& patternText,
+                                           StoreServices& services) {
+    pattern_ = patternText;
+    if (StartRun(session,
+                 [&] { ToggleMonitoring(session, options, paths, pattern_, services); })) {
+        outcome_.stage = RunAndWatchOutcome::Stage::Waiting;
+    }
+    return outcome_;
+}
+
+bool RunAndWatch::StartRun(Session& session, const Press& press) {
+    outcome_ = RunAndWatchOutcome{};
+    program_.reset();
+    if (!session.idle) return false;
+    press();
+    return !session.idle;  // nothing matched: no run, no program
 }
 
 RunAndWatchOutcome& RunAndWatch::WaitForProgram(const WaitStopper* stopper) {

@@ -60,6 +60,10 @@ class RunAndWatch {
     RunAndWatchOutcome& Start(Session& session, const Options& options, const Paths& paths,
                               const std::string& patternText, StoreServices& services,
                               const ProgramCommand& command);
+    // Starts the run with no program: the wait for one ends at once, and the settling (an
+    // idle time) is all that lies between the start and the stop.
+    RunAndWatchOutcome& StartIdle(Session& session, const Options& options, const Paths& paths,
+                                  const std::string& patternText, StoreServices& services);
     // Waits for the program to end; `stopper` may end the wait (the program runs on).
     RunAndWatchOutcome& WaitForProgram(const WaitStopper* stopper = nullptr);
     // Lets the disk settle after the program; a stopped `stopper` gives the wait up, as it
@@ -78,6 +82,9 @@ class RunAndWatch {
     const RunAndWatchOutcome& Outcome() const { return outcome_; }
 
   private:
+    // The run's start through `press`; false when it matched nothing.
+    bool StartRun(Session& session, const Press& press);
+
     ProgramRunner& runner_;
     WineServer& wineServer_;
     std::unique_ptr<RunningProgram> program_;

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <utility>
+#include <variant>
 
 #include "app/InstallerView.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
+#include "tree/PatternField.h"
 
 namespace tolmi {
 
@@ -103,6 +105,17 @@ std::string RegistryNotice(const Session& session) {
     std::string notice = t.registryChangedKeys + std::to_string(registry.changedKeys) + t.registryKeysSuffix;
     if (registry.problems != 0) notice += t.registryNotCompared + std::to_string(registry.problems) + t.countSuffix;
     return notice;
+}
+
+// A calibration proposes excludes, which only a tree field has: a field that does not parse
+// is left to its box when used.
+bool CanCalibrate(const MainWindowModel& model) {
+    const Session& session = model.session;
+    const std::string field = text::Lower(text::TrimRight(model.input.patternText));
+    if (!session.idle || session.busy || field.empty()) return false;
+    auto parsed = PatternField::Parse(field);
+    const PatternField* tree = std::get_if<PatternField>(&parsed);
+    return tree == nullptr || tree->tree;
 }
 
 // The notices of the status line, in the order they are shown; each is one rule here.
@@ -222,6 +235,7 @@ WindowView ViewOf(const MainWindowModel& model) {
                                session.registry.changedKeys != 0;
     view.mnuRunInstaller.enabled = RunInstallerEnabled(model);
     view.cmdStopWaitingVisible = InstallerWaitShown(model);
+    view.mnuCalibrate.enabled = CanCalibrate(model);
     view.language = model.language.shown;
     view.mnuJapanese.checked = view.language == Language::Japanese;
     view.mnuEnglish.checked = view.language == Language::English;

@@ -61,6 +61,7 @@ struct WindowView {
     MenuItemView mnuRegistry;  // the registry changes of the last run
     MenuItemView mnuRunInstaller;
     bool cmdStopWaitingVisible = false;  // 待つのをやめる, in the status line
+    MenuItemView mnuCalibrate;  // the field watched around a no-op, for its excludes
     // The language the windows speak, and its two choices in the menu.
     Language language = Language::Japanese;
     MenuItemView mnuJapanese, mnuEnglish;

@@ -94,6 +94,7 @@ std::string ReportJson(const RunReport& report) {
     json.Key("unreadable").Cp932Array(report.unreadable);
     json.Key("incomplete").Bool(!report.incomplete.empty());
     json.Key("incomplete_why").Cp932Array(report.incomplete);
+    if (report.calibration) json.Key("calibration").Bool(true);
     json.EndObject();
     return json.Text();
 }

@@ -53,6 +53,9 @@ struct RunReport {
     // CP932: why the start's or the stop's search did not read its directory to the end;
     // a file it missed is then in no row.
     std::vector<std::string> incomplete;
+    // A calibration's report: what changed while nothing but a no-op ran (or the machine
+    // idled), kept apart from the runs and never logged.
+    bool calibration = false;
 
     // The path of a row's file below the watched directory, as the host names it.
     std::string RelativePath(const ReportRow& row) const;

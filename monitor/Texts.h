@@ -374,6 +374,29 @@ struct Texts {
     Text registryServerCancel = J("キャンセル");
     Text registryServerStill = J("wineserver が終わらないため、元に戻しませんでした。");
     Text registryServerTitle = J("レジストリファイルを元に戻す");
+    // A calibration: the field watched while nothing but a no-op runs, its changes offered
+    // as excludes.
+    Text mnuCalibrate = J("較正(&M)...");
+    Text calibrateTitle = J("較正");
+    Text calibrateIdlePrompt =
+        J("ドライブが Wine の環境のものではないため、何もしないで待ちます。待つ秒数:");
+    Text calibrateWaitingWine =
+        J("Wine を起動して何もせずに終了させ、wineserver の終了を待っています...");
+    Text calibrateWaitingIdle = J("何もしないで待っています...");
+    Text calibrateStopWaiting = J("較正をやめる(&S)");
+    Text calibrateExplain =
+        J("何もしていない間に変わったファイルです。チェックした項目を除外リスト (exclude.txt) "
+          "の次の見出しの下に加えます: ");  // followed by the scope
+    Text calibrateExclude = J("除外する項目");
+    Text calibrateRows = J("行数");
+    Text calibrateSave = J("除外リストに加える(&A)");
+    Text calibrateNoChanges =
+        J("較正の間に変わったファイルはありませんでした。除外を加える必要はありません。");
+    Text calibrateGivenUp = J("較正をやめました。除外は加えていません。");
+    Text calibrateStopRefused = J("較正を終えられませんでした。除外は加えていません。");
+    Text calibrateProgramFailed = J("較正のための Wine を起動できませんでした:");
+    Text calibrateReportFailed = J("較正の報告を保存できませんでした: ");
+    Text calibrateSaveFailed = J("除外リストを保存できませんでした:");
 
   private:
     // The source holds the texts as UTF-8 for readability; the program works with CP932.

@@ -60,4 +60,16 @@ ChosenProgramCommand CommandForChosenFile(const std::string& hostFile, std::stri
     return ChosenProgramCommand{std::move(command), {}, exe || msi};
 }
 
+ChosenProgramCommand WineNoOpCommand(const WinePrefix& prefix) {
+    const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
+    if (wine.isEmpty()) return ChosenProgramCommand{std::nullopt, PT().launchNoWine};
+    ProgramCommand command;
+    command.program = wine.toStdString();
+    command.arguments = {"cmd", "/c", "exit"};
+    command.winePrefix = prefix;
+    // Wine's own console output is no report.
+    command.outputToStandardError = true;
+    return ChosenProgramCommand{std::move(command), {}};
+}
+
 }  // namespace tolmi

@@ -23,4 +23,8 @@ struct ChosenProgramCommand {
 ChosenProgramCommand CommandForChosenFile(const std::string& hostFile, std::string_view arguments,
                                           const std::optional<WinePrefix>& prefix);
 
+// The command that starts Wine on `prefix` and does nothing else ("wine cmd /c exit"): what
+// Wine changes in the prefix then is its own doing. Wine is looked for along $PATH.
+ChosenProgramCommand WineNoOpCommand(const WinePrefix& prefix);
+
 }  // namespace tolmi

@@ -1254,6 +1254,70 @@ Usage: tolmi [/f PATTERN]
         <source>レジストリファイルを元に戻す</source>
         <translation>Put back a registry file</translation>
     </message>
+    <message>
+        <source>較正(&amp;M)...</source>
+        <translation>&amp;Measure the noise (calibrate)...</translation>
+    </message>
+    <message>
+        <source>較正</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>ドライブが Wine の環境のものではないため、何もしないで待ちます。待つ秒数:</source>
+        <translation>The drives are not those of a Wine prefix, so the calibration waits doing nothing. Seconds to wait:</translation>
+    </message>
+    <message>
+        <source>Wine を起動して何もせずに終了させ、wineserver の終了を待っています...</source>
+        <translation>Starting Wine to do nothing and waiting for its wineserver to end...</translation>
+    </message>
+    <message>
+        <source>何もしないで待っています...</source>
+        <translation>Waiting, doing nothing...</translation>
+    </message>
+    <message>
+        <source>較正をやめる(&amp;S)</source>
+        <translation>&amp;Stop calibrating</translation>
+    </message>
+    <message>
+        <source>何もしていない間に変わったファイルです。チェックした項目を除外リスト (exclude.txt) の次の見出しの下に加えます: </source>
+        <translation>These files changed while nothing was done. The ticked items are added to the exclude list (exclude.txt) under the heading: </translation>
+    </message>
+    <message>
+        <source>除外する項目</source>
+        <translation>Exclude</translation>
+    </message>
+    <message>
+        <source>行数</source>
+        <translation>Rows</translation>
+    </message>
+    <message>
+        <source>除外リストに加える(&amp;A)</source>
+        <translation>&amp;Add to the exclude list</translation>
+    </message>
+    <message>
+        <source>較正の間に変わったファイルはありませんでした。除外を加える必要はありません。</source>
+        <translation>No file changed during the calibration. No exclude needs to be added.</translation>
+    </message>
+    <message>
+        <source>較正をやめました。除外は加えていません。</source>
+        <translation>The calibration was stopped. No exclude was added.</translation>
+    </message>
+    <message>
+        <source>較正を終えられませんでした。除外は加えていません。</source>
+        <translation>The calibration could not be finished. No exclude was added.</translation>
+    </message>
+    <message>
+        <source>較正のための Wine を起動できませんでした:</source>
+        <translation>Wine could not be started for the calibration:</translation>
+    </message>
+    <message>
+        <source>較正の報告を保存できませんでした: </source>
+        <translation>The calibration's report could not be saved: </translation>
+    </message>
+    <message>
+        <source>除外リストを保存できませんでした:</source>
+        <translation>The exclude list could not be saved:</translation>
+    </message>
 </context>
 <context>
     <name>tolmi::TreeTexts</name>

@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <limits>
+#include <queue>
 #include <unordered_set>
 #include <utility>
 
@@ -90,6 +94,22 @@ struct Listed {
 // is not read by one thread alone.
 constexpr std::size_t kStatPiece = 1024;
 
+// Where the files of one directory stand in the listing as read, and its subdirectories,
+// each under its name below it with its separator: the shape of the tree, from which the
+// sorted order follows without comparing every file with every other.
+struct DirNode {
+    std::size_t rowSize = 0;  // the length of the row prefix of its files
+    // Each piece's files, sorted: where they begin in the listing, and how many they are.
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    std::vector<std::pair<std::string, std::unique_ptr<DirNode>>> children;
+};
+
+// The listing's order: names descending, byte by byte; a host name breaks a tie.
+bool ListedBefore(const FoundFile& a, const FoundFile& b) {
+    const int c = a.Name().compare(b.Name());
+    return c != 0 ? c > 0 : a.HostName() > b.HostName();
+}
+
 // One directory to read, or a piece of the files of one, and what reading it gave.
 struct DirJob {
     const Root* root = nullptr;
@@ -106,6 +126,9 @@ struct DirJob {
     std::shared_ptr<const Listed> listed;
     std::size_t begin = 0;
     std::size_t end = 0;
+    // The directory's node, and which of its parts these files are.
+    DirNode* node = nullptr;
+    std::size_t part = 0;
 
     std::vector<FoundFile> files;
     std::vector<ExcludedEntry> excluded;
@@ -374,6 +397,11 @@ void Walker::Read(DirJob& job) {
         child->states = std::move(sub.states);
         child->exact = job.exact && sub.exact;
         child->ancestors = self;
+        auto childNode = std::make_unique<DirNode>();
+        childNode->rowSize = child->row.size();
+        child->node = childNode.get();
+        job.node->children.emplace_back(child->components.back() + root.separator,
+                                        std::move(childNode));
         // Opened here, by its name in this directory, it spares the lookup of its whole
         // path; only so many wait open at a time.
         if (preopened_.fetch_add(1) < kMostPreopened) {
@@ -386,12 +414,15 @@ void Walker::Read(DirJob& job) {
 
     listed->dir = std::move(handle);
     const std::size_t count = listed->files.size();
+    job.node->parts.resize(count <= kStatPiece ? 1 : (count + kStatPiece - 1) / kStatPiece);
     for (std::size_t begin = kStatPiece; begin < count; begin += kStatPiece) {
         auto piece = std::make_unique<DirJob>();
         piece->root = job.root;
         piece->listed = listed;
         piece->begin = begin;
         piece->end = std::min(count, begin + kStatPiece);
+        piece->node = job.node;
+        piece->part = begin / kStatPiece;
         Queue(std::move(piece));
     }
     job.listed = std::move(listed);
@@ -423,6 +454,122 @@ void Walker::ReadStates(DirJob& job) {
     }
     // The last piece done closes the directory.
     job.listed.reset();
+    // Sorted here, on the walk's threads, each directory's files need only be put in place.
+    std::sort(job.files.begin(), job.files.end(), ListedBefore);
+}
+
+// Appends to `from` where each file of `node` and of every directory below it stands in the
+// listing as read, in the order the tree gives: between a file's name below the node and a
+// subdirectory's name with its separator the greater comes first, and the subdirectory's
+// files then all together. The sorted pieces of a directory read in several are merged.
+void TreeOrder(DirNode& node, const std::vector<FoundFile>& files,
+               std::vector<std::uint32_t>& from) {
+    auto& children = node.children;
+    std::sort(children.begin(), children.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Directories whose names differ only in case share their row prefix: to the listing
+    // they are one directory, their pieces and subdirectories together.
+    for (std::size_t i = 0; i + 1 < children.size();) {
+        if (children[i].first != children[i + 1].first) {
+            ++i;
+            continue;
+        }
+        DirNode& keep = *children[i].second;
+        DirNode& twin = *children[i + 1].second;
+        keep.parts.insert(keep.parts.end(), twin.parts.begin(), twin.parts.end());
+        for (auto& below : twin.children) keep.children.push_back(std::move(below));
+        children.erase(children.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
+    std::vector<std::uint32_t> own;
+    if (node.parts.size() == 1) {
+        const auto [at, n] = node.parts.front();
+        own.reserve(n);
+        for (std::size_t k = 0; k < n; ++k) own.push_back(static_cast<std::uint32_t>(at + k));
+    } else if (node.parts.size() > 1) {
+        // The head of each piece, the greatest first.
+        using Head = std::pair<std::size_t, std::size_t>;  // where it is, where its piece ends
+        auto after = [&files](const Head& a, const Head& b) {
+            return ListedBefore(files[b.first], files[a.first]);
+        };
+        std::priority_queue<Head, std::vector<Head>, decltype(after)> heads(after);
+        for (const auto& [at, n] : node.parts) {
+            if (n > 0) heads.emplace(at, at + n);
+        }
+        while (!heads.empty()) {
+            Head h = heads.top();
+            heads.pop();
+            own.push_back(static_cast<std::uint32_t>(h.first));
+            if (++h.first < h.second) heads.push(h);
+        }
+    }
+    node.parts = {};
+    std::size_t k = 0;
+    for (auto& [key, child] : children) {
+        while (k < own.size() && files[own[k]].Name().substr(node.rowSize) > std::string_view(key)) {
+            from.push_back(own[k++]);
+        }
+        TreeOrder(*child, files, from);
+        child.reset();
+    }
+    from.insert(from.end(), own.begin() + static_cast<std::ptrdiff_t>(k), own.end());
+}
+
+// Puts the files in the order of the tree, in place: each is moved once, round the cycles
+// of the map from a place to the file that belongs there. false, with the files as they
+// were, when the tree does not account for every file once.
+bool PutInTreeOrder(std::vector<DirNode*>& roots, std::vector<FoundFile>& files) {
+    if (files.size() > std::numeric_limits<std::uint32_t>::max()) return false;
+    std::vector<std::uint32_t> from;
+    from.reserve(files.size());
+    for (DirNode* root : roots) TreeOrder(*root, files, from);
+    if (from.size() != files.size()) return false;
+    std::vector<bool> taken(files.size(), false);
+    for (std::uint32_t f : from) {
+        if (taken[f]) return false;
+        taken[f] = true;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (from[i] == i) continue;
+        FoundFile held = std::move(files[i]);
+        std::size_t k = i;
+        while (from[k] != i) {
+            const std::size_t next = from[k];
+            files[k] = std::move(files[next]);
+            from[k] = static_cast<std::uint32_t>(k);
+            k = next;
+        }
+        files[k] = std::move(held);
+        from[k] = static_cast<std::uint32_t>(k);
+    }
+    return true;
+}
+
+// Whether the files are in the listing's order, checked in pieces on up to `threads`
+// threads.
+bool InListingOrder(const std::vector<FoundFile>& files, unsigned threads) {
+    const std::size_t n = files.size();
+    if (threads <= 1 || n < (std::size_t{1} << 16)) {
+        return std::is_sorted(files.begin(), files.end(), ListedBefore);
+    }
+    std::vector<char> sorted(threads, 1);
+    {
+        std::vector<std::jthread> checks;
+        for (unsigned t = 0; t < threads; ++t) {
+            // Each piece reaches one file into the next, so no pair is left between two.
+            const auto first = files.begin() + static_cast<std::ptrdiff_t>(n * t / threads);
+            const auto last =
+                files.begin() + static_cast<std::ptrdiff_t>(std::min(n, n * (t + 1) / threads + 1));
+            auto check = [first, last, &sorted, t] {
+                sorted[t] = std::is_sorted(first, last, ListedBefore) ? 1 : 0;
+            };
+            try {
+                checks.emplace_back(check);
+            } catch (const std::system_error&) {
+                check();
+            }
+        }
+    }
+    return std::all_of(sorted.begin(), sorted.end(), [](char c) { return c != 0; });
 }
 
 }  // namespace
@@ -571,8 +718,10 @@ TreeListing TreeWalk::Walk(const PatternField& field, const ExcludeRules& rules,
         }
     }
 
+    const unsigned threads = threads_ > 0 ? threads_ : fs_.SearchThreads();
+    std::vector<std::unique_ptr<DirNode>> nodes;  // one for each root
     {
-        Walker walker(threads_ > 0 ? threads_ : fs_.SearchThreads());
+        Walker walker(threads);
         for (Root& r : roots) {
             Fd fd(open(r.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (fd.get() >= 0) Identify(fd.get(), r.id);
@@ -582,6 +731,9 @@ TreeListing TreeWalk::Walk(const PatternField& field, const ExcludeRules& rules,
             job->row = r.rowPrefix;
             job->hostRel = r.hostPrefix;
             job->isRoot = true;
+            nodes.push_back(std::make_unique<DirNode>());
+            nodes.back()->rowSize = r.rowPrefix.size();
+            job->node = nodes.back().get();
             for (std::size_t k = 0; k < r.includes.size(); ++k) {
                 job->states.push_back({static_cast<std::uint16_t>(k), 0});
             }
@@ -592,6 +744,9 @@ TreeListing TreeWalk::Walk(const PatternField& field, const ExcludeRules& rules,
         std::vector<FoundFile>& files = found.files;
         walker.Finish([&](std::vector<std::unique_ptr<DirJob>>& done) {
             for (auto& job : done) {
+                if (job->node != nullptr && job->part < job->node->parts.size()) {
+                    job->node->parts[job->part] = {files.size(), job->files.size()};
+                }
                 std::move(job->files.begin(), job->files.end(), std::back_inserter(files));
                 std::move(job->excluded.begin(), job->excluded.end(),
                           std::back_inserter(listing.excluded));
@@ -606,14 +761,24 @@ TreeListing TreeWalk::Walk(const PatternField& field, const ExcludeRules& rules,
         });
     }
 
+    // The roots in the listing's order of their row prefixes; the whole is sorted only where
+    // the tree's order is not the listing's after all (items whose files interleave, a name
+    // that holds a separator).
     std::vector<FoundFile>& files = found.files;
-    ParallelSort(
-        files.begin(), files.end(),
-        [](const FoundFile& a, const FoundFile& b) {
-            const int c = a.Name().compare(b.Name());
-            return c != 0 ? c > 0 : a.HostName() > b.HostName();
-        },
-        threads_ > 0 ? threads_ : fs_.SearchThreads());
+    std::vector<DirNode*> rootNodes;
+    for (const auto& node : nodes) rootNodes.push_back(node.get());
+    std::stable_sort(rootNodes.begin(), rootNodes.end(), [&roots, &nodes](DirNode* a, DirNode* b) {
+        auto prefix = [&](DirNode* n) -> const std::string& {
+            for (std::size_t i = 0; i < nodes.size(); ++i)
+                if (nodes[i].get() == n) return roots[i].rowPrefix;
+            return roots.front().rowPrefix;
+        };
+        return prefix(a) > prefix(b);
+    });
+    if (!PutInTreeOrder(rootNodes, files) || !InListingOrder(files, threads)) {
+        ParallelSort(files.begin(), files.end(), ListedBefore, threads);
+    }
+    nodes.clear();
     // Items that overlap reach some files twice: each host file is listed once, under its
     // smallest name.
     std::unordered_set<std::string> seen;

@@ -214,6 +214,7 @@ void frmTolmi::Refresh() {
     mnuExcluded_->setEnabled(view.mnuExcluded.enabled);
     mnuRegistry_->setEnabled(view.mnuRegistry.enabled);
     installer_->Refresh(view);
+    mnuCalibrate_->setEnabled(view.mnuCalibrate.enabled);
     mnuJapanese_->setChecked(view.mnuJapanese.checked);
     mnuEnglish_->setChecked(view.mnuEnglish.checked);
     diffs_.Sync(model_.session.rows);

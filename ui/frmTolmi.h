@@ -132,6 +132,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     QAction* mnuExcluded_ = nullptr;
     QAction* mnuRegistry_ = nullptr;
     InstallerControls* installer_ = nullptr;
+    QAction* mnuCalibrate_ = nullptr;
     QMenu* mnuOption_ = nullptr;
     QMenu* mnuHelp_ = nullptr;
     QMenu* mnuLanguage_ = nullptr;

@@ -21,6 +21,7 @@
 #include "platform/qt/QtWindowLook.h"
 #include "store/RegistryRun.h"
 #include "store/RunUndo.h"
+#include "ui/CalibrationCommand.h"
 #include "ui/ExcludedFilesDialog.h"
 #include "ui/InstallerControls.h"
 #include "ui/PictureBox.h"
@@ -343,6 +344,10 @@ void frmTolmi::BuildMenus() {
     installer_ = new InstallerControls(*this, model_, services_,
                                        [this](const std::function<void()>& command) { Run(command); });
     installer_->Build(option, statusBar());
+    mnuCalibrate_ = option->addAction(FromCp932(T().mnuCalibrate));
+    mnuCalibrate_->setObjectName(QStringLiteral("mnuCalibrate"));
+    connect(mnuCalibrate_, &QAction::triggered, this,
+            [this] { Run([&] { CalibrationCommand(model_, services_, this).Run(); }); });
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB5"));
     mnuSuspend_ = option->addAction(QString());
     mnuSuspend_->setObjectName(QStringLiteral("mnuSuspend"));
@@ -395,6 +400,7 @@ void frmTolmi::Retranslate() {
     mnuExcluded_->setText(FromCp932(t.mnuExcluded));
     mnuRegistry_->setText(FromCp932(t.mnuRegistry));
     installer_->Retranslate();
+    mnuCalibrate_->setText(FromCp932(t.mnuCalibrate));
     mnuSuspend_->setText(FromCp932(t.mnuSuspend));
     mnuHelp_->setTitle(FromCp932(t.mnuHelp));
     mnuContents_->setText(FromCp932(t.mnuContents));

@@ -607,9 +607,9 @@ TEST(TreeRunTest, CalibrationRowsBecomeExcludesKeptUnderTheFieldsScope) {
     EXPECT_EQ(candidates[0].exclude, "user.reg");
     EXPECT_EQ(candidates[1].exclude, "drive_c\\windows\\temp\\");
     EXPECT_EQ(candidates[1].rows, 3u);
-    EXPECT_TRUE(candidates[0].ticked && candidates[1].ticked);
-    // The user keeps the registry file watched (installers write there).
-    candidates[0].ticked = false;
+    // The registry file is offered unticked: installers write there.
+    EXPECT_FALSE(candidates[0].ticked);
+    EXPECT_TRUE(candidates[1].ticked);
 
     FormProgramDirectory(m.model, "C:\\TOLMI");
     const std::string excludeFile = m.tmp / "c/TOLMI/exclude.txt";

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/MainWindowModel.h"
 #include "app/WindowView.h"
@@ -240,6 +241,35 @@ TEST(WindowViewTest, EachTickShowsItsOption) {
             EXPECT_EQ(ViewOf(model).Item(other).checked, other == tick)
                 << static_cast<int>(tick) << " " << static_cast<int>(other);
         }
+    }
+}
+
+// The calibration is offered for a field that takes excludes (with ";" or "**", or one that
+// does not parse, whose box then says why), while no run is under way or being pressed.
+TEST(WindowViewTest, CalibrationIsOfferedForATreeFieldWhileIdle) {
+    struct Case {
+        const char* what;
+        std::string field;
+        bool running, busy;
+        bool enabled;
+    };
+    const std::vector<Case> cases = {
+        {"no field", "", false, false, false},
+        {"blanks", "   ", false, false, false},
+        {"one directory", kPattern, false, false, false},
+        {"a lone exclude keeps its DOS meaning", "!x.ini", false, false, false},
+        {"a whole tree", "c:\\windows\\**\\*.ini", false, false, true},
+        {"several items", "c:\\windows\\*.ini;*.cfg", false, false, true},
+        {"an unmatched quote", "c:\\windows\\**\\*.ini;\"x", false, false, true},
+        {"a run under way", "c:\\windows\\**\\*.ini", true, false, false},
+        {"a press under way", "c:\\windows\\**\\*.ini", false, true, false},
+    };
+    for (const Case& c : cases) {
+        MainWindowModel model;
+        model.input.patternText = c.field;
+        model.session.idle = !c.running;
+        model.session.busy = c.busy;
+        EXPECT_EQ(ViewOf(model).mnuCalibrate.enabled, c.enabled) << c.what;
     }
 }
 

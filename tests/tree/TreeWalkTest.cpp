@@ -1,11 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <variant>
@@ -190,6 +193,60 @@ TEST_F(TreeWalkTest, ALoopThroughABindMountEnds) {
     }
 }
 
+// Another file system mounted below the base is not walked, as a file-integrity checker
+// stays on its device; where no file system can be mounted the test says so.
+TEST_F(TreeWalkTest, AnotherFileSystemBelowTheBaseIsNotWalked) {
+    tmp.File("c/w/a.ini", "a");
+    const std::string mounted = tmp.Dir("c/w/mnt");
+    if (::mount("tolmi-test", mounted.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{mounted};
+    tmp.File("c/w/mnt/b.ini", "b");
+    ASSERT_TRUE(std::filesystem::exists(mounted + "/b.ini"));
+    for (unsigned threads : kThreads) {
+        TreeListing l = Walk("c:\\w\\**\\*.ini", threads);
+        EXPECT_EQ(Names(l), (Strings{"a.ini"})) << threads;
+        EXPECT_TRUE(l.unknownDirectories.empty()) << threads;
+    }
+    // Named as a base, it is walked: the base's own file system is the mounted one.
+    EXPECT_EQ(Names(Walk("c:\\w\\mnt\\**\\*.ini")), (Strings{"b.ini"}));
+}
+
+// A directory of 100,000 entries is listed whole and exactly: each file once, in order,
+// with its host name, the excluded ones left out, on one thread and on several.
+TEST_F(TreeWalkTest, ADirectoryOfAHundredThousandEntries) {
+    const std::string dir = tmp.Dir("c/w/many");
+    constexpr int kFiles = 100000;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = dir + "/F" + std::to_string(i) + (i % 10 == 0 ? ".Log" : ".Ini");
+        const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ::close(fd);
+    }
+    tmp.File("c/w/many/f5.d/inner.ini");
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        const TreeListing l = Walk("c:\\w\\**\\*;!*.log", threads);
+        ASSERT_EQ(l.found.files.size(), kFiles - kFiles / 10 + 1u);
+        EXPECT_EQ(l.excluded.size(), kFiles / 10u);
+        for (std::size_t i = 1; i < l.found.files.size(); ++i) {
+            ASSERT_GT(l.found.files[i - 1].Name(), l.found.files[i].Name()) << i;
+        }
+        EXPECT_EQ(l.found.files.front().Name(), "many\\f99999.ini");
+        EXPECT_EQ(l.found.HostPath(l.found.files.front()), dir + "/F99999.Ini");
+        const auto inner = std::find_if(l.found.files.begin(), l.found.files.end(),
+                                        [](const FoundFile& f) { return f.Name() == "many\\f5.d\\inner.ini"; });
+        ASSERT_NE(inner, l.found.files.end());
+        // A subdirectory's files stand where its name and separator fall among the files.
+        EXPECT_EQ(std::prev(inner)->Name(), "many\\f5.ini");
+        EXPECT_EQ(std::next(inner)->Name(), "many\\f49999.ini");
+    }
+}
+
 // Root reads past permissions unless it sets that power aside.
 TEST_F(TreeWalkTest, AnUnreadableDirectoryIsNamedAndNothingBelowItIsKnown) {
     tmp.File("c/w/a.ini", "a");
@@ -319,6 +376,53 @@ TEST_F(TreeWalkTest, NamesWithSemicolonsQuotesAndRawCp932Bytes) {
     EXPECT_EQ(Names(Walk("\"c:\\n\\a;b.ini\";c:\\n\\!x.ini")), (Strings{"a;b.ini", "!x.ini"}));
     EXPECT_EQ(Names(Walk("c:\\n\\**\\*.ini;!\"a;b.ini\";!!x.ini;!" + so + "\\")),
               (Strings{hyo + ".ini", "q?z.ini"}));
+}
+
+// The listing is in its order however the tree interleaves it: a file's name against a
+// subdirectory's name and separator ("a]" before "a\", "a.ini" after it), directories whose
+// names differ only in case (one row prefix for both), a trail byte 0x5C, a directory read
+// in several pieces, items whose files interleave; each against the whole sorted by the
+// listing's rule, on one thread and on several.
+TEST_F(TreeWalkTest, TheListingIsInItsOrderWhateverTheTreesShape) {
+    const std::string so = "\x83\x5C";  // ソ: its trail byte is a backslash
+    tmp.File("c/t/a.ini");
+    tmp.File("c/t/a]");
+    tmp.File("c/t/a/b.ini");
+    tmp.File("c/t/a/zz/c.ini");
+    tmp.File("c/t/ab.ini");
+    tmp.File("c/t/Sub/m.ini");
+    tmp.File("c/t/Sub/z.ini");
+    tmp.File("c/t/sub/a.ini");
+    tmp.File("c/t/sub/n.ini");
+    tmp.File("c/t/SUB/n.ini");
+    tmp.File("c/t/" + so + "/x.ini");
+    tmp.File("c/t/" + so + ".ini");
+    tmp.File("c/t/" + so + "]");
+    for (int f = 0; f < 2100; ++f) tmp.File("c/t/big/f" + std::to_string(f));
+    tmp.File("c/t/big/f5.d/inner");
+    const auto listingOrder = [](const FoundFile& a, const FoundFile& b) {
+        const int c = a.Name().compare(b.Name());
+        return c != 0 ? c > 0 : a.HostName() > b.HostName();
+    };
+    for (const char* field : {"c:\\t\\**\\*", "c:\\t\\**\\*.ini;c:\\t\\a\\**\\*",
+                              "c:\\t\\sub\\*;c:\\t\\*;c:\\t\\a\\**\\*"}) {
+        for (unsigned threads : kThreads) {
+            SCOPED_TRACE(std::string(field) + " on " + std::to_string(threads));
+            TreeListing l = Walk(field, threads);
+            std::vector<FoundFile> sorted = l.found.files;
+            std::sort(sorted.begin(), sorted.end(), listingOrder);
+            ASSERT_FALSE(sorted.empty());
+            Strings expected;
+            for (const FoundFile& f : sorted) expected.push_back(std::string(f.Name()) + " " + f.HostName());
+            Strings got;
+            for (const FoundFile& f : l.found.files) got.push_back(std::string(f.Name()) + " " + f.HostName());
+            EXPECT_EQ(got, expected);
+        }
+    }
+    const Strings names = Names(Walk("c:\\t\\**\\*.ini", 4));
+    EXPECT_EQ(names, (Strings{so + "\\x.ini", so + ".ini", "sub\\z.ini", "sub\\n.ini", "sub\\n.ini",
+                              "sub\\m.ini", "sub\\a.ini", "ab.ini", "a\\zz\\c.ini", "a\\b.ini",
+                              "a.ini"}));
 }
 
 // A directory renamed only in case keeps its files' names, at every level.

@@ -403,6 +403,7 @@ class TestFrmTolmi : public QObject {
                                      "-",
                                      "mnuExcluded",
                                      "mnuRunInstaller",
+                                     "mnuCalibrate",
                                      "-",
                                      "mnuSuspend",
                                      "mnuContents",
@@ -425,6 +426,8 @@ class TestFrmTolmi : public QObject {
         QVERIFY(!rig.Action("mnuSuspend")->isEnabled());
         QCOMPARE(rig.Action("mnuExcluded")->text(), J("除外したファイルを表示(&V)..."));
         QVERIFY(!rig.Action("mnuExcluded")->isEnabled());
+        QCOMPARE(rig.Action("mnuCalibrate")->text(), J("較正(&M)..."));
+        QVERIFY(!rig.Action("mnuCalibrate")->isEnabled());
 
         // The idle picture in the window and as its icon.
         QImage shownPicture = rig.Get<QLabel>("imgOnOff")->pixmap().toImage();
@@ -695,7 +698,7 @@ class TestFrmTolmi : public QObject {
                 expected << menu->actions().at(i)->text().remove('&');
             }
         }
-        QCOMPARE(names.size(), 21);  // three menus, eighteen items
+        QCOMPARE(names.size(), 22);  // three menus, nineteen items
         QCOMPARE(names, expected);
         QVERIFY(names.contains(J("監視中はアイコン(I)")) && names.contains(J("目次(C)")));
     }
