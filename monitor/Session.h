@@ -41,6 +41,7 @@ struct Paths {
     bool editorChanged = false;  // chosen by the user: written back at the close
     std::array<SystemFileBackup, 4> systemFiles;
     StoreLimits storeLimits;  // the store's switch is Options::keepCopies
+    HistoryLimits historyLimits;
     // The two store switches as the settings file gave them, so that only a switch the user
     // changed is written back.
     bool keepCopiesAtLoad = true;
@@ -77,6 +78,12 @@ struct RunKeeping {
     // Withheld because the store holds an open run of the command line that the window
     // did not take over: a press of the button asks again.
     bool leftToCommandLine = false;
+    // For the history: the program run inside the run (UTF-8 words), when known, and
+    // whether the run is a calibration; set by whoever starts such a run.
+    std::vector<std::string> commandLine;
+    bool calibration = false;
+    // The number the history gave the run at its stop; 0 when it is not in the history.
+    std::uint32_t historyNumber = 0;
 };
 
 // The monitoring session: the run under way or the last one, and what it found. It holds
