@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ShownRun.h"
 #include "monitor/Session.h"
 
 namespace tolmi {
@@ -58,6 +59,7 @@ struct MainWindowModel {
     Input input;
     WindowFrame frame;
     LanguageChoice language;
+    ShownRun shown;  // a run of a history shown in place of the session's own
 };
 
 }  // namespace tolmi

@@ -56,6 +56,7 @@ struct WindowView {
     std::array<MenuItemView, kTicks.size()> ticks;
     MenuItemView mnuClip, mnuUndoAll, mnuSuspend;
     MenuItemView mnuExcluded;  // what the excludes of the last tree walk took out
+    MenuItemView mnuHistory, mnuExport, mnuSystemHistory;  // the kept runs
     // The language the windows speak, and its two choices in the menu.
     Language language = Language::Japanese;
     MenuItemView mnuJapanese, mnuEnglish;

@@ -8,6 +8,7 @@
 #include <QTranslator>
 #include <memory>
 
+#include "app/HistoryTexts.h"
 #include "monitor/Texts.h"
 #include "platform/PlatformTexts.h"
 
@@ -94,6 +95,7 @@ bool ProgramLanguage::Apply(Language language) {
     TextTranslator translate = state.program ? &Translated : nullptr;
     TranslateTexts(translate);
     TranslatePlatformTexts(translate);
+    TranslateHistoryTexts(translate);
     if (state.qt) QCoreApplication::installTranslator(state.qt.get());
     if (state.program) {
         QCoreApplication::installTranslator(state.program.get());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <string>
 
 #include "store/ContentChange.h"
@@ -29,6 +30,9 @@ class frmDiff : public QDialog {
     // editor, a copy that checks out for the undo.
     void SetEditorEnabled(bool enabled);
     void SetUndoEnabled(bool enabled);
+    // The two sides' names in place of the start and now (CP932 texts read in the language
+    // shown): a kept run's start and stop, or the stops of two runs.
+    void SetSideNames(std::function<std::string()> oldSide, std::function<std::string()> newSide);
 
     // The line of the current file the editor is opened at (1-based).
     int EditorLine() const { return editorLine_; }

@@ -23,6 +23,7 @@ class QPushButton;
 namespace tolmi {
 
 class frmDiff;
+class KeptRunItems;
 class PictureBox;
 class StatusListModel;
 class StatusRowDelegate;
@@ -135,6 +136,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     std::function<void(Language)> languageChanged_;
 
     DiffWindows diffs_;
+    KeptRunItems* keptRuns_ = nullptr;  // the items for kept runs, and a kept run shown
 
     // Puts the outer frame where the settings say, also when the frame comes late.
     WindowPlacer* placer_ = nullptr;

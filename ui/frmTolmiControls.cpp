@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <algorithm>
 
+#include "app/KeptRunCommands.h"
 #include "app/MonitoringRun.h"
 #include "app/WindowCommands.h"
 #include "monitor/Texts.h"
@@ -21,6 +22,7 @@
 #include "platform/qt/QtWindowLook.h"
 #include "store/RunUndo.h"
 #include "ui/ExcludedFilesDialog.h"
+#include "ui/KeptRunItems.h"
 #include "ui/PictureBox.h"
 #include "ui/Pictures.h"
 #include "ui/StatusListModel.h"
@@ -198,7 +200,12 @@ void frmTolmi::BuildControls() {
         Run([&] { model_.input.patternText = Cp932(cboSchDir_->currentText()); });
     });
     connect(cmdOnOff_, &QPushButton::clicked, this,
-            [this] { Run([&] { ToggleMonitoring(model_, services_); }); });
+            [this] {
+                Run([&] {
+                    LeaveKeptRun(model_);
+                    ToggleMonitoring(model_, services_);
+                });
+            });
     connect(cmdDel_, &QPushButton::clicked, this,
             [this] { Run([&] { DeleteAddedFile(model_, services_); }); });
     connect(imgOnOff_, &PictureBox::clicked, this,
@@ -330,6 +337,8 @@ void frmTolmi::BuildMenus() {
             dialog.exec();
         });
     });
+    keptRuns_ = new KeptRunItems(option, model_, services_, this,
+                                 [this](const std::function<void()>& command) { Run(command); });
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB5"));
     mnuSuspend_ = option->addAction(QString());
     mnuSuspend_->setObjectName(QStringLiteral("mnuSuspend"));
@@ -380,6 +389,7 @@ void frmTolmi::Retranslate() {
     mnuEnglish_->setText(FromCp932(t.languageEnglish));
     mnuUndoAll_->setText(FromCp932(t.mnuUndoAll));
     mnuExcluded_->setText(FromCp932(t.mnuExcluded));
+    keptRuns_->Retranslate();
     mnuSuspend_->setText(FromCp932(t.mnuSuspend));
     mnuHelp_->setTitle(FromCp932(t.mnuHelp));
     mnuContents_->setText(FromCp932(t.mnuContents));
