@@ -44,6 +44,7 @@ class HostCompressedFiles final : public CompressedFiles {
     FileOutcome RemoveLink(const std::string& path) override;
     FileOutcome RemoveDirectory(const std::string& path) override;
     FileOutcome RenameAside(const std::string& path, std::string& aside) override;
+    FileOutcome MoveDirectoryTo(const std::string& from, const std::string& to) override;
 
   private:
     struct Compressor;

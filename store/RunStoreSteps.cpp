@@ -16,6 +16,7 @@
 #include "monitor/Texts.h"
 #include "platform/ProgramFacts.h"
 #include "platform/Text.h"
+#include "store/RunHistory.h"
 #include "store/RunStore.h"
 #include "store/StoreMessages.h"
 #include "tree/PatternField.h"
@@ -181,6 +182,24 @@ void RemoveStore(RunStore& store, Services& services) {
     }
 }
 
+// At a stop: a copy of the run for the history, with its copies, the oldest runs past the
+// limits dropped. A history that cannot be written is told once, and the stop stands.
+void KeepRunInHistory(Session& session, const Paths& paths, Services& services,
+                      PressProgress& progress) {
+    session.store.historyNumber = 0;
+    std::optional<RunHistory> history = HistoryOf(session, paths, services);
+    if (!history) return;
+    HistoryAdded added =
+        history->Add(RunToKeepOf(session, paths, services), [&progress] { progress.Saving(); });
+    progress.Done();
+    session.store.historyNumber = added.number;
+    if (!added.outcome.ok()) {
+        services.messageBox.Show(T().historyNotSaved + "\n" + text::FromUtf8(history->Directory()) +
+                                     "\n" + store_messages::Outcome(added.outcome),
+                                 mb::kOk + mb::kIconExclamation);
+    }
+}
+
 }  // namespace
 
 void KeepRunInStore(Session& session, const Options& options, const Paths& paths,
@@ -235,6 +254,7 @@ void MarkRunStopped(Session& session, const Paths& paths, Services& services,
                                      mb::kOk + mb::kIconExclamation);
         }
     }
+    KeepRunInHistory(session, paths, services, progress);
 }
 
 bool OfferToResume(Session& session, const Paths& paths, Services& services,

@@ -621,6 +621,10 @@ Usage: tolmi [/f PATTERN]
         <translation>The stop could not be recorded; the next start asks whether to go on with this run:</translation>
     </message>
     <message>
+        <source>この監視を監視の履歴に保存できませんでした:</source>
+        <translation>This run could not be kept in the history of runs:</translation>
+    </message>
+    <message>
         <source>元に戻すファイル:</source>
         <translation>File to put back:</translation>
     </message>
