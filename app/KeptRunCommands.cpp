@@ -23,11 +23,6 @@ std::unique_ptr<RunHistory> HistoryFrom(HistorySource source, const MainWindowMo
     return std::make_unique<RunHistory>(std::move(*own));
 }
 
-std::string DamageText(const HistoryRun& run) {
-    if (!run.failure.ok()) return store_messages::Outcome(run.failure);
-    return store_messages::ManifestProblemText(run.problem);
-}
-
 std::shared_ptr<KeptRun> OpenKeptRun(HistorySource source, const MainWindowModel& model,
                                      Services& services, std::uint32_t number, std::string* why) {
     auto kept = std::make_shared<KeptRun>();
@@ -39,7 +34,7 @@ std::shared_ptr<KeptRun> OpenKeptRun(HistorySource source, const MainWindowModel
     }
     kept->opened = kept->history->Open(number);
     if (!kept->opened.ok()) {
-        if (why) *why = DamageText(kept->opened.run);
+        if (why) *why = store_messages::HistoryRunProblem(kept->opened.run);
         return nullptr;
     }
     return kept;

@@ -31,9 +31,6 @@ std::unique_ptr<RunHistory> HistoryFrom(HistorySource source, const MainWindowMo
 std::shared_ptr<KeptRun> OpenKeptRun(HistorySource source, const MainWindowModel& model,
                                      Services& services, std::uint32_t number, std::string* why);
 
-// Why a run of a history is damaged, in words (CP932).
-std::string DamageText(const HistoryRun& run);
-
 // Looks whether the hook's store is there and can be read, for its menu item.
 void LookAtSystemStore(MainWindowModel& model);
 

@@ -147,7 +147,7 @@ void frmHistory::Reload() {
         item->setData(Start, kNumberRole, run.number);
         Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         if (run.damaged) {
-            const QString why = FromCp932(t.damagedRun + DamageText(run));
+            const QString why = FromCp932(t.damagedRun + store_messages::HistoryRunProblem(run));
             item->setText(Start, why);
             item->setToolTip(Start, why);
             item->setText(Stop, QString::number(run.number));
@@ -298,7 +298,7 @@ void frmHistory::DeleteRun() {
     if (runs.size() != 1 || ReadOnly() || !history_) return;
     const HistoryRun run = *runs.front();
     const HistoryTexts& t = HT();
-    const std::string which = run.damaged ? t.damagedRun + DamageText(run)
+    const std::string which = run.damaged ? t.damagedRun + store_messages::HistoryRunProblem(run)
                                           : run.startTime + "  " + run.field;
     if (services_.messageBox.Show(t.deleteRunQuestion + "\n" + which,
                                   mb::kYesNo + mb::kIconQuestion + mb::kDefaultButton2,
@@ -313,7 +313,7 @@ void frmHistory::CopyReport() {
     if (runs.size() != 1 || !history_) return;
     const HistoryOpen opened = history_->Open(runs.front()->number);
     if (!opened.ok()) {
-        services_.messageBox.Show(HT().runDamaged + "\n" + DamageText(opened.run),
+        services_.messageBox.Show(HT().runDamaged + "\n" + store_messages::HistoryRunProblem(opened.run),
                                   mb::kOk + mb::kIconExclamation, HT().historyTitle);
         Reload();
         return;
