@@ -692,7 +692,7 @@ class TestFrmTolmi : public QObject {
                 expected << menu->actions().at(i)->text().remove('&');
             }
         }
-        QCOMPARE(names.size(), 18);  // three menus, fifteen items
+        QCOMPARE(names.size(), 21);  // three menus, eighteen items
         QCOMPARE(names, expected);
         QVERIFY(names.contains(J("監視中はアイコン(I)")) && names.contains(J("目次(C)")));
     }
