@@ -29,7 +29,7 @@ constexpr std::string_view kReportHeader = "TOLMI-HISTORY-REPORT";
 constexpr std::string_view kMarksHeader = "TOLMI-HISTORY-MARKS";
 // A run's directory in the making, and one on its way out: hidden, never listed as a run.
 constexpr std::string_view kNewPrefix = ".new.";
-constexpr std::string_view kGonePrefix = ".gone.";
+constexpr std::string_view kGonePrefix = ".gone.";  // after a run's number
 // The before-copy of a row, decoded from the run store on its way into the run's own pack.
 constexpr std::string_view kCarriedName = ".carried";
 // Small files of a run: a summary, the marks. Anything larger is no file of ours.
@@ -350,9 +350,12 @@ std::string RandomLetters() {
     return out;
 }
 
+// A run's directory in the making, or on its way out (a run moved aside, "NNNN.gone.*").
 bool IsHiddenWork(std::string_view name) {
-    return name.substr(0, kNewPrefix.size()) == kNewPrefix ||
-           name.substr(0, kGonePrefix.size()) == kGonePrefix;
+    if (name.substr(0, kNewPrefix.size()) == kNewPrefix) return true;
+    const std::size_t dot = name.find('.');
+    return dot != std::string_view::npos && RunHistory::NumberOf(name.substr(0, dot)) &&
+           name.substr(dot, kGonePrefix.size()) == kGonePrefix;
 }
 
 // The files of a run's directory, the only names ever removed from it.
@@ -557,7 +560,7 @@ void RunHistory::Trim(HistoryAdded& added) {
     for (const HistoryRun* run : counted) {
         if (runs <= limits_.runs && bytes <= limits_.bytes) break;
         if (run->number == added.number) break;
-        if (!Delete(run->number).ok()) break;
+        if (!DeleteLocked(run->number).ok()) break;
         added.dropped.push_back(run->number);
         --runs;
         bytes -= run->copyBytes;
@@ -566,16 +569,16 @@ void RunHistory::Trim(HistoryAdded& added) {
 
 FileOutcome RunHistory::Delete(std::uint32_t number) {
     FileLock lock = WriteLock();
+    return DeleteLocked(number);
+}
+
+FileOutcome RunHistory::DeleteLocked(std::uint32_t number) {
     std::string aside;
     const std::string dir = RunDirectory(number);
-    // Moved aside in one step: a kill from here on leaves no half of a run among the runs.
+    // Moved aside in one step: a kill from here on leaves no half of a run among the runs,
+    // and the next writer removes what is left aside.
     FileOutcome moved = files_.RenameAside(dir, aside);
     if (!moved.ok()) return moved;
-    // The aside name lies beside the run's, in the history; renamed to the hidden form that
-    // the next writer removes should this removal be cut short.
-    const std::string gone = dir_ + "/" + std::string(kGonePrefix) + NumberName(number) + "." +
-                             RandomLetters();
-    if (files_.MoveDirectoryTo(aside, gone).ok()) aside = gone;
     return RemoveRunDirectory(aside);
 }
 

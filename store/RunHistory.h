@@ -144,7 +144,9 @@ class RunHistory {
     static std::optional<std::uint32_t> NumberOf(std::string_view name);
 
   private:
+    // Held by every writer; a writer of this object never takes it twice.
     FileLock WriteLock() const;
+    FileOutcome DeleteLocked(std::uint32_t number);
     HistoryRun ReadSummary(std::uint32_t number) const;
     void Trim(HistoryAdded& added);
     void RemoveLeftovers();
