@@ -16,6 +16,7 @@
 
 #include "app/MonitoringRun.h"
 #include "monitor/ReportComparison.h"
+#include "monitor/StatusRows.h"
 #include "platform/HostCompressedFiles.h"
 #include "store/RecordLines.h"
 #include "store/RunHistory.h"
@@ -436,13 +437,15 @@ TEST_F(RunHistoryTest, ADamagedRunIsShownAndLeftAloneWhileTheOthersOpen) {
          false, ManifestProblem::Truncated},
         {"report altered", "report",
          [](std::string s) {
-             s[s.find("row A") + 2] = 'U';
+             s[s.find("\nr A ") + 3] = 'U';
              return s;
          },
          false, ManifestProblem::ChecksumWrong},
         {"report of another run", "report",
-         [](const std::string&) { return SealRecords("TOLMI-HISTORY-REPORT 1\nrows 0\nsysfiles 0\n"
-                                                    "excluded 0\nunreadable 0\nincomplete 0\n"); },
+         [](const std::string&) {
+             return SealRecords("TOLMI-HISTORY-REPORT 1\nrows 0\npieces 0\nsysfiles 0\n"
+                                "excluded 0\nunreadable 0\nincomplete 0\n");
+         },
          false, ManifestProblem::Malformed},
         {"report of a later version", "report",
          [](const std::string& s) {
@@ -506,6 +509,60 @@ TEST_F(RunHistoryTest, ADamagedRunIsShownAndLeftAloneWhileTheOthersOpen) {
     const HistoryOpen opened = history.Open(n);
     ASSERT_TRUE(opened.ok());
     EXPECT_FALSE(history.Contents(opened)(0).after);
+}
+
+// A run of many rows, read in pieces side by side, comes back row for row; a piece that
+// does not begin where its offset says is refused.
+TEST_F(RunHistoryTest, ALargeRunComesBackRowForRow) {
+    RunToKeep keep = Synthetic("ONE.INI", "1\n");
+    keep.limits.enabled = false;
+    keep.report.rows.clear();
+    constexpr std::size_t kRows = 10'000;  // a few pieces and a short one
+    for (std::size_t i = kRows; i-- > 0;) {
+        ReportRow row;
+        row.kind = i % 3 == 0 ? RowKind::Added : i % 3 == 1 ? RowKind::Deleted : RowKind::Updated;
+        row.name = "file" + std::to_string(100000 + i) + (i % 7 == 0 ? " x%.ini" : ".ini");
+        row.time = "95/07/15 18:30:00";
+        row.mtimeNs = kNew * kNs + static_cast<std::int64_t>(i);
+        row.hostPath = i % 5 == 0 ? "/elsewhere/" + row.name : keep.report.hostDir + "/" + row.name;
+        row.text = i % 11 == 0 ? "listed\t" + row.name : KindWord(row.kind) + "\t" + row.name + "\t" + row.time;
+        row.exactName = i % 2 == 0;
+        keep.report.rows.push_back(row);
+    }
+    RunHistory history = History();
+    const HistoryAdded added = history.Add(keep);
+    ASSERT_TRUE(added.outcome.ok());
+    const HistoryOpen opened = history.Open(added.number);
+    ASSERT_TRUE(opened.ok());
+    ASSERT_EQ(opened.report.rows.size(), kRows);
+    ASSERT_EQ(opened.copies.size(), kRows);
+    for (std::size_t i = 0; i < kRows; ++i) {
+        const ReportRow& want = keep.report.rows[i];
+        const ReportRow& got = opened.report.rows[i];
+        ASSERT_EQ(got.name, want.name) << i;
+        ASSERT_EQ(got.kind, want.kind) << i;
+        ASSERT_EQ(got.mtimeNs, want.mtimeNs) << i;
+        ASSERT_EQ(got.hostPath, want.hostPath) << i;
+        ASSERT_EQ(got.text, want.text) << i;
+        ASSERT_EQ(got.exactName, want.exactName) << i;
+        ASSERT_FALSE(opened.copies[i].before.has());
+    }
+    const auto [a, b] = history.OpenTwo(added.number, added.number);
+    EXPECT_TRUE(a.ok() && b.ok());
+    EXPECT_EQ(b.report.rows.size(), kRows);
+
+    // The second piece's offset one byte off: the run does not open.
+    const std::string file = history.RunDirectory(added.number) + "/report";
+    std::string text = TempDir::Read(file);
+    const std::size_t line = text.find("\npieces ") + 1;
+    const std::size_t end = text.find('\n', line);
+    std::string pieces = text.substr(line, end - line);
+    const std::size_t second = pieces.find(' ', pieces.find(' ', pieces.find(' ') + 1) + 1) + 1;
+    pieces.insert(second, "1");
+    text = record_lines::SealRecords(text.substr(0, line) + pieces +
+                                     text.substr(end, text.rfind("checksum ") - end));
+    TempDir::Write(file, text);
+    EXPECT_EQ(history.Open(added.number).run.problem, ManifestProblem::Malformed);
 }
 
 // Two programs adding at once: every run gets a number of its own and is whole.
