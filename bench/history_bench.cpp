@@ -4,7 +4,8 @@
 //                                        names in one run only, a tenth at another time, a
 //                                        tenth of another kind; no copies)
 //   history_bench compare DIR A B        opens runs A and B and compares them, once:
-//                                        history_compare_seconds=S lines=L
+//                                        median_seconds=S (all of it) open_seconds=S
+//                                        (the two runs read) rows=R lines=L
 //   history_bench index DIR [REPS]       reads the index: index_seconds=S (the best of REPS)
 //                                        runs=N
 #include <chrono>
@@ -79,8 +80,9 @@ int Compare(const std::string& dir, std::uint32_t a, std::uint32_t b) {
     const tolmi::ReportComparison c = tolmi::ReportComparison::Of(runA.report, runB.report);
     const std::chrono::duration<double> took = Clock::now() - begin;
     const std::chrono::duration<double> openBoth = opened - begin;
-    std::printf("history_compare_seconds=%.6f open_seconds=%.6f rows=%zu lines=%zu\n",
-                took.count(), openBoth.count(), runA.report.rows.size(), c.lines.size());
+    // median_seconds as snapshot_bench names its own figure, for a ratio of the two.
+    std::printf("median_seconds=%.6f open_seconds=%.6f rows=%zu lines=%zu\n", took.count(),
+                openBoth.count(), runA.report.rows.size(), c.lines.size());
     return c.lines.empty() ? 1 : 0;
 }
 
