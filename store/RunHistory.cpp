@@ -950,25 +950,10 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
     return added;
 }
 
-namespace {
-
-// The exclude list of a run: the rules its field names, as the user wrote them.
-std::vector<std::string> ExcludesOf(const Session& session) {
-    std::vector<std::string> excludes;
-    for (const ExcludedEntry& e : session.excluded) {
-        if (std::find(excludes.begin(), excludes.end(), e.rule) == excludes.end())
-            excludes.push_back(e.rule);
-    }
-    std::sort(excludes.begin(), excludes.end());
-    return excludes;
-}
-
-}  // namespace
-
 RunReport StoppedRunReport(const Session& session, const Paths& paths, Services& services) {
     RunReport report = ReportOf(session, StartupFileChanges(session, paths, services.fs));
     for (const ExcludedEntry& e : session.excluded) report.excluded.push_back(e.name);
-    report.excludes = ExcludesOf(session);
+    report.excludes = session.excludes;
     // The nanoseconds of a file that still shows the second its row lists; the listing keeps
     // whole seconds, and so does every rule that compares them.
     for (ReportRow& row : report.rows) {

@@ -338,6 +338,25 @@ TEST_F(RunHistoryTest, TwoKeptRunsCompareNameByName) {
     EXPECT_TRUE(warned.fieldsDiffer);
     EXPECT_FALSE(warned.excludesDiffer);
     EXPECT_TRUE(ReportComparison::Of(a.report, other.report).refused);
+
+    // Two walks of one tree with other excludes: each run keeps its list, and the two are
+    // compared with the warning.
+    Press("C:\\WINDOWS\\**\\*.INI;!base.ini");
+    Win("TREE.INI", "t\n", kNewer);
+    Press("C:\\WINDOWS\\**\\*.INI;!base.ini");
+    Press("C:\\WINDOWS\\**\\*.INI;!kind.ini");
+    Win("TREE2.INI", "t\n", kNewer);
+    Press("C:\\WINDOWS\\**\\*.INI;!kind.ini");
+    const auto [treeA, treeB] = history.OpenTwo(5, 6);
+    ASSERT_TRUE(treeA.ok() && treeB.ok());
+    EXPECT_EQ(history.List().runs.front().excludes, treeB.report.excludes);
+    EXPECT_NE(std::find_if(treeA.report.excludes.begin(), treeA.report.excludes.end(),
+                           [](const std::string& e) { return e.find("!base.ini") != std::string::npos; }),
+              treeA.report.excludes.end());
+    const ReportComparison trees = ReportComparison::Of(treeA.report, treeB.report);
+    EXPECT_FALSE(trees.refused);
+    EXPECT_TRUE(trees.excludesDiffer);
+    EXPECT_EQ(WarningTexts(trees, treeA.report, treeB.report).size(), 2u);
 }
 
 // The limits keep the newest runs and drop the oldest; a pinned run stays and counts toward
