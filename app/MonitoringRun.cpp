@@ -1,5 +1,6 @@
 #include "app/MonitoringRun.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,9 +56,14 @@ ExcludeRules TreeRules(const PatternField& field, const Paths& paths, const Serv
 
 // The snapshot of a whole-tree field, with the host directory of every include's base.
 Snapshot TreeSnapshot(const PatternField& field, const Paths& paths, Services& services,
-                      PressProgress& progress, std::vector<ExcludedEntry>& excluded) {
+                      PressProgress& progress, std::vector<ExcludedEntry>& excluded,
+                      std::vector<std::string>& excludes) {
     std::vector<std::string> skipped;
     const ExcludeRules rules = TreeRules(field, paths, services, skipped);
+    excludes.clear();
+    for (const ExcludeRules::Compiled& rule : rules.Rules()) excludes.push_back(rule.rule.source);
+    std::sort(excludes.begin(), excludes.end());
+    excludes.erase(std::unique(excludes.begin(), excludes.end()), excludes.end());
     TreeListing listing = TreeWalk(services.fs).Walk(
         field, rules, [&progress](std::size_t files) { progress.Read(files); });
     excluded = std::move(listing.excluded);
@@ -136,8 +142,10 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
     session.working = Snapshot{};
     PressProgress progress(session, services);
     session.excluded.clear();
+    session.excludes.clear();
     if (tree) {
-        session.working = TreeSnapshot(*tree, paths, services, progress, session.excluded);
+        session.working =
+            TreeSnapshot(*tree, paths, services, progress, session.excluded, session.excludes);
     } else {
         session.working = TakeSnapshot(services.fs, session.pattern, session.dirPart,
                                        [&progress](std::size_t files) { progress.Read(files); });

@@ -129,6 +129,8 @@ class Command {
     // cannot be opened has been told, with the status returned.
     RunHistory History();
     std::variant<HistoryOpen, int> OpenRun(const RunHistory& history, const std::string& word);
+    std::variant<std::uint32_t, int> NumberOf(const RunHistory& history, const std::string& word);
+    int DamagedRun(const RunHistory& history, const HistoryOpen& opened);
     // The report of the run just stopped: the history's, with its full times, when it has it.
     RunReport StoppedReport();
 
@@ -587,7 +589,7 @@ RunHistory Command::History() {
     return RunHistory(compressed_, storeRoot_, model_.paths.historyLimits);
 }
 
-std::variant<HistoryOpen, int> Command::OpenRun(const RunHistory& history, const std::string& word) {
+std::variant<std::uint32_t, int> Command::NumberOf(const RunHistory& history, const std::string& word) {
     const HistoryIndex index = history.List();
     if (!index.failure.ok())
         return Say(kIoError, CT().historyUnreadable + text::FromUtf8(history.Directory()) + ": " +
@@ -599,13 +601,23 @@ std::variant<HistoryOpen, int> Command::OpenRun(const RunHistory& history, const
                      [number](const HistoryRun& run) { return run.number == number; })) {
         return Say(kNoRun, CT().noHistoryRun + word);
     }
-    HistoryOpen opened = history.Open(number);
-    if (opened.ok()) return opened;
-    const std::string where = text::FromUtf8(history.RunDirectory(number));
+    return number;
+}
+
+int Command::DamagedRun(const RunHistory& history, const HistoryOpen& opened) {
+    const std::string where = text::FromUtf8(history.RunDirectory(opened.run.number));
     if (opened.run.problem == ManifestProblem::NewerVersion)
         return Say(kOtherVersion, CT().otherVersion + where);
     return Say(kIoError, CT().historyDamaged + where + "\n" +
                              store_messages::HistoryRunProblem(opened.run));
+}
+
+std::variant<HistoryOpen, int> Command::OpenRun(const RunHistory& history, const std::string& word) {
+    auto named = NumberOf(history, word);
+    if (const int* status = std::get_if<int>(&named)) return *status;
+    HistoryOpen opened = history.Open(std::get<std::uint32_t>(named));
+    if (!opened.ok()) return DamagedRun(history, opened);
+    return opened;
 }
 
 int Command::Runs() {
@@ -684,12 +696,17 @@ int Command::Show() {
 
 int Command::Compare() {
     const RunHistory history = History();
-    auto a = OpenRun(history, r_.runs[0]);
-    if (const int* status = std::get_if<int>(&a)) return *status;
-    auto b = OpenRun(history, r_.runs[1]);
-    if (const int* status = std::get_if<int>(&b)) return *status;
-    const HistoryOpen& runA = std::get<HistoryOpen>(a);
-    const HistoryOpen& runB = std::get<HistoryOpen>(b);
+    // Each run as the command names it, checked first; then both read at once.
+    std::uint32_t numbers[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        auto named = NumberOf(history, r_.runs[static_cast<std::size_t>(k)]);
+        if (const int* status = std::get_if<int>(&named)) return *status;
+        numbers[k] = std::get<std::uint32_t>(named);
+    }
+    auto [runA, runB] = history.OpenTwo(numbers[0], numbers[1]);
+    for (const HistoryOpen* opened : {&runA, &runB}) {
+        if (!opened->ok()) return DamagedRun(history, *opened);
+    }
     const ReportComparison c = ReportComparison::Of(runA.report, runB.report);
     if (c.refused) return Say(kNotComparable, RefusalText(runA.report, runB.report));
     std::string bytes;

@@ -98,6 +98,9 @@ struct Session {
     bool tree = false;     // the pattern names a whole tree
     // What the excludes took out of the last tree walk, with the rule that did.
     std::vector<ExcludedEntry> excluded;
+    // CP932: the exclude rules of the last tree walk as they are written, sorted: the
+    // exclude list a kept run records.
+    std::vector<std::string> excludes;
     // The rows (ascending) of Wine registry files that changed only where Wine rewrites
     // them on every start: a tag the window shows beside the row, never part of its text.
     std::vector<std::size_t> wineStampRows;

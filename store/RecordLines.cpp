@@ -40,6 +40,12 @@ int HexDigit(char c) {
 std::optional<std::string> Unfield(std::string_view f) {
     if (f == "%") return std::string();
     if (f.empty()) return std::nullopt;
+    // Most fields hold no escape at all: checked and taken in one piece.
+    if (f.find('%') == std::string_view::npos) {
+        for (char c : f)
+            if (NeedsEscape(static_cast<unsigned char>(c))) return std::nullopt;
+        return std::string(f);
+    }
     std::string out;
     out.reserve(f.size());
     for (std::size_t i = 0; i < f.size(); ++i) {

@@ -110,8 +110,16 @@ class RecordWriter {
         started_ = false;
         return *this;
     }
+    // Whole lines formed elsewhere.
+    RecordWriter& Lines(std::string_view lines) {
+        text_ += lines;
+        return *this;
+    }
+    std::size_t Size() const { return text_.size(); }
     // The records and their checksum line.
     std::string Sealed() && { return SealRecords(std::move(text_)); }
+    // The records alone, to go into another writer's.
+    std::string Text() && { return std::move(text_); }
 
   private:
     void Blank() {

@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <random>
 #include <utility>
 
 #include "monitor/Snapshot.h"
+#include "monitor/StatusRows.h"
 #include "monitor/SystemFiles.h"
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
@@ -29,7 +32,7 @@ constexpr std::string_view kReportHeader = "TOLMI-HISTORY-REPORT";
 constexpr std::string_view kMarksHeader = "TOLMI-HISTORY-MARKS";
 // A run's directory in the making, and one on its way out: hidden, never listed as a run.
 constexpr std::string_view kNewPrefix = ".new.";
-constexpr std::string_view kGonePrefix = ".gone.";
+constexpr std::string_view kGonePrefix = ".gone.";  // after a run's number
 // The before-copy of a row, decoded from the run store on its way into the run's own pack.
 constexpr std::string_view kCarriedName = ".carried";
 // Small files of a run: a summary, the marks. Anything larger is no file of ours.
@@ -37,6 +40,10 @@ constexpr std::uint64_t kMaxSmallFile = 1024 * 1024;
 constexpr std::uint64_t kMaxReportFile = 4ull * 1024 * 1024 * 1024;
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 constexpr std::size_t kNumberDigits = 4;
+// The rows of a report go in pieces of this many, read side by side by up to kMaxReaders
+// threads: a run of a hundred thousand rows opens in a fraction of the time.
+constexpr std::size_t kRowsPerPiece = 4096;
+constexpr std::size_t kMaxReaders = 8;
 
 const char* OwnerWord(RunOwner owner) {
     return owner == RunOwner::CommandLine ? "cli" : owner == RunOwner::Hook ? "hook" : "window";
@@ -107,46 +114,6 @@ void WriteCopy(RecordWriter& w, std::string_view tag, const StoredCopy& c) {
         .Number(c.mode.gid)
         .Field(c.problem)
         .EndLine();
-}
-
-std::optional<StoredCopy> ReadCopy(Reader& r, std::string_view tag) {
-    auto f = r.Next(tag, 14);
-    if (!f) return std::nullopt;
-    const std::vector<std::string_view>& p = *f;
-    StoredCopy c;
-    const auto missing = Number<int>(p[0]);
-    const auto offset = Number<std::uint64_t>(p[1]);
-    const auto length = Number<std::uint64_t>(p[2]);
-    const auto size = Number<std::uint64_t>(p[3]);
-    const auto hash = Number<std::uint64_t>(p[4]);
-    const auto frameSize = Number<std::uint64_t>(p[5]);
-    const auto frameHash = Number<std::uint64_t>(p[6]);
-    const auto mtime = Number<std::int64_t>(p[7]);
-    const auto ns = Number<std::int32_t>(p[8]);
-    const auto changed = Number<int>(p[9]);
-    const auto mode = Number<std::uint32_t>(p[10]);
-    const auto uid = Number<std::uint32_t>(p[11]);
-    const auto gid = Number<std::uint32_t>(p[12]);
-    std::optional<std::string> problem = Unfield(p[13]);
-    if (!missing || *missing < 0 || *missing > static_cast<int>(NoCopyReason::NotSaved) ||
-        !offset || !length || !size || !hash || !frameSize || !frameHash || !mtime || !ns ||
-        *ns < 0 || *ns >= kNsPerSecond || !changed || !mode || !uid || !gid || !problem) {
-        return std::nullopt;
-    }
-    c.missing = static_cast<NoCopyReason>(*missing);
-    c.offset = *offset;
-    c.length = *length;
-    c.content = {*size, *hash};
-    c.frame = {*frameSize, *frameHash};
-    c.mtime = *mtime;
-    c.mtimeNs = *ns;
-    c.timeChanged = *changed != 0;
-    c.mode = {*mode, *uid, *gid};
-    c.problem = std::move(*problem);
-    // A copy lies inside its pack, and has a frame to read.
-    if (c.has() && (c.length == 0 || c.frame.size != c.length || c.offset + c.length < c.offset))
-        return std::nullopt;
-    return c;
 }
 
 std::string SummaryText(const HistoryRun& run) {
@@ -246,25 +213,69 @@ bool ParseMarks(std::string_view text, bool& pinned, std::string& note) {
     return true;
 }
 
+// The record of a row without a copy of that side, the most common one: not written.
+const StoredCopy& PlainMissing() {
+    static const StoredCopy plain = [] {
+        StoredCopy none;
+        none.missing = NoCopyReason::RunLimit;
+        return none;
+    }();
+    return plain;
+}
+
+bool IsPlainMissing(const StoredCopy& c) {
+    return c == PlainMissing();
+}
+
+// The row's text as the list forms it; a row whose text is that is written without it.
+std::string FormedText(const ReportRow& row) {
+    std::string text = KindWord(row.kind);
+    text += '\t';
+    text += row.name;
+    text += '\t';
+    text += row.time;
+    return text;
+}
+
+// A host path below the run's directory is written relative to it.
+std::string_view HostField(const std::string& hostPath, const std::string& hostDir) {
+    const std::string_view path(hostPath);
+    if (hostDir.empty() || path.size() <= hostDir.size() + 1 || path.compare(0, hostDir.size(), hostDir) != 0)
+        return path;
+    if (hostDir.back() == '/') return path.substr(hostDir.size());
+    if (path[hostDir.size()] != '/') return path;
+    return path.substr(hostDir.size() + 1);
+}
+
 std::string ReportText(const RunReport& report, const std::vector<HistoryRowCopies>& copies) {
-    RecordWriter w;
-    w.Word(kReportHeader).Number(kVersion).EndLine();
-    w.Word("rows").Number(report.rows.size()).EndLine();
+    // The rows, and where every piece of kRowsPerPiece of them begins among them, so that a
+    // reader can read the pieces side by side.
+    RecordWriter rows;
+    std::vector<std::size_t> pieces;
     for (std::size_t i = 0; i < report.rows.size(); ++i) {
+        if (i % kRowsPerPiece == 0) pieces.push_back(rows.Size());
         const ReportRow& row = report.rows[i];
         const int flags = (row.done ? 1 : 0) | (row.contentOnly ? 2 : 0) | (row.exactName ? 4 : 0);
-        w.Word("row")
-            .Word(std::string_view(std::string(1, KindLetter(row.kind))))
+        const char kind[2] = {KindLetter(row.kind), '\0'};
+        rows.Word("r")
+            .Word(kind)
             .Number(flags)
             .Field(row.name)
             .Field(row.time)
             .Number(row.mtimeNs)
-            .Field(row.hostPath)
-            .Field(row.text)
+            .Field(HostField(row.hostPath, report.hostDir))
+            .Field(row.text == FormedText(row) ? std::string_view() : std::string_view(row.text))
             .EndLine();
-        WriteCopy(w, "before", copies[i].before);
-        WriteCopy(w, "after", copies[i].after);
+        if (!IsPlainMissing(copies[i].before)) WriteCopy(rows, "b", copies[i].before);
+        if (!IsPlainMissing(copies[i].after)) WriteCopy(rows, "a", copies[i].after);
     }
+    RecordWriter w;
+    w.Word(kReportHeader).Number(kVersion).EndLine();
+    w.Word("rows").Number(report.rows.size()).EndLine();
+    w.Word("pieces").Number(pieces.size());
+    for (std::size_t at : pieces) w.Number(at);
+    w.EndLine();
+    w.Lines(std::move(rows).Text());
     w.Word("sysfiles").Number(report.sysfiles.size()).EndLine();
     for (const StartupFileChange& s : report.sysfiles) {
         w.Word("sysfile").Field(s.file).Number(s.line).Field(s.problem).EndLine();
@@ -275,24 +286,89 @@ std::string ReportText(const RunReport& report, const std::vector<HistoryRowCopi
     return std::move(w).Sealed();
 }
 
-ManifestProblem ParseReport(std::string_view text, RunReport& report,
-                            std::vector<HistoryRowCopies>& copies) {
-    std::string_view body;
-    if (ManifestProblem sealed = UnsealRecords(text, body); sealed != ManifestProblem::None)
-        return sealed;
-    Reader r(body);
-    if (ManifestProblem header = CheckHeader(r, kReportHeader); header != ManifestProblem::None)
-        return header;
-    auto rows = r.Next("rows", 1);
-    const std::optional<std::size_t> count = rows ? Number<std::size_t>((*rows)[0]) : std::nullopt;
-    // Every row takes three lines: a count beyond the lines there are is not believed.
-    if (!count || *count > body.size() / 3) return ManifestProblem::Malformed;
-    report.rows.reserve(*count);
-    copies.reserve(*count);
-    for (std::size_t i = 0; i < *count; ++i) {
-        auto f = r.Next("row", 7);
-        if (!f) return ManifestProblem::Malformed;
-        const std::vector<std::string_view>& p = *f;
+// The rows of a report read a line at a time into fields kept from line to line: a run of a
+// hundred thousand rows is read without a single allocation of its own beside the rows'.
+class RowCursor {
+  public:
+    explicit RowCursor(std::string_view body) : body_(body) {}
+    // The next line's fields when it carries `tag` and `fields` fields; nothing is read
+    // otherwise.
+    const std::string_view* Next(std::string_view tag, std::size_t fields) {
+        if (pos_ >= body_.size()) return nullptr;
+        const std::size_t end = body_.find('\n', pos_);
+        if (end == std::string_view::npos) return nullptr;
+        const std::string_view line = body_.substr(pos_, end - pos_);
+        if (line.size() <= tag.size() || line.compare(0, tag.size(), tag) != 0 ||
+            line[tag.size()] != ' ')
+            return nullptr;
+        std::size_t n = 0;
+        std::size_t begin = tag.size() + 1;
+        for (;;) {
+            const std::size_t blank = line.find(' ', begin);
+            if (n == kMaxFields) return nullptr;
+            parts_[n++] = line.substr(begin, blank == std::string_view::npos ? blank : blank - begin);
+            if (blank == std::string_view::npos) break;
+            begin = blank + 1;
+        }
+        if (n != fields) return nullptr;
+        pos_ = end + 1;
+        return parts_;
+    }
+    std::size_t Position() const { return pos_; }
+
+  private:
+    static constexpr std::size_t kMaxFields = 16;
+    std::string_view body_;
+    std::size_t pos_ = 0;
+    std::string_view parts_[kMaxFields];
+};
+
+std::optional<StoredCopy> CopyOf(const std::string_view* p) {
+    StoredCopy c;
+    const auto missing = Number<int>(p[0]);
+    const auto offset = Number<std::uint64_t>(p[1]);
+    const auto length = Number<std::uint64_t>(p[2]);
+    const auto size = Number<std::uint64_t>(p[3]);
+    const auto hash = Number<std::uint64_t>(p[4]);
+    const auto frameSize = Number<std::uint64_t>(p[5]);
+    const auto frameHash = Number<std::uint64_t>(p[6]);
+    const auto mtime = Number<std::int64_t>(p[7]);
+    const auto ns = Number<std::int32_t>(p[8]);
+    const auto changed = Number<int>(p[9]);
+    const auto mode = Number<std::uint32_t>(p[10]);
+    const auto uid = Number<std::uint32_t>(p[11]);
+    const auto gid = Number<std::uint32_t>(p[12]);
+    std::optional<std::string> problem = Unfield(p[13]);
+    if (!missing || *missing < 0 || *missing > static_cast<int>(NoCopyReason::NotSaved) ||
+        !offset || !length || !size || !hash || !frameSize || !frameHash || !mtime || !ns ||
+        *ns < 0 || *ns >= kNsPerSecond || !changed || !mode || !uid || !gid || !problem) {
+        return std::nullopt;
+    }
+    c.missing = static_cast<NoCopyReason>(*missing);
+    c.offset = *offset;
+    c.length = *length;
+    c.content = {*size, *hash};
+    c.frame = {*frameSize, *frameHash};
+    c.mtime = *mtime;
+    c.mtimeNs = *ns;
+    c.timeChanged = *changed != 0;
+    c.mode = {*mode, *uid, *gid};
+    c.problem = std::move(*problem);
+    // A copy lies inside its pack, and has a frame to read.
+    if (c.has() && (c.length == 0 || c.frame.size != c.length || c.offset + c.length < c.offset))
+        return std::nullopt;
+    return c;
+}
+
+// Reads the rows [first, end) from the start of `text` into their places; where it ended,
+// or nullopt when a line does not make sense.
+std::optional<std::size_t> ParseRows(
+    std::string_view text, const std::string& hostDir, std::size_t first, std::size_t end,
+    RunReport& report, std::vector<std::pair<std::size_t, HistoryRowCopies>>& copies) {
+    RowCursor rows(text);
+    for (std::size_t i = first; i < end; ++i) {
+        const std::string_view* p = rows.Next("r", 7);
+        if (p == nullptr) return std::nullopt;
         auto kind = KindOf(p[0]);
         auto flags = Number<int>(p[1]);
         auto name = Unfield(p[2]);
@@ -300,11 +376,9 @@ ManifestProblem ParseReport(std::string_view text, RunReport& report,
         auto ns = Number<std::int64_t>(p[4]);
         auto host = Unfield(p[5]);
         auto rowText = Unfield(p[6]);
-        auto before = ReadCopy(r, "before");
-        auto after = ReadCopy(r, "after");
-        if (!kind || !flags || !name || !time || !ns || !host || !rowText || !before || !after)
-            return ManifestProblem::Malformed;
-        ReportRow row;
+        if (!kind || !flags || !name || !time || !ns || !host || host->empty() || !rowText)
+            return std::nullopt;
+        ReportRow& row = report.rows[i];
         row.kind = *kind;
         row.done = (*flags & 1) != 0;
         row.contentOnly = (*flags & 2) != 0;
@@ -312,14 +386,90 @@ ManifestProblem ParseReport(std::string_view text, RunReport& report,
         row.name = std::move(*name);
         row.time = std::move(*time);
         row.mtimeNs = *ns;
-        row.hostPath = std::move(*host);
-        row.text = std::move(*rowText);
+        row.hostPath = host->front() == '/' ? std::move(*host) : hostpath::Child(hostDir, *host);
+        row.text = rowText->empty() ? FormedText(row) : std::move(*rowText);
         // The rows keep the report's order, so that two runs merge in one pass.
-        if (!report.rows.empty() && CompareNames(report.rows.back().name, row.name) < 0)
-            return ManifestProblem::Malformed;
-        report.rows.push_back(std::move(row));
-        copies.push_back({std::move(*before), std::move(*after)});
+        if (i > first && CompareNames(report.rows[i - 1].name, row.name) < 0) return std::nullopt;
+        const std::string_view* b = rows.Next("b", 14);
+        std::optional<StoredCopy> before = b != nullptr ? CopyOf(b) : std::nullopt;
+        if (b != nullptr && !before) return std::nullopt;
+        const std::string_view* a = rows.Next("a", 14);
+        std::optional<StoredCopy> after = a != nullptr ? CopyOf(a) : std::nullopt;
+        if (a != nullptr && !after) return std::nullopt;
+        if (before || after) {
+            HistoryRowCopies c;
+            c.before = before ? std::move(*before) : PlainMissing();
+            c.after = after ? std::move(*after) : PlainMissing();
+            copies.emplace_back(i, std::move(c));
+        }
     }
+    return rows.Position();
+}
+
+ManifestProblem ParseReport(std::string_view text, const std::string& hostDir, RunReport& report,
+                            HistoryCopies& copies) {
+    std::string_view body;
+    if (ManifestProblem sealed = UnsealRecords(text, body); sealed != ManifestProblem::None)
+        return sealed;
+    Reader head(body);
+    if (ManifestProblem header = CheckHeader(head, kReportHeader); header != ManifestProblem::None)
+        return header;
+    auto counted = head.Next("rows", 1);
+    const std::optional<std::size_t> count =
+        counted ? Number<std::size_t>((*counted)[0]) : std::nullopt;
+    // Every row takes a line of a dozen bytes at least: a count beyond that is not believed.
+    if (!count || *count > body.size() / 12) return ManifestProblem::Malformed;
+    auto pieceLine = head.Next("pieces", (*count + kRowsPerPiece - 1) / kRowsPerPiece + 1);
+    if (!pieceLine) return ManifestProblem::Malformed;
+    // The rows begin after the three lines read: find where.
+    std::size_t rowsAt = 0;
+    for (int line = 0; line < 3; ++line) rowsAt = body.find('\n', rowsAt) + 1;
+    const std::string_view rowsText = body.substr(rowsAt);
+    std::vector<std::size_t> pieces;
+    for (std::size_t i = 1; i < pieceLine->size(); ++i) {
+        const std::optional<std::size_t> at = Number<std::size_t>((*pieceLine)[i]);
+        // Each piece begins a line of its own, after the one before.
+        if (!at || *at >= rowsText.size() || (*at > 0 && rowsText[*at - 1] != '\n') ||
+            (!pieces.empty() && *at <= pieces.back()) || (pieces.empty() && *at != 0)) {
+            return ManifestProblem::Malformed;
+        }
+        pieces.push_back(*at);
+    }
+    report.rows.resize(*count);
+    copies.Reset(*count);
+    // The pieces read side by side; each must end where the next begins.
+    std::vector<std::optional<std::size_t>> ends(pieces.size());
+    std::vector<std::vector<std::pair<std::size_t, HistoryRowCopies>>> kept(pieces.size());
+    auto readPiece = [&](std::size_t k) {
+        const std::size_t first = k * kRowsPerPiece;
+        const std::size_t end = std::min(*count, first + kRowsPerPiece);
+        const std::size_t to = k + 1 < pieces.size() ? pieces[k + 1] : rowsText.size();
+        ends[k] = ParseRows(rowsText.substr(pieces[k], to - pieces[k]), hostDir, first, end,
+                            report, kept[k]);
+    };
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < pieces.size();) readPiece(k);
+    };
+    const std::size_t threads = std::min<std::size_t>(
+        pieces.size(), std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxReaders));
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(worker);
+    worker();
+    for (std::thread& t : helpers) t.join();
+    std::size_t tail = 0;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (!ends[k]) return ManifestProblem::Malformed;
+        const std::size_t endAt = pieces[k] + *ends[k];
+        if (k + 1 < pieces.size() && endAt != pieces[k + 1]) return ManifestProblem::Malformed;
+        if (k > 0 && CompareNames(report.rows[k * kRowsPerPiece - 1].name,
+                                  report.rows[k * kRowsPerPiece].name) < 0) {
+            return ManifestProblem::Malformed;
+        }
+        tail = endAt;
+        copies.Append(std::move(kept[k]));
+    }
+    Reader r(rowsText.substr(tail));
     auto sys = r.Next("sysfiles", 1);
     const std::optional<std::size_t> sysCount = sys ? Number<std::size_t>((*sys)[0]) : std::nullopt;
     if (!sysCount || *sysCount > 16) return ManifestProblem::Malformed;
@@ -350,9 +500,12 @@ std::string RandomLetters() {
     return out;
 }
 
+// A run's directory in the making, or on its way out (a run moved aside, "NNNN.gone.*").
 bool IsHiddenWork(std::string_view name) {
-    return name.substr(0, kNewPrefix.size()) == kNewPrefix ||
-           name.substr(0, kGonePrefix.size()) == kGonePrefix;
+    if (name.substr(0, kNewPrefix.size()) == kNewPrefix) return true;
+    const std::size_t dot = name.find('.');
+    return dot != std::string_view::npos && RunHistory::NumberOf(name.substr(0, dot)) &&
+           name.substr(dot, kGonePrefix.size()) == kGonePrefix;
 }
 
 // The files of a run's directory, the only names ever removed from it.
@@ -373,6 +526,13 @@ std::int64_t RowSeconds(const ReportRow& row) {
 }
 
 }  // namespace
+
+const HistoryRowCopies& HistoryCopies::operator[](std::size_t row) const {
+    static const HistoryRowCopies none{PlainMissing(), PlainMissing()};
+    auto it = std::lower_bound(kept_.begin(), kept_.end(), row,
+                               [](const auto& kept, std::size_t r) { return kept.first < r; });
+    return it != kept_.end() && it->first == row ? it->second : none;
+}
 
 RunHistory::RunHistory(CompressedFiles& files, const std::string& programDirectory,
                        HistoryLimits limits)
@@ -455,10 +615,9 @@ HistoryIndex RunHistory::List() const {
     return index;
 }
 
-HistoryOpen RunHistory::Open(std::uint32_t number) const {
-    HistoryOpen opened;
+std::optional<std::string> RunHistory::ReadRun(std::uint32_t number, HistoryOpen& opened) const {
     opened.run = ReadSummary(number);
-    if (opened.run.damaged) return opened;
+    if (opened.run.damaged) return std::nullopt;
     const std::string dir = RunDirectory(number);
     opened.pack = hostpath::Child(dir, kPackName);
     ReadOutcome text =
@@ -468,10 +627,14 @@ HistoryOpen RunHistory::Open(std::uint32_t number) const {
         opened.run.failure = text;
         opened.run.problem =
             text.status == FileStatus::Missing ? ManifestProblem::Truncated : ManifestProblem::None;
-        return opened;
+        return std::nullopt;
     }
+    return std::move(text.bytes);
+}
+
+void RunHistory::ReadReport(const std::string& text, HistoryOpen& opened) {
     RunReport& report = opened.report;
-    const ManifestProblem problem = ParseReport(text.bytes, report, opened.copies);
+    const ManifestProblem problem = ParseReport(text, opened.run.hostDir, report, opened.copies);
     std::size_t added = 0, deleted = 0, updated = 0;
     for (const ReportRow& row : report.rows) {
         if (row.kind == RowKind::Added) ++added;
@@ -485,7 +648,7 @@ HistoryOpen RunHistory::Open(std::uint32_t number) const {
         opened.run.problem = problem != ManifestProblem::None ? problem : ManifestProblem::Malformed;
         opened.report = RunReport{};
         opened.copies.clear();
-        return opened;
+        return;
     }
     const HistoryRun& run = opened.run;
     report.field = run.field;
@@ -496,7 +659,24 @@ HistoryOpen RunHistory::Open(std::uint32_t number) const {
     report.startSeconds = run.startSeconds;
     report.stopSeconds = run.stopSeconds;
     report.excludes = run.excludes;
+}
+
+HistoryOpen RunHistory::Open(std::uint32_t number) const {
+    HistoryOpen opened;
+    if (std::optional<std::string> text = ReadRun(number, opened)) ReadReport(*text, opened);
     return opened;
+}
+
+std::pair<HistoryOpen, HistoryOpen> RunHistory::OpenTwo(std::uint32_t a, std::uint32_t b) const {
+    std::pair<HistoryOpen, HistoryOpen> both;
+    // The files are read here, one after the other; their rows side by side.
+    std::optional<std::string> textA = ReadRun(a, both.first);
+    std::optional<std::string> textB = ReadRun(b, both.second);
+    std::thread other;
+    if (textA) other = std::thread([&] { ReadReport(*textA, both.first); });
+    if (textB) ReadReport(*textB, both.second);
+    if (other.joinable()) other.join();
+    return both;
 }
 
 RowContentsOf RunHistory::Contents(const HistoryOpen& opened) const {
@@ -557,7 +737,7 @@ void RunHistory::Trim(HistoryAdded& added) {
     for (const HistoryRun* run : counted) {
         if (runs <= limits_.runs && bytes <= limits_.bytes) break;
         if (run->number == added.number) break;
-        if (!Delete(run->number).ok()) break;
+        if (!DeleteLocked(run->number).ok()) break;
         added.dropped.push_back(run->number);
         --runs;
         bytes -= run->copyBytes;
@@ -566,16 +746,16 @@ void RunHistory::Trim(HistoryAdded& added) {
 
 FileOutcome RunHistory::Delete(std::uint32_t number) {
     FileLock lock = WriteLock();
+    return DeleteLocked(number);
+}
+
+FileOutcome RunHistory::DeleteLocked(std::uint32_t number) {
     std::string aside;
     const std::string dir = RunDirectory(number);
-    // Moved aside in one step: a kill from here on leaves no half of a run among the runs.
+    // Moved aside in one step: a kill from here on leaves no half of a run among the runs,
+    // and the next writer removes what is left aside.
     FileOutcome moved = files_.RenameAside(dir, aside);
     if (!moved.ok()) return moved;
-    // The aside name lies beside the run's, in the history; renamed to the hidden form that
-    // the next writer removes should this removal be cut short.
-    const std::string gone = dir_ + "/" + std::string(kGonePrefix) + NumberName(number) + "." +
-                             RandomLetters();
-    if (files_.MoveDirectoryTo(aside, gone).ok()) aside = gone;
     return RemoveRunDirectory(aside);
 }
 
@@ -734,10 +914,11 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
     const std::string marksPath = hostpath::Child(work, kMarksName);
     const std::string reportBytes = ReportText(report, copies);
     const std::string summaryBytes = SummaryText(summary);
+    const std::string marksBytes = MarksText(false, {});
     for (const auto& [path, content] :
          {std::pair<const std::string&, const std::string&>{reportPath, reportBytes},
           {summaryPath, summaryBytes},
-          {marksPath, MarksText(false, {})}}) {
+          {marksPath, marksBytes}}) {
         FileOutcome wrote = files_.WriteStream(
             path, [&content](ByteSink& out) { out.Put(content); }, tick,
             CompressedFiles::Flush::Later);
@@ -769,25 +950,10 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
     return added;
 }
 
-namespace {
-
-// The exclude list of a run: the rules its field names, as the user wrote them.
-std::vector<std::string> ExcludesOf(const Session& session) {
-    std::vector<std::string> excludes;
-    for (const ExcludedEntry& e : session.excluded) {
-        if (std::find(excludes.begin(), excludes.end(), e.rule) == excludes.end())
-            excludes.push_back(e.rule);
-    }
-    std::sort(excludes.begin(), excludes.end());
-    return excludes;
-}
-
-}  // namespace
-
 RunReport StoppedRunReport(const Session& session, const Paths& paths, Services& services) {
     RunReport report = ReportOf(session, StartupFileChanges(session, paths, services.fs));
     for (const ExcludedEntry& e : session.excluded) report.excluded.push_back(e.name);
-    report.excludes = ExcludesOf(session);
+    report.excludes = session.excludes;
     // The nanoseconds of a file that still shows the second its row lists; the listing keeps
     // whole seconds, and so does every rule that compares them.
     for (ReportRow& row : report.rows) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "monitor/RunReport.h"
@@ -60,12 +61,39 @@ struct HistoryRowCopies {
     StoredCopy after;   // for 追加 and 更新 rows: taken at the stop
 };
 
+// The copy records of an opened run, one for every report row: held only for the rows that
+// have a copy or a reason of their own for having none, so that a run of a hundred thousand
+// rows without copies holds none. A row without one has no copy on either side (RunLimit).
+class HistoryCopies {
+  public:
+    std::size_t size() const { return rows_; }
+    bool empty() const { return rows_ == 0; }
+    const HistoryRowCopies& operator[](std::size_t row) const;
+    void clear() {
+        rows_ = 0;
+        kept_.clear();
+    }
+    // For the reader: `rows` rows, and the records of some of them in ascending row order.
+    void Reset(std::size_t rows) {
+        clear();
+        rows_ = rows;
+    }
+    void Keep(std::size_t row, HistoryRowCopies copies) { kept_.emplace_back(row, std::move(copies)); }
+    void Append(std::vector<std::pair<std::size_t, HistoryRowCopies>>&& more) {
+        for (auto& kept : more) kept_.push_back(std::move(kept));
+    }
+
+  private:
+    std::size_t rows_ = 0;
+    std::vector<std::pair<std::size_t, HistoryRowCopies>> kept_;
+};
+
 // One run of the history opened: its report (rows as listed, full modification times) and
 // where its copies lie.
 struct HistoryOpen {
     HistoryRun run;  // damaged when it could not be opened; `report` is then empty
     RunReport report;
-    std::vector<HistoryRowCopies> copies;  // one per report row
+    HistoryCopies copies;  // one per report row
     std::string pack;                      // the host path of the run's copies
     bool ok() const { return !run.damaged; }
 };
@@ -122,6 +150,8 @@ class RunHistory {
     HistoryIndex List() const;
     // One run's report and copy records; damaged (with why) when any of it does not check out.
     HistoryOpen Open(std::uint32_t number) const;
+    // Two runs at once, for a comparison: the same as two Opens, in about the time of one.
+    std::pair<HistoryOpen, HistoryOpen> OpenTwo(std::uint32_t a, std::uint32_t b) const;
     // The contents of an opened run's rows from its own copies, checked, never from the
     // live files. `opened` must outlive the function.
     RowContentsOf Contents(const HistoryOpen& opened) const;
@@ -144,8 +174,14 @@ class RunHistory {
     static std::optional<std::uint32_t> NumberOf(std::string_view name);
 
   private:
+    // Held by every writer; a writer of this object never takes it twice.
     FileLock WriteLock() const;
+    FileOutcome DeleteLocked(std::uint32_t number);
     HistoryRun ReadSummary(std::uint32_t number) const;
+    // The report file of a run whose summary checks out; nullopt (and the run damaged)
+    // otherwise.
+    std::optional<std::string> ReadRun(std::uint32_t number, HistoryOpen& opened) const;
+    static void ReadReport(const std::string& text, HistoryOpen& opened);
     void Trim(HistoryAdded& added);
     void RemoveLeftovers();
     FileOutcome RemoveRunDirectory(const std::string& dir);
