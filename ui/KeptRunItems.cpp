@@ -10,6 +10,7 @@
 #include "store/ContentChange.h"
 #include "ui/DiffWindows.h"
 #include "ui/ExportFileDialog.h"
+#include "ui/frmCompare.h"
 #include "ui/frmDiff.h"
 #include "ui/frmHistory.h"
 
@@ -127,6 +128,26 @@ void KeptRunItems::ExportReport() {
         services_.pointer.SetHourglass(false);
         ExportToFile(choice->hostPath, bytes, services_.messageBox);
     });
+}
+
+frmCompare* KeptRunItems::CompareNewestRuns() {
+    std::shared_ptr<CompressedFiles> files;
+    std::unique_ptr<RunHistory> history = HistoryFrom(HistorySource::Own, model_, services_, files);
+    if (!history) return nullptr;
+    std::vector<std::uint32_t> numbers;
+    for (const HistoryRun& run : history->List().runs) {
+        if (!run.damaged && numbers.size() < 2) numbers.push_back(run.number);
+    }
+    if (numbers.size() < 2) return nullptr;
+    std::shared_ptr<const KeptRun> a =
+        OpenKeptRun(HistorySource::Own, model_, services_, numbers[1], nullptr);
+    std::shared_ptr<const KeptRun> b =
+        OpenKeptRun(HistorySource::Own, model_, services_, numbers[0], nullptr);
+    if (!a || !b || !frmCompare::Comparable(*a, *b, services_.messageBox)) return nullptr;
+    auto* compare = new frmCompare(a, b, model_, services_, window_);
+    compare->setAttribute(Qt::WA_DeleteOnClose);
+    compare->show();
+    return compare;
 }
 
 }  // namespace tolmi

@@ -16,6 +16,7 @@ class QWidget;
 namespace tolmi {
 
 class DiffWindows;
+class frmCompare;
 class frmDiff;
 
 // The main window's items for kept runs (監視の履歴, 報告を書き出す, システムの変更履歴) and
@@ -42,6 +43,9 @@ class KeptRunItems : public QObject {
 
     void ShowHistory(HistorySource source);
     void ExportReport();
+    // The comparison window of the two newest runs of the own history, shown beside the main
+    // window (for the documentation's picture); nullptr when they cannot be compared.
+    frmCompare* CompareNewestRuns();
 
   private:
     MainWindowModel& model_;

@@ -18,6 +18,8 @@ class frmTolmi;
 //      second later saved to P-diff.png and closed;
 //   5. then the window closes as if the user had closed it.
 // TOLMI_SCREENSHOT_THEME=dark takes the pictures under Fusion with a dark palette.
+// TOLMI_SCREENSHOT_COMPARE=1 instead opens, one second after start, the comparison of the two
+// newest runs of the history, saves it half a second later to P-compare.png and closes.
 class ScreenshotScript final : public QObject {
     Q_OBJECT
   public:
@@ -27,6 +29,7 @@ class ScreenshotScript final : public QObject {
     void Save(QWidget& widget, const QString& suffix);
     void WaitForGo(int triesLeft);
     void ShowADiff();
+    void ShowAComparison();
 
     frmTolmi& window_;
     QString prefix_;

@@ -147,7 +147,7 @@ frmCompare::frmCompare(std::shared_ptr<const KeptRun> a, std::shared_ptr<const K
     for (int c = 0; c < ComparisonLineModel::ColumnCount; ++c) {
         if (c != ComparisonLineModel::Name) lstCompare_->resizeColumnToContents(c);
     }
-    resize(820, 520);
+    resize(760, 420);
 }
 
 frmCompare::~frmCompare() = default;
