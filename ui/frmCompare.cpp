@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "app/CalibrationExcludes.h"
 #include "app/HistoryTexts.h"
@@ -51,7 +52,11 @@ QPushButton* Button(QWidget* parent, const char* name) {
 bool frmCompare::Comparable(const KeptRun& a, const KeptRun& b, MessageBox& box) {
     const RunReport& ra = a.opened.report;
     const RunReport& rb = b.opened.report;
-    if (!ReportComparison::Of(ra, rb).refused) return true;
+    // The comparison's own rule, asked of the runs without their rows.
+    RunReport headerA, headerB;
+    headerA.dirPart = ra.dirPart;
+    headerB.dirPart = rb.dirPart;
+    if (!ReportComparison::Of(headerA, headerB).refused) return true;
     box.Show(RefusalText(ra, rb), mb::kOk + mb::kIconExclamation, HT().compareTitle);
     return false;
 }
