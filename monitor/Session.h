@@ -80,7 +80,7 @@ struct RunKeeping {
     bool leftToCommandLine = false;
     // For the history: the program run inside the run (UTF-8 words), when known, and
     // whether the run is a calibration; set by whoever starts such a run.
-    std::vector<std::string> commandLine;
+    std::vector<std::string> commandLine{};
     bool calibration = false;
     // The number the history gave the run at its stop; 0 when it is not in the history.
     std::uint32_t historyNumber = 0;

@@ -240,6 +240,7 @@ ContentCheck StoredContentCheck(const Session& session, const Options& options, 
 void MarkRunStopped(Session& session, const Paths& paths, Services& services,
                     PressProgress& progress) {
     RunStore* store = FirstCopyStore(session, paths, services);
+    bool stopped = true;  // the stop stands: nothing holds the run open for later
     if (store != nullptr && session.store.holdsRun && session.store.runSaved) {
         // The start's files reach the disk in the background; the stop is recorded after.
         // Its failure, if any, is the stop's to tell.
@@ -247,6 +248,7 @@ void MarkRunStopped(Session& session, const Paths& paths, Services& services,
         FileOutcome marked =
             store->MarkStopped(session.start, session.stopTime, [&progress] { progress.Saving(); });
         progress.Done();
+        stopped = marked.ok();
         if (!marked.ok()) {
             services.messageBox.Show(T().storeStopNotSaved + "\n" +
                                          store_messages::DirectoryShown(*store) + "\n" +
@@ -254,7 +256,13 @@ void MarkRunStopped(Session& session, const Paths& paths, Services& services,
                                      mb::kOk + mb::kIconExclamation);
         }
     }
-    KeepRunInHistory(session, paths, services, progress);
+    // A run whose stop the store could not record stays open there, to be stopped again:
+    // it goes into the history then.
+    if (stopped) {
+        KeepRunInHistory(session, paths, services, progress);
+    } else {
+        session.store.historyNumber = 0;
+    }
 }
 
 bool OfferToResume(Session& session, const Paths& paths, Services& services,

@@ -17,6 +17,7 @@
 #include "app/MonitoringRun.h"
 #include "monitor/ReportComparison.h"
 #include "monitor/StatusRows.h"
+#include "monitor/Texts.h"
 #include "platform/HostCompressedFiles.h"
 #include "store/RecordLines.h"
 #include "store/RunHistory.h"
@@ -277,6 +278,22 @@ TEST_F(RunHistoryTest, AStoppedRunIsKeptWithItsRowsFullTimesAndCopies) {
               0)
         << diff;
     EXPECT_EQ(TempDir::Read(before + "/WIN.INI"), *contents(0).after);
+}
+
+// A history that cannot be written is told in one box; the stop itself stands, and the
+// run store keeps the run for its diffs and its undo.
+TEST_F(RunHistoryTest, AStopWhoseHistoryCannotBeWrittenSaysSoAndStands) {
+    Win("WIN.INI", "[windows]\r\n", kOld);
+    TempDir::Write(Root() + "/runs", "not a directory");
+    Press();
+    Win("WIN.INI", "[windows]\r\nload=x\r\n", kNew);
+    Press();
+    ASSERT_TRUE(session.idle);
+    EXPECT_EQ(session.store.historyNumber, 0u);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text.rfind(T().historyNotSaved + "\n", 0), 0u) << box.shown[0].text;
+    EXPECT_EQ(store.Load().state, StoreState::Stopped);
+    EXPECT_EQ(TempDir::Read(Root() + "/runs"), "not a directory");
 }
 
 // How a name fares in two real installs, each code once, from the runs the history kept.
