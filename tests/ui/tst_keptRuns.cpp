@@ -685,6 +685,31 @@ class TestKeptRuns : public QObject {
         rig.Press();
     }
 
+    // A kept run deleted while it is shown takes its rows with it: the window's own return.
+    void deletingTheShownRunReturnsTheOwnRows() {
+        Rig rig;
+        rig.dir.File("c/DATA/a.ini", "a");
+        rig.Load();
+        rig.Run("C:\\DATA\\*.INI", [&] { rig.dir.File("c/DATA/b.ini", "b"); });
+        rig.Run("C:\\DATA\\*.INI", [&] { rig.dir.File("c/DATA/c.ini", "c"); });
+        const std::vector<HistoryRun> runs = rig.History().List().runs;
+        rig.WithHistory([&](frmHistory* h) {
+            SelectRuns(h, {runs.back().number});
+            QTest::mouseClick(Button(h, "cmdOpen"), Qt::LeftButton);
+        });
+        QTRY_VERIFY(rig.model.shown.kept != nullptr);
+        QVERIFY(rig.Rows().front().startsWith(J("追加\tb.ini")));
+        BoxAnswerer boxes({QMessageBox::Yes});
+        rig.WithHistory([&](frmHistory* h) {
+            SelectRuns(h, {runs.back().number});
+            QTest::mouseClick(Button(h, "cmdDelete"), Qt::LeftButton);
+            QTRY_COMPARE(boxes.Pending(), std::size_t{0});
+        });
+        QVERIFY(rig.model.shown.kept == nullptr);
+        QVERIFY(rig.Rows().front().startsWith(J("追加\tc.ini")));
+        QCOMPARE(rig.History().List().runs.size(), std::size_t{1});
+    }
+
     // Every code of a comparison in its row, marked and tinted; "=" hidden until asked for;
     // the diff of the two stops' contents for a "~" line; the names updated in both saved
     // as excludes.
