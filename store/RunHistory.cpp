@@ -966,7 +966,7 @@ RunReport StoppedRunReport(const Session& session, const Paths& paths, Services&
     return report;
 }
 
-RunToKeep RunToKeepOf(const Session& session, const Paths& paths, Services& services) {
+RunToKeep RunToKeepOf(const Session& session, const Paths& paths, StoreServices& services) {
     RunToKeep keep;
     keep.report = StoppedRunReport(session, paths, services);
     keep.owner = session.store.owner;
@@ -997,7 +997,7 @@ RunToKeep RunToKeepOf(const Session& session, const Paths& paths, Services& serv
 }
 
 std::optional<RunHistory> HistoryOf(const Session& session, const Paths& paths,
-                                    Services& services) {
+                                    StoreServices& services) {
     if (!paths.FirstCopy() || session.store.withheld || services.store == nullptr)
         return std::nullopt;
     return std::optional<RunHistory>(std::in_place, services.store->Files(),

@@ -11,6 +11,7 @@
 
 #include "monitor/RunReport.h"
 #include "monitor/Services.h"
+#include "store/StoreServices.h"
 #include "monitor/Session.h"
 #include "monitor/StoreLimits.h"
 #include "platform/CompressedFiles.h"
@@ -199,11 +200,11 @@ RunReport StoppedRunReport(const Session& session, const Paths& paths, Services&
 
 // The run the session just stopped, as the history keeps it, with its before-copies from the
 // run store the services hold.
-RunToKeep RunToKeepOf(const Session& session, const Paths& paths, Services& services);
+RunToKeep RunToKeepOf(const Session& session, const Paths& paths, StoreServices& services);
 
 // The history of this copy's program directory, with the limits of its settings; none in a
 // later copy or without a run store, as for the store itself.
 std::optional<RunHistory> HistoryOf(const Session& session, const Paths& paths,
-                                    Services& services);
+                                    StoreServices& services);
 
 }  // namespace tolmi
