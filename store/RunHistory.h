@@ -154,7 +154,7 @@ class RunHistory {
     // Two runs at once, for a comparison: the same as two Opens, in about the time of one.
     std::pair<HistoryOpen, HistoryOpen> OpenTwo(std::uint32_t a, std::uint32_t b) const;
     // The contents of an opened run's rows from its own copies, checked, never from the
-    // live files. `opened` must outlive the function.
+    // live files. `opened` and this history must outlive the function.
     RowContentsOf Contents(const HistoryOpen& opened) const;
 
     // Keeps a stopped run: its before-copies copied from the run store's pack, after-copies
