@@ -915,12 +915,13 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
     const std::string reportBytes = ReportText(report, copies);
     const std::string summaryBytes = SummaryText(summary);
     const std::string marksBytes = MarksText(false, {});
-    for (const auto& [path, content] :
+    for (const auto& file :
          {std::pair<const std::string&, const std::string&>{reportPath, reportBytes},
           {summaryPath, summaryBytes},
           {marksPath, marksBytes}}) {
+        const std::string& content = file.second;
         FileOutcome wrote = files_.WriteStream(
-            path, [&content](ByteSink& out) { out.Put(content); }, tick,
+            file.first, [&content](ByteSink& out) { out.Put(content); }, tick,
             CompressedFiles::Flush::Later);
         if (!wrote.ok()) return abandon(wrote);
     }
