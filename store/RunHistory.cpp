@@ -35,6 +35,8 @@ constexpr std::string_view kNewPrefix = ".new.";
 constexpr std::string_view kGonePrefix = ".gone.";  // after a run's number
 // The before-copy of a row, decoded from the run store on its way into the run's own pack.
 constexpr std::string_view kCarriedName = ".carried";
+// The largest number given so far, beside the runs.
+constexpr std::string_view kLastName = "last";
 // Small files of a run: a summary, the marks. Anything larger is no file of ours.
 constexpr std::uint64_t kMaxSmallFile = 1024 * 1024;
 constexpr std::uint64_t kMaxReportFile = 4ull * 1024 * 1024 * 1024;
@@ -931,7 +933,20 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
         return abandon(durable);
     }
 
+    // A number is never given twice, not even after its run was deleted, so that a window
+    // holding an old number never opens another run by it.
     std::uint32_t number = 1;
+    const std::string lastPath = hostpath::Child(dir_, kLastName);
+    if (ReadOutcome last = files_.ReadFile(lastPath, kMaxSmallFile, Links::Refuse); last.ok()) {
+        std::string_view body;
+        if (UnsealRecords(last.bytes, body) == ManifestProblem::None) {
+            Reader r(body);
+            if (auto n = r.Next("last", 1)) {
+                if (auto value = Number<std::uint32_t>((*n)[0]); value && *value < 999'999'999)
+                    number = *value + 1;
+            }
+        }
+    }
     if (ListOutcome names = files_.ListDirectory(dir_); names.ok()) {
         for (const std::string& name : names.names) {
             if (std::optional<std::uint32_t> n = NumberOf(name)) number = std::max(number, *n + 1);
@@ -946,7 +961,12 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
         ++number;
     }
     added.number = number;
-    files_.MakeDurable({}, {dir_});
+    RecordWriter last;
+    last.Word("last").Number(number).EndLine();
+    files_.WriteStream(
+        lastPath, [text = std::move(last).Sealed()](ByteSink& out) { out.Put(text); }, {},
+        CompressedFiles::Flush::Later);
+    files_.MakeDurable({lastPath}, {dir_});
     Trim(added);
     return added;
 }

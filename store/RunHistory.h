@@ -127,8 +127,9 @@ struct HistoryAdded {
 // step, never over another run, so two copies of the program adding at once get two
 // numbers and a kill leaves a hidden directory the next write removes. The pin and the
 // note live in a file of their own, replaced whole, so that marking a run never rewrites
-// its report. Only names of these forms are read or removed; nothing else in the directory
-// is touched. Writers hold the lock file "runs.lock" beside the directory; readers do not.
+// its report. A file "last" beside the runs holds the largest number given, so that no number
+// is ever given twice. Only names of these forms are read or removed; nothing else in the
+// directory is touched. Writers hold the lock file "runs.lock" beside the directory; readers do not.
 //
 // The run store's current and last run ("run") are not part of it: the history gets a copy
 // of each run as it stops.

@@ -196,7 +196,7 @@ class RunHistoryTest : public ::testing::Test, protected testing::StoredMachine 
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(Root() + "/runs", ec)) {
             const std::string name = e.path().filename().string();
-            if (!RunHistory::NumberOf(name)) names.push_back(name);
+            if (!RunHistory::NumberOf(name) && name != "last") names.push_back(name);
         }
         return names;
     }
@@ -427,6 +427,17 @@ TEST_F(RunHistoryTest, TheLimitsDropTheOldestRunsAndPinsStay) {
             EXPECT_EQ(run.pinned, c.pinAfterAdding.count(label(run.number)) > 0);
         }
         EXPECT_TRUE(Hidden().empty());
+    }
+
+    // A number is never given again, not even once its run is gone.
+    {
+        RunHistory history = History();
+        const std::vector<std::uint32_t> before = Numbers(history);
+        ASSERT_FALSE(before.empty());
+        ASSERT_TRUE(history.Delete(before.front()).ok());
+        const HistoryAdded added = history.Add(keep);
+        ASSERT_TRUE(added.outcome.ok());
+        EXPECT_EQ(added.number, before.front() + 1);
     }
 
     // The note and the pin are kept apart from the run and survive each other.
