@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "monitor/Snapshot.h"
@@ -242,7 +242,8 @@ std::string FormedText(const ReportRow& row) {
 // A host path below the run's directory is written relative to it.
 std::string_view HostField(const std::string& hostPath, const std::string& hostDir) {
     const std::string_view path(hostPath);
-    if (hostDir.empty() || path.size() <= hostDir.size() + 1 || path.compare(0, hostDir.size(), hostDir) != 0)
+    if (hostDir.empty() || path.size() <= hostDir.size() + 1 ||
+        path.compare(0, hostDir.size(), hostDir) != 0)
         return path;
     if (hostDir.back() == '/') return path.substr(hostDir.size());
     if (path[hostDir.size()] != '/') return path;
@@ -308,7 +309,8 @@ class RowCursor {
         for (;;) {
             const std::size_t blank = line.find(' ', begin);
             if (n == kMaxFields) return nullptr;
-            parts_[n++] = line.substr(begin, blank == std::string_view::npos ? blank : blank - begin);
+            parts_[n++] =
+                line.substr(begin, blank == std::string_view::npos ? blank : blank - begin);
             if (blank == std::string_view::npos) break;
             begin = blank + 1;
         }
@@ -446,15 +448,16 @@ ManifestProblem ParseReport(std::string_view text, const std::string& hostDir, R
         const std::size_t first = k * kRowsPerPiece;
         const std::size_t end = std::min(*count, first + kRowsPerPiece);
         const std::size_t to = k + 1 < pieces.size() ? pieces[k + 1] : rowsText.size();
-        ends[k] = ParseRows(rowsText.substr(pieces[k], to - pieces[k]), hostDir, first, end,
-                            report, kept[k]);
+        ends[k] = ParseRows(rowsText.substr(pieces[k], to - pieces[k]), hostDir, first, end, report,
+                            kept[k]);
     };
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
         for (std::size_t k; (k = next.fetch_add(1)) < pieces.size();) readPiece(k);
     };
     const std::size_t threads = std::min<std::size_t>(
-        pieces.size(), std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxReaders));
+        pieces.size(),
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxReaders));
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(worker);
     worker();
@@ -513,7 +516,8 @@ bool IsHiddenWork(std::string_view name) {
 // The files of a run's directory, the only names ever removed from it.
 bool IsRunFileName(std::string_view name) {
     return name == RunHistory::kSummaryName || name == RunHistory::kReportName ||
-           name == RunHistory::kPackName || name == RunHistory::kMarksName || name == kCarriedName ||
+           name == RunHistory::kPackName || name == RunHistory::kMarksName ||
+           name == kCarriedName ||
            // A file being replaced: the hidden temporary the file layer writes first.
            (name.size() > 1 && name[0] == '.' &&
             (name.substr(1, RunHistory::kSummaryName.size()) == RunHistory::kSummaryName ||
@@ -574,8 +578,8 @@ HistoryRun RunHistory::ReadSummary(std::uint32_t number) const {
     HistoryRun run;
     run.number = number;
     const std::string dir = RunDirectory(number);
-    ReadOutcome summary = files_.ReadFile(hostpath::Child(dir, kSummaryName), kMaxSmallFile,
-                                          Links::Refuse);
+    ReadOutcome summary =
+        files_.ReadFile(hostpath::Child(dir, kSummaryName), kMaxSmallFile, Links::Refuse);
     if (!summary.ok()) {
         run.damaged = true;
         run.failure = summary;
@@ -647,7 +651,8 @@ void RunHistory::ReadReport(const std::string& text, HistoryOpen& opened) {
     if (problem != ManifestProblem::None || added != opened.run.added ||
         deleted != opened.run.deleted || updated != opened.run.updated) {
         opened.run.damaged = true;
-        opened.run.problem = problem != ManifestProblem::None ? problem : ManifestProblem::Malformed;
+        opened.run.problem =
+            problem != ManifestProblem::None ? problem : ManifestProblem::Malformed;
         opened.report = RunReport{};
         opened.copies.clear();
         return;
@@ -794,8 +799,8 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
     FileLock lock = WriteLock();
     RemoveLeftovers();
 
-    const std::string work = dir_ + "/" + std::string(kNewPrefix) + std::to_string(::getpid()) +
-                             "." + RandomLetters();
+    const std::string work =
+        dir_ + "/" + std::string(kNewPrefix) + std::to_string(::getpid()) + "." + RandomLetters();
     if (FileOutcome made = files_.MakeDirectory(work); !made.ok()) return fail(made);
     auto abandon = [&](FileOutcome why) {
         RemoveRunDirectory(work);
@@ -820,9 +825,8 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
         if (row.kind != RowKind::Added && i < keep.before.size()) from = keep.before[i];
         c.before = from;
         if (from.has()) {
-            ReadOutcome bytesOf =
-                files_.Decompress(CopyAt(keep.beforePack, from.offset, from.length), from.content,
-                                  from.content.size);
+            ReadOutcome bytesOf = files_.Decompress(
+                CopyAt(keep.beforePack, from.offset, from.length), from.content, from.content.size);
             CompressOutcome packed;
             if (bytesOf.ok()) {
                 FileOutcome wrote = files_.WriteStream(
@@ -928,7 +932,8 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
         if (!wrote.ok()) return abandon(wrote);
     }
     // Every file on the disk before the run takes its place among the runs.
-    if (FileOutcome durable = files_.MakeDurable({pack, reportPath, summaryPath, marksPath}, {work});
+    if (FileOutcome durable =
+            files_.MakeDurable({pack, reportPath, summaryPath, marksPath}, {work});
         !durable.ok()) {
         return abandon(durable);
     }
@@ -1021,8 +1026,8 @@ std::optional<RunHistory> HistoryOf(const Session& session, const Paths& paths,
                                     StoreServices& services) {
     if (!paths.FirstCopy() || session.store.withheld || services.store == nullptr)
         return std::nullopt;
-    return std::optional<RunHistory>(std::in_place, services.store->Files(),
-                                     services.store->Root(), paths.historyLimits);
+    return std::optional<RunHistory>(std::in_place, services.store->Files(), services.store->Root(),
+                                     paths.historyLimits);
 }
 
 }  // namespace tolmi

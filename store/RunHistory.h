@@ -11,13 +11,13 @@
 
 #include "monitor/RunReport.h"
 #include "monitor/Services.h"
-#include "store/StoreServices.h"
 #include "monitor/Session.h"
 #include "monitor/StoreLimits.h"
 #include "platform/CompressedFiles.h"
 #include "platform/FileLock.h"
 #include "store/RunContents.h"
 #include "store/RunManifest.h"
+#include "store/StoreServices.h"
 
 namespace tolmi {
 
@@ -79,7 +79,9 @@ class HistoryCopies {
         clear();
         rows_ = rows;
     }
-    void Keep(std::size_t row, HistoryRowCopies copies) { kept_.emplace_back(row, std::move(copies)); }
+    void Keep(std::size_t row, HistoryRowCopies copies) {
+        kept_.emplace_back(row, std::move(copies));
+    }
     void Append(std::vector<std::pair<std::size_t, HistoryRowCopies>>&& more) {
         for (auto& kept : more) kept_.push_back(std::move(kept));
     }
@@ -95,7 +97,7 @@ struct HistoryOpen {
     HistoryRun run;  // damaged when it could not be opened; `report` is then empty
     RunReport report;
     HistoryCopies copies;  // one per report row
-    std::string pack;                      // the host path of the run's copies
+    std::string pack;      // the host path of the run's copies
     bool ok() const { return !run.damaged; }
 };
 
@@ -113,8 +115,8 @@ struct RunToKeep {
 };
 
 struct HistoryAdded {
-    FileOutcome outcome;          // why the run is not in the history
-    std::uint32_t number = 0;     // its number, when it is
+    FileOutcome outcome;                 // why the run is not in the history
+    std::uint32_t number = 0;            // its number, when it is
     std::vector<std::uint32_t> dropped;  // older runs the limits removed
     // Rows left without an after-copy (too large, past the run's limits, unreadable).
     std::size_t afterMissing = 0;
@@ -129,7 +131,8 @@ struct HistoryAdded {
 // note live in a file of their own, replaced whole, so that marking a run never rewrites
 // its report. A file "last" beside the runs holds the largest number given, so that no number
 // is ever given twice. Only names of these forms are read or removed; nothing else in the
-// directory is touched. Writers hold the lock file "runs.lock" beside the directory; readers do not.
+// directory is touched. Writers hold the lock file "runs.lock" beside the directory; readers do
+// not.
 //
 // The run store's current and last run ("run") are not part of it: the history gets a copy
 // of each run as it stops.
