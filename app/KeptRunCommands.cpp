@@ -12,7 +12,7 @@
 namespace tolmi {
 
 std::unique_ptr<RunHistory> HistoryFrom(HistorySource source, const MainWindowModel& model,
-                                        Services& services,
+                                        StoreServices& services,
                                         std::shared_ptr<CompressedFiles>& files) {
     if (source == HistorySource::System) {
         if (!files) files = std::make_shared<HostCompressedFiles>();
@@ -24,7 +24,7 @@ std::unique_ptr<RunHistory> HistoryFrom(HistorySource source, const MainWindowMo
 }
 
 std::shared_ptr<KeptRun> OpenKeptRun(HistorySource source, const MainWindowModel& model,
-                                     Services& services, std::uint32_t number, std::string* why) {
+                                     StoreServices& services, std::uint32_t number, std::string* why) {
     auto kept = std::make_shared<KeptRun>();
     kept->systemStore = source == HistorySource::System;
     kept->history = HistoryFrom(source, model, services, kept->ownFiles);
@@ -96,7 +96,7 @@ void LeaveKeptRun(MainWindowModel& model) {
     shown.kept.reset();
 }
 
-bool ShowHistoryRun(MainWindowModel& model, Services& services, HistorySource source,
+bool ShowHistoryRun(MainWindowModel& model, StoreServices& services, HistorySource source,
                     std::uint32_t number) {
     Session& session = model.session;
     if (!session.idle || session.busy) return false;
@@ -131,7 +131,7 @@ bool HasReportToExport(const MainWindowModel& model) {
     return session.rows.empty() || session.rows.Kind(0) != RowKind::Listing;
 }
 
-std::optional<ShownReport> ShownReportOf(const MainWindowModel& model, Services& services) {
+std::optional<ShownReport> ShownReportOf(const MainWindowModel& model, StoreServices& services) {
     if (!HasReportToExport(model)) return std::nullopt;
     ShownReport shown;
     std::shared_ptr<const KeptRun> kept = model.shown.kept;

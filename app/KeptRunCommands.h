@@ -7,7 +7,7 @@
 
 #include "app/MainWindowModel.h"
 #include "monitor/RunReport.h"
-#include "monitor/Services.h"
+#include "store/StoreServices.h"
 #include "store/RunContents.h"
 #include "store/RunHistory.h"
 
@@ -23,13 +23,13 @@ enum class HistorySource { Own, System };
 // store when it is null, kept by the caller as long as the history is used); null where there
 // is none to read: a later copy has no run store and so no history of its own.
 std::unique_ptr<RunHistory> HistoryFrom(HistorySource source, const MainWindowModel& model,
-                                        Services& services,
+                                        StoreServices& services,
                                         std::shared_ptr<CompressedFiles>& files);
 
 // Run `number` of the history of `source`, opened with its history; null with `why` (CP932)
 // when it does not open (damaged, gone, no history).
 std::shared_ptr<KeptRun> OpenKeptRun(HistorySource source, const MainWindowModel& model,
-                                     Services& services, std::uint32_t number, std::string* why);
+                                     StoreServices& services, std::uint32_t number, std::string* why);
 
 // Looks whether the hook's store is there and can be read, for its menu item.
 void LookAtSystemStore(MainWindowModel& model);
@@ -41,7 +41,7 @@ bool IsOwnRun(const MainWindowModel& model, std::uint32_t number);
 // Shows run `number` of the history of `source` in the main list, read only; the session's
 // own run, when it is that run, as it is, with its undo. Only while idle. A run that does not
 // open (damaged, gone) is told in a box and nothing changes; false then.
-bool ShowHistoryRun(MainWindowModel& model, Services& services, HistorySource source,
+bool ShowHistoryRun(MainWindowModel& model, StoreServices& services, HistorySource source,
                     std::uint32_t number);
 // Puts the session's own rows back in the list, if a kept run stands in their place.
 void LeaveKeptRun(MainWindowModel& model);
@@ -54,7 +54,7 @@ struct ShownReport {
     RowContentsOf contents;
     std::shared_ptr<const KeptRun> keptAlive;  // what `contents` reads from
 };
-std::optional<ShownReport> ShownReportOf(const MainWindowModel& model, Services& services);
+std::optional<ShownReport> ShownReportOf(const MainWindowModel& model, StoreServices& services);
 
 // Whether the window shows a stopped run's report that can be handed on.
 bool HasReportToExport(const MainWindowModel& model);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "monitor/Services.h"
 #include "monitor/Session.h"
+#include "store/StoreServices.h"
 
 namespace tolmi {
 
@@ -18,7 +18,7 @@ struct Texts;
 // recorded in the store. `starting` is called as a start begins, before anything of it is
 // shown.
 void ToggleMonitoring(Session& session, const Options& options, const Paths& paths,
-                      const std::string& patternText, Services& services,
+                      const std::string& patternText, StoreServices& services,
                       const std::function<void()>& starting = {});
 
 // Why the last press could not stop the run: its directory could not be read, so nothing

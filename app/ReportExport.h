@@ -6,7 +6,7 @@
 
 #include "monitor/ReportComparison.h"
 #include "monitor/RunReport.h"
-#include "monitor/Services.h"
+#include "platform/MessageBox.h"
 #include "store/RunContents.h"
 
 namespace tolmi {

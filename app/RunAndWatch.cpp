@@ -11,9 +11,9 @@ namespace tolmi {
 RunAndWatch::RunAndWatch(ProgramRunner& runner, WineServer& wineServer)
     : runner_(runner), wineServer_(wineServer) {}
 
-RunAndWatchOutcome& RunAndWatch::Start(Session& session, const Options& options,
-                                       const Paths& paths, const std::string& patternText,
-                                       Services& services, const ProgramCommand& command) {
+RunAndWatchOutcome& RunAndWatch::Start(Session& session, const Options& options, const Paths& paths,
+                                       const std::string& patternText, StoreServices& services,
+                                       const ProgramCommand& command) {
     outcome_ = RunAndWatchOutcome{};
     pattern_ = patternText;
     if (!session.idle) return outcome_;
@@ -60,8 +60,8 @@ RunAndWatchOutcome& RunAndWatch::Settle(const Settling& settling, const WaitStop
     return outcome_;
 }
 
-RunAndWatchOutcome& RunAndWatch::Stop(Session& session, const Options& options,
-                                      const Paths& paths, Services& services) {
+RunAndWatchOutcome& RunAndWatch::Stop(Session& session, const Options& options, const Paths& paths,
+                                      StoreServices& services) {
     using Stage = RunAndWatchOutcome::Stage;
     if (outcome_.stage == Stage::NotStarted || outcome_.stage == Stage::ProgramFailed ||
         session.idle) {
@@ -72,10 +72,9 @@ RunAndWatchOutcome& RunAndWatch::Stop(Session& session, const Options& options,
     return outcome_;
 }
 
-RunAndWatchOutcome& RunAndWatch::Whole(Session& session, const Options& options,
-                                       const Paths& paths, const std::string& patternText,
-                                       Services& services, const ProgramCommand& command,
-                                       const Settling& settling) {
+RunAndWatchOutcome& RunAndWatch::Whole(Session& session, const Options& options, const Paths& paths,
+                                       const std::string& patternText, StoreServices& services,
+                                       const ProgramCommand& command, const Settling& settling) {
     Start(session, options, paths, patternText, services, command);
     if (outcome_.stage != RunAndWatchOutcome::Stage::Waiting) return outcome_;
     WaitForProgram();

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "monitor/Services.h"
 #include "monitor/Session.h"
 #include "platform/ProgramRunner.h"
 #include "platform/WaitStopper.h"
 #include "platform/WineServer.h"
 #include "platform/WinePrefix.h"
+#include "store/StoreServices.h"
 
 namespace tolmi {
 
@@ -51,7 +51,7 @@ class RunAndWatch {
 
     // Starts the run and then the program. A start that matched nothing starts no program.
     RunAndWatchOutcome& Start(Session& session, const Options& options, const Paths& paths,
-                              const std::string& patternText, Services& services,
+                              const std::string& patternText, StoreServices& services,
                               const ProgramCommand& command);
     // Waits for the program to end; `stopper` may end the wait (the program runs on).
     RunAndWatchOutcome& WaitForProgram(const WaitStopper* stopper = nullptr);
@@ -59,11 +59,11 @@ class RunAndWatch {
     RunAndWatchOutcome& Settle(const Settling& settling, const WaitStopper* stopper = nullptr);
     // Stops the run as the button does.
     RunAndWatchOutcome& Stop(Session& session, const Options& options, const Paths& paths,
-                             Services& services);
+                             StoreServices& services);
 
     // All four in a row, with no way to give up the wait.
     RunAndWatchOutcome& Whole(Session& session, const Options& options, const Paths& paths,
-                              const std::string& patternText, Services& services,
+                              const std::string& patternText, StoreServices& services,
                               const ProgramCommand& command, const Settling& settling);
 
     const RunAndWatchOutcome& Outcome() const { return outcome_; }

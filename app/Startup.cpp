@@ -17,7 +17,7 @@ bool AdmitInstance(int instanceCount, MessageBox& messageBox) {
     return false;
 }
 
-void LoadStep(MainWindowModel& model, Services& services, WindowHost& window,
+void LoadStep(MainWindowModel& model, StoreServices& services, WindowHost& window,
               const LoadInputs& inputs) {
     services.pointer.SetHourglass(true);
 
@@ -46,7 +46,7 @@ void LoadStep(MainWindowModel& model, Services& services, WindowHost& window,
     services.pointer.SetHourglass(false);
 }
 
-bool ResumeRun(MainWindowModel& model, Services& services) {
+bool ResumeRun(MainWindowModel& model, StoreServices& services) {
     // The stop takes its snapshot with the pattern in the combo box, as after any start.
     return OfferToResume(model.session, model.paths, services, [&model] {
         model.input.patternText = model.session.pattern;
@@ -60,7 +60,8 @@ std::string CommandLinePattern(const std::string& commandLine) {
     return text::TrimLeft(std::string_view(args).substr(2));
 }
 
-void HandleCommandLine(MainWindowModel& model, Services& services, const std::string& commandLine) {
+void HandleCommandLine(MainWindowModel& model, StoreServices& services,
+                       const std::string& commandLine) {
     std::string pattern = CommandLinePattern(commandLine);
     if (pattern.empty()) return;
 
@@ -72,7 +73,7 @@ void HandleCommandLine(MainWindowModel& model, Services& services, const std::st
     ToggleMonitoring(model, services);
 }
 
-void ClosingStep(MainWindowModel& model, Services& services) {
+void ClosingStep(MainWindowModel& model, StoreServices& services) {
     // A window is closed once; a second request (the system asking again while the first
     // is still saving) must not stop or save anything twice.
     if (model.session.closed) return;

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/MainWindowModel.h"
-#include "monitor/Services.h"
 #include "platform/MessageBox.h"
+#include "store/StoreServices.h"
 
 namespace tolmi {
 
@@ -33,23 +33,24 @@ inline constexpr int kTabStop2 = 84;
 bool AdmitInstance(int instanceCount, MessageBox& messageBox);
 
 // The window's load step, in its fixed order. `model.paths.instanceCount` must be set.
-void LoadStep(MainWindowModel& model, Services& services, WindowHost& window,
+void LoadStep(MainWindowModel& model, StoreServices& services, WindowHost& window,
               const LoadInputs& inputs);
 
 // A run left open by the last session, offered at load (see OfferToResume); once resumed,
 // the window shows it as a start leaves it. true when it was resumed.
-bool ResumeRun(MainWindowModel& model, Services& services);
+bool ResumeRun(MainWindowModel& model, StoreServices& services);
 
 // The pattern that a "/f" command line asks for; empty when it asks for none.
 std::string CommandLinePattern(const std::string& commandLine);
 
 // "/f pattern": puts the pattern into the combo box and starts a run on it.
-void HandleCommandLine(MainWindowModel& model, Services& services, const std::string& commandLine);
+void HandleCommandLine(MainWindowModel& model, StoreServices& services,
+                       const std::string& commandLine);
 
 // The window's closing step: quits the help viewer, stops an active run without the
 // system-file prompts (a run suspended on purpose stays open in the run store, and so does
 // one whose directory cannot be read, with a log entry saying why), writes the settings and
 // says so once when they could not be written. Never refuses the closing.
-void ClosingStep(MainWindowModel& model, Services& services);
+void ClosingStep(MainWindowModel& model, StoreServices& services);
 
 }  // namespace tolmi

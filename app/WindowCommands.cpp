@@ -12,7 +12,7 @@
 
 namespace tolmi {
 
-void ToggleMonitoring(MainWindowModel& model, Services& services) {
+void ToggleMonitoring(MainWindowModel& model, StoreServices& services) {
     // A run the command line opened and the window left alone is offered again; taken
     // over, it is this press's run, shown as a start leaves it.
     if (OfferCommandLineRun(model.session, model.paths, services, [&model] {
@@ -97,15 +97,15 @@ void CopyToClipboard(const MainWindowModel& model, Services& services) {
     services.clipboard.SetText(all);
 }
 
-void UndoRun(MainWindowModel& model, Services& services) {
+void UndoRun(MainWindowModel& model, StoreServices& services) {
     UndoRun(model.session, model.paths, services);
 }
 
-bool UndoRow(MainWindowModel& model, Services& services, std::size_t row) {
+bool UndoRow(MainWindowModel& model, StoreServices& services, std::size_t row) {
     return UndoRow(model.session, model.paths, services, row);
 }
 
-void OpenRowInEditor(const MainWindowModel& model, Services& services, std::size_t row,
+void OpenRowInEditor(const MainWindowModel& model, StoreServices& services, std::size_t row,
                      std::uint64_t line) {
     OpenRowInEditor(model.session, model.paths, services, row, line);
 }

@@ -8,6 +8,7 @@
 #include "app/MainWindowModel.h"
 #include "app/WindowView.h"
 #include "monitor/Services.h"
+#include "store/StoreServices.h"
 
 namespace tolmi {
 
@@ -17,7 +18,7 @@ namespace tolmi {
 // A press of the start/stop button: the session's start or stop (see MonitoringRun.h); a
 // start also minimises the window when the user asked for that, and adds its pattern to the
 // drop-down list.
-void ToggleMonitoring(MainWindowModel& model, Services& services);
+void ToggleMonitoring(MainWindowModel& model, StoreServices& services);
 
 // Adds `pattern` at the end of the drop-down list unless an equal entry is there.
 void AddSearchPattern(std::vector<std::string>& patterns, const std::string& pattern);
@@ -38,9 +39,9 @@ void ToggleTick(MainWindowModel& model, Tick tick);
 void CopyToClipboard(const MainWindowModel& model, Services& services);
 
 // The row commands of the run store on the window's report (see store/RunUndo.h).
-void UndoRun(MainWindowModel& model, Services& services);
-bool UndoRow(MainWindowModel& model, Services& services, std::size_t row);
-void OpenRowInEditor(const MainWindowModel& model, Services& services, std::size_t row,
+void UndoRun(MainWindowModel& model, StoreServices& services);
+bool UndoRow(MainWindowModel& model, StoreServices& services, std::size_t row);
+void OpenRowInEditor(const MainWindowModel& model, StoreServices& services, std::size_t row,
                      std::uint64_t line);
 
 // 監視を保留して終了: true when the window is to close now, leaving the run open.

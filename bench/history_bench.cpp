@@ -31,8 +31,9 @@ tolmi::ReportRow Row(std::size_t i, tolmi::RowKind kind, std::int64_t seconds) {
     row.hostPath = std::string("/d/") + name;
     row.mtimeNs = seconds * 1'000'000'000 + 123456789;
     row.time = "20/09/13 12:26:40";
-    row.text = std::string(kind == tolmi::RowKind::Added ? "\x92\xC7\x89\xC1" : "\x8D\x58\x90\x56") +
-               "\t" + row.name + "\t" + row.time;
+    row.text =
+        std::string(kind == tolmi::RowKind::Added ? "\x92\xC7\x89\xC1" : "\x8D\x58\x90\x56") +
+        "\t" + row.name + "\t" + row.time;
     return row;
 }
 
@@ -51,7 +52,8 @@ int Make(const std::string& dir, int runs, std::size_t rows) {
         for (std::size_t i = rows; i-- > 0;) {
             const std::size_t c = i % 10;
             if (r % 2 == 0) {
-                if (c != 1) keep.report.rows.push_back(Row(i, tolmi::RowKind::Added, 1'600'000'000));
+                if (c != 1)
+                    keep.report.rows.push_back(Row(i, tolmi::RowKind::Added, 1'600'000'000));
             } else if (c != 2) {
                 keep.report.rows.push_back(
                     Row(i, c == 3 ? tolmi::RowKind::Updated : tolmi::RowKind::Added,
@@ -106,11 +108,14 @@ int Index(const std::string& dir, int reps) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "make" && argc == 5) return Make(argv[2], std::atoi(argv[3]), std::strtoull(argv[4], nullptr, 10));
+    if (mode == "make" && argc == 5)
+        return Make(argv[2], std::atoi(argv[3]), std::strtoull(argv[4], nullptr, 10));
     if (mode == "compare" && argc == 5)
         return Compare(argv[2], static_cast<std::uint32_t>(std::atoi(argv[3])),
                        static_cast<std::uint32_t>(std::atoi(argv[4])));
-    if (mode == "index" && (argc == 3 || argc == 4)) return Index(argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
-    std::fprintf(stderr, "usage: %s make DIR RUNS ROWS | compare DIR A B | index DIR [REPS]\n", argv[0]);
+    if (mode == "index" && (argc == 3 || argc == 4))
+        return Index(argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
+    std::fprintf(stderr, "usage: %s make DIR RUNS ROWS | compare DIR A B | index DIR [REPS]\n",
+                 argv[0]);
     return 2;
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/MainWindowModel.h"
-#include "monitor/Services.h"
+#include "store/StoreServices.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Profile.h"
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     scripted::Clock clock;
     HostCompressedFiles files;
     RunStore store(files, dir);
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock, &store};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}, &store};
 
     std::vector<double> times;
     int runs = 0;

@@ -40,7 +40,6 @@
 #include "app/MainWindowModel.h"
 #include "app/WindowView.h"
 #include "monitor/Report.h"
-#include "monitor/Services.h"
 #include "monitor/Snapshot.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
@@ -52,6 +51,7 @@
 #include "platform/qt/QtMousePointer.h"
 #include "platform/scripted/Scripted.h"
 #include "store/RunStore.h"
+#include "store/StoreServices.h"
 #include "ui/frmTolmi.h"
 
 using namespace tolmi;
@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
     WatchedYield yield(qtYield, watch);
     scripted::Launcher launcher;
     SystemClock clock;
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
     HostCompressedFiles compressed;
     RunStore store(compressed, root + "/c/TOLMI");
     if (withStore) services.store = &store;

@@ -26,7 +26,6 @@
 #include "monitor/ReportJson.h"
 #include "monitor/ReportText.h"
 #include "monitor/RunReport.h"
-#include "monitor/Services.h"
 #include "monitor/Snapshot.h"
 #include "platform/DriveTable.h"
 #include "platform/ErrorText.h"
@@ -48,6 +47,7 @@
 #include "store/RunStoreSteps.h"
 #include "store/RunUndo.h"
 #include "store/StoreMessages.h"
+#include "store/StoreServices.h"
 #include "store/UnifiedDiff.h"
 #include "tree/ExcludeRules.h"
 #include "tree/PatternField.h"
@@ -155,7 +155,7 @@ class Command {
     std::optional<FileSystem> fs_;
     std::optional<Profile> profile_;
     std::optional<HostLauncher> launcher_;
-    std::optional<Services> services_;
+    std::optional<StoreServices> services_;
     HostCompressedFiles compressed_;
     std::optional<RunStore> store_;
     std::string storeRoot_;
@@ -202,8 +202,9 @@ int Command::Do() {
     }
     if (!S_ISDIR(st.st_mode)) return Say(kIoError, CT().damaged + text::FromUtf8(storeRoot_) + ": " + ErrorText(ENOTDIR));
     store_.emplace(compressed_, storeRoot_);
-    services_.emplace(Services{*fs_, *profile_, box_, clipboard_, help_, pointer_, progress_,
-                               *launcher_, clock_, &*store_});
+    services_.emplace(StoreServices{
+        {*fs_, *profile_, box_, clipboard_, help_, pointer_, progress_, *launcher_, clock_},
+        &*store_});
     progress_.Watch(&m.session);
 
     int status = kUsage;

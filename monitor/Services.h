@@ -12,8 +12,6 @@
 
 namespace tolmi {
 
-class RunStore;
-
 // The platform services an operation may use, chosen where the program is put together
 // (host ones in the program, scripted ones in tests).
 struct Services {
@@ -26,8 +24,6 @@ struct Services {
     EventYield& yield;
     Launcher& launcher;
     const Clock& clock;
-    // The run store: only the first copy of the program has one, and tests that need it.
-    RunStore* store = nullptr;
 };
 
 }  // namespace tolmi

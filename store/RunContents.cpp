@@ -6,7 +6,8 @@
 
 namespace tolmi {
 
-RowContentsOf StoredRowContents(const Session& session, const Paths& paths, Services& services) {
+RowContentsOf StoredRowContents(const Session& session, const Paths& paths,
+                                StoreServices& services) {
     return [&session, &paths, &services](std::size_t row) {
         RowContents contents;
         if (row >= session.rows.size() || services.store == nullptr) return contents;

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "monitor/Services.h"
 #include "monitor/Session.h"
+#include "store/StoreServices.h"
 
 namespace tolmi {
 
@@ -23,6 +23,7 @@ using RowContentsOf = std::function<RowContents(std::size_t row)>;
 // are now (the stop's own state until the file is changed again). The session, the paths
 // and the services must outlive the function. A row without a copy, or a file that cannot
 // be read, has no content on that side; nothing larger than the diff's limit is read.
-RowContentsOf StoredRowContents(const Session& session, const Paths& paths, Services& services);
+RowContentsOf StoredRowContents(const Session& session, const Paths& paths,
+                                StoreServices& services);
 
 }  // namespace tolmi

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "monitor/Snapshot.h"
@@ -35,6 +35,8 @@ constexpr std::string_view kNewPrefix = ".new.";
 constexpr std::string_view kGonePrefix = ".gone.";  // after a run's number
 // The before-copy of a row, decoded from the run store on its way into the run's own pack.
 constexpr std::string_view kCarriedName = ".carried";
+// The largest number given so far, beside the runs.
+constexpr std::string_view kLastName = "last";
 // Small files of a run: a summary, the marks. Anything larger is no file of ours.
 constexpr std::uint64_t kMaxSmallFile = 1024 * 1024;
 constexpr std::uint64_t kMaxReportFile = 4ull * 1024 * 1024 * 1024;
@@ -240,7 +242,8 @@ std::string FormedText(const ReportRow& row) {
 // A host path below the run's directory is written relative to it.
 std::string_view HostField(const std::string& hostPath, const std::string& hostDir) {
     const std::string_view path(hostPath);
-    if (hostDir.empty() || path.size() <= hostDir.size() + 1 || path.compare(0, hostDir.size(), hostDir) != 0)
+    if (hostDir.empty() || path.size() <= hostDir.size() + 1 ||
+        path.compare(0, hostDir.size(), hostDir) != 0)
         return path;
     if (hostDir.back() == '/') return path.substr(hostDir.size());
     if (path[hostDir.size()] != '/') return path;
@@ -306,7 +309,8 @@ class RowCursor {
         for (;;) {
             const std::size_t blank = line.find(' ', begin);
             if (n == kMaxFields) return nullptr;
-            parts_[n++] = line.substr(begin, blank == std::string_view::npos ? blank : blank - begin);
+            parts_[n++] =
+                line.substr(begin, blank == std::string_view::npos ? blank : blank - begin);
             if (blank == std::string_view::npos) break;
             begin = blank + 1;
         }
@@ -444,15 +448,16 @@ ManifestProblem ParseReport(std::string_view text, const std::string& hostDir, R
         const std::size_t first = k * kRowsPerPiece;
         const std::size_t end = std::min(*count, first + kRowsPerPiece);
         const std::size_t to = k + 1 < pieces.size() ? pieces[k + 1] : rowsText.size();
-        ends[k] = ParseRows(rowsText.substr(pieces[k], to - pieces[k]), hostDir, first, end,
-                            report, kept[k]);
+        ends[k] = ParseRows(rowsText.substr(pieces[k], to - pieces[k]), hostDir, first, end, report,
+                            kept[k]);
     };
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
         for (std::size_t k; (k = next.fetch_add(1)) < pieces.size();) readPiece(k);
     };
     const std::size_t threads = std::min<std::size_t>(
-        pieces.size(), std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxReaders));
+        pieces.size(),
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxReaders));
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(worker);
     worker();
@@ -511,7 +516,8 @@ bool IsHiddenWork(std::string_view name) {
 // The files of a run's directory, the only names ever removed from it.
 bool IsRunFileName(std::string_view name) {
     return name == RunHistory::kSummaryName || name == RunHistory::kReportName ||
-           name == RunHistory::kPackName || name == RunHistory::kMarksName || name == kCarriedName ||
+           name == RunHistory::kPackName || name == RunHistory::kMarksName ||
+           name == kCarriedName ||
            // A file being replaced: the hidden temporary the file layer writes first.
            (name.size() > 1 && name[0] == '.' &&
             (name.substr(1, RunHistory::kSummaryName.size()) == RunHistory::kSummaryName ||
@@ -572,8 +578,8 @@ HistoryRun RunHistory::ReadSummary(std::uint32_t number) const {
     HistoryRun run;
     run.number = number;
     const std::string dir = RunDirectory(number);
-    ReadOutcome summary = files_.ReadFile(hostpath::Child(dir, kSummaryName), kMaxSmallFile,
-                                          Links::Refuse);
+    ReadOutcome summary =
+        files_.ReadFile(hostpath::Child(dir, kSummaryName), kMaxSmallFile, Links::Refuse);
     if (!summary.ok()) {
         run.damaged = true;
         run.failure = summary;
@@ -645,7 +651,8 @@ void RunHistory::ReadReport(const std::string& text, HistoryOpen& opened) {
     if (problem != ManifestProblem::None || added != opened.run.added ||
         deleted != opened.run.deleted || updated != opened.run.updated) {
         opened.run.damaged = true;
-        opened.run.problem = problem != ManifestProblem::None ? problem : ManifestProblem::Malformed;
+        opened.run.problem =
+            problem != ManifestProblem::None ? problem : ManifestProblem::Malformed;
         opened.report = RunReport{};
         opened.copies.clear();
         return;
@@ -792,8 +799,8 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
     FileLock lock = WriteLock();
     RemoveLeftovers();
 
-    const std::string work = dir_ + "/" + std::string(kNewPrefix) + std::to_string(::getpid()) +
-                             "." + RandomLetters();
+    const std::string work =
+        dir_ + "/" + std::string(kNewPrefix) + std::to_string(::getpid()) + "." + RandomLetters();
     if (FileOutcome made = files_.MakeDirectory(work); !made.ok()) return fail(made);
     auto abandon = [&](FileOutcome why) {
         RemoveRunDirectory(work);
@@ -818,9 +825,8 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
         if (row.kind != RowKind::Added && i < keep.before.size()) from = keep.before[i];
         c.before = from;
         if (from.has()) {
-            ReadOutcome bytesOf =
-                files_.Decompress(CopyAt(keep.beforePack, from.offset, from.length), from.content,
-                                  from.content.size);
+            ReadOutcome bytesOf = files_.Decompress(
+                CopyAt(keep.beforePack, from.offset, from.length), from.content, from.content.size);
             CompressOutcome packed;
             if (bytesOf.ok()) {
                 FileOutcome wrote = files_.WriteStream(
@@ -915,22 +921,37 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
     const std::string reportBytes = ReportText(report, copies);
     const std::string summaryBytes = SummaryText(summary);
     const std::string marksBytes = MarksText(false, {});
-    for (const auto& [path, content] :
+    for (const auto& file :
          {std::pair<const std::string&, const std::string&>{reportPath, reportBytes},
           {summaryPath, summaryBytes},
           {marksPath, marksBytes}}) {
+        const std::string& content = file.second;
         FileOutcome wrote = files_.WriteStream(
-            path, [&content](ByteSink& out) { out.Put(content); }, tick,
+            file.first, [&content](ByteSink& out) { out.Put(content); }, tick,
             CompressedFiles::Flush::Later);
         if (!wrote.ok()) return abandon(wrote);
     }
     // Every file on the disk before the run takes its place among the runs.
-    if (FileOutcome durable = files_.MakeDurable({pack, reportPath, summaryPath, marksPath}, {work});
+    if (FileOutcome durable =
+            files_.MakeDurable({pack, reportPath, summaryPath, marksPath}, {work});
         !durable.ok()) {
         return abandon(durable);
     }
 
+    // A number is never given twice, not even after its run was deleted, so that a window
+    // holding an old number never opens another run by it.
     std::uint32_t number = 1;
+    const std::string lastPath = hostpath::Child(dir_, kLastName);
+    if (ReadOutcome last = files_.ReadFile(lastPath, kMaxSmallFile, Links::Refuse); last.ok()) {
+        std::string_view body;
+        if (UnsealRecords(last.bytes, body) == ManifestProblem::None) {
+            Reader r(body);
+            if (auto n = r.Next("last", 1)) {
+                if (auto value = Number<std::uint32_t>((*n)[0]); value && *value < 999'999'999)
+                    number = *value + 1;
+            }
+        }
+    }
     if (ListOutcome names = files_.ListDirectory(dir_); names.ok()) {
         for (const std::string& name : names.names) {
             if (std::optional<std::uint32_t> n = NumberOf(name)) number = std::max(number, *n + 1);
@@ -945,7 +966,12 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
         ++number;
     }
     added.number = number;
-    files_.MakeDurable({}, {dir_});
+    RecordWriter last;
+    last.Word("last").Number(number).EndLine();
+    files_.WriteStream(
+        lastPath, [text = std::move(last).Sealed()](ByteSink& out) { out.Put(text); }, {},
+        CompressedFiles::Flush::Later);
+    files_.MakeDurable({lastPath}, {dir_});
     Trim(added);
     return added;
 }
@@ -966,7 +992,7 @@ RunReport StoppedRunReport(const Session& session, const Paths& paths, Services&
     return report;
 }
 
-RunToKeep RunToKeepOf(const Session& session, const Paths& paths, Services& services) {
+RunToKeep RunToKeepOf(const Session& session, const Paths& paths, StoreServices& services) {
     RunToKeep keep;
     keep.report = StoppedRunReport(session, paths, services);
     keep.owner = session.store.owner;
@@ -997,11 +1023,11 @@ RunToKeep RunToKeepOf(const Session& session, const Paths& paths, Services& serv
 }
 
 std::optional<RunHistory> HistoryOf(const Session& session, const Paths& paths,
-                                    Services& services) {
+                                    StoreServices& services) {
     if (!paths.FirstCopy() || session.store.withheld || services.store == nullptr)
         return std::nullopt;
-    return std::optional<RunHistory>(std::in_place, services.store->Files(),
-                                     services.store->Root(), paths.historyLimits);
+    return std::optional<RunHistory>(std::in_place, services.store->Files(), services.store->Root(),
+                                     paths.historyLimits);
 }
 
 }  // namespace tolmi

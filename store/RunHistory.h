@@ -17,6 +17,7 @@
 #include "platform/FileLock.h"
 #include "store/RunContents.h"
 #include "store/RunManifest.h"
+#include "store/StoreServices.h"
 
 namespace tolmi {
 
@@ -78,7 +79,9 @@ class HistoryCopies {
         clear();
         rows_ = rows;
     }
-    void Keep(std::size_t row, HistoryRowCopies copies) { kept_.emplace_back(row, std::move(copies)); }
+    void Keep(std::size_t row, HistoryRowCopies copies) {
+        kept_.emplace_back(row, std::move(copies));
+    }
     void Append(std::vector<std::pair<std::size_t, HistoryRowCopies>>&& more) {
         for (auto& kept : more) kept_.push_back(std::move(kept));
     }
@@ -94,7 +97,7 @@ struct HistoryOpen {
     HistoryRun run;  // damaged when it could not be opened; `report` is then empty
     RunReport report;
     HistoryCopies copies;  // one per report row
-    std::string pack;                      // the host path of the run's copies
+    std::string pack;      // the host path of the run's copies
     bool ok() const { return !run.damaged; }
 };
 
@@ -112,8 +115,8 @@ struct RunToKeep {
 };
 
 struct HistoryAdded {
-    FileOutcome outcome;          // why the run is not in the history
-    std::uint32_t number = 0;     // its number, when it is
+    FileOutcome outcome;                 // why the run is not in the history
+    std::uint32_t number = 0;            // its number, when it is
     std::vector<std::uint32_t> dropped;  // older runs the limits removed
     // Rows left without an after-copy (too large, past the run's limits, unreadable).
     std::size_t afterMissing = 0;
@@ -126,8 +129,10 @@ struct HistoryAdded {
 // step, never over another run, so two copies of the program adding at once get two
 // numbers and a kill leaves a hidden directory the next write removes. The pin and the
 // note live in a file of their own, replaced whole, so that marking a run never rewrites
-// its report. Only names of these forms are read or removed; nothing else in the directory
-// is touched. Writers hold the lock file "runs.lock" beside the directory; readers do not.
+// its report. A file "last" beside the runs holds the largest number given, so that no number
+// is ever given twice. Only names of these forms are read or removed; nothing else in the
+// directory is touched. Writers hold the lock file "runs.lock" beside the directory; readers do
+// not.
 //
 // The run store's current and last run ("run") are not part of it: the history gets a copy
 // of each run as it stops.
@@ -153,7 +158,7 @@ class RunHistory {
     // Two runs at once, for a comparison: the same as two Opens, in about the time of one.
     std::pair<HistoryOpen, HistoryOpen> OpenTwo(std::uint32_t a, std::uint32_t b) const;
     // The contents of an opened run's rows from its own copies, checked, never from the
-    // live files. `opened` must outlive the function.
+    // live files. `opened` and this history must outlive the function.
     RowContentsOf Contents(const HistoryOpen& opened) const;
 
     // Keeps a stopped run: its before-copies copied from the run store's pack, after-copies
@@ -199,11 +204,11 @@ RunReport StoppedRunReport(const Session& session, const Paths& paths, Services&
 
 // The run the session just stopped, as the history keeps it, with its before-copies from the
 // run store the services hold.
-RunToKeep RunToKeepOf(const Session& session, const Paths& paths, Services& services);
+RunToKeep RunToKeepOf(const Session& session, const Paths& paths, StoreServices& services);
 
 // The history of this copy's program directory, with the limits of its settings; none in a
 // later copy or without a run store, as for the store itself.
 std::optional<RunHistory> HistoryOf(const Session& session, const Paths& paths,
-                                    Services& services);
+                                    StoreServices& services);
 
 }  // namespace tolmi

@@ -6,9 +6,9 @@
 
 #include "monitor/PressProgress.h"
 #include "monitor/Report.h"
-#include "monitor/Services.h"
 #include "monitor/Session.h"
 #include "store/RunStore.h"
+#include "store/StoreServices.h"
 
 namespace tolmi {
 
@@ -20,18 +20,18 @@ namespace tolmi {
 // of its files within the limits, the window kept painted through `progress` meanwhile.
 // Says so once when the run could not be saved.
 void KeepRunInStore(Session& session, const Options& options, const Paths& paths,
-                    Services& services, PressProgress& progress);
+                    StoreServices& services, PressProgress& progress);
 
 // 内容も比較: at a stop, whether a file whose time did not change differs from the copy
 // kept at the start. Empty (time alone decides) when the option is off or the store holds
 // no copies of this run; a file without a copy, or that cannot be read now, is judged by
 // its time alone.
 ContentCheck StoredContentCheck(const Session& session, const Options& options, const Paths& paths,
-                                Services& services);
+                                StoreServices& services);
 
 // At a stop: records it in the store, so that the next start asks nothing about this run;
 // the window kept painted through `progress` meanwhile.
-void MarkRunStopped(Session& session, const Paths& paths, Services& services,
+void MarkRunStopped(Session& session, const Paths& paths, StoreServices& services,
                     PressProgress& progress);
 
 // At load: claims the store and reads it. A store whose owner lock a live copy holds is left
@@ -42,7 +42,7 @@ void MarkRunStopped(Session& session, const Paths& paths, Services& services,
 // offered: it is discarded, or kept for its own drives with this copy working without the
 // store. true when a run was resumed.
 // `resumed` is called as soon as the session is the resumed run's, before any further box.
-bool OfferToResume(Session& session, const Paths& paths, Services& services,
+bool OfferToResume(Session& session, const Paths& paths, StoreServices& services,
                    const std::function<void()>& resumed = {});
 
 // What a front end without a window found when it went for the store's open run.
@@ -59,24 +59,24 @@ enum class OpenRunTake {
 // For a front end without a window (tolmi-cli): claims the store and takes its open run,
 // asking nothing. A run whose owner is gone, or that was opened in an earlier boot, is
 // taken whoever opened it; a live owner's is left alone.
-OpenRunTake TakeOpenRun(Session& session, const Paths& paths, Services& services,
+OpenRunTake TakeOpenRun(Session& session, const Paths& paths, StoreServices& services,
                         StoreLoad* load = nullptr);
 
 // For tolmi-cli: the store's last stopped run as the session's, its report formed anew
 // from the start snapshot kept and the files as they are now, so that its rows can be
 // shown, diffed and undone. Taken, None (no stopped run) or the load's trouble, as above.
-OpenRunTake TakeStoppedRun(Session& session, const Paths& paths, Services& services,
+OpenRunTake TakeStoppedRun(Session& session, const Paths& paths, StoreServices& services,
                            StoreLoad* load = nullptr);
 
 // The open run the window did not take over asks again at the next press of the button:
 // true when it was taken over then.
-bool OfferCommandLineRun(Session& session, const Paths& paths, Services& services,
+bool OfferCommandLineRun(Session& session, const Paths& paths, StoreServices& services,
                          const std::function<void()>& resumed = {});
 
 // Before the program ends: waits for the store's background work (the files of the last start
 // or stop put on the disk), the window kept painted and saying so meanwhile. A run left open
 // whose files could not be put on the disk is told.
-void FinishStoreWork(Session& session, const Paths& paths, Services& services);
+void FinishStoreWork(Session& session, const Paths& paths, StoreServices& services);
 
 // 監視を保留して終了: the closing step that follows leaves the run open in the store.
 void SuspendRun(Session& session);

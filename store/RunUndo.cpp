@@ -9,7 +9,6 @@
 #include "monitor/SkippedEntries.h"
 #include "monitor/Snapshot.h"
 #include "monitor/Texts.h"
-#include "platform/Text.h"
 #include "platform/TimeText.h"
 #include "store/RunStore.h"
 #include "store/StoreMessages.h"
@@ -19,7 +18,7 @@ namespace tolmi {
 namespace {
 
 // The store, when it holds the run whose report the rows are.
-const RunStore* StoreOf(const Session& session, const Paths& paths, const Services& services) {
+const RunStore* StoreOf(const Session& session, const Paths& paths, const StoreServices& services) {
     if (!paths.FirstCopy() || !session.store.holdsRun || services.store == nullptr ||
         !services.store->HasRun()) {
         return nullptr;
@@ -106,7 +105,7 @@ std::string WhyNotRestoredAt(const Session& session, const std::string& hostPath
 }  // namespace
 
 std::optional<std::size_t> StoreEntryOf(const Session& session, const Paths& paths,
-                                        const Services& services, std::size_t row) {
+                                        const StoreServices& services, std::size_t row) {
     const RunStore* store = StoreOf(session, paths, services);
     const StatusRows& rows = session.rows;
     if (store == nullptr || row >= rows.size()) return std::nullopt;
@@ -147,7 +146,7 @@ std::optional<std::size_t> StoreEntryOf(const Session& session, const Paths& pat
     return static_cast<std::size_t>(found - start.begin());
 }
 
-RowActions ActionsOf(const Session& session, const Paths& paths, const Services& services,
+RowActions ActionsOf(const Session& session, const Paths& paths, const StoreServices& services,
                      std::size_t row) {
     RowActions can;
     const StatusRows& rows = session.rows;
@@ -169,7 +168,7 @@ RowActions ActionsOf(const Session& session, const Paths& paths, const Services&
     return can;
 }
 
-ContentChange ChangeOf(const Session& session, const Paths& paths, Services& services,
+ContentChange ChangeOf(const Session& session, const Paths& paths, StoreServices& services,
                        std::size_t row) {
     std::optional<std::size_t> entry = StoreEntryOf(session, paths, services, row);
     if (!entry) {
@@ -182,26 +181,13 @@ ContentChange ChangeOf(const Session& session, const Paths& paths, Services& ser
     return ContentChange::Of(store, *entry, store.Files(), session.rows.HostPath(row));
 }
 
-void OpenRowInEditor(const Session& session, const Paths& paths, Services& services,
+void OpenRowInEditor(const Session& session, const Paths& paths, StoreServices& services,
                      std::size_t row, std::uint64_t line) {
     if (row >= session.rows.size()) return;
     LaunchEditor(paths.editorCommand, line, session.rows.HostPath(row), services);
 }
 
-void TagWineStampRows(Session& session, const Paths& paths, Services& services) {
-    session.wineStampRows.clear();
-    const StatusRows& rows = session.rows;
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        if (rows.Kind(row) != RowKind::Updated) continue;
-        const std::string name = text::Lower(std::string(HostNameOf(rows.HostPath(row))));
-        if (name != "system.reg" && name != "user.reg" && name != "userdef.reg") continue;
-        if (ChangeOf(session, paths, services, row).wineStampsOnly) {
-            session.wineStampRows.push_back(row);
-        }
-    }
-}
-
-bool UndoRow(Session& session, const Paths& paths, Services& services, std::size_t row) {
+bool UndoRow(Session& session, const Paths& paths, StoreServices& services, std::size_t row) {
     if (!ActionsOf(session, paths, services, row).undo) return false;
     const std::size_t entry = *StoreEntryOf(session, paths, services, row);
     const StatusRows& rows = session.rows;
@@ -237,7 +223,7 @@ bool UndoRow(Session& session, const Paths& paths, Services& services, std::size
     return true;
 }
 
-void UndoRun(Session& session, const Paths& paths, Services& services) {
+void UndoRun(Session& session, const Paths& paths, StoreServices& services) {
     const RunStore* store = StoreOf(session, paths, services);
     if (store == nullptr || !session.idle) return;
     const StatusRows& rows = session.rows;

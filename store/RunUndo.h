@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "monitor/Services.h"
 #include "monitor/Session.h"
 #include "store/ContentChange.h"
+#include "store/StoreServices.h"
 
 namespace tolmi {
 
@@ -22,33 +22,29 @@ struct RowActions {
 // or overwritten without its copy and the user's confirmation, and only the exact host file
 // of a row; a file changed again since the stop needs a second confirmation saying so.
 
-RowActions ActionsOf(const Session& session, const Paths& paths, const Services& services,
+RowActions ActionsOf(const Session& session, const Paths& paths, const StoreServices& services,
                      std::size_t row);
 
 // The entry of the store's run that an updated or deleted report row stands for.
 std::optional<std::size_t> StoreEntryOf(const Session& session, const Paths& paths,
-                                        const Services& services, std::size_t row);
+                                        const StoreServices& services, std::size_t row);
 
 // The content change of an updated or deleted row for the diff window, the current file
 // read from the row's own host file.
-ContentChange ChangeOf(const Session& session, const Paths& paths, Services& services,
+ContentChange ChangeOf(const Session& session, const Paths& paths, StoreServices& services,
                        std::size_t row);
 
 // The editor at `line` of the row's file.
-void OpenRowInEditor(const Session& session, const Paths& paths, Services& services,
+void OpenRowInEditor(const Session& session, const Paths& paths, StoreServices& services,
                      std::size_t row, std::uint64_t line);
 
 // 元に戻す on an updated or deleted row: asks (twice when the file changed since the stop),
 // restores the start content with its time, and marks the row. true when it was restored.
-// Finds the updated rows of Wine's registry files (system.reg, user.reg, userdef.reg) whose
-// only changes are keys' stamps and "#time=" lines, into `session.wineStampRows`.
-void TagWineStampRows(Session& session, const Paths& paths, Services& services);
-
-bool UndoRow(Session& session, const Paths& paths, Services& services, std::size_t row);
+bool UndoRow(Session& session, const Paths& paths, StoreServices& services, std::size_t row);
 
 // すべて元に戻す: deletes every added file and restores every updated or deleted file that
 // has a copy, after one confirmation with the counts (and one more for the files changed
 // since the stop), then tells in one box what could not be undone and why.
-void UndoRun(Session& session, const Paths& paths, Services& services);
+void UndoRun(Session& session, const Paths& paths, StoreServices& services);
 
 }  // namespace tolmi

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/MainWindowModel.h"
-#include "monitor/Services.h"
 #include "monitor/Session.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Profile.h"
 #include "platform/scripted/Scripted.h"
 #include "store/RunStore.h"
+#include "store/StoreServices.h"
 #include "tests/TempDir.h"
 
 namespace tolmi::testing {
@@ -26,7 +26,7 @@ struct TestMachine {
     scripted::EventYield yield;
     scripted::Launcher launcher;
     scripted::Clock clock;
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
     MainWindowModel model;
 };
 
@@ -45,7 +45,8 @@ struct StoredMachine {
     scripted::Clock clock;
     HostCompressedFiles files;
     RunStore store{files, tmp.Dir("c/TOLMI")};
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock, &store};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock},
+                           &store};
     Session session;
     Options options;
     Paths paths;

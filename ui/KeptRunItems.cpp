@@ -16,7 +16,7 @@
 
 namespace tolmi {
 
-KeptRunItems::KeptRunItems(QMenu* menu, MainWindowModel& model, Services& services,
+KeptRunItems::KeptRunItems(QMenu* menu, MainWindowModel& model, StoreServices& services,
                            QWidget* window, RunCommand run)
     : QObject(window), model_(model), services_(services), window_(window), run_(std::move(run)) {
     menu->addSeparator()->setObjectName(QStringLiteral("mnuSB7"));

@@ -6,7 +6,7 @@
 #include "app/KeptRunCommands.h"
 #include "app/MainWindowModel.h"
 #include "app/WindowView.h"
-#include "monitor/Services.h"
+#include "store/StoreServices.h"
 #include "store/RunUndo.h"
 
 class QAction;
@@ -30,7 +30,7 @@ class KeptRunItems : public QObject {
     using RunCommand = std::function<void(const std::function<void()>&)>;
 
     // Adds the items to `menu`, where the menu is built now.
-    KeptRunItems(QMenu* menu, MainWindowModel& model, Services& services, QWidget* window,
+    KeptRunItems(QMenu* menu, MainWindowModel& model, StoreServices& services, QWidget* window,
                  RunCommand run);
 
     void Retranslate();
@@ -49,7 +49,7 @@ class KeptRunItems : public QObject {
 
   private:
     MainWindowModel& model_;
-    Services& services_;
+    StoreServices& services_;
     QWidget* window_;
     RunCommand run_;
     QAction* mnuHistory_;

@@ -62,7 +62,7 @@ bool frmCompare::Comparable(const KeptRun& a, const KeptRun& b, MessageBox& box)
 }
 
 frmCompare::frmCompare(std::shared_ptr<const KeptRun> a, std::shared_ptr<const KeptRun> b,
-                       const MainWindowModel& model, Services& services, QWidget* parent)
+                       const MainWindowModel& model, StoreServices& services, QWidget* parent)
     : QDialog(parent),
       a_(std::move(a)),
       b_(std::move(b)),

@@ -6,7 +6,7 @@
 #include "app/MainWindowModel.h"
 #include "app/ShownRun.h"
 #include "monitor/ReportComparison.h"
-#include "monitor/Services.h"
+#include "store/StoreServices.h"
 
 class QComboBox;
 class QLabel;
@@ -31,7 +31,7 @@ class frmCompare : public QDialog {
     static bool Comparable(const KeptRun& a, const KeptRun& b, MessageBox& box);
 
     frmCompare(std::shared_ptr<const KeptRun> a, std::shared_ptr<const KeptRun> b,
-               const MainWindowModel& model, Services& services, QWidget* parent = nullptr);
+               const MainWindowModel& model, StoreServices& services, QWidget* parent = nullptr);
     ~frmCompare() override;
 
     const ReportComparison& Comparison() const { return comparison_; }
@@ -52,7 +52,7 @@ class frmCompare : public QDialog {
 
     std::shared_ptr<const KeptRun> a_, b_;
     const MainWindowModel& model_;
-    Services& services_;
+    StoreServices& services_;
     ReportComparison comparison_;
     RowContentsOf contentsA_, contentsB_;
 

@@ -43,7 +43,7 @@ QPushButton* Button(QWidget* parent, const char* name) {
 
 }  // namespace
 
-frmHistory::frmHistory(HistorySource source, MainWindowModel& model, Services& services,
+frmHistory::frmHistory(HistorySource source, MainWindowModel& model, StoreServices& services,
                        QWidget* parent)
     : QDialog(parent), source_(source), model_(model), services_(services) {
     setObjectName(QStringLiteral("frmHistory"));

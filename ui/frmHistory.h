@@ -8,7 +8,7 @@
 
 #include "app/KeptRunCommands.h"
 #include "app/MainWindowModel.h"
-#include "monitor/Services.h"
+#include "store/StoreServices.h"
 #include "store/RunHistory.h"
 
 class QLabel;
@@ -29,7 +29,7 @@ class frmHistory : public QDialog {
   public:
     enum Column { Start, Stop, Field, Added, Deleted, Updated, Pinned, Note, ColumnCount };
 
-    frmHistory(HistorySource source, MainWindowModel& model, Services& services,
+    frmHistory(HistorySource source, MainWindowModel& model, StoreServices& services,
                QWidget* parent = nullptr);
     ~frmHistory() override;
 
@@ -61,7 +61,7 @@ class frmHistory : public QDialog {
 
     HistorySource source_;
     MainWindowModel& model_;
-    Services& services_;
+    StoreServices& services_;
     std::shared_ptr<CompressedFiles> files_;
     std::unique_ptr<RunHistory> history_;
     HistoryIndex index_;

@@ -39,7 +39,7 @@
 
 namespace tolmi {
 
-frmTolmi::frmTolmi(MainWindowModel& model, Services& services, QWidget* parent)
+frmTolmi::frmTolmi(MainWindowModel& model, StoreServices& services, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                               Qt::WindowCloseButtonHint),

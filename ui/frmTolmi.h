@@ -10,8 +10,8 @@
 #include "app/MainWindowModel.h"
 #include "app/Startup.h"
 #include "app/WindowView.h"
-#include "monitor/Services.h"
 #include "monitor/Texts.h"
+#include "store/StoreServices.h"
 #include "ui/DiffWindows.h"
 
 class QAction;
@@ -38,7 +38,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
   public:
     static constexpr int kTwipsPerPixel = 15;
 
-    frmTolmi(MainWindowModel& model, Services& services, QWidget* parent = nullptr);
+    frmTolmi(MainWindowModel& model, StoreServices& services, QWidget* parent = nullptr);
     ~frmTolmi() override;
 
     // The load step; shows the window.
@@ -94,7 +94,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     void Run(Command command);
 
     MainWindowModel& model_;
-    Services& services_;
+    StoreServices& services_;
     bool refreshing_ = false;
     bool closed_ = false;
 

@@ -10,7 +10,6 @@
 #include "app/ProgramRequest.h"
 #include "app/Startup.h"
 #include "app/WindowView.h"
-#include "monitor/Services.h"
 #include "monitor/Texts.h"
 #include "platform/DriveTable.h"
 #include "platform/FileSystem.h"
@@ -28,6 +27,7 @@
 #include "platform/qt/QtMousePointer.h"
 #include "platform/qt/QtWindowLook.h"
 #include "store/RunStore.h"
+#include "store/StoreServices.h"
 #include "ui/Pictures.h"
 #include "ui/PlatformStartGuard.h"
 #include "ui/ProgramLanguage.h"
@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
     ProgramLanguage::FindTranslations(executableDir);
     ProgramLanguage::Apply(Language::Japanese);
 
-    Services services{fs, profile, messageBox, clipboard, help, pointer, yield, launcher, clock};
+    StoreServices services{
+        {fs, profile, messageBox, clipboard, help, pointer, yield, launcher, clock}};
     // The run store beside the settings and the backups; it belongs to the first copy.
     HostCompressedFiles compressed;
     RunStore store(compressed, hostProgramDir);

@@ -27,6 +27,7 @@
 #include "store/RunStore.h"
 #include "store/RunStoreSteps.h"
 #include "store/RunUndo.h"
+#include "store/StoreServices.h"
 #include "tests/DirectoryReadFault.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/Japanese.h"
@@ -89,7 +90,7 @@ class RunStoreLifeTest : public ::testing::Test, protected testing::TestMachine 
     // The program ends without its closing step (a kill) and starts again.
     void Restart(std::vector<int> answers = {}) { RestartOn(services, std::move(answers)); }
     // The same, on the drives of `on`.
-    void RestartOn(Services& on, std::vector<int> answers = {}) {
+    void RestartOn(StoreServices& on, std::vector<int> answers = {}) {
         model = MainWindowModel{};
         store = std::make_unique<RunStore>(files, tmp / "c/TOLMI");
         services.store = store.get();
@@ -593,7 +594,7 @@ TEST_F(RunStoreLifeTest, AStopKilledBeforeItsLogEntryLeavesTheRunToResume) {
         ::alarm(20);
         Windows("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
         KilledAtBox dies(T().openEditor);
-        Services dying{fs, profile, dies, clipboard, help, pointer, yield, launcher, clock};
+        StoreServices dying{{fs, profile, dies, clipboard, help, pointer, yield, launcher, clock}};
         dying.store = store.get();
         ToggleMonitoring(model, dying);
         ::_exit(0);
@@ -695,14 +696,15 @@ TEST_F(RunStoreLifeTest, AStopThatCannotBeRecordedKeepsTheRunWhole) {
 // own directory is where it was, its drive C: may lead elsewhere.
 struct OtherDrives {
     OtherDrives(DriveTable table, const std::string& programDir, testing::TestMachine& m)
-        : fs(std::move(table)), profile(fs), services{fs,          profile,    m.box,
-                                                      m.clipboard, m.help,     m.pointer,
-                                                      m.yield,     m.launcher, m.clock} {
+        : fs(std::move(table)),
+          profile(fs),
+          services{
+              {fs, profile, m.box, m.clipboard, m.help, m.pointer, m.yield, m.launcher, m.clock}} {
         fs.SetProgramDirectory("C:\\TOLMI", programDir);
     }
     FileSystem fs;
     Profile profile;
-    Services services;
+    StoreServices services;
 };
 
 // A run left open is offered only where its pattern leads to its own directory. Where it now

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/MonitoringRun.h"
-#include "monitor/Services.h"
 #include "monitor/Session.h"
 #include "monitor/Texts.h"
 #include "platform/FileSystem.h"
@@ -13,6 +12,7 @@
 #include "platform/scripted/Scripted.h"
 #include "store/RunStore.h"
 #include "store/RunUndo.h"
+#include "store/StoreServices.h"
 #include "tests/TempDir.h"
 
 namespace tolmi {
@@ -40,7 +40,8 @@ TEST(SessionRunTest, AStartAStopAndAnUndoNeedNoWindow) {
     clock.now = LocalTime(2024, 3, 1, 14, 2, 0);
     HostCompressedFiles files;
     RunStore store{files, tmp.Dir("c/TOLMI")};
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock, &store};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock},
+                           &store};
     auto win = [&](const std::string& name, const std::string& bytes, std::int64_t time) {
         const std::string path = tmp.File("c/WINDOWS/" + name, bytes);
         TempDir::SetTime(path, time);

@@ -14,7 +14,6 @@
 #include "app/Settings.h"
 #include "app/WindowCommands.h"
 #include "app/WindowView.h"
-#include "monitor/Services.h"
 #include "monitor/Session.h"
 #include "monitor/Texts.h"
 #include "platform/FileSystem.h"
@@ -26,6 +25,7 @@
 #include "store/RunStoreSteps.h"
 #include "store/ContentChange.h"
 #include "store/RunUndo.h"
+#include "store/StoreServices.h"
 #include "tests/DirectoryReadFault.h"
 #include "tests/Japanese.h"
 #include "tests/TempDir.h"
@@ -343,8 +343,8 @@ TEST(TreeRunTest, ATreeRunIsKeptResumedAndUndone) {
         scripted::Clock clock;
         HostCompressedFiles files;
         RunStore store{files, tmp.Dir("c/TOLMI")};
-        Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock,
-                          &store};
+        StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock},
+                               &store};
         Session session;
         Options options;
         Paths paths;
@@ -354,14 +354,14 @@ TEST(TreeRunTest, ATreeRunIsKeptResumedAndUndone) {
     TempDir::SetTime(mm, kOld);
     const std::string other = tmp.File("c/WINDOWS/Other/MMSYSTEM.INI", "[other]\r\n");
     TempDir::SetTime(tmp.File("c/WINDOWS/WIN.INI", "w"), kOld);
-    machine([&](Session& s, Options& o, Paths& p, Services& sv, scripted::MessageBox&) {
+    machine([&](Session& s, Options& o, Paths& p, StoreServices& sv, scripted::MessageBox&) {
         ToggleMonitoring(s, o, p, field, sv);
         ASSERT_FALSE(s.idle);
         ASSERT_TRUE(s.store.runSaved);
         s.store.suspending = true;
     });
     TempDir::SetTime(tmp.File("c/WINDOWS/System/MMSYSTEM.INI", "[drivers]\r\nwave=x\r\n"), kNew);
-    machine([&](Session& s, Options& o, Paths& p, Services& sv, scripted::MessageBox& box) {
+    machine([&](Session& s, Options& o, Paths& p, StoreServices& sv, scripted::MessageBox& box) {
         box.answers = {mb::kIdYes};
         ASSERT_TRUE(OfferToResume(s, p, sv));
         EXPECT_FALSE(s.idle);
@@ -400,8 +400,8 @@ TEST(TreeRunTest, AResumedTreeRunKnowsItsBasesByIdentity) {
         scripted::Clock clock;
         HostCompressedFiles files;
         RunStore store{files, tmp.Dir("c/TOLMI")};
-        Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock,
-                          &store};
+        StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock},
+                               &store};
         Session session;
         Paths paths;
         if (!replaced) {

@@ -58,10 +58,16 @@ TEST(CliHistoryTest, EveryHistoryCommandGivesItsStatus) {
     };
     const std::vector<Step> steps = {
         {"runs of an empty history", {"runs"}, 0, "", ""},
-        {"runs as JSON of an empty history", {"runs", "--format", "json"}, 0,
-         "{\"format\":\"tolmi-runs\",\"version\":1,\"runs\":[]}\n", ""},
+        {"runs as JSON of an empty history",
+         {"runs", "--format", "json"},
+         0,
+         "{\"format\":\"tolmi-runs\",\"version\":1,\"runs\":[]}\n",
+         ""},
         {"show of no run", {"show", "1"}, 17, "", "no such run in the history: 1"},
-        {"export of the newest of none", {"export", "last", "--format", "json"}, 17, "",
+        {"export of the newest of none",
+         {"export", "last", "--format", "json"},
+         17,
+         "",
          "the history of runs is empty"},
         {"compare of none", {"compare", "1", "2"}, 17, "", "no such run in the history"},
         {"runs as a page", {"runs", "--format", "html"}, 16, "", "not a valid value"},
@@ -71,7 +77,11 @@ TEST(CliHistoryTest, EveryHistoryCommandGivesItsStatus) {
         {"compare of one run", {"compare", "1"}, 16, "", "a value is missing"},
         {"compare of three runs", {"compare", "1", "2", "3"}, 16, "", "unexpected argument: 3"},
         {"export of nothing", {"export"}, 16, "", "a value is missing"},
-        {"runs of two runs", {"runs"}, 0, "0001\t", "",
+        {"runs of two runs",
+         {"runs"},
+         0,
+         "0001\t",
+         "",
          [&m] {
              OneRun(m, [&m] { m.Put("WIN.INI", "[windows]\r\nload=a.exe\r\n", kNew); });
              OneRun(m, [&m] { m.Put("NEW.INI", "n\r\n", kNewer); });
@@ -79,16 +89,25 @@ TEST(CliHistoryTest, EveryHistoryCommandGivesItsStatus) {
         {"the newest first", {"runs"}, 0, "0002\t", ""},
         {"show of a kept run", {"show", "1"}, 0, "  更新\twin.ini\t95/07/15 18:30:00\n", ""},
         {"show of the newest", {"show", "last"}, 0, "  追加\tnew.ini\t95/08/01 12:00:00\n", ""},
-        {"two runs differ", {"compare", "1", "2"}, 1, "<\t更新\t95/07/15 18:30:00\twin.ini\t\t\n",
+        {"two runs differ",
+         {"compare", "1", "2"},
+         1,
+         "<\t更新\t95/07/15 18:30:00\twin.ini\t\t\n",
          ""},
         {"a run is the same as itself", {"compare", "2", "2"}, 0, "=\t追加", ""},
         {"compare with the newest", {"compare", "1", "last"}, 1, ">\t\t\tnew.ini\t追加", ""},
-        {"compare as JSON", {"compare", "1", "2", "--format", "json"}, 1,
-         "\"format\":\"tolmi-comparison\"", ""},
+        {"compare as JSON",
+         {"compare", "1", "2", "--format", "json"},
+         1,
+         "\"format\":\"tolmi-comparison\"",
+         ""},
         {"export as text", {"export", "1", "--format", "text"}, 0, "  更新\twin.ini\t", ""},
         {"export without a format is text", {"export", "1"}, 0, "  更新\twin.ini\t", ""},
-        {"export of the diff", {"export", "1", "--format", "diff"}, 0,
-         "--- WIN.INI\n+++ WIN.INI\n", ""},
+        {"export of the diff",
+         {"export", "1", "--format", "diff"},
+         0,
+         "--- WIN.INI\n+++ WIN.INI\n",
+         ""},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -144,8 +163,8 @@ TEST(CliHistoryTest, TheExportedJsonIsTheStopsOwn) {
     EXPECT_FALSE(run["pinned"].toBool());
     // run -- CMD keeps the command in the run.
     ASSERT_EQ(m.Cli({"run", "--", "/bin/sh", "-c", "true"}).status, 0);
-    const QJsonDocument again = QJsonDocument::fromJson(
-        QByteArray::fromStdString(m.Cli({"runs", "--format", "json"}).out));
+    const QJsonDocument again =
+        QJsonDocument::fromJson(QByteArray::fromStdString(m.Cli({"runs", "--format", "json"}).out));
     const QJsonArray command = again.object()["runs"].toArray()[0].toObject()["command"].toArray();
     ASSERT_EQ(command.size(), 3);
     EXPECT_EQ(command[0].toString(), "/bin/sh");
@@ -190,7 +209,8 @@ TEST(CliHistoryTest, TheExportedPageHoldsNoScriptAndShowsEveryNameAsText) {
 // The unified diff of a kept run, applied with patch to the files as they were at its
 // start, gives the files as they were at its stop, byte for byte.
 TEST(CliHistoryTest, TheExportedDiffTurnsTheStartIntoTheStop) {
-    if (std::system("command -v patch >/dev/null 2>&1") != 0) GTEST_SKIP() << "patch is not installed";
+    if (std::system("command -v patch >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "patch is not installed";
     CliMachine m;
     m.Put("CONTROL.INI", "[current]\r\ncolor schemes=Windows\r\n[colors]\r\nback=0\r\n", kOld);
     m.Put("PROTOCOL.INI", "[net]\ndrivers=none", kOld);  // no line end at its end
@@ -229,9 +249,11 @@ TEST(CliHistoryTest, RunsOfTwoDirectoriesAreRefusedAndTwoFieldsWarned) {
     const std::string other = m.tmp.Dir("c/OTHER");
     TempDir::Write(other + "/A.INI", "a\n");
     OneRun(m, [&m] { m.Put("WIN.INI", "x\r\n", kNew); });
-    OneRun(m, [&] { TempDir::Write(other + "/B.INI", "b\n"); }, "c:\\other\\*.ini");
+    OneRun(
+        m, [&] { TempDir::Write(other + "/B.INI", "b\n"); }, "c:\\other\\*.ini");
     m.Put("README.TXT", "r\n", kOld);
-    OneRun(m, [&m] { m.Put("SETUP.TXT", "s\n", kNew); }, "c:\\windows\\*.txt");
+    OneRun(
+        m, [&m] { m.Put("SETUP.TXT", "s\n", kNew); }, "c:\\windows\\*.txt");
 
     const CliProcess refused = m.Cli({"compare", "1", "2"});
     EXPECT_EQ(refused.status, 22);
@@ -264,7 +286,8 @@ TEST(CliHistoryTest, ADamagedRunIsShownAndTheOthersStillOpen) {
 
     const CliProcess listed = m.Cli({"runs"});
     EXPECT_EQ(listed.status, 0);
-    EXPECT_NE(listed.out.find("0001\t破損 / damaged: 記録が途中で切れています\n"), std::string::npos)
+    EXPECT_NE(listed.out.find("0001\t破損 / damaged: 記録が途中で切れています\n"),
+              std::string::npos)
         << listed.out;
     EXPECT_NE(listed.out.find("0002\t破損 / damaged: 新しい版のトルミが書いた記録です\n"),
               std::string::npos);

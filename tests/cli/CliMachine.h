@@ -19,8 +19,8 @@ struct CliMachine {
     TempDir tmp;
     std::string win = tmp.Dir("c/WINDOWS");
     std::string home = tmp.Dir("home");
-    std::string drives = tmp.File("drives.ini", "[Drives]\nC=fixed " + tmp.path() +
-                                                    "/c\n[Windows]\nDirectory=C:\\WINDOWS\n");
+    std::string drives = tmp.File(
+        "drives.ini", "[Drives]\nC=fixed " + tmp.path() + "/c\n[Windows]\nDirectory=C:\\WINDOWS\n");
 
     CliMachine() {
         Put("WIN.INI", "[windows]\r\nload=\r\n", kOld);
@@ -34,7 +34,9 @@ struct CliMachine {
     CliProcess Process(std::vector<std::string> args) const {
         CliProcess p;
         p.args = std::move(args);
-        p.env = {{"TOLMI_DRIVES", drives}, {"XDG_DATA_HOME", home}, {"HOME", home},
+        p.env = {{"TOLMI_DRIVES", drives},
+                 {"XDG_DATA_HOME", home},
+                 {"HOME", home},
                  {"WINEPREFIX", tmp.path() + "/no-prefix"}};
         return p;
     }

@@ -37,6 +37,7 @@ struct ProcessRun {
         const auto start = std::chrono::steady_clock::now();
         const pid_t pid = ::fork();
         if (pid == 0) {
+            ::signal(SIGPIPE, SIG_DFL);  // as apt starts it, whatever this process ignores
             ::dup2(in[0], 0);
             ::dup2(out[1], 1);
             ::dup2(err[1], 2);
@@ -60,7 +61,10 @@ struct ProcessRun {
         ::close(out[1]);
         ::close(err[1]);
         ::close(st[0]);
-        // Small inputs: they fit in the pipes before the child reads them.
+        // Small inputs: they fit in the pipes before the child reads them. A child that
+        // ends before this write (a busy machine may run it first) must not take the test
+        // down with SIGPIPE: the write then fails with EPIPE instead.
+        ::signal(SIGPIPE, SIG_IGN);
         (void)!::write(in[1], input.data(), input.size());
         if (!leaveInputOpen) ::close(in[1]);
         (void)!::write(st[1], stream.data(), stream.size());

@@ -39,7 +39,8 @@ const std::int64_t kNewer = LocalTime(1995, 8, 1, 12, 0, 0);
 constexpr std::int64_t kNs = 1'000'000'000;
 
 void SetTimeNs(const std::string& path, std::int64_t seconds, long ns) {
-    const timespec times[2] = {{static_cast<time_t>(seconds), ns}, {static_cast<time_t>(seconds), ns}};
+    const timespec times[2] = {{static_cast<time_t>(seconds), ns},
+                               {static_cast<time_t>(seconds), ns}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
@@ -196,7 +197,7 @@ class RunHistoryTest : public ::testing::Test, protected testing::StoredMachine 
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(Root() + "/runs", ec)) {
             const std::string name = e.path().filename().string();
-            if (!RunHistory::NumberOf(name)) names.push_back(name);
+            if (!RunHistory::NumberOf(name) && name != "last") names.push_back(name);
         }
         return names;
     }
@@ -272,8 +273,8 @@ TEST_F(RunHistoryTest, AStoppedRunIsKeptWithItsRowsFullTimesAndCopies) {
     const std::string before = tmp.Dir("before");
     TempDir::Write(before + "/WIN.INI", *contents(0).before);
     TempDir::Write(tmp / "run.patch", diff);
-    ASSERT_EQ(std::system(("cd '" + before + "' && patch -p0 -s --batch -i '" + (tmp / "run.patch") +
-                           "' >/dev/null 2>&1")
+    ASSERT_EQ(std::system(("cd '" + before + "' && patch -p0 -s --batch -i '" +
+                           (tmp / "run.patch") + "' >/dev/null 2>&1")
                               .c_str()),
               0)
         << diff;
@@ -308,8 +309,8 @@ TEST_F(RunHistoryTest, TwoKeptRunsCompareNameByName) {
     for (const char* name : {"SAME.INI", "BUILD.INI", "ONLYA.INI"})
         fs::remove(tmp / ("c/WINDOWS/" + std::string(name)));
     Press();
-    Win("SAME.INI", "1\n", kNew);      // the same build
-    Win("BUILD.INI", "2\n", kNewer);   // another build
+    Win("SAME.INI", "1\n", kNew);            // the same build
+    Win("BUILD.INI", "2\n", kNewer);         // another build
     fs::remove(tmp / "c/WINDOWS/KIND.INI");  // deleted in the second
     Win("ONLYB.INI", "2\n", kNewer);
     Press();
@@ -326,8 +327,8 @@ TEST_F(RunHistoryTest, TwoKeptRunsCompareNameByName) {
         CompareCode code;
     };
     const std::vector<Line> expected = {
-        {"same.ini", CompareCode::Same},       {"onlyb.ini", CompareCode::OnlyB},
-        {"onlya.ini", CompareCode::OnlyA},     {"kind.ini", CompareCode::KindDiffers},
+        {"same.ini", CompareCode::Same},         {"onlyb.ini", CompareCode::OnlyB},
+        {"onlya.ini", CompareCode::OnlyA},       {"kind.ini", CompareCode::KindDiffers},
         {"build.ini", CompareCode::TimeDiffers},
     };
     ASSERT_EQ(c.lines.size(), expected.size());
@@ -367,9 +368,10 @@ TEST_F(RunHistoryTest, TwoKeptRunsCompareNameByName) {
     const auto [treeA, treeB] = history.OpenTwo(5, 6);
     ASSERT_TRUE(treeA.ok() && treeB.ok());
     EXPECT_EQ(history.List().runs.front().excludes, treeB.report.excludes);
-    EXPECT_NE(std::find_if(treeA.report.excludes.begin(), treeA.report.excludes.end(),
-                           [](const std::string& e) { return e.find("!base.ini") != std::string::npos; }),
-              treeA.report.excludes.end());
+    EXPECT_NE(
+        std::find_if(treeA.report.excludes.begin(), treeA.report.excludes.end(),
+                     [](const std::string& e) { return e.find("!base.ini") != std::string::npos; }),
+        treeA.report.excludes.end());
     const ReportComparison trees = ReportComparison::Of(treeA.report, treeB.report);
     EXPECT_FALSE(trees.refused);
     EXPECT_TRUE(trees.excludesDiffer);
@@ -410,7 +412,9 @@ TEST_F(RunHistoryTest, TheLimitsDropTheOldestRunsAndPinsStay) {
         // The runs as the case names them: the first one added is 2, the next 3, ...
         std::vector<std::uint32_t> numbers;
         auto label = [&numbers](std::uint32_t n) {
-            return static_cast<int>(std::find(numbers.begin(), numbers.end(), n) - numbers.begin()) + 2;
+            return static_cast<int>(std::find(numbers.begin(), numbers.end(), n) -
+                                    numbers.begin()) +
+                   2;
         };
         for (int i = 0; i < c.adds; ++i) {
             const HistoryAdded added = history.Add(keep);
@@ -427,6 +431,17 @@ TEST_F(RunHistoryTest, TheLimitsDropTheOldestRunsAndPinsStay) {
             EXPECT_EQ(run.pinned, c.pinAfterAdding.count(label(run.number)) > 0);
         }
         EXPECT_TRUE(Hidden().empty());
+    }
+
+    // A number is never given again, not even once its run is gone.
+    {
+        RunHistory history = History();
+        const std::vector<std::uint32_t> before = Numbers(history);
+        ASSERT_FALSE(before.empty());
+        ASSERT_TRUE(history.Delete(before.front()).ok());
+        const HistoryAdded added = history.Add(keep);
+        ASSERT_TRUE(added.outcome.ok());
+        EXPECT_EQ(added.number, before.front() + 1);
     }
 
     // The note and the pin are kept apart from the run and survive each other.
@@ -479,8 +494,9 @@ TEST_F(RunHistoryTest, ADamagedRunIsShownAndLeftAloneWhileTheOthersOpen) {
          false, ManifestProblem::ChecksumWrong},
         {"report of another run", "report",
          [](const std::string&) {
-             return SealRecords("TOLMI-HISTORY-REPORT 1\nrows 0\npieces 0\nsysfiles 0\n"
-                                "excluded 0\nunreadable 0\nincomplete 0\n");
+             return SealRecords(
+                 "TOLMI-HISTORY-REPORT 1\nrows 0\npieces 0\nsysfiles 0\n"
+                 "excluded 0\nunreadable 0\nincomplete 0\n");
          },
          false, ManifestProblem::Malformed},
         {"report of a later version", "report",
@@ -561,7 +577,8 @@ TEST_F(RunHistoryTest, ALargeRunComesBackRowForRow) {
         row.time = "95/07/15 18:30:00";
         row.mtimeNs = kNew * kNs + static_cast<std::int64_t>(i);
         row.hostPath = i % 5 == 0 ? "/elsewhere/" + row.name : keep.report.hostDir + "/" + row.name;
-        row.text = i % 11 == 0 ? "listed\t" + row.name : KindWord(row.kind) + "\t" + row.name + "\t" + row.time;
+        row.text = i % 11 == 0 ? "listed\t" + row.name
+                               : KindWord(row.kind) + "\t" + row.name + "\t" + row.time;
         row.exactName = i % 2 == 0;
         keep.report.rows.push_back(row);
     }

@@ -16,10 +16,10 @@
 #include <string>
 
 #include "app/MainWindowModel.h"
-#include "monitor/Services.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "platform/scripted/Scripted.h"
+#include "store/StoreServices.h"
 #include "tests/TempDir.h"
 #include "ui/frmEditPrg.h"
 #include "ui/frmTolmi.h"
@@ -60,7 +60,7 @@ struct Start {
     scripted::EventYield yield;
     scripted::Launcher launcher;
     scripted::Clock clock;
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
     std::unique_ptr<frmTolmi> window;
 
     explicit Start(const TempDir& dir) : fs(dir.Drives()) {

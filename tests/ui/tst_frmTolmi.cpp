@@ -34,7 +34,6 @@
 
 #include "app/MainWindowModel.h"
 #include "app/WindowView.h"
-#include "monitor/Services.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Profile.h"
@@ -46,6 +45,7 @@
 #include "platform/qt/QtMousePointer.h"
 #include "platform/scripted/Scripted.h"
 #include "store/RunStore.h"
+#include "store/StoreServices.h"
 #include "tests/TempDir.h"
 #include "ui/PictureBox.h"
 #include "ui/Pictures.h"
@@ -116,7 +116,7 @@ struct Rig {
     }};
     scripted::Launcher launcher;
     scripted::Clock clock;
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
     HostCompressedFiles compressed;
     RunStore store{compressed, dir.Dir("c/TOLMI")};
     std::unique_ptr<frmTolmi> window;

@@ -33,7 +33,7 @@
 #include "app/MainWindowModel.h"
 #include "app/WindowView.h"
 #include "monitor/ReportText.h"
-#include "monitor/Services.h"
+#include "store/StoreServices.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/Profile.h"
@@ -137,7 +137,7 @@ struct Rig {
     }};
     scripted::Launcher launcher;
     scripted::Clock clock;
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
     HostCompressedFiles compressed;
     RunStore store{compressed, dir.Dir("c/TOLMI")};
     std::unique_ptr<frmTolmi> window;

@@ -29,7 +29,6 @@
 
 #include "app/MainWindowModel.h"
 #include "app/WindowView.h"
-#include "monitor/Services.h"
 #include "app/HistoryTexts.h"
 #include "monitor/Texts.h"
 #include "platform/FileSystem.h"
@@ -44,6 +43,7 @@
 #include "platform/qt/QtMousePointer.h"
 #include "platform/scripted/Scripted.h"
 #include "store/RunStore.h"
+#include "store/StoreServices.h"
 #include "tests/TempDir.h"
 #include "ui/ProgramLanguage.h"
 #include "ui/frmDiff.h"
@@ -110,7 +110,7 @@ struct Rig {
     }};
     scripted::Launcher launcher;
     scripted::Clock clock;
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
     HostCompressedFiles compressed;
     RunStore store{compressed, dir.Dir("c/TOLMI")};
     std::unique_ptr<frmTolmi> window;

@@ -17,12 +17,12 @@
 
 #include "app/MainWindowModel.h"
 #include "app/WindowView.h"
-#include "monitor/Services.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/scripted/Scripted.h"
+#include "store/StoreServices.h"
 #include "tests/TempDir.h"
 #include "ui/frmEditPrg.h"
 #include "ui/frmTolmi.h"
@@ -54,7 +54,7 @@ struct Rig {
     scripted::EventYield yield;
     scripted::Launcher launcher;
     scripted::Clock clock;
-    Services services{fs, profile, box, clipboard, help, pointer, yield, launcher, clock};
+    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
     std::unique_ptr<frmTolmi> window;
 
     explicit Rig(const std::string& settings = "") {
