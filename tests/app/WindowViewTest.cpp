@@ -31,14 +31,6 @@ struct Look {
     std::string statusLine = {};    // also the message's tool tip, and the help link with it
 };
 
-// The run held by the store and saved there.
-RunKeeping Stored() {
-    RunKeeping store;
-    store.holdsRun = true;
-    store.runSaved = true;
-    return store;
-}
-
 void Listing(MainWindowModel& model, int files) {
     for (int i = 1; i <= files; ++i)
         model.session.rows.Append(RowKind::Listing, i, "f" + std::to_string(i), kTime, "/f");
@@ -48,7 +40,7 @@ void Running(MainWindowModel& model) {
     model.session.idle = false;
     model.session.pattern = kPattern;
     model.session.startTime = "95/07/14 09:05:07";
-    model.session.store = Stored();
+    model.session.store = {true, true, false};
     Listing(model, 3);
 }
 
@@ -57,7 +49,7 @@ void Report(MainWindowModel& model) {
     Session& session = model.session;
     session.pattern = kPattern;
     session.stopTime = "95/07/15 18:30:00";
-    session.store = Stored();
+    session.store = {true, true, false};
     session.rows.Append(RowKind::Updated, 0, "win.ini", kTime, "/w/win.ini");
     session.rows.Append(RowKind::Added, 0, "new.ini", kTime, "/w/new.ini");
     session.rows.Append(RowKind::Deleted, 0, "old.ini", kTime, "/w/old.ini");
@@ -153,7 +145,7 @@ TEST(WindowViewTest, EveryStateHasItsLook) {
         {"stopped without changes",
          [](MainWindowModel& m) {
              m.session.stopTime = "95/07/15 18:30:00";
-             m.session.store = Stored();
+             m.session.store = {true, true, false};
              m.session.notice = Notice::NoChanges;
          },
          {.button = t.cmdStart, .listShown = false, .message = t.noChanges}},
