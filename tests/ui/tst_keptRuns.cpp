@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFileDialog>
@@ -522,6 +523,15 @@ class TestKeptRuns : public QObject {
             QStringList captions;
             for (QPushButton* b : h->findChildren<QPushButton*>()) captions << b->text();
             QVERIFY2(Unique(Keys(captions)), qPrintable(captions.join(" ")));
+
+            // A run's report onto the clipboard as the main window copies its own.
+            SelectRuns(h, {rig.History().List().runs.front().number});
+            QTest::mouseClick(Button(h, "cmdCopy"), Qt::LeftButton);
+            const QString copied = QApplication::clipboard()->text();
+            QVERIFY2(copied.startsWith(J("削除\tb.ini\t")) || copied.startsWith(J("追加\tc.ini\t")),
+                     qPrintable(copied));
+            QCOMPARE(copied.count(J("\r\n")), 2);
+            QVERIFY(copied.contains(J("追加\tc.ini\t")) && copied.endsWith(J("\r\n")));
 
             // The pin's box in its column, and the button.
             newest->setCheckState(frmHistory::Pinned, Qt::Checked);
