@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/InstallerRunState.h"
+#include "app/ShownRun.h"
 #include "monitor/Session.h"
 
 namespace tolmi {
@@ -60,6 +61,7 @@ struct MainWindowModel {
     WindowFrame frame;
     LanguageChoice language;
     InstallerRunState installer;
+    ShownRun shown;  // a run of a history shown in place of the session's own
 };
 
 }  // namespace tolmi

@@ -61,9 +61,10 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
     session.working = Snapshot{};
     PressProgress progress(session, services);
     session.excluded.clear();
+    session.excludes.clear();
     session.working = field.Read(
         services.fs, paths.programDir, [&progress](std::size_t files) { progress.Read(files); },
-        session.excluded);
+        session.excluded, &session.excludes);
     // The sort that ends the snapshot reads nothing and ticks nothing: the window is painted
     // once more, when due, before the listing or the report is built.
     progress.Read(session.working.entries.size());

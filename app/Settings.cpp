@@ -176,6 +176,10 @@ void ReadStoreSettings(MainWindowModel& model, const Profile& profile) {
         ReadLimit(profile, model, "RunLimit", StoreLimits::kDefaultPerRun);
     model.paths.storeLimits.files =
         ReadLimit(profile, model, "RunFiles", StoreLimits::kDefaultFiles);
+    model.paths.historyLimits.runs =
+        ReadLimit(profile, model, "HistoryRuns", HistoryLimits::kDefaultRuns);
+    model.paths.historyLimits.bytes =
+        ReadLimit(profile, model, "HistoryBytes", HistoryLimits::kDefaultBytes);
 }
 
 void ReadRegistrySetting(MainWindowModel& model, const Profile& profile,

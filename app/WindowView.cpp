@@ -5,6 +5,8 @@
 #include <variant>
 
 #include "app/InstallerView.h"
+#include "app/HistoryTexts.h"
+#include "app/KeptRunCommands.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "tree/PatternField.h"
@@ -134,6 +136,7 @@ std::vector<std::string> StatusNotices(const MainWindowModel& model) {
         notices.push_back(std::move(registry));
     }
     for (std::string& installer : InstallerNotices(model)) notices.push_back(std::move(installer));
+    if (model.shown.Kept()) notices.push_back(HT().shownKeptRun + model.session.startTime);
     return notices;
 }
 
@@ -209,7 +212,8 @@ WindowView ViewOf(const MainWindowModel& model) {
                            : session.stopTime.empty() ? t.cmdWatch
                                                       : t.cmdStart;
     view.cmdOnOffEnabled = !text::TrimRight(model.input.patternText).empty();
-    view.cmdDelEnabled = RowsToActOn(session) && SelectedAddedRow(model);
+    // A kept run is read: its rows show, nothing acts on their files.
+    view.cmdDelEnabled = RowsToActOn(session) && SelectedAddedRow(model) && !model.shown.Kept();
 
     view.lstStatusVisible = ListShown(session);
     view.lstStatusSelected = SelectedRow(model);
@@ -228,7 +232,7 @@ WindowView ViewOf(const MainWindowModel& model) {
         item.enabled = model.paths.FirstCopy() || tick == Tick::Icon || tick == Tick::Log;
     }
     view.mnuClip.enabled = RowsToActOn(session) && session.idle && !session.rows.empty();
-    view.mnuUndoAll.enabled = RowsToActOn(session) && AnyRowToUndo(session);
+    view.mnuUndoAll.enabled = RowsToActOn(session) && AnyRowToUndo(session) && !model.shown.Kept();
     view.mnuSuspend.enabled = !session.idle && session.store.holdsRun && session.store.runSaved;
     view.mnuExcluded.enabled = session.tree && !session.excluded.empty() && !session.busy;
     view.mnuRegistry.enabled = session.idle && !session.busy && session.registry.compared &&
@@ -236,6 +240,11 @@ WindowView ViewOf(const MainWindowModel& model) {
     view.mnuRunInstaller.enabled = RunInstallerEnabled(model);
     view.cmdStopWaitingVisible = InstallerWaitShown(model);
     view.mnuCalibrate.enabled = CanCalibrate(model);
+    // The kept runs: the first copy's history, the report shown, the hook's store once it
+    // can be read.
+    view.mnuHistory.enabled = model.paths.FirstCopy() && !session.store.withheld && !session.busy;
+    view.mnuExport.enabled = HasReportToExport(model);
+    view.mnuSystemHistory.enabled = model.shown.systemStoreReadable && !session.busy;
     view.language = model.language.shown;
     view.mnuJapanese.checked = view.language == Language::Japanese;
     view.mnuEnglish.checked = view.language == Language::English;

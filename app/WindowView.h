@@ -62,6 +62,7 @@ struct WindowView {
     MenuItemView mnuRunInstaller;
     bool cmdStopWaitingVisible = false;  // 待つのをやめる, in the status line
     MenuItemView mnuCalibrate;  // the field watched around a no-op, for its excludes
+    MenuItemView mnuHistory, mnuExport, mnuSystemHistory;  // the kept runs
     // The language the windows speak, and its two choices in the menu.
     Language language = Language::Japanese;
     MenuItemView mnuJapanese, mnuEnglish;

@@ -17,7 +17,9 @@ bool Takes(CliCommand c, const std::string& option) {
     using C = CliCommand;
     if (option == "-p") return c == C::Start || c == C::Run || c == C::Ls;
     if (option == "--sysfiles" || option == "--owner") return c == C::Start || c == C::Run;
-    if (option == "--format") return c == C::Stop || c == C::Run || c == C::ShowLast;
+    if (option == "--format")
+        return c == C::Stop || c == C::Run || c == C::ShowLast || c == C::Runs || c == C::Show ||
+               c == C::Compare || c == C::Export;
     if (option == "--log" || option == "--journal") return c == C::Stop || c == C::Run;
     if (option == "--settle") return c == C::Run;
     if (option == "--all") return c == C::Undo;
@@ -30,6 +32,15 @@ bool ValidSettle(const std::string& v) {
     for (char c : v)
         if (c < '0' || c > '9') return false;
     return true;
+}
+
+// A run of the history as a command names it: its number, or "last".
+bool ValidRun(const std::string& w) {
+    if (w == "last") return true;
+    if (w.empty() || w.size() > 9) return false;
+    for (char c : w)
+        if (c < '0' || c > '9') return false;
+    return std::stoul(w) != 0;
 }
 
 }  // namespace
@@ -85,6 +96,8 @@ CliParse ParseCliArguments(const std::vector<std::string>& args) {
                 if (v == "text") r.format = ReportFormat::Text;
                 else if (v == "log") r.format = ReportFormat::Log;
                 else if (v == "json") r.format = ReportFormat::Json;
+                else if (v == "html") r.format = ReportFormat::Html;
+                else if (v == "diff") r.format = ReportFormat::Diff;
                 else return Fail(CT().badValue, a + " " + v);
             } else if (a == "--settle") {
                 if (!value(v)) return Fail(CT().missingValue, a);
@@ -99,6 +112,8 @@ CliParse ParseCliArguments(const std::vector<std::string>& args) {
                 {"status", CliCommand::Status}, {"run", CliCommand::Run},
                 {"ls", CliCommand::Ls},       {"show", CliCommand::ShowLast},
                 {"diff", CliCommand::Diff},   {"undo", CliCommand::Undo},
+                {"runs", CliCommand::Runs},   {"compare", CliCommand::Compare},
+                {"export", CliCommand::Export},
             };
             for (const auto& [word, c] : kCommands)
                 if (a == word) command = c;
@@ -109,6 +124,16 @@ CliParse ParseCliArguments(const std::vector<std::string>& args) {
     }
     if (!command) return Fail(CT().missingCommand);
     r.command = *command;
+    // Each command takes the formats it can write.
+    const ReportFormat f = r.format;
+    const bool formatOk =
+        r.command == CliCommand::Runs      ? f == ReportFormat::Text || f == ReportFormat::Json
+        : r.command == CliCommand::Compare ? f == ReportFormat::Text || f == ReportFormat::Json ||
+                                                 f == ReportFormat::Html
+        : r.command == CliCommand::Export  ? f != ReportFormat::Log
+                                           : f == ReportFormat::Text || f == ReportFormat::Log ||
+                                                 f == ReportFormat::Json;
+    if (!formatOk) return Fail(CT().badValue, "--format");
     switch (r.command) {
         case CliCommand::Run:
             if (!dashes) return Fail(CT().missingDashes);
@@ -116,10 +141,25 @@ CliParse ParseCliArguments(const std::vector<std::string>& args) {
             if (!words.empty()) return Fail(CT().extraArgument, words.front());
             break;
         case CliCommand::ShowLast:
-            if (words.size() != 1 || words[0] != "last")
-                return Fail(words.empty() ? CT().missingValue : CT().extraArgument,
-                            words.empty() ? "show" : words[0]);
+            if (words.size() != 1) return Fail(words.empty() ? CT().missingValue : CT().extraArgument,
+                                               words.empty() ? "show" : words[1]);
+            if (!ValidRun(words[0])) return Fail(CT().badValue, words[0]);
+            // show last keeps what it always printed; any other run is the history's.
+            if (words[0] != "last") r.command = CliCommand::Show;
+            r.runs = words;
             break;
+        case CliCommand::Compare:
+        case CliCommand::Export: {
+            const std::size_t wanted = r.command == CliCommand::Compare ? 2 : 1;
+            if (words.size() != wanted)
+                return Fail(words.size() < wanted ? CT().missingValue : CT().extraArgument,
+                            words.size() < wanted ? (r.command == CliCommand::Compare ? "compare" : "export")
+                                                  : words[wanted]);
+            for (const std::string& w : words)
+                if (!ValidRun(w)) return Fail(CT().badValue, w);
+            r.runs = words;
+            break;
+        }
         case CliCommand::Diff:
             if (words.size() != 1) return Fail(words.empty() ? CT().missingValue : CT().extraArgument,
                                                words.empty() ? "diff" : words[1]);

@@ -15,10 +15,13 @@ inline constexpr int kIoError = 18;
 inline constexpr int kOtherVersion = 19;
 inline constexpr int kUnreadable = 20;
 inline constexpr int kWindowOwned = 21;
+inline constexpr int kNotComparable = 22;  // compare: the two runs watched other directories
 }  // namespace cli_status
 
-enum class CliCommand { Help, Version, Start, Stop, Status, Run, Ls, ShowLast, Diff, Undo };
-enum class ReportFormat { Text, Log, Json };
+enum class CliCommand {
+    Help, Version, Start, Stop, Status, Run, Ls, ShowLast, Diff, Undo, Runs, Show, Compare, Export
+};
+enum class ReportFormat { Text, Log, Json, Html, Diff };
 
 // One command line of tolmi-cli, read but not yet done.
 struct CliRequest {
@@ -38,6 +41,9 @@ struct CliRequest {
     std::vector<std::string> program;  // run: the command after "--"
     std::string name;                  // diff, undo: the row's name (UTF-8)
     bool all = false;                  // undo --all
+    // show, compare, export: the runs of the history named, "last" for the newest. show
+    // last alone is the run store's last stopped run, as it always was.
+    std::vector<std::string> runs;
 };
 
 struct CliParse {

@@ -21,6 +21,12 @@ struct CliTexts {
         "                                      監視しながら CMD を実行します / run CMD inside a run\n"
         "  ls [-p FIELD]                       対象のファイルを一覧します / list what the field matches\n"
         "  show last [--format text|log|json]  最後の報告を表示します / print the last report\n"
+        "  runs [--format text|json]           監視の履歴を一覧します / list the history of runs\n"
+        "  show RUN [--format text|log|json]   履歴の監視の報告 / print a run of the history\n"
+        "  compare RUN RUN [--format text|json|html]\n"
+        "                                      2 つの実行を比較します / compare two runs\n"
+        "  export RUN --format text|json|html|diff\n"
+        "                                      報告を書き出します / write a run's report\n"
         "  diff NAME                           内容の差分 (unified) / the content diff of a row\n"
         "  undo NAME | undo --all              元に戻します / put a row or the whole run back\n"
         "  --store DIR                         監視の記録の場所 / the run store's directory\n"
@@ -30,7 +36,9 @@ struct CliTexts {
         "  (0 変更なし / nothing changed); 16 使い方の誤り / usage; 17 監視がありません,\n"
         "  または既に監視中 / no open run, or one is open already; 18 入出力エラー / I/O error;\n"
         "  19 別の版の記録 / a store of another version; 20 読めません / cannot be read;\n"
-        "  21 ウィンドウの監視 / the run belongs to the window\n");
+        "  21 ウィンドウの監視 / the run belongs to the window;\n"
+        "  compare: 0 同じ / the same, 1 違いあり / different, 22 比較できません / not comparable\n"
+        "RUN: 履歴の番号 (runs が表示) または last (最新) / a number runs shows, or last (the newest)\n");
     std::string unknownCommand = J("不明なコマンドです / unknown command: ");
     std::string unknownOption = J("不明なオプションです / unknown option: ");
     std::string missingValue = J("値がありません / a value is missing after: ");
@@ -57,6 +65,15 @@ struct CliTexts {
     std::string noSuchRow = J("その名前の行がありません / no row of that name: ");
     std::string nothingToDo = J("何もすることがありません / nothing to do: ");
     std::string undoFailed = J("元に戻せませんでした / could not be put back: ");
+    std::string noHistoryRun = J("監視の履歴にその実行がありません / no such run in the history: ");
+    std::string historyEmpty = J("監視の履歴は空です / the history of runs is empty");
+    std::string historyUnreadable = J("監視の履歴を読めません / the history of runs cannot be read: ");
+    std::string historyDamaged = J("履歴の実行が壊れています / the run of the history is damaged: ");
+    std::string damagedMark = J("破損 / damaged: ");
+    std::string pinnedMark = J("固定 / pinned");
+    std::string countAdded = J("追加 ");
+    std::string countDeleted = J(" 削除 ");
+    std::string countUpdated = J(" 更新 ");
     std::string diffUnavailable = J("内容を比較できません / the contents cannot be compared: ");
     // The journal's one-line message: "tolmi: N 件の変更 (追加 a, 削除 d, 更新 u): field".
     std::string journalPrefix = J("tolmi: ");

@@ -6,6 +6,7 @@
 
 #include <QStandardPaths>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <optional>
@@ -21,9 +22,11 @@
 #include "app/WindowCommands.h"
 #include "cli/CliTexts.h"
 #include "cli/TerminalServices.h"
+#include "monitor/ComparisonExport.h"
 #include "monitor/FieldSnapshot.h"
 #include "monitor/JsonWriter.h"
 #include "monitor/PressProgress.h"
+#include "monitor/ReportComparison.h"
 #include "monitor/ReportJson.h"
 #include "monitor/ReportText.h"
 #include "monitor/RunReport.h"
@@ -41,7 +44,9 @@
 #include "platform/SystemJournal.h"
 #include "platform/Text.h"
 #include "platform/TimeText.h"
+#include "store/ReportHtml.h"
 #include "store/RunContents.h"
+#include "store/RunHistory.h"
 #include "store/RunStore.h"
 #include "store/RunStoreSteps.h"
 #include "store/RunUndo.h"
@@ -125,6 +130,19 @@ class Command {
     int ShowLast();
     int Diff();
     int Undo();
+    int Runs();
+    int Show();
+    int Compare();
+    int Export();
+
+    // The history of this store, and one of its runs as the command names it; a run that
+    // cannot be opened has been told, with the status returned.
+    RunHistory History();
+    std::variant<HistoryOpen, int> OpenRun(const RunHistory& history, const std::string& word);
+    std::variant<std::uint32_t, int> NumberOf(const RunHistory& history, const std::string& word);
+    int DamagedRun(const RunHistory& history, const HistoryOpen& opened);
+    // The report of the run just stopped: the history's, with its full times, when it has it.
+    RunReport StoppedReport();
 
     std::optional<int> PrepareField();
     int TakeTrouble(OpenRunTake take, const StoreLoad& load, bool forStop);
@@ -216,6 +234,10 @@ int Command::Do() {
         case CliCommand::ShowLast: status = ShowLast(); break;
         case CliCommand::Diff: status = Diff(); break;
         case CliCommand::Undo: status = Undo(); break;
+        case CliCommand::Runs: status = Runs(); break;
+        case CliCommand::Show: status = Show(); break;
+        case CliCommand::Compare: status = Compare(); break;
+        case CliCommand::Export: status = Export(); break;
         case CliCommand::Help:
         case CliCommand::Version: break;
     }
@@ -295,6 +317,9 @@ int Command::Print(const RunReport& report, const std::string& extraJson) {
     std::string bytes;
     switch (r_.format) {
         case ReportFormat::Log: bytes = ReportLogText(report); break;
+        // The parser lets only text, log and json reach a printed report.
+        case ReportFormat::Html:
+        case ReportFormat::Diff:
         case ReportFormat::Text: bytes = ReportPlainText(report); break;
         case ReportFormat::Json:
             bytes = ReportJson(report);
@@ -349,7 +374,7 @@ int Command::StopAndReport(int status) {
     // A stop the disk refused leaves the run open and whole, to be stopped again.
     if (store_->Load().state != StoreState::Stopped)
         return Say(kIoError, CT().stopNotSaved + store_messages::DirectoryShown(*store_));
-    RunReport report = ReportOf(s, StartupFileChanges(s, model_.paths, *fs_));
+    RunReport report = StoppedReport();
     KeepReport(report);
     Journal(report);
     if (status != 0) return status;
@@ -408,6 +433,7 @@ int Command::RunProgram() {
     RunAndWatch step(runner, wine);
     Session& s = model_.session;
     progress_.Begin();
+    s.store.commandLine = r_.program;
     step.Start(s, model_.options, model_.paths, field_, *services_, command);
     progress_.Clear();
     const RunAndWatchOutcome& o = step.Outcome();
@@ -444,7 +470,7 @@ int Command::RunProgram() {
         if (s.store.runSaved && store_->Load().state != StoreState::Stopped)
             return Say(kIoError, CT().stopNotSaved + store_messages::DirectoryShown(*store_));
     }
-    RunReport report = ReportOf(s, StartupFileChanges(s, model_.paths, *fs_));
+    RunReport report = StoppedReport();
     if (s.store.runSaved) KeepReport(report);
     Journal(report);
     const int printed = Print(report, "\"command\":" + member);
@@ -563,6 +589,168 @@ int Command::Undo() {
         return s.rows.Marked(*row) ? 0 : Say(kIoError, CT().undoFailed + s.rows.Name(*row));
     }
     return Say(1, CT().nothingToDo + text::FromUtf8(r_.name));
+}
+
+RunReport Command::StoppedReport() {
+    Session& s = model_.session;
+    if (s.store.historyNumber != 0) {
+        HistoryOpen kept = History().Open(s.store.historyNumber);
+        if (kept.ok()) return std::move(kept.report);
+    }
+    return StoppedRunReport(s, model_.paths, *services_);
+}
+
+RunHistory Command::History() {
+    return RunHistory(compressed_, storeRoot_, model_.paths.historyLimits);
+}
+
+std::variant<std::uint32_t, int> Command::NumberOf(const RunHistory& history, const std::string& word) {
+    const HistoryIndex index = history.List();
+    if (!index.failure.ok())
+        return Say(kIoError, CT().historyUnreadable + text::FromUtf8(history.Directory()) + ": " +
+                                 store_messages::Outcome(index.failure));
+    if (word == "last" && index.runs.empty()) return Say(kNoRun, CT().historyEmpty);
+    const std::uint32_t number = word == "last" ? index.runs.front().number
+                                                : static_cast<std::uint32_t>(std::stoul(word));
+    if (std::none_of(index.runs.begin(), index.runs.end(),
+                     [number](const HistoryRun& run) { return run.number == number; })) {
+        return Say(kNoRun, CT().noHistoryRun + word);
+    }
+    return number;
+}
+
+int Command::DamagedRun(const RunHistory& history, const HistoryOpen& opened) {
+    const std::string where = text::FromUtf8(history.RunDirectory(opened.run.number));
+    if (opened.run.problem == ManifestProblem::NewerVersion)
+        return Say(kOtherVersion, CT().otherVersion + where);
+    return Say(kIoError, CT().historyDamaged + where + "\n" +
+                             store_messages::HistoryRunProblem(opened.run));
+}
+
+std::variant<HistoryOpen, int> Command::OpenRun(const RunHistory& history, const std::string& word) {
+    auto named = NumberOf(history, word);
+    if (const int* status = std::get_if<int>(&named)) return *status;
+    HistoryOpen opened = history.Open(std::get<std::uint32_t>(named));
+    if (!opened.ok()) return DamagedRun(history, opened);
+    return opened;
+}
+
+int Command::Runs() {
+    const RunHistory history = History();
+    const HistoryIndex index = history.List();
+    if (!index.failure.ok())
+        return Say(kIoError, CT().historyUnreadable + text::FromUtf8(history.Directory()) + ": " +
+                                 store_messages::Outcome(index.failure));
+    std::string out;
+    if (r_.format == ReportFormat::Json) {
+        JsonWriter json;
+        json.BeginObject();
+        json.Key("format").Utf8("tolmi-runs");
+        json.Key("version").Number(kReportJsonVersion);
+        json.Key("runs").BeginArray();
+        for (const HistoryRun& run : index.runs) {
+            json.BeginObject();
+            json.Key("run").Number(run.number);
+            json.Key("damaged").Bool(run.damaged);
+            if (run.damaged) {
+                json.Key("problem").Cp932(store_messages::HistoryRunProblem(run));
+                json.EndObject();
+                continue;
+            }
+            RunReport header;
+            header.field = run.field;
+            header.dirPart = run.dirPart;
+            header.startTime = run.startTime;
+            header.stopTime = run.stopTime;
+            header.startSeconds = run.startSeconds;
+            header.stopSeconds = run.stopSeconds;
+            WriteRunHeader(json, header);
+            json.Key("owner").Utf8(run.owner == RunOwner::Window        ? "window"
+                                   : run.owner == RunOwner::CommandLine ? "cli"
+                                                                        : "hook");
+            json.Key("command").BeginArray();
+            for (const std::string& word : run.commandLine) json.Utf8(word);
+            json.EndArray();
+            json.Key("excludes").Cp932Array(run.excludes);
+            json.Key("calibration").Bool(run.calibration);
+            json.Key("added").Number(static_cast<std::int64_t>(run.added));
+            json.Key("deleted").Number(static_cast<std::int64_t>(run.deleted));
+            json.Key("updated").Number(static_cast<std::int64_t>(run.updated));
+            json.Key("copy_bytes").Number(static_cast<std::int64_t>(run.copyBytes));
+            json.Key("pinned").Bool(run.pinned);
+            json.Key("note").Cp932(run.note);
+            json.EndObject();
+        }
+        json.EndArray();
+        json.EndObject();
+        out = json.Text();
+    } else {
+        const CliTexts& t = CT();
+        for (const HistoryRun& run : index.runs) {
+            std::string line = RunHistory::NumberName(run.number) + "\t";
+            if (run.damaged) {
+                line += t.damagedMark + store_messages::HistoryRunProblem(run);
+            } else {
+                line += run.startTime + "\t" + run.stopTime + "\t" + run.field + "\t" +
+                        t.countAdded + std::to_string(run.added) + t.countDeleted +
+                        std::to_string(run.deleted) + t.countUpdated + std::to_string(run.updated) +
+                        "\t" + (run.pinned ? t.pinnedMark : std::string()) + "\t" + run.note;
+            }
+            out += text::ToUtf8(line) + "\n";
+        }
+    }
+    return Write(out_, out) ? 0 : Say(kIoError, CT().outputFailed);
+}
+
+int Command::Show() {
+    const RunHistory history = History();
+    auto opened = OpenRun(history, r_.runs.front());
+    if (const int* status = std::get_if<int>(&opened)) return *status;
+    return Print(std::get<HistoryOpen>(opened).report);
+}
+
+int Command::Compare() {
+    const RunHistory history = History();
+    // Each run as the command names it, checked first; then both read at once.
+    std::uint32_t numbers[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        auto named = NumberOf(history, r_.runs[static_cast<std::size_t>(k)]);
+        if (const int* status = std::get_if<int>(&named)) return *status;
+        numbers[k] = std::get<std::uint32_t>(named);
+    }
+    auto [runA, runB] = history.OpenTwo(numbers[0], numbers[1]);
+    for (const HistoryOpen* opened : {&runA, &runB}) {
+        if (!opened->ok()) return DamagedRun(history, *opened);
+    }
+    const ReportComparison c = ReportComparison::Of(runA.report, runB.report);
+    if (c.refused) return Say(kNotComparable, RefusalText(runA.report, runB.report));
+    std::string bytes;
+    switch (r_.format) {
+        case ReportFormat::Json: bytes = ComparisonJson(c, runA.report, runB.report); break;
+        case ReportFormat::Html:
+            bytes = ComparisonHtml(c, runA.report, runB.report, history.Contents(runA),
+                                   history.Contents(runB));
+            break;
+        default: bytes = ComparisonText(c, runA.report, runB.report); break;
+    }
+    if (!Write(out_, bytes)) return Say(kIoError, CT().outputFailed);
+    const bool same = c.Count(CompareCode::Same) == c.lines.size();
+    return same ? 0 : 1;
+}
+
+int Command::Export() {
+    const RunHistory history = History();
+    auto opened = OpenRun(history, r_.runs.front());
+    if (const int* status = std::get_if<int>(&opened)) return *status;
+    const HistoryOpen& run = std::get<HistoryOpen>(opened);
+    std::string bytes;
+    switch (r_.format) {
+        case ReportFormat::Json: bytes = ReportJson(run.report); break;
+        case ReportFormat::Html: bytes = ReportHtml(run.report, history.Contents(run)); break;
+        case ReportFormat::Diff: bytes = UnifiedDiff(run.report, history.Contents(run)); break;
+        default: bytes = ReportPlainText(run.report); break;
+    }
+    return Write(out_, bytes) ? 0 : Say(kIoError, CT().outputFailed);
 }
 
 }  // namespace

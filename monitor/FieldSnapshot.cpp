@@ -1,5 +1,6 @@
 #include "monitor/FieldSnapshot.h"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -33,9 +34,15 @@ ExcludeRules TreeRules(const PatternField& field, const FileSystem& fs,
 // The snapshot of a whole-tree field, with the host directory of every include's base.
 Snapshot TreeSnapshot(const PatternField& field, const FileSystem& fs,
                       const std::string& programDir, const SearchProgress& read,
-                      std::vector<ExcludedEntry>& excluded) {
+                      std::vector<ExcludedEntry>& excluded, std::vector<std::string>* excludes) {
     std::vector<std::string> skipped;
     const ExcludeRules rules = TreeRules(field, fs, programDir, skipped);
+    if (excludes != nullptr) {
+        excludes->clear();
+        for (const ExcludeRules::Compiled& rule : rules.Rules()) excludes->push_back(rule.rule.source);
+        std::sort(excludes->begin(), excludes->end());
+        excludes->erase(std::unique(excludes->begin(), excludes->end()), excludes->end());
+    }
     TreeListing listing = TreeWalk(fs).Walk(field, rules, read);
     excluded = std::move(listing.excluded);
     Snapshot snapshot = SnapshotOfTree(std::move(listing));
@@ -80,8 +87,9 @@ std::string FieldSnapshot::DirectoryPart() const {
 
 Snapshot FieldSnapshot::Read(const FileSystem& fs, const std::string& programDir,
                              const SearchProgress& read,
-                             std::vector<ExcludedEntry>& excluded) const {
-    if (tree_) return TreeSnapshot(*tree_, fs, programDir, read, excluded);
+                             std::vector<ExcludedEntry>& excluded,
+                             std::vector<std::string>* excludes) const {
+    if (tree_) return TreeSnapshot(*tree_, fs, programDir, read, excluded, excludes);
     return TakeSnapshot(fs, pattern_, FileSystem::DirectoryPartOf(pattern_), read);
 }
 

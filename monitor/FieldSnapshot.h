@@ -37,8 +37,10 @@ class FieldSnapshot {
     // The snapshot of what the field names; `read` hears now and then how many files have
     // been read. A tree walk also applies the built-in excludes and those of exclude.txt in
     // `programDir`, and leaves in `excluded` what they took out.
+    // `excludes`, when given, gets the walk's exclude rules as they are written, sorted.
     Snapshot Read(const FileSystem& fs, const std::string& programDir, const SearchProgress& read,
-                  std::vector<ExcludedEntry>& excluded) const;
+                  std::vector<ExcludedEntry>& excluded,
+                  std::vector<std::string>* excludes = nullptr) const;
 
   private:
     std::string pattern_;

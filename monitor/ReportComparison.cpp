@@ -31,6 +31,7 @@ ReportComparison ReportComparison::Of(const RunReport& a, const RunReport& b) {
                     std::optional<std::size_t> j) {
         c.lines.push_back({code, name, i, j});
     };
+    c.lines.reserve(ra.size() + rb.size());
     std::size_t i = 0, j = 0;
     while (i < ra.size() || j < rb.size()) {
         // A list that has run out stands for the empty text, below every name.

@@ -44,6 +44,7 @@ struct Paths {
     bool editorChanged = false;  // chosen by the user: written back at the close
     std::array<SystemFileBackup, 4> systemFiles;
     StoreLimits storeLimits;  // the store's switch is Options::keepCopies
+    HistoryLimits historyLimits;
     // The two store switches as the settings file gave them, so that only a switch the user
     // changed is written back.
     bool keepCopiesAtLoad = true;
@@ -85,6 +86,12 @@ struct RunKeeping {
     bool leftToCommandLine = false;
     // The files of the held run that have no copy because each is over the per-file limit.
     std::size_t overFileLimit = 0;
+    // For the history: the program run inside the run (UTF-8 words), when known, and
+    // whether the run is a calibration; set by whoever starts such a run.
+    std::vector<std::string> commandLine{};
+    bool calibration = false;
+    // The number the history gave the run at its stop; 0 when it is not in the history.
+    std::uint32_t historyNumber = 0;
 };
 
 // What the last run found of the Wine prefix's registry files (レジストリも監視), kept
@@ -108,6 +115,9 @@ struct Session {
     bool tree = false;     // the pattern names a whole tree
     // What the excludes took out of the last tree walk, with the rule that did.
     std::vector<ExcludedEntry> excluded;
+    // CP932: the exclude rules of the last tree walk as they are written, sorted: the
+    // exclude list a kept run records.
+    std::vector<std::string> excludes;
     // The rows (ascending) of Wine registry files that changed only where Wine rewrites
     // them on every start: a tag the window shows beside the row, never part of its text.
     std::vector<std::size_t> wineStampRows;

@@ -33,4 +33,15 @@ struct StoreLimits {
     }
 };
 
+// How much of the history of runs is kept: the last `runs` runs, and no more than `bytes` of
+// their copies, the oldest run dropped first. A pinned run is never dropped and counts
+// toward neither. From [Store] HistoryRuns and HistoryBytes.
+struct HistoryLimits {
+    static constexpr std::uint64_t kDefaultRuns = 50;
+    static constexpr std::uint64_t kDefaultBytes = 256ull * 1024 * 1024;
+    std::uint64_t runs = kDefaultRuns;
+    std::uint64_t bytes = kDefaultBytes;
+    bool operator==(const HistoryLimits&) const = default;
+};
+
 }  // namespace tolmi

@@ -200,6 +200,7 @@ struct Texts {
     Text storeStopNotSaved =
         J("監視の中止を記録できませんでした。次に起動したときに、"
           "この監視を続けるかどうかを尋ねます:");
+    Text historyNotSaved = J("この監視を監視の履歴に保存できませんでした:");
 
     // Undo.
     Text confirmUndo = J("元に戻すファイル:");

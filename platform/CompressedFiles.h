@@ -214,6 +214,10 @@ class CompressedFiles {
     // six generated characters, given in `aside`. Missing when there is none; NotOrdinary,
     // and nothing moved, when something else (a link included) is in its place.
     virtual FileOutcome RenameAside(const std::string& path, std::string& aside) = 0;
+    // Moves the directory `from` in one step to `to`, a name beside it that must not exist:
+    // Changed, and nothing moved, when something is there already (another program took
+    // the name first); never over anything.
+    virtual FileOutcome MoveDirectoryTo(const std::string& from, const std::string& to) = 0;
 };
 
 }  // namespace tolmi

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -691,6 +692,30 @@ FileOutcome HostCompressedFiles::RenameAside(const std::string& path, std::strin
     }
     aside = std::move(name);
     return {};
+}
+
+FileOutcome HostCompressedFiles::MoveDirectoryTo(const std::string& from, const std::string& to) {
+    if (from.find('\0') != std::string::npos || to.find('\0') != std::string::npos)
+        return Failed(FileStatus::Missing);
+    struct stat st {};
+    if (lstat(from.c_str(), &st) != 0) return FromErrno(errno, FileStatus::WriteFailed);
+    if (!S_ISDIR(st.st_mode)) return Failed(FileStatus::NotOrdinary, NotOrdinaryFileText());
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    int err = errno;
+    if (err == EINVAL || err == ENOSYS) {
+        // A file system without the flag: an empty directory made under the name first, which
+        // no one else can make too, and then replaced by the rename.
+        if (mkdir(to.c_str(), 0700) != 0) {
+            err = errno;
+        } else if (rename(from.c_str(), to.c_str()) == 0) {
+            return {};
+        } else {
+            err = errno;
+            rmdir(to.c_str());
+        }
+    }
+    if (err == EEXIST || err == ENOTEMPTY) return FromErrno(err, FileStatus::Changed);
+    return FromErrno(err, FileStatus::WriteFailed);
 }
 
 }  // namespace tolmi

@@ -44,6 +44,7 @@ class HostCompressedFiles final : public CompressedFiles {
     FileOutcome RemoveLink(const std::string& path) override;
     FileOutcome RemoveDirectory(const std::string& path) override;
     FileOutcome RenameAside(const std::string& path, std::string& aside) override;
+    FileOutcome MoveDirectoryTo(const std::string& from, const std::string& to) override;
 
     // A store that others may read (the package manager's, made 0755 by root): the
     // directories made and the records written from now on may be read by whoever may read

@@ -5,12 +5,14 @@
 #include <optional>
 
 #include "platform/ContentHash.h"
+#include "store/RecordLines.h"
 
 namespace tolmi {
 
 namespace {
 
 using namespace std::string_literals;
+using namespace record_lines;
 
 constexpr std::string_view kHeader = "TOLMI-RUN";
 constexpr int kVersion = 4;
@@ -20,7 +22,6 @@ constexpr int kOwnFilesVersion = 3;
 // A whole-tree run (its copies packed): paths for names and host names, and the tree's own
 // records at the end. A one-directory run is still written as before.
 constexpr int kTreeVersion = 5;
-constexpr std::string_view kChecksum = "checksum ";
 
 constexpr std::int32_t kMaxNs = 999'999'999;
 
@@ -49,81 +50,6 @@ std::optional<NoCopyReason> ReasonOf(std::string_view word) {
         if (word == ReasonWord(r)) return r;
     }
     return std::nullopt;
-}
-
-bool NeedsEscape(unsigned char c) {
-    return c <= 0x20 || c == 0x7F || c == '%';
-}
-
-void AppendField(std::string& out, std::string_view bytes) {
-    if (bytes.empty()) {
-        out += '%';
-        return;
-    }
-    static const char kHex[] = "0123456789ABCDEF";
-    // Runs of plain bytes go in one piece: a manifest holds a million names.
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        if (!NeedsEscape(c)) continue;
-        out.append(bytes.data() + plain, i - plain);
-        const char escape[3] = {'%', kHex[c >> 4], kHex[c & 15]};
-        out.append(escape, 3);
-        plain = i + 1;
-    }
-    out.append(bytes.data() + plain, bytes.size() - plain);
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The inverse of Field; nullopt for anything Field would not have written.
-std::optional<std::string> Unfield(std::string_view f) {
-    if (f == "%") return std::string();
-    if (f.empty()) return std::nullopt;
-    std::string out;
-    out.reserve(f.size());
-    for (std::size_t i = 0; i < f.size(); ++i) {
-        auto c = static_cast<unsigned char>(f[i]);
-        if (c != '%') {
-            if (NeedsEscape(c)) return std::nullopt;
-            out += f[i];
-            continue;
-        }
-        if (i + 2 >= f.size()) return std::nullopt;
-        int hi = HexDigit(f[i + 1]);
-        int lo = HexDigit(f[i + 2]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        auto decoded = static_cast<unsigned char>(hi * 16 + lo);
-        if (!NeedsEscape(decoded)) return std::nullopt;
-        out += static_cast<char>(decoded);
-        i += 2;
-    }
-    return out;
-}
-
-template <typename Int>
-std::optional<Int> Number(std::string_view s) {
-    Int value{};
-    if (s.empty() || s.front() == '+') return std::nullopt;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return value;
-}
-
-std::vector<std::string_view> Split(std::string_view line) {
-    std::vector<std::string_view> parts;
-    std::size_t begin = 0;
-    for (;;) {
-        std::size_t blank = line.find(' ', begin);
-        parts.push_back(
-            line.substr(begin, blank == std::string_view::npos ? blank : blank - begin));
-        if (blank == std::string_view::npos) return parts;
-        begin = blank + 1;
-    }
 }
 
 // The run's host directory as the store may hand it back: the root, or an absolute path
@@ -157,47 +83,6 @@ bool PlainHostPath(std::string_view path, bool whole) {
     return PlainDirectory("/" + std::string(path));
 }
 
-// Reads the records of a manifest whose checksum has held.
-class Reader {
-  public:
-    explicit Reader(std::string_view body) : body_(body) {}
-
-    // The next line's tag and fields.
-    std::optional<std::vector<std::string_view>> Line() {
-        if (pos_ >= body_.size()) return std::nullopt;
-        std::size_t end = body_.find('\n', pos_);
-        if (end == std::string_view::npos) return std::nullopt;
-        std::string_view line = body_.substr(pos_, end - pos_);
-        pos_ = end + 1;
-        return Split(line);
-    }
-
-    // The fields of the next line, which must carry `tag` and exactly `fields` fields.
-    std::optional<std::vector<std::string_view>> Next(std::string_view tag, std::size_t fields) {
-        auto parts = Line();
-        if (!parts || !Is(*parts, tag, fields)) return std::nullopt;
-        parts->erase(parts->begin());
-        return parts;
-    }
-
-    static bool Is(const std::vector<std::string_view>& parts, std::string_view tag,
-                   std::size_t fields) {
-        return parts.size() == fields + 1 && parts[0] == tag;
-    }
-
-    bool AtEnd() const { return pos_ == body_.size(); }
-
-    // Whether the next line carries `tag` and exactly `fields` fields, reading nothing.
-    bool Peek(std::string_view tag, std::size_t fields) const {
-        Reader copy = *this;
-        auto parts = copy.Line();
-        return parts && Is(*parts, tag, fields);
-    }
-
-  private:
-    std::string_view body_;
-    std::size_t pos_ = 0;
-};
 
 bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& newer) {
     Reader r(body);
@@ -609,25 +494,9 @@ std::string RunManifest::ToText(const Snapshot& start) const {
 
 ManifestRead RunManifest::Parse(std::string_view text) {
     ManifestRead result;
-    // The checksum line is the last one; a manifest cut anywhere before its end has none.
-    if (text.empty() || text.back() != '\n') {
-        result.problem = ManifestProblem::Truncated;
-        return result;
-    }
-    std::size_t lastStart = text.rfind('\n', text.size() - 2);
-    lastStart = lastStart == std::string_view::npos ? 0 : lastStart + 1;
-    std::string_view last = text.substr(lastStart, text.size() - 1 - lastStart);
-    std::uint64_t stored = 0;
-    if (last.substr(0, kChecksum.size()) != kChecksum ||
-        !ContentHash::FromHex(last.substr(kChecksum.size()), stored)) {
-        result.problem = ManifestProblem::Truncated;
-        return result;
-    }
-    std::string_view body = text.substr(0, lastStart);
-    if (ContentHash::Of(body) != stored) {
-        result.problem = ManifestProblem::ChecksumWrong;
-        return result;
-    }
+    std::string_view body;
+    result.problem = UnsealRecords(text, body);
+    if (result.problem != ManifestProblem::None) return result;
     bool newer = false;
     if (!ParseBody(body, result.manifest, result.start, newer)) {
         result.problem = newer ? ManifestProblem::NewerVersion : ManifestProblem::Malformed;

@@ -85,6 +85,8 @@ class RunStore {
     RunStore(CompressedFiles& files, const std::string& programDirectory);
 
     const std::string& Directory() const { return dir_; }
+    // The program directory the store lies in, ending in "/".
+    const std::string& Root() const { return root_; }
 
     // Takes the owner lock unless this copy holds it already. Every write claims it first and
     // is refused while another copy holds it.

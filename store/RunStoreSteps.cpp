@@ -17,6 +17,7 @@
 #include "monitor/Texts.h"
 #include "platform/ProgramFacts.h"
 #include "platform/Text.h"
+#include "store/RunHistory.h"
 #include "store/RunStore.h"
 #include "store/StoreMessages.h"
 #include "tree/PatternField.h"

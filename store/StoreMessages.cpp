@@ -87,6 +87,11 @@ std::string ManifestProblemText(ManifestProblem problem) {
     return {};
 }
 
+std::string HistoryRunProblem(const HistoryRun& run) {
+    return run.problem != ManifestProblem::None ? ManifestProblemText(run.problem)
+                                                : Outcome(run.failure);
+}
+
 std::string Damaged(const StoreLoad& load, const std::string& storeDir) {
     std::string reason = load.problem != ManifestProblem::None ? ManifestProblemText(load.problem)
                                                                : Outcome(load.failure);

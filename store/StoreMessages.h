@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/CompressedFiles.h"
+#include "store/RunHistory.h"
 #include "store/RunManifest.h"
 #include "store/RunStore.h"
 
@@ -20,6 +21,9 @@ std::string Outcome(const FileOutcome& outcome);
 std::vector<std::string> NoCopy(const StoredCopy& copy, const StoreLimits& limits);
 
 std::string ManifestProblemText(ManifestProblem problem);
+
+// Why a run of the history is shown as damaged.
+std::string HistoryRunProblem(const HistoryRun& run);
 
 // The one box for a store that cannot be used: what is wrong, and where. `storeDir` is the
 // store directory as it is shown (CP932).

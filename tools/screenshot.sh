@@ -6,7 +6,8 @@
 # more with the windows in English (tolmi.ini: Language=en), for docs/screenshot-english.png
 # (after the stop) and docs/screenshot-english-diff.png; under a dark theme, for
 # docs/screenshot-dark.png and docs/screenshot-dark-diff.png; and on a screen of pixel ratio 2
-# (QT_SCALE_FACTOR=2), for docs/screenshot-ratio2.png.
+# (QT_SCALE_FACTOR=2), for docs/screenshot-ratio2.png; and the comparison window of two
+# installs kept in the history, for docs/screenshot-compare.png.
 #   tools/screenshot.sh [BUILD_DIR]   (default: build)
 # The program runs from a copy in a temporary directory, on a temporary drive C:, so no
 # settings, log or slot of yours is touched. TOLMI_SCREENSHOT (see ui/ScreenshotScript.h)
@@ -96,10 +97,52 @@ registry() {
 }
 
 registry
+
+# The comparison window (docs/screenshot-compare.png): two installs kept in the history by
+# tolmi-cli in the portable copy's own store, version 1 and then version 2 of a program,
+# with an uninstall in between; the program then opens the comparison of the two.
+take_compare() {
+    local work="$top/compare"
+    mkdir -p "$work/bin" "$work/runtime" "$work/data" "$work/c/WINDOWS"
+    cp "$build/ui/tolmi" "$work/bin/"
+    cp -r "$build/ui/translations" "$work/bin/"
+    : >"$work/bin/tolmi.ini"
+    printf '[Drives]\nC=fixed %s/c\n\n[Windows]\nDirectory=C:\\WINDOWS\n' "$work" >"$work/drives.ini"
+    local win="$work/c/WINDOWS"
+    ini() { printf "$2" >"$win/$1"; touch -t "$3" "$win/$1"; }
+    for f in SYSTEM.INI CONTROL.INI PROGMAN.INI; do ini "$f" '[x]\r\n' "$stamp"; done
+    ini WIN.INI '[windows]\r\nload=\r\n' "$stamp"
+    cli() {
+        env TOLMI_DRIVES="$work/drives.ini" XDG_DATA_HOME="$work/data" \
+            "$build/cli/tolmi-cli" --store "$work/bin" "$@" >/dev/null || [ $? -lt 16 ]
+    }
+    cli start -p 'c:\windows\*.ini'
+    ini APP.INI '[app]\r\nversion=1\r\n' 202405011130
+    ini SHARED.INI '[shared]\r\n' 202401010000
+    ini OLDPART.INI '[old]\r\n' 202405011130
+    ini WIN.INI '[windows]\r\nload=app.exe\r\n' 202405011131
+    ini CONTROL.INI '[x]\r\nappdrv=1\r\n' 202405011131
+    cli stop
+    rm "$win/APP.INI" "$win/SHARED.INI" "$win/OLDPART.INI" "$win/CONTROL.INI"
+    ini WIN.INI '[windows]\r\nload=\r\n' 202405020900
+    cli start -p 'c:\windows\*.ini'
+    ini APP.INI '[app]\r\nversion=2\r\n' 202405101000
+    ini SHARED.INI '[shared]\r\n' 202401010000
+    ini NEWPART.INI '[new]\r\n' 202405101000
+    ini WIN.INI '[windows]\r\nload=app.exe\r\nrun=agent.exe\r\n' 202405101001
+    ini CONTROL.INI '[x]\r\nappdrv=2\r\n' 202405101001
+    cli stop
+    env TOLMI_DRIVES="$work/drives.ini" TOLMI_RUNTIME_DIR="$work/runtime" \
+        XDG_DATA_HOME="$work/data" TOLMI_SCREENSHOT="$work/shot" TOLMI_SCREENSHOT_COMPARE=1 \
+        QT_SCALE_FACTOR=1 xvfb-run -a -s "-screen 0 2048x1536x24" "$work/bin/tolmi"
+}
+
 take ja "" QT_SCALE_FACTOR=1
 take en $'[Tolmi]\r\nLanguage=en\r\n' QT_SCALE_FACTOR=1
 take dark "" QT_SCALE_FACTOR=1 TOLMI_SCREENSHOT_THEME=dark
 take ratio2 "" QT_SCALE_FACTOR=2
+cmake --build "$build" --target tolmi-cli >/dev/null
+take_compare
 
 mkdir -p "$root/docs"
 cp "$top/ja/shot-running.png" "$root/docs/screenshot-running.png"
@@ -111,7 +154,8 @@ cp "$top/dark/shot-stopped.png" "$root/docs/screenshot-dark.png"
 cp "$top/dark/shot-diff.png" "$root/docs/screenshot-dark-diff.png"
 cp "$top/ratio2/shot-stopped.png" "$root/docs/screenshot-ratio2.png"
 cp "$top/registry/shot-registry.png" "$root/docs/screenshot-registry.png"
+cp "$top/compare/shot-compare.png" "$root/docs/screenshot-compare.png"
 echo "docs/screenshot-running.png docs/screenshot-stopped.png docs/screenshot-diff.png" \
      "docs/screenshot-english.png docs/screenshot-english-diff.png" \
      "docs/screenshot-dark.png docs/screenshot-dark-diff.png docs/screenshot-ratio2.png" \
-     "docs/screenshot-registry.png"
+     "docs/screenshot-registry.png docs/screenshot-compare.png"

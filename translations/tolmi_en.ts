@@ -2,6 +2,301 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>tolmi::HistoryTexts</name>
+    <message>
+        <source>監視の履歴(&amp;H)...</source>
+        <translation>&amp;History of runs...</translation>
+    </message>
+    <message>
+        <source>報告を書き出す(&amp;P)...</source>
+        <translation>Ex&amp;port the report...</translation>
+    </message>
+    <message>
+        <source>システムの変更履歴(&amp;Z)...</source>
+        <translation>System change history (&amp;Z)...</translation>
+    </message>
+    <message>
+        <source>報告を書き出す</source>
+        <translation>Export the report</translation>
+    </message>
+    <message>
+        <source>テキスト (UTF-8) (*.txt)</source>
+        <translation>Text (UTF-8) (*.txt)</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>HTML (*.html *.htm)</source>
+        <translation>HTML (*.html *.htm)</translation>
+    </message>
+    <message>
+        <source>統一差分形式 (*.diff *.patch)</source>
+        <translation>Unified diff (*.diff *.patch)</translation>
+    </message>
+    <message>
+        <source>報告を書き出せませんでした:</source>
+        <translation>The report could not be written:</translation>
+    </message>
+    <message>
+        <source>書き出し先のディレクトリがありません</source>
+        <translation>The directory to write to does not exist</translation>
+    </message>
+    <message>
+        <source>監視の履歴</source>
+        <translation>History of runs</translation>
+    </message>
+    <message>
+        <source>システムの変更履歴 (読み取り専用)</source>
+        <translation>System change history (read only)</translation>
+    </message>
+    <message>
+        <source>開始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>ファイル</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>追加</source>
+        <translation>Added</translation>
+    </message>
+    <message>
+        <source>削除</source>
+        <translation>Deleted</translation>
+    </message>
+    <message>
+        <source>更新</source>
+        <translation>Updated</translation>
+    </message>
+    <message>
+        <source>固定</source>
+        <translation>Pinned</translation>
+    </message>
+    <message>
+        <source>メモ</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>(壊れています) </source>
+        <translation>(damaged) </translation>
+    </message>
+    <message>
+        <source>履歴にはまだ監視がありません。</source>
+        <translation>The history holds no run yet.</translation>
+    </message>
+    <message>
+        <source>履歴を読めません: </source>
+        <translation>The history cannot be read: </translation>
+    </message>
+    <message>
+        <source>監視の数: </source>
+        <translation>Runs: </translation>
+    </message>
+    <message>
+        <source>開く(&amp;O)</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>比較(&amp;C)...</source>
+        <translation>&amp;Compare...</translation>
+    </message>
+    <message>
+        <source>削除(&amp;D)</source>
+        <translation>&amp;Delete</translation>
+    </message>
+    <message>
+        <source>報告をコピー(&amp;B)</source>
+        <translation>Copy the report (&amp;B)</translation>
+    </message>
+    <message>
+        <source>固定(&amp;F)</source>
+        <translation>Pin (&amp;F)</translation>
+    </message>
+    <message>
+        <source>メモ(&amp;M)...</source>
+        <translation>Note (&amp;M)...</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>監視中は開けません。</source>
+        <translation>No run opens while watching.</translation>
+    </message>
+    <message>
+        <source>比較する監視を 2 つ選んでください。</source>
+        <translation>Select the two runs to compare.</translation>
+    </message>
+    <message>
+        <source>この監視の記録を削除しますか ?</source>
+        <translation>Delete the record of this run?</translation>
+    </message>
+    <message>
+        <source>履歴の削除の確認</source>
+        <translation>Delete from the history</translation>
+    </message>
+    <message>
+        <source>履歴に書き込めません: </source>
+        <translation>The history cannot be written: </translation>
+    </message>
+    <message>
+        <source>この監視の記録は壊れているため開けません: </source>
+        <translation>The record of this run is damaged and cannot be opened: </translation>
+    </message>
+    <message>
+        <source>この監視のメモ(&amp;M):</source>
+        <translation>Note on this run (&amp;M):</translation>
+    </message>
+    <message>
+        <source>パッケージの導入と削除のたびに記録された変更です。</source>
+        <translation>The changes recorded at every installation and removal of packages.</translation>
+    </message>
+    <message>
+        <source>履歴の監視を表示中 (読み取り専用): </source>
+        <translation>Showing a run of the history (read only): </translation>
+    </message>
+    <message>
+        <source>履歴の最新の監視を表示中: </source>
+        <translation>Showing the newest run of the history: </translation>
+    </message>
+    <message>
+        <source>実行の比較</source>
+        <translation>Comparison of runs</translation>
+    </message>
+    <message>
+        <source>実行 A: </source>
+        <translation>Run A: </translation>
+    </message>
+    <message>
+        <source>実行 B: </source>
+        <translation>Run B: </translation>
+    </message>
+    <message>
+        <source>符号</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>A の種類</source>
+        <translation>A kind</translation>
+    </message>
+    <message>
+        <source>A の日時</source>
+        <translation>A time</translation>
+    </message>
+    <message>
+        <source>名前</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>B の種類</source>
+        <translation>B kind</translation>
+    </message>
+    <message>
+        <source>B の日時</source>
+        <translation>B time</translation>
+    </message>
+    <message>
+        <source>表示(&amp;S):</source>
+        <translation>&amp;Show:</translation>
+    </message>
+    <message>
+        <source>差分のみ</source>
+        <translation>Differences only</translation>
+    </message>
+    <message>
+        <source>すべて</source>
+        <translation>Everything</translation>
+    </message>
+    <message>
+        <source>= 同じ種類、同じ日時</source>
+        <translation>= same kind, same time</translation>
+    </message>
+    <message>
+        <source>~ 同じ種類、日時が違う</source>
+        <translation>~ same kind, another time</translation>
+    </message>
+    <message>
+        <source>≠ 種類が違う</source>
+        <translation>≠ another kind</translation>
+    </message>
+    <message>
+        <source>&lt; 実行 A だけ</source>
+        <translation>&lt; only in run A</translation>
+    </message>
+    <message>
+        <source>&gt; 実行 B だけ</source>
+        <translation>&gt; only in run B</translation>
+    </message>
+    <message>
+        <source>内容の比較(&amp;D)</source>
+        <translation>Compare the content (&amp;D)</translation>
+    </message>
+    <message>
+        <source>両方に出た更新を除外候補にする(&amp;X)...</source>
+        <translation>Offer the updates of both as e&amp;xcludes...</translation>
+    </message>
+    <message>
+        <source>書き出す(&amp;E)...</source>
+        <translation>&amp;Export...</translation>
+    </message>
+    <message>
+        <source>件数: </source>
+        <translation>Lines: </translation>
+    </message>
+    <message>
+        <source>開始時</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>中止時</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>実行 A の中止時</source>
+        <translation>Stop of A</translation>
+    </message>
+    <message>
+        <source>実行 B の中止時</source>
+        <translation>Stop of B</translation>
+    </message>
+    <message>
+        <source>両方の実行の中止時の内容がないため、比較できません。</source>
+        <translation>The content at the stop of both runs is not at hand; it cannot be compared.</translation>
+    </message>
+    <message>
+        <source>除外候補</source>
+        <translation>Exclude candidates</translation>
+    </message>
+    <message>
+        <source>チェックした名前を除外ファイルに加えます。見出し: </source>
+        <translation>The ticked names are added to the exclude file below the heading: </translation>
+    </message>
+    <message>
+        <source>保存(&amp;S)</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>除外ファイルに書き込めません: </source>
+        <translation>The exclude file cannot be written: </translation>
+    </message>
+    <message>
+        <source>プログラムのディレクトリが見つかりません</source>
+        <translation>The program directory cannot be found</translation>
+    </message>
+</context>
+<context>
     <name>tolmi::PlatformTexts</name>
     <message>
         <source>ファイルまたはディレクトリが見つかりません</source>
@@ -689,6 +984,10 @@ Usage: tolmi [/f PATTERN]
         <translation>The stop could not be recorded; the next start asks whether to go on with this run:</translation>
     </message>
     <message>
+        <source>この監視を監視の履歴に保存できませんでした:</source>
+        <translation>This run could not be kept in the history of runs:</translation>
+    </message>
+    <message>
         <source>元に戻すファイル:</source>
         <translation>File to put back:</translation>
     </message>
@@ -1312,7 +1611,7 @@ Usage: tolmi [/f PATTERN]
     </message>
     <message>
         <source>較正の報告を保存できませんでした: </source>
-        <translation>The calibration's report could not be saved: </translation>
+        <translation>The calibration&apos;s report could not be saved: </translation>
     </message>
     <message>
         <source>除外リストを保存できませんでした:</source>

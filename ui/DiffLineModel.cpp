@@ -225,15 +225,21 @@ QVariant DiffLineModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
         case OldLine:
-            return FromCp932(T().diffColumnOld);
+            return oldSide_ ? oldSide_() : FromCp932(T().diffColumnOld);
         case NewLine:
-            return FromCp932(T().diffColumnNew);
+            return newSide_ ? newSide_() : FromCp932(T().diffColumnNew);
         case Mark:
             return QString();
         case Text:
             return FromCp932(T().diffColumnText);
     }
     return {};
+}
+
+void DiffLineModel::SetSideNames(SideName oldSide, SideName newSide) {
+    oldSide_ = std::move(oldSide);
+    newSide_ = std::move(newSide);
+    emit headerDataChanged(Qt::Horizontal, OldLine, NewLine);
 }
 
 }  // namespace tolmi

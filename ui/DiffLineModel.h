@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QPalette>
 #include <QString>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -50,6 +51,12 @@ class DiffLineModel final : public QAbstractTableModel {
     TextEncoding NewEncoding() const { return newEncoding_; }
     void SetEncodings(TextEncoding oldEncoding, TextEncoding newEncoding);
 
+    // What the two sides are called in place of the start and now (two states of a kept
+    // run, or of two runs), asked whenever the header is drawn, so that they follow the
+    // language.
+    using SideName = std::function<QString()>;
+    void SetSideNames(SideName oldSide, SideName newSide);
+
     LineLook Look(int row) const;
     // The text of a line as shown: tabs expanded to every eighth column.
     QString LineText(int row) const { return Look(row).text; }
@@ -74,6 +81,7 @@ class DiffLineModel final : public QAbstractTableModel {
     // for one paint, and comparing the characters of a long pair is not free.
     mutable std::unordered_map<int, LineLook> looks_;
     QPalette palette_;
+    SideName oldSide_, newSide_;
 };
 
 }  // namespace tolmi

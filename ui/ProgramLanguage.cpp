@@ -8,6 +8,7 @@
 #include <QTranslator>
 #include <memory>
 
+#include "app/HistoryTexts.h"
 #include "monitor/Texts.h"
 #include "platform/PlatformTexts.h"
 #include "tree/TreeTexts.h"
@@ -96,6 +97,7 @@ bool ProgramLanguage::Apply(Language language) {
     TranslateTexts(translate);
     TranslatePlatformTexts(translate);
     TranslateTreeTexts(translate);
+    TranslateHistoryTexts(translate);
     if (state.qt) QCoreApplication::installTranslator(state.qt.get());
     if (state.program) {
         QCoreApplication::installTranslator(state.program.get());

@@ -19,6 +19,8 @@
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
+#include "ui/KeptRunItems.h"
+#include "ui/frmCompare.h"
 #include "ui/frmDiff.h"
 #include "ui/frmTolmi.h"
 
@@ -50,6 +52,11 @@ ScreenshotScript::ScreenshotScript(frmTolmi& window) : QObject(&window), window_
         dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
         dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
         QApplication::setPalette(dark);
+    }
+    if (const char* compare = std::getenv("TOLMI_SCREENSHOT_COMPARE");
+        compare != nullptr && std::string_view(compare) == "1") {
+        QTimer::singleShot(1000, this, [this] { ShowAComparison(); });
+        return;
     }
     QTimer::singleShot(1000, this, [this] {
         Save(window_, QStringLiteral("-running.png"));
@@ -122,6 +129,23 @@ void ScreenshotScript::ShowRegistry() {
     });
     registry->trigger();
     window_.close();
+}
+
+void ScreenshotScript::ShowAComparison() {
+    auto* items = window_.findChild<KeptRunItems*>();
+    frmCompare* compare = items ? items->CompareNewestRuns() : nullptr;
+    if (compare == nullptr) {
+        std::fprintf(stderr, "no two runs to compare\n");
+        window_.close();
+        return;
+    }
+    QTimer::singleShot(500, this, [this, compare = QPointer<frmCompare>(compare)] {
+        if (compare) {
+            Save(*compare, QStringLiteral("-compare.png"));
+            compare->close();
+        }
+        window_.close();
+    });
 }
 
 }  // namespace tolmi

@@ -20,6 +20,8 @@ class frmTolmi;
 //      second later saved to P-registry.png and closed;
 //   6. then the window closes as if the user had closed it.
 // TOLMI_SCREENSHOT_THEME=dark takes the pictures under Fusion with a dark palette.
+// TOLMI_SCREENSHOT_COMPARE=1 instead opens, one second after start, the comparison of the two
+// newest runs of the history, saves it half a second later to P-compare.png and closes.
 class ScreenshotScript final : public QObject {
     Q_OBJECT
   public:
@@ -30,6 +32,7 @@ class ScreenshotScript final : public QObject {
     void WaitForGo(int triesLeft);
     void ShowADiff();
     void ShowRegistry();
+    void ShowAComparison();
 
     frmTolmi& window_;
     QString prefix_;

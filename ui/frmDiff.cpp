@@ -310,6 +310,23 @@ void frmDiff::SetUndoEnabled(bool enabled) {
     cmdUndo_->setEnabled(enabled);
 }
 
+void frmDiff::SetSideNames(std::function<std::string()> oldSide,
+                           std::function<std::string()> newSide) {
+    if (lines_ == nullptr) return;
+    lines_->SetSideNames([oldSide] { return FromCp932(oldSide()); },
+                         [newSide] { return FromCp932(newSide()); });
+    // Room for the longer names.
+    const QFontMetrics metrics(lstDiff_->font());
+    const int digit = metrics.horizontalAdvance(u'0');
+    QHeaderView* header = lstDiff_->header();
+    header->resizeSection(DiffLineModel::OldLine,
+                          std::max(header->sectionSize(DiffLineModel::OldLine),
+                                   metrics.horizontalAdvance(FromCp932(oldSide())) + digit * 2));
+    header->resizeSection(DiffLineModel::NewLine,
+                          std::max(header->sectionSize(DiffLineModel::NewLine),
+                                   metrics.horizontalAdvance(FromCp932(newSide())) + digit * 2));
+}
+
 void frmDiff::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!scrolled_) {

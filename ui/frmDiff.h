@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ class frmDiff : public QDialog {
     // editor, a copy that checks out for the undo.
     void SetEditorEnabled(bool enabled);
     void SetUndoEnabled(bool enabled);
+    // The two sides' names in place of the start and now (CP932 texts read in the language
+    // shown): a kept run's start and stop, or the stops of two runs.
+    void SetSideNames(std::function<std::string()> oldSide, std::function<std::string()> newSide);
 
     // Puts `view`, another way of showing the change, above the lines; the lines are then
     // shown only while ShowLines(true).

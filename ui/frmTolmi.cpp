@@ -33,6 +33,7 @@
 #include "store/RunUndo.h"
 #include "ui/InstallerControls.h"
 #include "ui/PictureBox.h"
+#include "ui/KeptRunItems.h"
 #include "ui/ProgramLanguage.h"
 #include "ui/Pictures.h"
 #include "ui/RegistryChangeView.h"
@@ -215,6 +216,7 @@ void frmTolmi::Refresh() {
     mnuRegistry_->setEnabled(view.mnuRegistry.enabled);
     installer_->Refresh(view);
     mnuCalibrate_->setEnabled(view.mnuCalibrate.enabled);
+    keptRuns_->Refresh(view);
     mnuJapanese_->setChecked(view.mnuJapanese.checked);
     mnuEnglish_->setChecked(view.mnuEnglish.checked);
     diffs_.Sync(model_.session.rows);
@@ -286,6 +288,7 @@ void frmTolmi::resizeEvent(QResizeEvent* event) {
 frmDiff* frmTolmi::ShowRowChange(int row) {
     if (closed_ || refreshing_ || row < 0) return nullptr;
     const auto index = static_cast<std::size_t>(row);
+    if (model_.shown.Kept()) return keptRuns_->ShowRowChange(index, diffs_);
     const RowActions can = ActionsOf(model_.session, model_.paths, services_, index);
     if (!can.showChange) return nullptr;
     const std::uint64_t generation = model_.session.rows.RowsGeneration();
@@ -341,7 +344,8 @@ frmDiff* frmTolmi::OpenDiffWindow(std::size_t index, ContentChange change, bool 
 void frmTolmi::ShowRowMenu(const QPoint& globalPos, bool byKeyboard) {
     if (SelectedRow(model_) < 0) return;
     const auto row = static_cast<std::size_t>(SelectedRow(model_));
-    const RowActions can = ActionsOf(model_.session, model_.paths, services_, row);
+    const RowActions can = model_.shown.Kept() ? keptRuns_->ActionsOf(row)
+                                               : ActionsOf(model_.session, model_.paths, services_, row);
     switch (ChooseRowAction(lstStatus_, can, globalPos, byKeyboard)) {
         case RowChoice::ShowChange:
             ShowRowChange(static_cast<int>(row));

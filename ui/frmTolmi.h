@@ -25,6 +25,7 @@ namespace tolmi {
 struct ContentChange;
 class frmDiff;
 class InstallerControls;
+class KeptRunItems;
 class PictureBox;
 class StatusListModel;
 class StatusRowDelegate;
@@ -146,6 +147,7 @@ class frmTolmi final : public QMainWindow, public WindowHost {
     std::function<void(Language)> languageChanged_;
 
     DiffWindows diffs_;
+    KeptRunItems* keptRuns_ = nullptr;  // the items for kept runs, and a kept run shown
 
     // Puts the outer frame where the settings say, also when the frame comes late.
     WindowPlacer* placer_ = nullptr;

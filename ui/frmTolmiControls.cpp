@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <algorithm>
 
+#include "app/KeptRunCommands.h"
 #include "app/MonitoringRun.h"
 #include "app/WindowCommands.h"
 #include "monitor/Texts.h"
@@ -24,6 +25,7 @@
 #include "ui/CalibrationCommand.h"
 #include "ui/ExcludedFilesDialog.h"
 #include "ui/InstallerControls.h"
+#include "ui/KeptRunItems.h"
 #include "ui/PictureBox.h"
 #include "ui/RegistryUndoBox.h"
 #include "ui/frmRegistry.h"
@@ -203,7 +205,12 @@ void frmTolmi::BuildControls() {
         Run([&] { model_.input.patternText = Cp932(cboSchDir_->currentText()); });
     });
     connect(cmdOnOff_, &QPushButton::clicked, this,
-            [this] { Run([&] { ToggleMonitoring(model_, services_); }); });
+            [this] {
+                Run([&] {
+                    LeaveKeptRun(model_);
+                    ToggleMonitoring(model_, services_);
+                });
+            });
     connect(cmdDel_, &QPushButton::clicked, this,
             [this] { Run([&] { DeleteAddedFile(model_, services_); }); });
     connect(imgOnOff_, &PictureBox::clicked, this,
@@ -348,6 +355,8 @@ void frmTolmi::BuildMenus() {
     mnuCalibrate_->setObjectName(QStringLiteral("mnuCalibrate"));
     connect(mnuCalibrate_, &QAction::triggered, this,
             [this] { Run([&] { CalibrationCommand(model_, services_, this).Run(); }); });
+    keptRuns_ = new KeptRunItems(option, model_, services_, this,
+                                 [this](const std::function<void()>& command) { Run(command); });
     option->addSeparator()->setObjectName(QStringLiteral("mnuSB5"));
     mnuSuspend_ = option->addAction(QString());
     mnuSuspend_->setObjectName(QStringLiteral("mnuSuspend"));
@@ -401,6 +410,7 @@ void frmTolmi::Retranslate() {
     mnuRegistry_->setText(FromCp932(t.mnuRegistry));
     installer_->Retranslate();
     mnuCalibrate_->setText(FromCp932(t.mnuCalibrate));
+    keptRuns_->Retranslate();
     mnuSuspend_->setText(FromCp932(t.mnuSuspend));
     mnuHelp_->setTitle(FromCp932(t.mnuHelp));
     mnuContents_->setText(FromCp932(t.mnuContents));

@@ -111,6 +111,9 @@ class FaultyFiles final : public CompressedFiles {
     FileOutcome RenameAside(const std::string& path, std::string& aside) override {
         return host.RenameAside(path, aside);
     }
+    FileOutcome MoveDirectoryTo(const std::string& from, const std::string& to) override {
+        return host.MoveDirectoryTo(from, to);
+    }
 };
 
 CompressOutcome Outcome(FileStatus status, std::string detail = {}) {

@@ -405,6 +405,10 @@ class TestFrmTolmi : public QObject {
                                      "mnuRunInstaller",
                                      "mnuCalibrate",
                                      "-",
+                                     "mnuHistory",
+                                     "mnuExport",
+                                     "mnuSystemHistory",
+                                     "-",
                                      "mnuSuspend",
                                      "mnuContents",
                                      "-",
@@ -698,7 +702,7 @@ class TestFrmTolmi : public QObject {
                 expected << menu->actions().at(i)->text().remove('&');
             }
         }
-        QCOMPARE(names.size(), 22);  // three menus, nineteen items
+        QCOMPARE(names.size(), 25);  // three menus, twenty-two items
         QCOMPARE(names, expected);
         QVERIFY(names.contains(J("監視中はアイコン(I)")) && names.contains(J("目次(C)")));
     }

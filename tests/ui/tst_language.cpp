@@ -29,6 +29,7 @@
 
 #include "app/MainWindowModel.h"
 #include "app/WindowView.h"
+#include "app/HistoryTexts.h"
 #include "monitor/Texts.h"
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
@@ -206,6 +207,9 @@ const Caption kMenuCaptions[] = {
     {"mnuUndoAll", "すべて元に戻す(&R)...", "Undo eve&rything..."},
     {"mnuSuspend", "監視を保留して終了(&Q)", "&Quit, keeping the run open"},
     {"mnuRunInstaller", "インストーラを実行して監視(&N)...", "Ru&n an installer and watch..."},
+    {"mnuHistory", "監視の履歴(&H)...", "&History of runs..."},
+    {"mnuExport", "報告を書き出す(&P)...", "Ex&port the report..."},
+    {"mnuSystemHistory", "システムの変更履歴(&Z)...", "System change history (&Z)..."},
     {"mnuContents", "目次(&C)", "&Contents"},
     {"mnuVerInfo", "バージョン情報(&A)...", "&About..."},
 };
@@ -277,6 +281,7 @@ class TestLanguage : public QObject {
         const Texts texts(probe);
         const PlatformTexts platformTexts(probe);
         const TreeTexts treeTexts(probe);
+        const HistoryTexts historyTexts(probe);
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
         QCOMPARE(QString::fromStdString(text::ToUtf8(texts.cmdStop)), J("Sto&p"));
         QCOMPARE(QString::fromStdString(text::ToUtf8(platformTexts.errDenied)), J("Access is denied"));

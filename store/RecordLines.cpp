@@ -1,0 +1,106 @@
+#include "store/RecordLines.h"
+
+#include "platform/ContentHash.h"
+
+namespace tolmi::record_lines {
+
+bool NeedsEscape(unsigned char c) {
+    return c <= 0x20 || c == 0x7F || c == '%';
+}
+
+void AppendField(std::string& out, std::string_view bytes) {
+    if (bytes.empty()) {
+        out += '%';
+        return;
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    // Runs of plain bytes go in one piece: a manifest holds a million names.
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        if (!NeedsEscape(c)) continue;
+        out.append(bytes.data() + plain, i - plain);
+        const char escape[3] = {'%', kHex[c >> 4], kHex[c & 15]};
+        out.append(escape, 3);
+        plain = i + 1;
+    }
+    out.append(bytes.data() + plain, bytes.size() - plain);
+}
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::optional<std::string> Unfield(std::string_view f) {
+    if (f == "%") return std::string();
+    if (f.empty()) return std::nullopt;
+    // Most fields hold no escape at all: checked and taken in one piece.
+    if (f.find('%') == std::string_view::npos) {
+        for (char c : f)
+            if (NeedsEscape(static_cast<unsigned char>(c))) return std::nullopt;
+        return std::string(f);
+    }
+    std::string out;
+    out.reserve(f.size());
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        auto c = static_cast<unsigned char>(f[i]);
+        if (c != '%') {
+            if (NeedsEscape(c)) return std::nullopt;
+            out += f[i];
+            continue;
+        }
+        if (i + 2 >= f.size()) return std::nullopt;
+        int hi = HexDigit(f[i + 1]);
+        int lo = HexDigit(f[i + 2]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        auto decoded = static_cast<unsigned char>(hi * 16 + lo);
+        if (!NeedsEscape(decoded)) return std::nullopt;
+        out += static_cast<char>(decoded);
+        i += 2;
+    }
+    return out;
+}
+
+std::vector<std::string_view> Split(std::string_view line) {
+    std::vector<std::string_view> parts;
+    std::size_t begin = 0;
+    for (;;) {
+        std::size_t blank = line.find(' ', begin);
+        parts.push_back(
+            line.substr(begin, blank == std::string_view::npos ? blank : blank - begin));
+        if (blank == std::string_view::npos) return parts;
+        begin = blank + 1;
+    }
+}
+
+ManifestProblem UnsealRecords(std::string_view text, std::string_view& body) {
+    // The checksum line is the last one; a file cut anywhere before its end has none.
+    if (text.empty() || text.back() != '\n') return ManifestProblem::Truncated;
+    std::size_t lastStart = text.rfind('\n', text.size() - 2);
+    lastStart = lastStart == std::string_view::npos ? 0 : lastStart + 1;
+    std::string_view last = text.substr(lastStart, text.size() - 1 - lastStart);
+    std::uint64_t stored = 0;
+    if (last.substr(0, kChecksum.size()) != kChecksum ||
+        !ContentHash::FromHex(last.substr(kChecksum.size()), stored)) {
+        return ManifestProblem::Truncated;
+    }
+    body = text.substr(0, lastStart);
+    if (ContentHash::Of(body) != stored) return ManifestProblem::ChecksumWrong;
+    return ManifestProblem::None;
+}
+
+std::string SealRecords(std::string body) {
+    const std::uint64_t hash = ContentHash::Of(body);
+    body += kChecksum;
+    body += ContentHash::ToHex(hash);
+    body += '\n';
+    return body;
+}
+
+}  // namespace tolmi::record_lines
