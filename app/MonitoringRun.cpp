@@ -99,7 +99,7 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
             // Every change of the start is complete before pending events run.
             services.yield.DoEvents();
         } else {
-            CompareRegistryAtStop(session, paths, services);
+            CompareRegistryAtStop(session, paths, services, progress);
             const ContentCheck contentDiffers = StoredContentCheck(session, options, services);
             const std::size_t read = session.working.entries.size();
             CompareSnapshots(session.working, session.start, session.rows, contentDiffers,

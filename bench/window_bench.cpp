@@ -106,8 +106,11 @@ void ChangeOnePercent(const std::string& dir, int round) {
         names.push_back(e.path().string());
     }
     std::sort(names.begin(), names.end());
-    // Another time in every process too, for processes that share the files.
-    const time_t t = 1'500'000'000 + round * 1000 + time(nullptr) % 100'000 * 10'000;
+    // A time the changed files do not have yet, whichever process changed them last: two
+    // processes of one round share the files and may well start in the same second.
+    struct stat now {};
+    const time_t was = names.empty() || stat(names[0].c_str(), &now) != 0 ? 0 : now.st_mtime;
+    const time_t t = std::max<time_t>(was + 1, 1'500'000'000 + round * 1000);
     for (std::size_t i = 0; i < names.size(); i += 100) {
         utimbuf times{t, t};
         utime(names[i].c_str(), &times);

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QDir>
 #include <algorithm>
 #include <cerrno>
 #include <vector>
@@ -183,7 +182,7 @@ std::optional<PathStart> StartOf(const DriveTable& drives, const Anchor& anchor,
     if (!dos.empty() && dos.front() == '/') return PathStart{"/", "/", dos.substr(1)};
     // "~/" is the user's home, as a host path is: a pattern such as ~/docs/*.txt.
     if (dos.size() >= 2 && dos[0] == '~' && dos[1] == '/') {
-        return PathStart{QDir::homePath().toStdString(), "/", dos.substr(2)};
+        return PathStart{hostpath::HomeDirectory(), "/", dos.substr(2)};
     }
 
     std::string cwd = CurrentDirectory();

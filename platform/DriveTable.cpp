@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -50,9 +49,9 @@ std::string WithoutTrailingSlashes(std::string dir) {
     return dir;
 }
 
-// The home directory as Qt finds it; the root as "", so that "~/x" joins to "/x".
+// The home directory without a trailing slash; the root as "", so that "~/x" joins to "/x".
 std::string HomeDirectory() {
-    const std::string home = QDir::homePath().toStdString();
+    const std::string home = WithoutTrailingSlashes(hostpath::HomeDirectory());
     return home == "/" ? std::string() : home;
 }
 

@@ -2,8 +2,6 @@
 
 #include <iconv.h>
 
-#include <QString>
-
 #include <cerrno>
 #include <memory>
 
@@ -169,17 +167,6 @@ std::string ToUtf8(std::string_view cp932, bool* exact) {
     bool ok = Convert(ToUtf8Converter(), cp932, out, "\xEF\xBF\xBD", false);
     if (exact) *exact = ok;
     return out;
-}
-
-std::string Utf16ToUtf8(std::u16string_view units) {
-    QByteArray utf8 = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toUtf8();
-    return {utf8.constData(), static_cast<std::size_t>(utf8.size())};
-}
-
-std::u16string Utf8ToUtf16(std::string_view utf8, bool* exact) {
-    if (exact) *exact = IsValidUtf8(utf8);
-    QString s = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
 }
 
 std::string FromUtf8(std::string_view utf8, bool* exact) {

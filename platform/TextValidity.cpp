@@ -1,11 +1,41 @@
 #include "platform/TextValidity.h"
 
-#include <QByteArrayView>
-
 namespace tolmi::text {
 
+// The well-formed byte sequences of the Unicode standard (its table of them): the range of
+// the second byte is what rules out overlong forms, surrogates and code points past U+10FFFF.
 bool IsValidUtf8(std::string_view bytes) {
-    return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const auto tail = [&](std::size_t i) { return i < bytes.size() && (at(i) & 0xC0) == 0x80; };
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const unsigned char c = at(i);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t n = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + 1 >= bytes.size() || at(i + 1) < low || at(i + 1) > high) return false;
+        for (std::size_t k = 2; k < n; ++k) {
+            if (!tail(i + k)) return false;
+        }
+        i += n;
+    }
+    return true;
 }
 
 std::size_t Utf8CharLength(std::string_view bytes, std::size_t at) {

@@ -250,11 +250,14 @@ RegistryRunChange RegistryChangesOf(const Session& session, const Paths& paths,
     return result;
 }
 
-void CompareRegistryAtStop(Session& session, const Paths& paths, StoreServices& services) {
+void CompareRegistryAtStop(Session& session, const Paths& paths, StoreServices& services,
+                           PressProgress& progress) {
     session.registry.compared = false;
     session.registry.changedKeys = 0;
     session.registry.problems = 0;
     RunStore* store = StoreOf(session, paths, services);
+    // The wait for the start's background work is the window's to show, as the stop's is.
+    if (store != nullptr && store->Busy()) store->Wait([&progress] { progress.Flushing(); });
     // A run resumed after a restart finds its list in the store as well.
     if (store == nullptr || !KeptList(*store)) return;
     const RegistryRunChange changes = RegistryChangesOf(session, paths, services);

@@ -65,10 +65,11 @@ std::string RegistryProblemText(registry::RegistryProblem problem, std::size_t l
 void KeepRegistryInStore(Session& session, const Options& options, const Paths& paths,
                          StoreServices& services, PressProgress& progress);
 
-// At a stop, first: waits for the start's background work (the registry's copies), then
-// compares the registry files kept at the start with the files now, for the window's status
+// At a stop, first: waits for the start's background work (the registry's copies), the
+// window painted saying so meanwhile, then compares the registry files kept at the start with the files now, for the window's status
 // line and its menu item.
-void CompareRegistryAtStop(Session& session, const Paths& paths, StoreServices& services);
+void CompareRegistryAtStop(Session& session, const Paths& paths, StoreServices& services,
+                           PressProgress& progress);
 
 // The registry changes of the last run, each file read now (as the diff window reads a row's).
 RegistryRunChange RegistryChangesOf(const Session& session, const Paths& paths,

@@ -39,5 +39,29 @@ TEST(TextValidityTest, TellsTheTwoEncodingsApart) {
     }
 }
 
+// The edges of well-formed UTF-8: every form of a code point is taken, and nothing else.
+TEST(TextValidityTest, KnowsWellFormedUtf8) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"two-byte", "\xc2\xa9", true},                // ©
+        {"four-byte", "\xf0\x9f\x98\x80", true},      // an emoji
+        {"last code point", "\xf4\x8f\xbf\xbf", true},
+        {"last before the surrogates", "\xed\x9f\xbf", true},
+        {"first after the surrogates", "\xee\x80\x80", true},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", false},
+        {"lead byte past F4", "\xf5\x80\x80\x80", false},
+        {"overlong two-byte", "\xc1\xbf", false},
+        {"overlong three-byte", "\xe0\x9f\xbf", false},
+        {"overlong four-byte", "\xf0\x8f\xbf\xbf", false},
+        {"stray continuation byte", "a\xbf", false},
+        {"four-byte without its last byte", "\xf0\x9f\x98z", false},
+        {"cut off at the end", "a\xf0\x9f\x98", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text::IsValidUtf8(c.bytes), c.utf8) << c.what;
+}
+
 }  // namespace
 }  // namespace tolmi

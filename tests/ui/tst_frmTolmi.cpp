@@ -27,12 +27,15 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "app/MainWindowModel.h"
 #include "app/WindowView.h"
@@ -45,6 +48,7 @@
 #include "platform/qt/QtEventYield.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtMousePointer.h"
+#include "platform/scripted/HeldDurability.h"
 #include "platform/scripted/Scripted.h"
 #include "store/RunStore.h"
 #include "store/StoreServices.h"
@@ -120,7 +124,8 @@ struct Rig {
     scripted::Launcher launcher;
     scripted::Clock clock;
     StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
-    HostCompressedFiles compressed;
+    // The host's store files; a test may hold the start's background work on purpose.
+    scripted::HeldDurability compressed;
     RunStore store{compressed, dir.Dir("c/TOLMI")};
     std::unique_ptr<frmTolmi> window;
 
@@ -213,6 +218,25 @@ struct Rig {
         auto* delegate = qobject_cast<StatusRowDelegate*>(List()->itemDelegate());
         return delegate->RowWidth(List()->model()->index(row, 0).data().toString(), List()->font());
     }
+};
+
+// Calls `seen` at each event of one type that reaches one widget, while it lives.
+class EventWatcher final : public QObject {
+  public:
+    EventWatcher(QObject* watched, QEvent::Type type, std::function<void()> seen)
+        : watched_(watched), type_(type), seen_(std::move(seen)) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~EventWatcher() override { QApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == watched_ && event->type() == type_) seen_();
+        return false;
+    }
+
+  private:
+    QObject* watched_;
+    QEvent::Type type_;
+    std::function<void()> seen_;
 };
 
 const QString kRunning = J("トルミ - ");
@@ -1586,6 +1610,76 @@ class TestFrmTolmi : public QObject {
 
         rig.Press();
         QTRY_VERIFY(Rig::DiffWindows().isEmpty());
+    }
+
+    // A stop, or a 監視を保留して終了, pressed while the start's files are still being put on
+    // the disk in the background: the window is painted saying so while it waits, and then
+    // the stop is recorded (or the run left open) as always. The background work is held
+    // until that paint has been seen, so the wait is certain on any machine.
+    void endWaitingForTheStartsBackgroundWorkSaysSo() {
+        struct Case {
+            const char* name;
+            bool suspend;
+            StoreState left;
+        };
+        for (const Case& c : {Case{"stop", false, StoreState::Stopped},
+                              Case{"suspend", true, StoreState::Open}}) {
+            Rig rig;
+            rig.dir.File("c/DATA/a.ini", "a");
+            rig.dir.File("c/DATA/b.ini", "b");
+            rig.Load();
+            rig.Type("c:\\data\\*.ini");
+            rig.compressed.Hold();
+            // Should the paint never come, the work is let go anyway and the test fails
+            // instead of hanging.
+            std::atomic<bool> over{false};
+            std::thread watchdog([&] {
+                for (int i = 0; i < 600 && !over; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                rig.compressed.Release();
+            });
+            rig.Press();
+            QVERIFY2(rig.compressed.WaitForCalls(1, std::chrono::seconds(30)), c.name);
+            QVERIFY2(!rig.model.session.idle, c.name);
+            QCOMPARE(rig.compressed.Ended(), 0);
+            QVERIFY2(rig.store.Busy(), c.name);
+
+            // Every look at the clock is a second later: each turn of the wait is due a paint.
+            rig.clock.step = 1.0;
+            QStringList painted;
+            int endedAtPaint = -1;
+            EventWatcher watcher(rig.Message(), QEvent::Paint, [&] {
+                painted << rig.Message()->text();
+                if (rig.Message()->text() == J("監視の記録をディスクに書き込んでいます...") &&
+                    endedAtPaint < 0) {
+                    endedAtPaint = rig.compressed.Ended();
+                    rig.compressed.Release();
+                }
+            });
+            if (c.suspend) {
+                rig.Action("mnuSuspend")->trigger();
+                QTRY_VERIFY_WITH_TIMEOUT(!rig.window->isVisible(), 30000);
+            } else {
+                rig.Press();
+                QTRY_VERIFY_WITH_TIMEOUT(rig.model.session.idle, 30000);
+            }
+            over = true;
+            watchdog.join();
+            QVERIFY2(painted.contains(J("監視の記録をディスクに書き込んでいます...")),
+                     qPrintable(painted.join('|')));
+            // Painted while the work was still held, and let go by that paint alone.
+            QCOMPARE(endedAtPaint, 0);
+            QVERIFY(rig.compressed.Ended() >= 1);
+            QVERIFY(!rig.store.Busy());
+            QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+            if (!c.suspend) {
+                QVERIFY2(rig.Message()->text() != J("監視の記録をディスクに書き込んでいます..."),
+                         qPrintable(rig.Message()->text()));
+                QCOMPARE(rig.OnOff()->text(), J("開始(&S)"));
+            }
+            RunStore reader(rig.compressed, rig.dir / "c/TOLMI");
+            QCOMPARE(reader.Load().state, c.left);
+        }
     }
 
     // 監視を保留して終了 is there during a run only; it ends the program with the run open
