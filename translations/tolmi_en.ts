@@ -919,6 +919,10 @@ Usage: tolmi [/f PATTERN]
         <translation>because the file could not be read at the start: </translation>
     </message>
     <message>
+        <source>監視するツリーの外にあるファイルへのリンクで、その内容は読まないためです。</source>
+        <translation>because it is a link to a file outside the watched tree, whose content is never read.</translation>
+    </message>
+    <message>
         <source>開始時に保存先へ書き込めなかったためです: </source>
         <translation>because the store could not be written at the start: </translation>
     </message>
