@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -282,6 +283,62 @@ TEST(CliCommandsTest, EveryCommandTakesTheWindowsTreeFields) {
             EXPECT_EQ(m.Cli({"status"}).status, 17);
         }
     }
+}
+
+// A tree's links to files out of it (the alternatives and certificates of /etc lead into
+// /usr) are watched as links: a change out there is no change of the tree, a link put to
+// another file is; and nothing behind them is copied into the store or read for a diff.
+TEST(CliCommandsTest, LinksOutOfTheTreeAreWatchedAsLinks) {
+    TreeMachine m;
+    const std::string usr = m.tmp.Dir("c/usr");
+    const std::string secret = "what lies outside the tree\n";
+    for (const char* f : {"one", "two", "moved"}) {
+        TempDir::Write(usr + "/" + f, secret);
+        TempDir::SetTime(usr + "/" + f, kOld);
+    }
+    namespace fs = std::filesystem;
+    fs::create_symlink("../usr/one", m.etc + "/alt.conf");
+    fs::create_symlink(usr + "/moved", m.etc + "/moved.conf");
+    fs::create_symlink("x.conf", m.etc + "/in.conf");
+    for (const char* link : {"/alt.conf", "/moved.conf"}) {
+        const timespec times[2] = {{kOld, 0}, {kOld, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (m.etc + link).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    const std::string field = m.etc + "/**/*";
+    ASSERT_EQ(m.Cli({"start", "-p", field}).status, 0);
+    // Only the store's own files may hold the outside files' bytes.
+    std::size_t copies = 0;
+    for (const auto& e : fs::recursive_directory_iterator(m.home)) {
+        if (!e.is_regular_file()) continue;
+        EXPECT_EQ(TempDir::Read(e.path()).find("lies outside"), std::string::npos) << e.path();
+        ++copies;
+    }
+    EXPECT_GT(copies, 0u);
+
+    // Out of the tree: both targets rewritten; in it: one link put to another file, and
+    // the file an inner link leads to updated.
+    TempDir::Write(usr + "/one", "changed\n");
+    TempDir::SetTime(usr + "/one", kNew);
+    TempDir::Write(usr + "/moved", "changed\n");
+    TempDir::SetTime(usr + "/moved", kNew);
+    fs::remove(m.etc + "/moved.conf");
+    fs::create_symlink(usr + "/two", m.etc + "/moved.conf");
+    TempDir::Write(m.etc + "/x.conf", "new\n");
+    TempDir::SetTime(m.etc + "/x.conf", kNew);
+    const CliProcess stopped = m.Cli({"stop"});
+    EXPECT_EQ(stopped.status, 4) << stopped.out << stopped.err;
+    for (const char* row : {"更新\tmoved.conf\t", "更新\tx.conf\t", "更新\tin.conf\t"})
+        EXPECT_NE(stopped.out.find(row), std::string::npos) << row << "\n" << stopped.out;
+    EXPECT_EQ(stopped.out.find("alt.conf"), std::string::npos) << stopped.out;
+
+    // The inner link's diff has its file's copy; the outer one's has nothing to show.
+    const CliProcess inner = m.Cli({"diff", "in.conf"});
+    EXPECT_EQ(inner.status, 0) << inner.err;
+    EXPECT_NE(inner.out.find("-old"), std::string::npos) << inner.out << inner.err;
+    const CliProcess outer = m.Cli({"diff", "moved.conf"});
+    EXPECT_EQ(outer.status, 18) << outer.out;
+    EXPECT_EQ(outer.out.find("lies outside"), std::string::npos) << outer.out;
+    EXPECT_EQ(outer.out.find("changed"), std::string::npos) << outer.out;
 }
 
 // Standard error on a real terminal and on a pipe: the report on standard output is the
