@@ -1195,4 +1195,43 @@ Usage: tolmi [/f PATTERN]
         <translation>Put back a registry file</translation>
     </message>
 </context>
+<context>
+    <name>tolmi::TreeTexts</name>
+    <message>
+        <source>検索パターンの項目に誤りがあります: </source>
+        <translation>The search pattern has a bad item: </translation>
+    </message>
+    <message>
+        <source>「&quot;」が閉じていません</source>
+        <translation>the &quot; is not closed</translation>
+    </message>
+    <message>
+        <source>「**」は \ と \ の間にそれだけで書いてください</source>
+        <translation>write ** alone between two \</translation>
+    </message>
+    <message>
+        <source>ファイル名に使えない文字が含まれています</source>
+        <translation>it holds a character that a file name cannot hold</translation>
+    </message>
+    <message>
+        <source>「!」の後に除外する名前がありません</source>
+        <translation>no name to exclude after the !</translation>
+    </message>
+    <message>
+        <source>除外する場所が、どの検索対象の下にもありません</source>
+        <translation>the place to exclude lies below none of the places searched</translation>
+    </message>
+    <message>
+        <source>除外だけで、検索する対象がありません</source>
+        <translation>there are only excludes, nothing to search</translation>
+    </message>
+    <message>
+        <source>検索するディレクトリがありません: </source>
+        <translation>the directory to search is not there: </translation>
+    </message>
+    <message>
+        <source>この検索パターンは 79 バイトを超えています。今回の監視には全体を使いますが、履歴からは 79 バイトで切れた形で戻ります。</source>
+        <translation>This search pattern is longer than 79 bytes. This run uses all of it, but the history will give it back cut at 79 bytes.</translation>
+    </message>
+</context>
 </TS>

@@ -2,10 +2,21 @@
 
 #include <string>
 
+#include "platform/TextTranslator.h"
+
 namespace tolmi {
 
 // Every fixed Japanese text of the tree scope, each written once here, CP932, built once.
 struct TreeTexts {
+  public:
+    // Built through `translate`; without one every text is the Japanese one.
+    explicit TreeTexts(TextTranslator translate = nullptr) : translate_(translate) {}
+
+  private:
+    // First, so that it is set before any text below is built through it.
+    TextTranslator translate_;
+
+  public:
     using Text = std::string;
 
     // The bad-input box: the head, then the item, then what is wrong with it.
@@ -30,9 +41,16 @@ struct TreeTexts {
 
   private:
     // The source holds the texts as UTF-8 for readability; the program works with CP932.
-    static std::string J(const char* utf8);
+    // The translation tools read every J("...") of this table as a text to translate.
+    std::string J(const char* utf8) const;
 };
 
+// The texts in the language the windows speak.
 const TreeTexts& TT();
+// Builds the shown texts again through `translate` (nullptr: Japanese). Only the thread of
+// the windows calls it, while no other thread reads the texts.
+void TranslateTreeTexts(TextTranslator translate);
+// The name the translations give this table's texts.
+inline constexpr const char* kTreeTextsTable = "tolmi::TreeTexts";
 
 }  // namespace tolmi

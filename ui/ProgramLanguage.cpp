@@ -10,6 +10,7 @@
 
 #include "monitor/Texts.h"
 #include "platform/PlatformTexts.h"
+#include "tree/TreeTexts.h"
 
 namespace tolmi {
 
@@ -94,6 +95,7 @@ bool ProgramLanguage::Apply(Language language) {
     TextTranslator translate = state.program ? &Translated : nullptr;
     TranslateTexts(translate);
     TranslatePlatformTexts(translate);
+    TranslateTreeTexts(translate);
     if (state.qt) QCoreApplication::installTranslator(state.qt.get());
     if (state.program) {
         QCoreApplication::installTranslator(state.program.get());

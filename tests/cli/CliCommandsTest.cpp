@@ -445,6 +445,51 @@ TEST(CliCommandsTest, AFullDiskDuringTheStopLeavesTheRunOpen) {
     EXPECT_EQ(again.status, 4) << again.err;
 }
 
+// What the shared logic says of a failure (a field's error, a store that cannot be read or
+// written, the host's reason) reaches standard error in Japanese and then in English, as
+// the command line's own texts do; a message of its own texts alone is not said twice.
+TEST(CliCommandsTest, FailuresOfTheSharedLogicAreSaidInEnglishToo) {
+    CliMachine m;
+    const std::string notADirectory = m.tmp.File("store-file", "");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> lines;  // in this order on standard error
+    };
+    const std::vector<Case> cases = {
+        {{"ls", "-p", "c:\\windows\\a**b;"},
+         16,
+         {"パターンが正しくありません / the field does not parse: c:\\windows\\a**b;\n",
+          "「**」は \\ と \\ の間にそれだけで書いてください\n",
+          "the field does not parse: c:\\windows\\a**b;\n",
+          "The search pattern has a bad item: c:\\windows\\a**b\n",
+          "write ** alone between two \\\n"}},
+        {{"start", "-p", "c:\\nothere\\**\\*"},
+         20,
+         {"検索するディレクトリがありません: ファイルまたはディレクトリが見つかりません\n",
+          "the directory to search is not there: No such file or directory\n",
+          "ファイルが見つかりません / no file matches: c:\\nothere\\**\\*\n"}},
+        {{"--store", notADirectory, "status"},
+         18,
+         {"監視の記録を読めません / the run store cannot be read: " + notADirectory + ": ",
+          "the run store cannot be read: " + notADirectory + ": The path was not found\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        const CliProcess p = m.Cli(c.args);
+        EXPECT_EQ(p.status, c.status) << p.err;
+        std::size_t at = 0;
+        for (const std::string& line : c.lines) {
+            const std::size_t found = p.err.find(line, at);
+            ASSERT_NE(found, std::string::npos) << line << "\n" << p.err;
+            at = found + line.size();
+        }
+    }
+    const CliProcess own = m.Cli({"show", "last"});
+    EXPECT_EQ(own.status, 17);
+    EXPECT_EQ(own.err, "中止した監視がありません / no stopped run is kept\n");
+}
+
 // A store's records are as readable as the store's own directory, never writable by
 // others; the copies of the files and the locks stay the owner's, whatever the directory.
 TEST(CliCommandsTest, AStoresRecordsAreAsReadableAsItsDirectory) {
