@@ -1230,6 +1230,14 @@ Usage: tolmi [/f PATTERN]
         <translation>the directory to search is not there: </translation>
     </message>
     <message>
+        <source>既定の除外: </source>
+        <translation>Built-in exclude: </translation>
+    </message>
+    <message>
+        <source>パターン: </source>
+        <translation>Pattern: </translation>
+    </message>
+    <message>
         <source>この検索パターンは 79 バイトを超えています。今回の監視には全体を使いますが、履歴からは 79 バイトで切れた形で戻ります。</source>
         <translation>This search pattern is longer than 79 bytes. This run uses all of it, but the history will give it back cut at 79 bytes.</translation>
     </message>

@@ -33,6 +33,7 @@
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/PlatformTexts.h"
+#include "tree/TreeTexts.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "platform/qt/QtClipboard.h"
@@ -274,9 +275,12 @@ class TestLanguage : public QObject {
         };
         const Texts texts(probe);
         const PlatformTexts platformTexts(probe);
+        const TreeTexts treeTexts(probe);
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
         QCOMPARE(QString::fromStdString(text::ToUtf8(texts.cmdStop)), J("Sto&p"));
         QCOMPARE(QString::fromStdString(text::ToUtf8(platformTexts.errDenied)), J("Access is denied"));
+        QCOMPARE(QString::fromStdString(text::ToUtf8(treeTexts.onlyExcludes)),
+                 J("there are only excludes, nothing to search"));
     }
 
     void everyCaptionOfTheMainWindowInEnglishAndBack() {
