@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tolmi {
 
@@ -96,5 +97,7 @@ struct CliTexts {
 };
 
 const CliTexts& CT();
+// Every text of the table, CP932, in the order it is written there.
+const std::vector<std::string>& CliTextsBothWays();
 
 }  // namespace tolmi

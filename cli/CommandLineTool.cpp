@@ -21,6 +21,7 @@
 #include "app/Settings.h"
 #include "app/WindowCommands.h"
 #include "cli/CliTexts.h"
+#include "cli/EnglishMessages.h"
 #include "cli/TerminalServices.h"
 #include "monitor/ComparisonExport.h"
 #include "monitor/FieldSnapshot.h"
@@ -119,7 +120,7 @@ class Command {
   private:
     int Say(int status, const std::string& cp932) {
         progress_.Clear();
-        Write(err_, text::ToUtf8(cp932) + "\n");
+        Write(err_, EnglishMessages::Get().Lines(cp932));
         return status;
     }
     int Start();
@@ -338,8 +339,8 @@ void Command::KeepReport(const RunReport& report) {
     if (!ReplaceHostFile(root + kReportLog, ReportLogText(report)) ||
         !ReplaceHostFile(root + kReportJson, ReportJson(report)) ||
         !ReplaceHostFile(root + kReportKey, RunKey(store_->Manifest()))) {
-        Write(err_, text::ToUtf8(CT().notSaved) + text::FromUtf8(root) + ": " +
-                        text::ToUtf8(ErrorText(errno)) + "\n");
+        Write(err_, EnglishMessages::Get().Lines(CT().notSaved + text::FromUtf8(root) + ": " +
+                                                 ErrorText(errno)));
     }
 }
 
@@ -360,7 +361,7 @@ void Command::Journal(const RunReport& report) {
                       std::to_string(changes.deleted) + t.journalUpdated +
                       std::to_string(changes.updated) + t.journalField + report.field;
     const JournalOutcome sent = SystemJournal().Send(changes);
-    if (!sent.sent) Write(err_, text::ToUtf8(t.journalNotSent + sent.note) + "\n");
+    if (!sent.sent) Write(err_, EnglishMessages::Get().Lines(t.journalNotSent + sent.note));
 }
 
 // The stop of the session's open run, then its report.
@@ -499,8 +500,9 @@ int Command::List() {
     }
     for (const ExcludedEntry& e : excluded)
         out += text::ToUtf8(e.name) + "\t" + text::ToUtf8(CT().excludedBy + e.rule) + "\n";
-    for (const std::string& skipped : found.skipped) Write(err_, text::ToUtf8(skipped) + "\n");
-    if (!found.complete && !found.failure.empty()) Write(err_, text::ToUtf8(found.failure) + "\n");
+    for (const std::string& skipped : found.skipped) Write(err_, EnglishMessages::Get().Lines(skipped));
+    if (!found.complete && !found.failure.empty())
+        Write(err_, EnglishMessages::Get().Lines(found.failure));
     return Write(out_, out) ? 0 : Say(kIoError, CT().outputFailed);
 }
 

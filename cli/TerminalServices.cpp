@@ -3,14 +3,14 @@
 #include <unistd.h>
 
 #include "cli/CliTexts.h"
+#include "cli/EnglishMessages.h"
 #include "platform/Text.h"
 
 namespace tolmi {
 
 int TerminalMessageBox::Show(std::string_view text, int style, std::optional<std::string_view>) {
-    std::string line = text::ToUtf8(std::string(text));
-    if (line.empty() || line.back() != '\n') line += '\n';
-    std::fputs(line.c_str(), err_);
+    const std::string lines = EnglishMessages::Get().Lines(std::string(text));
+    std::fputs(lines.c_str(), err_);
     const int buttons = style & 0xF;
     if (buttons == mb::kYesNo) return confirming ? mb::kIdYes : mb::kIdNo;
     if (buttons == mb::kOkCancel) return confirming ? mb::kIdOk : mb::kIdCancel;

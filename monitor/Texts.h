@@ -294,6 +294,7 @@ struct Texts {
     Text noCopySwitchedOff = J("開始時に「変更内容を保存」が切られていたためです。");
     Text noCopyUnreadable = J("開始時にファイルを読めなかったためです: ");
     Text noCopyNotSaved = J("開始時に保存先へ書き込めなかったためです: ");
+    Text noCopyLinkOut = J("監視するツリーの外にあるファイルへのリンクで、その内容は読まないためです。");
     Text copyDamaged = J("保存した開始時の内容が壊れているため、表示できません:");
     Text currentMissing = J("ファイルは現在ありません。");
     Text currentUnreadable = J("現在のファイルを読めません:");

@@ -3,6 +3,7 @@
 #include "store/ContentDiff.h"
 #include "store/RunStore.h"
 #include "store/RunUndo.h"
+#include "store/SnapshotLinks.h"
 
 namespace tolmi {
 
@@ -16,7 +17,8 @@ RowContentsOf StoredRowContents(const Session& session, const Paths& paths,
             ReadOutcome copy = store.ReadCopy(*entry, ContentDiff::kMaxBytes);
             if (copy.ok()) contents.before = std::move(copy.bytes);
         }
-        if (session.rows.Kind(row) != RowKind::Deleted) {
+        if (session.rows.Kind(row) != RowKind::Deleted &&
+            !LinkScopeOf(session.start).LeadsOut(session.rows.HostPath(row))) {
             ReadOutcome now = store.Files().ReadFile(session.rows.HostPath(row),
                                                      ContentDiff::kMaxBytes, Links::Follow);
             if (now.ok()) contents.after = std::move(now.bytes);

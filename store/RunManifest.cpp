@@ -37,6 +37,8 @@ const char* ReasonWord(NoCopyReason r) {
             return "unreadable";
         case NoCopyReason::NotSaved:
             return "not-saved";
+        case NoCopyReason::LinkOut:
+            return "link-out";
         case NoCopyReason::None:
             break;
     }
@@ -46,7 +48,7 @@ const char* ReasonWord(NoCopyReason r) {
 std::optional<NoCopyReason> ReasonOf(std::string_view word) {
     for (NoCopyReason r :
          {NoCopyReason::TooLarge, NoCopyReason::RunLimit, NoCopyReason::SwitchedOff,
-          NoCopyReason::Unreadable, NoCopyReason::NotSaved}) {
+          NoCopyReason::Unreadable, NoCopyReason::NotSaved, NoCopyReason::LinkOut}) {
         if (word == ReasonWord(r)) return r;
     }
     return std::nullopt;

@@ -23,6 +23,7 @@ enum class NoCopyReason {
     SwitchedOff,  // keeping copies was switched off for the run
     Unreadable,   // it could not be read, or kept changing while it was read
     NotSaved,     // the store could not be written (a full disk)
+    LinkOut,      // a link of a tree that leads out of it: what lies behind is never read
 };
 
 // The before-copy of one file of the start snapshot, or why there is none.

@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "store/RegistryCopies.h"
 #include "store/RestoreJournal.h"
+#include "store/SnapshotLinks.h"
 
 namespace tolmi {
 
@@ -237,14 +238,22 @@ void RunStore::KeepCopies(RunManifest& run, const Snapshot& start,
     std::uint64_t used = 0;
     std::uint32_t next = 1;
     std::optional<FileOutcome> packed;
+    const LinkScope links = LinkScopeOf(start);
     // Past a limit every remaining file goes without, so what is kept does not depend on
-    // which later file happens to be small.
-    for (std::size_t i = 0; i < start.entries.size() && run.copies.size() < limits.files; ++i) {
+    // which later file happens to be small. A link that leads out of the tree is no file
+    // of the run's to keep, and takes no place among them.
+    std::uint64_t tried = 0;
+    for (std::size_t i = 0; i < start.entries.size() && tried < limits.files; ++i) {
         const std::uint64_t room = limits.perRun - std::min(used, limits.perRun);
         if (room < StoreLimits::kBlock) return;
         const std::uint64_t most =
             std::min(limits.perFile, room / StoreLimits::kBlock * StoreLimits::kBlock);
         const std::string source = start.HostPath(i);
+        if (links.LeadsOut(source)) {
+            run.copies.emplace_back().missing = NoCopyReason::LinkOut;
+            continue;
+        }
+        ++tried;
         // The pack is made with the first copy, so that a run without copies has none.
         if (!packed.has_value()) packed = files_.BeginPack(PackPath());
         CompressOutcome out;

@@ -66,6 +66,9 @@ std::vector<std::string> NoCopy(const StoredCopy& copy, const StoreLimits& limit
         case NoCopyReason::NotSaved:
             lines.push_back(t.noCopyNotSaved + copy.problem);
             break;
+        case NoCopyReason::LinkOut:
+            lines.push_back(t.noCopyLinkOut);
+            break;
     }
     return lines;
 }

@@ -1282,6 +1282,10 @@ Usage: tolmi [/f PATTERN]
         <translation>because the file could not be read at the start: </translation>
     </message>
     <message>
+        <source>監視するツリーの外にあるファイルへのリンクで、その内容は読まないためです。</source>
+        <translation>because it is a link to a file outside the watched tree, whose content is never read.</translation>
+    </message>
+    <message>
         <source>開始時に保存先へ書き込めなかったためです: </source>
         <translation>because the store could not be written at the start: </translation>
     </message>
@@ -1622,11 +1626,11 @@ Usage: tolmi [/f PATTERN]
     <name>tolmi::TreeTexts</name>
     <message>
         <source>検索パターンの項目に誤りがあります: </source>
-        <translation>An item of the search pattern is wrong: </translation>
+        <translation>The search pattern has a bad item: </translation>
     </message>
     <message>
         <source>「&quot;」が閉じていません</source>
-        <translation>a &quot; is not closed</translation>
+        <translation>the &quot; is not closed</translation>
     </message>
     <message>
         <source>「**」は \ と \ の間にそれだけで書いてください</source>
@@ -1638,19 +1642,19 @@ Usage: tolmi [/f PATTERN]
     </message>
     <message>
         <source>「!」の後に除外する名前がありません</source>
-        <translation>no name to exclude follows the !</translation>
+        <translation>no name to exclude after the !</translation>
     </message>
     <message>
         <source>除外する場所が、どの検索対象の下にもありません</source>
-        <translation>the excluded place lies under none of the places searched</translation>
+        <translation>the place to exclude lies below none of the places searched</translation>
     </message>
     <message>
         <source>除外だけで、検索する対象がありません</source>
-        <translation>there are only excludes and nothing to search</translation>
+        <translation>there are only excludes, nothing to search</translation>
     </message>
     <message>
         <source>検索するディレクトリがありません: </source>
-        <translation>The directory to search does not exist: </translation>
+        <translation>the directory to search is not there: </translation>
     </message>
     <message>
         <source>既定の除外: </source>
@@ -1662,7 +1666,7 @@ Usage: tolmi [/f PATTERN]
     </message>
     <message>
         <source>この検索パターンは 79 バイトを超えています。今回の監視には全体を使いますが、履歴からは 79 バイトで切れた形で戻ります。</source>
-        <translation>This search pattern is longer than 79 bytes. This run uses it whole, but the history gives it back cut at 79 bytes.</translation>
+        <translation>This search pattern is longer than 79 bytes. This run uses all of it, but the history will give it back cut at 79 bytes.</translation>
     </message>
 </context>
 </TS>

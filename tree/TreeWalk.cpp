@@ -18,6 +18,7 @@
 #include "platform/ErrorText.h"
 #include "platform/HostHandles.h"
 #include "platform/HostPath.h"
+#include "platform/LinkScope.h"
 #include "platform/ParallelSort.h"
 #include "platform/Text.h"
 #include "platform/WorkPool.h"
@@ -70,6 +71,7 @@ struct Root {
     std::vector<Include> includes;
     std::vector<AnchoredRule> rules;
     DirIdentity id;
+    const LinkScope* links = nullptr;  // the walk's trees, which links may lead out of
 };
 
 // A file of a directory read to its end, whose state is still to be read.
@@ -77,6 +79,7 @@ struct Pending {
     std::string host;
     std::string dos;
     bool exact;
+    bool link;                           // a link, which may lead out of the tree
     const ExcludeRules::Compiled* rule;  // the exclude that takes it out, if any
 };
 
@@ -84,6 +87,7 @@ struct Pending {
 // pieces on several threads when it holds many.
 struct Listed {
     DirHandle dir;
+    std::string host;
     std::string row;
     std::string hostRel;
     bool exact = true;
@@ -136,6 +140,23 @@ struct DirJob {
     std::vector<std::string> unreadable;
     bool unknown = false;  // the directory could not be read: nothing below it is known
 };
+
+// A link to a file outside the trees stands for itself: its own time and identity, so that
+// what changes out there is no change of the tree, and nothing behind it is ever read.
+void OwnStateIfLeadingOut(const LinkScope& links, int dirFd, const std::string& dirHost,
+                          const std::string& name, DirectorySearch::EntryState& state) {
+    if (!links.LeadsOut(hostpath::Child(dirHost, name))) return;
+    struct stat own;
+    if (fstatat(dirFd, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Replaced since: whatever stands there now is read by the next walk.
+        state.kind = errno == ENOENT ? DirectorySearch::EntryState::Kind::Gone
+                                     : DirectorySearch::EntryState::Kind::Unreadable;
+        state.error = errno;
+        return;
+    }
+    state.mtime = static_cast<std::int64_t>(own.st_mtim.tv_sec);
+    state.id = {static_cast<std::uint64_t>(own.st_dev), static_cast<std::uint64_t>(own.st_ino)};
+}
 
 bool IsStateOf(const std::vector<State>& states, State s) {
     return std::find(states.begin(), states.end(), s) != states.end();
@@ -315,6 +336,7 @@ void Walker::Read(DirJob& job) {
     };
     std::vector<Sub> subs;
     auto listed = std::make_shared<Listed>();
+    listed->host = job.host;
     listed->row = job.row;
     listed->hostRel = job.hostRel;
     listed->exact = job.exact;
@@ -375,7 +397,7 @@ void Walker::Read(DirJob& job) {
             }
             if (!matched) continue;
             const ExcludeRules::Compiled* rule = ExcludedBy(job, dos, false, onlyStarStar);
-            listed->files.push_back({hostName, std::move(dos), exact, rule});
+            listed->files.push_back({hostName, std::move(dos), exact, type == DT_LNK, rule});
         }
     }
 
@@ -437,7 +459,10 @@ void Walker::ReadStates(DirJob& job) {
     for (std::size_t k = job.begin; k < job.end; ++k) {
         const Pending& f = listed.files[k];
         // What is no file is not listed as excluded either.
-        const DirectorySearch::EntryState state = DirectorySearch::ReadEntry(dfd, f.host.c_str());
+        DirectorySearch::EntryState state = DirectorySearch::ReadEntry(dfd, f.host.c_str());
+        if (f.link && state.kind == DirectorySearch::EntryState::Kind::Ordinary) {
+            OwnStateIfLeadingOut(*job.root->links, dfd, listed.host, f.host, state);
+        }
         if (state.kind == DirectorySearch::EntryState::Kind::Gone) continue;
         if (state.kind == DirectorySearch::EntryState::Kind::Unreadable) {
             if (f.rule) continue;
@@ -720,6 +745,10 @@ TreeListing TreeWalk::Walk(const PatternField& field, const ExcludeRules& rules,
 
     const unsigned threads = threads_ > 0 ? threads_ : fs_.SearchThreads();
     std::vector<std::unique_ptr<DirNode>> nodes;  // one for each root
+    std::vector<std::string> treeHosts;
+    for (const Root& r : roots) treeHosts.push_back(r.hostDir);
+    const LinkScope links(treeHosts);
+    for (Root& r : roots) r.links = &links;
     {
         Walker walker(threads);
         for (Root& r : roots) {

@@ -109,6 +109,9 @@ class HeldDurability final : public CompressedFiles {
     FileOutcome RenameAside(const std::string& path, std::string& aside) override {
         return host.RenameAside(path, aside);
     }
+    FileOutcome MoveDirectoryTo(const std::string& from, const std::string& to) override {
+        return host.MoveDirectoryTo(from, to);
+    }
 
   private:
     mutable std::mutex mutex_;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -258,6 +259,62 @@ TEST(CliCommandsTest, EveryCommandTakesTheWindowsTreeFields) {
     }
 }
 
+// A tree's links to files out of it (the alternatives and certificates of /etc lead into
+// /usr) are watched as links: a change out there is no change of the tree, a link put to
+// another file is; and nothing behind them is copied into the store or read for a diff.
+TEST(CliCommandsTest, LinksOutOfTheTreeAreWatchedAsLinks) {
+    TreeMachine m;
+    const std::string usr = m.tmp.Dir("c/usr");
+    const std::string secret = "what lies outside the tree\n";
+    for (const char* f : {"one", "two", "moved"}) {
+        TempDir::Write(usr + "/" + f, secret);
+        TempDir::SetTime(usr + "/" + f, kOld);
+    }
+    namespace fs = std::filesystem;
+    fs::create_symlink("../usr/one", m.etc + "/alt.conf");
+    fs::create_symlink(usr + "/moved", m.etc + "/moved.conf");
+    fs::create_symlink("x.conf", m.etc + "/in.conf");
+    for (const char* link : {"/alt.conf", "/moved.conf"}) {
+        const timespec times[2] = {{kOld, 0}, {kOld, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (m.etc + link).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    const std::string field = m.etc + "/**/*";
+    ASSERT_EQ(m.Cli({"start", "-p", field}).status, 0);
+    // Only the store's own files may hold the outside files' bytes.
+    std::size_t copies = 0;
+    for (const auto& e : fs::recursive_directory_iterator(m.home)) {
+        if (!e.is_regular_file()) continue;
+        EXPECT_EQ(TempDir::Read(e.path()).find("lies outside"), std::string::npos) << e.path();
+        ++copies;
+    }
+    EXPECT_GT(copies, 0u);
+
+    // Out of the tree: both targets rewritten; in it: one link put to another file, and
+    // the file an inner link leads to updated.
+    TempDir::Write(usr + "/one", "changed\n");
+    TempDir::SetTime(usr + "/one", kNew);
+    TempDir::Write(usr + "/moved", "changed\n");
+    TempDir::SetTime(usr + "/moved", kNew);
+    fs::remove(m.etc + "/moved.conf");
+    fs::create_symlink(usr + "/two", m.etc + "/moved.conf");
+    TempDir::Write(m.etc + "/x.conf", "new\n");
+    TempDir::SetTime(m.etc + "/x.conf", kNew);
+    const CliProcess stopped = m.Cli({"stop"});
+    EXPECT_EQ(stopped.status, 4) << stopped.out << stopped.err;
+    for (const char* row : {"更新\tmoved.conf\t", "更新\tx.conf\t", "更新\tin.conf\t"})
+        EXPECT_NE(stopped.out.find(row), std::string::npos) << row << "\n" << stopped.out;
+    EXPECT_EQ(stopped.out.find("alt.conf"), std::string::npos) << stopped.out;
+
+    // The inner link's diff has its file's copy; the outer one's has nothing to show.
+    const CliProcess inner = m.Cli({"diff", "in.conf"});
+    EXPECT_EQ(inner.status, 0) << inner.err;
+    EXPECT_NE(inner.out.find("-old"), std::string::npos) << inner.out << inner.err;
+    const CliProcess outer = m.Cli({"diff", "moved.conf"});
+    EXPECT_EQ(outer.status, 18) << outer.out;
+    EXPECT_EQ(outer.out.find("lies outside"), std::string::npos) << outer.out;
+    EXPECT_EQ(outer.out.find("changed"), std::string::npos) << outer.out;
+}
+
 // Standard error on a real terminal and on a pipe: the report on standard output is the
 // same byte for byte; the pipe gets no progress at all, and whatever the terminal got (a
 // walk that took a second) was taken away again before the command ended. The line itself,
@@ -360,6 +417,51 @@ TEST(CliCommandsTest, AFullDiskDuringTheStopLeavesTheRunOpen) {
     EXPECT_EQ(m.Cli({"status"}).status, 0);
     const CliProcess again = m.Cli({"stop"});
     EXPECT_EQ(again.status, 4) << again.err;
+}
+
+// What the shared logic says of a failure (a field's error, a store that cannot be read or
+// written, the host's reason) reaches standard error in Japanese and then in English, as
+// the command line's own texts do; a message of its own texts alone is not said twice.
+TEST(CliCommandsTest, FailuresOfTheSharedLogicAreSaidInEnglishToo) {
+    CliMachine m;
+    const std::string notADirectory = m.tmp.File("store-file", "");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> lines;  // in this order on standard error
+    };
+    const std::vector<Case> cases = {
+        {{"ls", "-p", "c:\\windows\\a**b;"},
+         16,
+         {"パターンが正しくありません / the field does not parse: c:\\windows\\a**b;\n",
+          "「**」は \\ と \\ の間にそれだけで書いてください\n",
+          "the field does not parse: c:\\windows\\a**b;\n",
+          "The search pattern has a bad item: c:\\windows\\a**b\n",
+          "write ** alone between two \\\n"}},
+        {{"start", "-p", "c:\\nothere\\**\\*"},
+         20,
+         {"検索するディレクトリがありません: ファイルまたはディレクトリが見つかりません\n",
+          "the directory to search is not there: No such file or directory\n",
+          "ファイルが見つかりません / no file matches: c:\\nothere\\**\\*\n"}},
+        {{"--store", notADirectory, "status"},
+         18,
+         {"監視の記録を読めません / the run store cannot be read: " + notADirectory + ": ",
+          "the run store cannot be read: " + notADirectory + ": The path was not found\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        const CliProcess p = m.Cli(c.args);
+        EXPECT_EQ(p.status, c.status) << p.err;
+        std::size_t at = 0;
+        for (const std::string& line : c.lines) {
+            const std::size_t found = p.err.find(line, at);
+            ASSERT_NE(found, std::string::npos) << line << "\n" << p.err;
+            at = found + line.size();
+        }
+    }
+    const CliProcess own = m.Cli({"show", "last"});
+    EXPECT_EQ(own.status, 17);
+    EXPECT_EQ(own.err, "中止した監視がありません / no stopped run is kept\n");
 }
 
 // A store's records are as readable as the store's own directory, never writable by

@@ -270,6 +270,60 @@ TEST_F(RunStoreTest, LimitsPerFileAndPerRun) {
     EXPECT_EQ(StoreLimits::OnDisk(block + 1), 2 * block);
 }
 
+// A tree run's link that leads out of the tree is never read for a copy: its reason is
+// recorded (and read back), it takes no place among the files a run keeps, and a link
+// inside the tree is copied as the file it leads to. A one-directory run copies its links.
+TEST_F(RunStoreTest, ALinkOutOfTheTreeIsNeverCopied) {
+    const std::string outside = t.File("outside/far.ini", "not the run's");
+    for (const bool tree : {true, false}) {
+        SCOPED_TRACE(tree ? "tree" : "one directory");
+        StoreLimits limits;
+        limits.files = 2;
+        TestRun r = Run({{"z.ini", "z"}, {"a.ini", "a"}}, limits);
+        // Snapshot order, descending: two links out, one in, z, a; the limit of two files is
+        // met at z in the tree, at the second link in one directory.
+        Snapshot& start = r.start;
+        const std::vector<std::pair<std::string, std::string>> links = {
+            {"zz2.ini", outside}, {"zz1.ini", "../outside/far.ini"}, {"zin.ini", "z.ini"}};
+        std::vector<SnapshotEntry> entries;
+        for (const auto& [name, target] : links) {
+            fs::remove(start.hostDir + "/" + name);
+            fs::create_symlink(target, start.hostDir + "/" + name);
+            entries.emplace_back(name, name, 1);
+        }
+        for (std::size_t i = 0; i < start.entries.size(); ++i) entries.push_back(start.entries[i]);
+        start.entries.Own() = entries;
+        start.tree = tree;
+        if (tree) start.bases = {{start.hostDir, {}}};
+        files.compressCalls = 0;
+        ASSERT_TRUE(Begin(r).saved);
+        if (tree) {
+            EXPECT_EQ(files.compressCalls, 2);
+            EXPECT_EQ(Reasons(5), (std::vector<NoCopyReason>{
+                                      NoCopyReason::LinkOut, NoCopyReason::LinkOut,
+                                      NoCopyReason::None, NoCopyReason::None,
+                                      NoCopyReason::RunLimit}));
+        } else {
+            EXPECT_EQ(files.compressCalls, 2);
+            EXPECT_EQ(Reasons(5), (std::vector<NoCopyReason>{
+                                      NoCopyReason::None, NoCopyReason::None,
+                                      NoCopyReason::RunLimit, NoCopyReason::RunLimit,
+                                      NoCopyReason::RunLimit}));
+        }
+        if (tree) {
+            EXPECT_EQ(TempDir::Read(program + "/run/copies").find("run's"), std::string::npos);
+        }
+        ASSERT_EQ(store.Load().state, StoreState::Open);
+        EXPECT_EQ(store.Manifest().CopyOf(0).missing,
+                  tree ? NoCopyReason::LinkOut : NoCopyReason::None);
+        if (tree) {
+            EXPECT_EQ(store.ReadCopy(2, 10).bytes, "z");
+        } else {
+            EXPECT_EQ(store.ReadCopy(0, 100).bytes, "not the run's");
+        }
+    }
+}
+
 // The count of files read for copies is a limit of its own: whatever their sizes, the files
 // after the first `files` of the listing get no copy, the run-limit reason recorded once
 // for all of them, and a file read without a copy counts as well.

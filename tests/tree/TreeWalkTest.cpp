@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
+#include <fcntl.h>
+#include <functional>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -164,6 +167,91 @@ TEST_F(TreeWalkTest, NeverThroughALinkToADirectory) {
     TreeListing l = Walk("c:\\w\\**\\*.ini");
     EXPECT_EQ(Names(l), (Strings{"b.ini", "a.ini"}));
     EXPECT_TRUE(l.found.skipped.empty());
+}
+
+// The modification time of a link itself, not of what it leads to.
+void SetLinkTime(const std::string& link, std::int64_t t) {
+    const timespec times[2] = {{t, 0}, {t, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, link.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << link;
+}
+
+// A link to a file inside the walked tree is that file, with its time, as in a flat search;
+// a link that leads out of the tree stands for itself, with its own time and identity, so
+// that nothing out there is watched through it (a tree such as /etc holds hundreds of links
+// into /usr). What leads nowhere, or to a directory, is no file, and is never walked.
+TEST_F(TreeWalkTest, ALinkLeadingOutOfTheTreeIsListedByItsOwnTime) {
+    const std::int64_t kTarget = 800000000;
+    const std::int64_t kLink = 900000000;
+    tmp.File("c/w/a.ini", "a");
+    tmp.File("c/w/sub/s.ini", "s");
+    tmp.File("c/elsewhere/far.ini", "f");
+    tmp.File("c/elsewhere/dir/deep.ini", "d");
+    for (const char* f : {"c/w/a.ini", "c/elsewhere/far.ini", "c/elsewhere/dir/deep.ini"})
+        TempDir::SetTime(tmp / f, kTarget);
+    namespace fs = std::filesystem;
+    fs::create_symlink(tmp / "c/w", tmp / "c/alias");  // another way into the tree
+    struct LinkCase {
+        const char* name;    // below c/w
+        std::string target;  // what the link holds
+        const char* leadsTo;  // below the temporary directory: a file inside, or "" out
+    };
+    const std::vector<LinkCase> links = {
+        {"in.ini", "a.ini", "c/w/a.ini"},
+        {"sub/up.ini", "../a.ini", "c/w/a.ini"},
+        {"abs.ini", tmp / "c/w/sub/s.ini", "c/w/sub/s.ini"},
+        {"outandback.ini", "../elsewhere/../w/a.ini", "c/w/a.ini"},
+        {"alias.ini", tmp / "c/alias/a.ini", "c/w/a.ini"},
+        {"out.ini", tmp / "c/elsewhere/far.ini", ""},
+        {"rel-out.ini", "../elsewhere/far.ini", ""},
+        {"chain.ini", "out.ini", ""},  // a link in the tree to one that leads out
+        {"hop.ini", "hop/deep.ini", ""},  // through a link to a directory out of the tree
+        {"hop", tmp / "c/elsewhere/dir", nullptr},
+        {"dir-in", "sub", nullptr},
+        {"dangling.ini", "nowhere.ini", nullptr},
+        {"out-dangling.ini", tmp / "c/elsewhere/nowhere.ini", nullptr},
+        {"loop1.ini", "loop2.ini", nullptr},
+        {"loop2.ini", "loop1.ini", nullptr},
+        {"self.ini", "self.ini", nullptr},
+    };
+    for (const LinkCase& c : links) {
+        fs::create_symlink(c.target, tmp / (std::string("c/w/") + c.name));
+        SetLinkTime(tmp / (std::string("c/w/") + c.name), kLink);
+    }
+    for (unsigned threads : kThreads) {
+        SCOPED_TRACE(threads);
+        TreeListing l = Walk("c:\\w\\**\\*", threads);
+        EXPECT_TRUE(l.found.skipped.empty());
+        EXPECT_TRUE(l.found.unreadable.empty());
+        Strings expected = {"a.ini", "sub\\s.ini"};
+        for (const LinkCase& c : links) {
+            if (c.leadsTo == nullptr) continue;
+            std::string name = c.name;
+            std::replace(name.begin(), name.end(), '/', '\\');
+            expected.push_back(name);
+        }
+        std::sort(expected.begin(), expected.end(), std::greater<>());
+        ASSERT_EQ(Names(l), expected);
+        for (const FoundFile& f : l.found.files) {
+            SCOPED_TRACE(std::string(f.Name()));
+            const std::string host = l.found.HostPath(f);
+            auto link = std::find_if(links.begin(), links.end(), [&](const LinkCase& c) {
+                return host == tmp / (std::string("c/w/") + c.name);
+            });
+            struct stat own;
+            ASSERT_EQ(::lstat(host.c_str(), &own), 0);
+            if (link != links.end() && std::string(link->leadsTo).empty()) {
+                EXPECT_EQ(f.Mtime(), kLink);
+                EXPECT_EQ(f.Id(), (FileId{own.st_dev, own.st_ino}));
+            } else {
+                const std::string file =
+                    link == links.end() ? host : tmp / std::string(link->leadsTo);
+                struct stat st;
+                ASSERT_EQ(::stat(file.c_str(), &st), 0);
+                EXPECT_EQ(f.Mtime(), st.st_mtim.tv_sec);
+                EXPECT_EQ(f.Id(), (FileId{st.st_dev, st.st_ino}));
+            }
+        }
+    }
 }
 
 // A base reached through a link is walked, as the flat search reads a directory reached

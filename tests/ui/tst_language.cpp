@@ -34,6 +34,7 @@
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
 #include "platform/PlatformTexts.h"
+#include "tree/TreeTexts.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "platform/qt/QtClipboard.h"
@@ -286,7 +287,7 @@ class TestLanguage : public QObject {
         QCOMPARE(QString::fromStdString(text::ToUtf8(texts.cmdStop)), J("Sto&p"));
         QCOMPARE(QString::fromStdString(text::ToUtf8(platformTexts.errDenied)), J("Access is denied"));
         QCOMPARE(QString::fromStdString(text::ToUtf8(treeTexts.onlyExcludes)),
-                 J("there are only excludes and nothing to search"));
+                 J("there are only excludes, nothing to search"));
     }
 
     void everyCaptionOfTheMainWindowInEnglishAndBack() {
@@ -381,7 +382,7 @@ class TestLanguage : public QObject {
             QCOMPARE(answers.seen.size(), 1);
             const QString said = answers.seen[0];
             QVERIFY2(said.contains(language == Language::English
-                                       ? J("there are only excludes and nothing to search")
+                                       ? J("there are only excludes, nothing to search")
                                        : J("除外だけで、検索する対象がありません")),
                      qPrintable(said));
         }
