@@ -38,9 +38,12 @@
 #include "tests/TempDir.h"
 #include "ui/CalibrationDialog.h"
 #include "ui/frmTolmi.h"
+#include "tests/ui/WindowRig.h"
 
 using namespace tolmi;
 using tolmi::testing::TempDir;
+using tolmi::testing::WindowRig;
+using tolmi::testing::WindowRigOptions;
 
 namespace {
 
@@ -88,42 +91,22 @@ QStringList Listed(QTreeWidget* list) {
 // With a Wine prefix, the drive table is read from a prefix made by hand (C: its drive_c),
 // and stand-ins for wine and wineserver come first on PATH: the no-op writes into the
 // prefix what Wine would write on its own.
-struct Rig {
-    TempDir dir;
-    const bool wine;
-    std::string c;  // the host directory of drive C:, relative to `dir`
-    FileSystem fs;
-    Profile profile{fs};
-    MainWindowModel model;
-    frmTolmi* shown = nullptr;
-    scripted::MessageBox box;
-    scripted::Clipboard clipboard;
-    scripted::HelpViewer help;
-    QtMousePointer pointer;
-    QtEventYield yield{[this] {
-        if (shown) shown->Refresh();
-    }};
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
-    HostCompressedFiles compressed;
-    RunStore store{compressed, dir.Dir(c + "/TOLMI")};
+struct Rig : WindowRig<scripted::MessageBox, scripted::Clipboard> {
     std::optional<tolmi::testing::ScopedEnv> path;
-    std::unique_ptr<frmTolmi> window;
 
     explicit Rig(bool winePrefix = false)
-        : wine(winePrefix), c(winePrefix ? "prefix/drive_c" : "c"), fs([this] {
-              if (!wine) return dir.Drives();
-              dir.Dir("prefix/dosdevices");
-              std::filesystem::create_directory_symlink("../drive_c",
-                                                        dir / "prefix/dosdevices/c:");
-              return *DriveTable::FromWinePrefix(dir / "prefix");
-          }()) {
-        services.store = &store;
-        clock.now = 1'700'000'000;
-        dir.File(c + "/W/a.ini", "a");
-        dir.File(c + "/W/sub/b.ini", "b");
-        if (wine) {
+        : WindowRig(WindowRigOptions()
+                        .Drives([winePrefix](TempDir& own) {
+                            if (!winePrefix) return own.Drives();
+                            own.Dir("prefix/dosdevices");
+                            std::filesystem::create_directory_symlink("../drive_c",
+                                                                      own / "prefix/dosdevices/c:");
+                            return *DriveTable::FromWinePrefix(own / "prefix");
+                        })
+                        .DriveC(winePrefix ? "prefix/drive_c" : "c")) {
+        dir.File(driveC + "/W/a.ini", "a");
+        dir.File(driveC + "/W/sub/b.ini", "b");
+        if (winePrefix) {
             dir.Dir("bin");
             tolmi::testing::StandInScript(
                 dir / "bin/wine",
@@ -135,24 +118,11 @@ struct Rig {
             path.emplace("PATH", dir / "bin" + ":" + (old ? old : "/usr/bin:/bin"));
         }
     }
-    ~Rig() {
-        if (window) window->close();
-        window.reset();
-    }
-    void Load() {
-        window = std::make_unique<frmTolmi>(model, services);
-        shown = window.get();
-        window->Load({"C:\\TOLMI", ""});
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
+    // The stand-ins stay on PATH until the window has closed.
+    ~Rig() { Close(); }
     QAction* Calibrate() const { return window->findChild<QAction*>("mnuCalibrate"); }
-    void Type(const QString& pattern) {
-        auto* edit = window->findChild<QComboBox*>("cboSchDir")->lineEdit();
-        edit->selectAll();
-        QTest::keyClicks(edit, pattern);
-    }
-    std::string Excludes() const { return TempDir::Read(dir / c + "/TOLMI/exclude.txt"); }
-    std::string Kept() const { return dir / c + "/TOLMI/calibration"; }
+    std::string Excludes() const { return TempDir::Read(dir / driveC + "/TOLMI/exclude.txt"); }
+    std::string Kept() const { return dir / driveC + "/TOLMI/calibration"; }
 };
 
 void AnswerSeconds(QWidget* modal, int seconds) {

@@ -59,9 +59,13 @@
 #include "ui/DiffLineModel.h"
 #include "ui/frmDiff.h"
 #include "ui/frmTolmi.h"
+#include "tests/ui/WindowRig.h"
 
 using namespace tolmi;
+using tolmi::testing::BoxAnswerer;
 using tolmi::testing::TempDir;
+using tolmi::testing::WindowRig;
+using tolmi::testing::WindowRigOptions;
 
 namespace {
 
@@ -72,119 +76,21 @@ QString J(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// Answers the message boxes that open from now on, one answer each, and keeps what they
-// said ("title|text"). Whatever is left unanswered when it goes is a test failure.
-class BoxAnswerer {
-  public:
-    explicit BoxAnswerer(std::deque<QMessageBox::StandardButton> answers)
-        : answers_(std::move(answers)) {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start();
-    }
-    QStringList seen;
-    std::size_t Pending() const { return answers_.size(); }
-
-  private:
-    void Poll() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || box == last_ || answers_.empty()) return;
-        last_ = box;
-        seen << box->windowTitle() + "|" + box->text();
-        QAbstractButton* button = box->button(answers_.front());
-        answers_.pop_front();
-        if (button != nullptr) {
-            button->click();
-        } else {
-            box->reject();
-        }
-    }
-    std::deque<QMessageBox::StandardButton> answers_;
-    QPointer<QMessageBox> last_;
-    QTimer timer_;
-};
-
 // The program on a drive C: in a temporary directory, installed in C:\TOLMI.
-struct Rig {
-    TempDir dir;
-    FileSystem fs{dir.Drives()};
-    Profile profile{fs};
-    MainWindowModel model;
-    frmTolmi* shown = nullptr;
-    QtMessageBox box{[this] { return ViewOf(model).title; },
-                     [this] {
-                         if (shown) shown->Refresh();
-                     }};
-    QtClipboard clipboard;
-    scripted::HelpViewer help;
-    QtMousePointer pointer;
-    QtEventYield yield{[this] {
-        if (shown) shown->Refresh();
-    }};
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
-    // The host's store files; a test may hold the start's background work on purpose.
-    scripted::HeldDurability compressed;
-    RunStore store{compressed, dir.Dir("c/TOLMI")};
-    std::unique_ptr<frmTolmi> window;
-
-    explicit Rig(int instanceCount = 1, const std::string& settings = "") {
+struct Rig : WindowRig<QtMessageBox, QtClipboard, scripted::HeldDurability> {
+    // The run store belongs to the first copy, as in the program.
+    explicit Rig(int instanceCount = 1, const std::string& settings = "")
+        : WindowRig(WindowRigOptions().WithStore(instanceCount == 1)) {
         if (!settings.empty()) dir.File("c/TOLMI/tolmi.ini", settings);
         model.paths.instanceCount = instanceCount;
-        // The run store belongs to the first copy, as in the program.
-        if (instanceCount == 1) services.store = &store;
-        clock.now = 1'700'000'000;
-    }
-    ~Rig() {
-        if (window) window->close();
-        window.reset();
-    }
-    void Load(const std::string& commandLine = "") {
-        window = std::make_unique<frmTolmi>(model, services);
-        shown = window.get();
-        window->Load({"C:\\TOLMI", commandLine});
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    template <typename W>
-    W* Get(const char* name) const {
-        W* w = window->findChild<W*>(QString::fromLatin1(name));
-        if (w == nullptr) qFatal("no widget %s", name);
-        return w;
-    }
-    QComboBox* Combo() const { return Get<QComboBox>("cboSchDir"); }
-    QPushButton* OnOff() const { return Get<QPushButton>("cmdOnOff"); }
-    QPushButton* Del() const { return Get<QPushButton>("cmdDel"); }
-    QListView* List() const { return Get<QListView>("lstStatus"); }
-    QLabel* Message() const { return Get<QLabel>("lblMessage"); }
-    QAction* Action(const char* name) const { return Get<QAction>(name); }
-
-    void Type(const QString& pattern) {
-        Combo()->lineEdit()->selectAll();
-        QTest::keyClicks(Combo()->lineEdit(), pattern);
-    }
-    void Press() { QTest::mouseClick(OnOff(), Qt::LeftButton); }
-
-    QStringList Rows() const {
-        QStringList rows;
-        auto* m = List()->model();
-        for (int i = 0; i < m->rowCount(); ++i) rows << m->index(i, 0).data().toString();
-        return rows;
-    }
-    int RowStarting(const QString& start) const {
-        QStringList rows = Rows();
-        for (int i = 0; i < rows.size(); ++i)
-            if (rows[i].startsWith(start)) return i;
-        return -1;
-    }
     void ClickRow(int row) {
         QModelIndex index = List()->model()->index(row, 0);
         List()->scrollTo(index);
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
                           List()->visualRect(index).center());
     }
-    std::string Settings() const { return TempDir::Read(dir / "c/TOLMI/tolmi.ini"); }
 
     // The diff windows that are open.
     static QList<frmDiff*> DiffWindows() {

@@ -52,9 +52,12 @@
 #include "ui/frmDiff.h"
 #include "ui/frmHistory.h"
 #include "ui/frmTolmi.h"
+#include "tests/ui/WindowRig.h"
 
 using namespace tolmi;
+using tolmi::testing::BoxAnswerer;
 using tolmi::testing::TempDir;
+using tolmi::testing::WindowRig;
 
 namespace {
 
@@ -86,96 +89,17 @@ class WhenOpen {
     QTimer timer_;
 };
 
-// Answers the message boxes that open from now on, one answer each, and keeps what they
-// said ("title|text").
-class BoxAnswerer {
-  public:
-    explicit BoxAnswerer(std::deque<QMessageBox::StandardButton> answers)
-        : answers_(std::move(answers)) {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start();
-    }
-    QStringList seen;
-    std::size_t Pending() const { return answers_.size(); }
-
-  private:
-    void Poll() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || box == last_ || answers_.empty()) return;
-        last_ = box;
-        seen << box->windowTitle() + "|" + box->text();
-        QAbstractButton* button = box->button(answers_.front());
-        answers_.pop_front();
-        if (button != nullptr) {
-            button->click();
-        } else {
-            box->reject();
-        }
-    }
-    std::deque<QMessageBox::StandardButton> answers_;
-    QPointer<QMessageBox> last_;
-    QTimer timer_;
-};
-
 // The program on a drive C: in a temporary directory, installed in C:\TOLMI, with its run
 // store and so its history.
-struct Rig {
-    TempDir dir;
-    FileSystem fs{dir.Drives()};
-    Profile profile{fs};
-    MainWindowModel model;
-    frmTolmi* shown = nullptr;
-    QtMessageBox box{[this] { return ViewOf(model).title; },
-                     [this] {
-                         if (shown) shown->Refresh();
-                     }};
-    QtClipboard clipboard;
-    scripted::HelpViewer help;
-    QtMousePointer pointer;
-    QtEventYield yield{[this] {
-        if (shown) shown->Refresh();
-    }};
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
-    HostCompressedFiles compressed;
-    RunStore store{compressed, dir.Dir("c/TOLMI")};
-    std::unique_ptr<frmTolmi> window;
-
+struct Rig : WindowRig<> {
     Rig() {
-        services.store = &store;
-        clock.now = 1'700'000'000;
         // No hook's store unless a test makes one.
         model.shown.systemStoreDir = dir / "no-system-store";
     }
-    ~Rig() {
-        if (window) window->close();
-        window.reset();
-    }
-    void Load() {
-        window = std::make_unique<frmTolmi>(model, services);
-        shown = window.get();
-        window->Load({"C:\\TOLMI", ""});
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    template <typename W>
-    W* Get(const char* name) const {
-        W* w = window->findChild<W*>(QString::fromLatin1(name));
-        if (w == nullptr) qFatal("no widget %s", name);
-        return w;
-    }
-    QAction* Action(const char* name) const { return Get<QAction>(name); }
-    QListView* List() const { return Get<QListView>("lstStatus"); }
-
-    void Press() { QTest::mouseClick(Get<QPushButton>("cmdOnOff"), Qt::LeftButton); }
     // One run of `pattern` with `during` done between its start and its stop; the clock
     // moves on, so that every run has moments of its own.
     void Run(const QString& pattern, const std::function<void()>& during) {
-        QComboBox* combo = Get<QComboBox>("cboSchDir");
-        combo->lineEdit()->selectAll();
-        QTest::keyClicks(combo->lineEdit(), pattern);
+        Type(pattern);
         clock.now += 60;
         Press();
         during();
@@ -184,18 +108,6 @@ struct Rig {
         QVERIFY(!window->windowTitle().startsWith(J("トルミ - ")));
     }
 
-    QStringList Rows() const {
-        QStringList rows;
-        auto* m = List()->model();
-        for (int i = 0; i < m->rowCount(); ++i) rows << m->index(i, 0).data().toString();
-        return rows;
-    }
-    int RowStarting(const QString& start) const {
-        const QStringList rows = Rows();
-        for (int i = 0; i < rows.size(); ++i)
-            if (rows[i].startsWith(start)) return i;
-        return -1;
-    }
     void SelectRow(int row) {
         List()->selectionModel()->setCurrentIndex(List()->model()->index(row, 0),
                                                   QItemSelectionModel::ClearAndSelect);

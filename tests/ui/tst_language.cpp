@@ -52,9 +52,11 @@
 #include "ui/frmDiff.h"
 #include "ui/frmEditPrg.h"
 #include "ui/frmTolmi.h"
+#include "tests/ui/WindowRig.h"
 
 using namespace tolmi;
 using tolmi::testing::TempDir;
+using tolmi::testing::WindowRig;
 
 namespace {
 
@@ -63,125 +65,37 @@ QString J(const char* utf8) {
 }
 
 // Answers the boxes that open from now on, and keeps what each said: "title|text|buttons".
-class BoxAnswerer {
-  public:
+struct BoxAnswerer : tolmi::testing::BoxAnswerer {
     explicit BoxAnswerer(std::deque<QMessageBox::StandardButton> answers)
-        : answers_(std::move(answers)) {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start();
-    }
-    QStringList seen;
-
-  private:
-    void Poll() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || box == last_ || answers_.empty()) return;
-        last_ = box;
-        QStringList buttons;
-        for (QAbstractButton* b : box->buttons()) buttons << b->text();
-        buttons.sort();
-        seen << box->windowTitle() + "|" + box->text() + "|" + buttons.join(",");
-        QAbstractButton* button = box->button(answers_.front());
-        answers_.pop_front();
-        if (button != nullptr) {
-            button->click();
-        } else {
-            box->reject();
-        }
-    }
-    std::deque<QMessageBox::StandardButton> answers_;
-    QPointer<QMessageBox> last_;
-    QTimer timer_;
+        : tolmi::testing::BoxAnswerer(std::move(answers), true) {}
 };
 
 // The program on a drive C: in a temporary directory, installed in C:\TOLMI.
-struct Rig {
-    TempDir dir;
-    FileSystem fs{dir.Drives()};
-    Profile profile{fs};
-    MainWindowModel model;
-    frmTolmi* shown = nullptr;
-    QtMessageBox box{[this] { return ViewOf(model).title; },
-                     [this] {
-                         if (shown) shown->Refresh();
-                     }};
-    QtClipboard clipboard;
-    scripted::HelpViewer help;
-    QtMousePointer pointer;
-    QtEventYield yield{[this] {
-        if (shown) shown->Refresh();
-    }};
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
-    HostCompressedFiles compressed;
-    RunStore store{compressed, dir.Dir("c/TOLMI")};
-    std::unique_ptr<frmTolmi> window;
+struct Rig : WindowRig<> {
     std::vector<Language> languagesHeard;
 
     explicit Rig(const std::string& settings = "") {
         if (!settings.empty()) dir.File("c/TOLMI/tolmi.ini", settings);
         model.paths.instanceCount = 1;
-        services.store = &store;
-        clock.now = 1'700'000'000;
     }
     ~Rig() { Close(); }
     void Load() {
-        window = std::make_unique<frmTolmi>(model, services);
-        shown = window.get();
-        window->OnLanguageChanged([this](Language l) { languagesHeard.push_back(l); });
-        window->Load({"C:\\TOLMI", ""});
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void Close() {
-        if (window) window->close();
-        window.reset();
-        shown = nullptr;
+        WindowRig::Load("", [this](frmTolmi& w) {
+            w.OnLanguageChanged([this](Language l) { languagesHeard.push_back(l); });
+        });
     }
 
-    template <typename W>
-    W* Get(const char* name) const {
-        W* w = window->findChild<W*>(QString::fromLatin1(name));
-        if (w == nullptr) qFatal("no widget %s", name);
-        return w;
-    }
-    QComboBox* Combo() const { return Get<QComboBox>("cboSchDir"); }
-    QPushButton* OnOff() const { return Get<QPushButton>("cmdOnOff"); }
-    QPushButton* Del() const { return Get<QPushButton>("cmdDel"); }
-    QListView* List() const { return Get<QListView>("lstStatus"); }
-    QLabel* Message() const { return Get<QLabel>("lblMessage"); }
-    QAction* Action(const char* name) const { return Get<QAction>(name); }
     QString MenuTitle(const char* name) const { return Get<QMenu>(name)->title(); }
-
-    void Type(const QString& pattern) {
-        Combo()->lineEdit()->selectAll();
-        QTest::keyClicks(Combo()->lineEdit(), pattern);
-    }
-    void Press() { QTest::mouseClick(OnOff(), Qt::LeftButton); }
     void Switch(Language language) {
         Action(language == Language::English ? "mnuEnglish" : "mnuJapanese")->trigger();
         // The other windows hear of it through Qt's posted LanguageChange.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-    }
-    QStringList Rows() const {
-        QStringList rows;
-        auto* m = List()->model();
-        for (int i = 0; i < m->rowCount(); ++i) rows << m->index(i, 0).data().toString();
-        return rows;
-    }
-    int RowStarting(const QString& start) const {
-        const QStringList rows = Rows();
-        for (int i = 0; i < rows.size(); ++i)
-            if (rows[i].startsWith(start)) return i;
-        return -1;
     }
     void SelectRow(int row) {
         const QModelIndex index = List()->model()->index(row, 0);
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
                           List()->visualRect(index).center());
     }
-    std::string Settings() const { return TempDir::Read(dir / "c/TOLMI/tolmi.ini"); }
 };
 
 // One caption in both languages.

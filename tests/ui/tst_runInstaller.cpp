@@ -45,10 +45,13 @@
 #include "ui/ProgramLanguage.h"
 #include "ui/frmRunInstaller.h"
 #include "ui/frmTolmi.h"
+#include "tests/ui/WindowRig.h"
 
 using namespace tolmi;
 using tolmi::testing::ScopedEnv;
 using tolmi::testing::TempDir;
+using tolmi::testing::WindowRig;
+using tolmi::testing::WindowRigOptions;
 
 namespace {
 
@@ -83,62 +86,22 @@ class ModalAnswer {
 
 // The window on a drive table of the test's, with its status line and the installer's
 // controls reached by their names.
-struct Rig {
-    TempDir dir;
-    FileSystem fs;
-    Profile profile{fs};
-    MainWindowModel model;
-    frmTolmi* shown = nullptr;
-    QtMessageBox box{[this] { return ViewOf(model).title; },
-                     [this] {
-                         if (shown) shown->Refresh();
-                     }};
-    QtClipboard clipboard;
-    scripted::HelpViewer help;
-    QtMousePointer pointer;
-    QtEventYield yield{[this] {
-        if (shown) shown->Refresh();
-    }};
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
-    std::unique_ptr<frmTolmi> window;
-
+struct Rig : WindowRig<> {
     explicit Rig(std::optional<DriveTable> drives = std::nullopt)
-        : fs(drives ? *drives : dir.Drives()) {
-        clock.now = 1'700'000'000;
+        : WindowRig(WindowRigOptions()
+                        .Drives([&](TempDir& own) { return drives ? *drives : own.Drives(); })
+                        .WithStore(false)) {
         // The program's directory, where the closing step writes its settings.
         std::filesystem::create_directories(fs.Drives().Find('C')->hostDir + "/TOLMI");
     }
-    ~Rig() {
-        if (window) window->close();
-        window.reset();
-    }
     void Load(const QString& pattern) {
-        window = std::make_unique<frmTolmi>(model, services);
-        shown = window.get();
-        window->Load({"C:\\TOLMI", ""});
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QLineEdit* edit = Get<QComboBox>("cboSchDir")->lineEdit();
-        edit->selectAll();
-        QTest::keyClicks(edit, pattern);
-    }
-    template <typename W>
-    W* Get(const char* name) const {
-        W* w = window->findChild<W*>(QString::fromLatin1(name));
-        if (w == nullptr) qFatal("no widget %s", name);
-        return w;
+        WindowRig::Load();
+        if (QTest::currentTestFailed()) return;
+        Type(pattern);
     }
     QAction* Item() const { return Get<QAction>("mnuRunInstaller"); }
     QPushButton* StopWaiting() const { return Get<QPushButton>("cmdStopWaiting"); }
-    QPushButton* OnOff() const { return Get<QPushButton>("cmdOnOff"); }
     QString Status() const { return Get<QLabel>("lblStatus")->text(); }
-    QStringList Rows() const {
-        QStringList rows;
-        auto* m = Get<QListView>("lstStatus")->model();
-        for (int i = 0; i < m->rowCount(); ++i) rows << m->index(i, 0).data().toString();
-        return rows;
-    }
 
     // Chooses `file` with `arguments` in the item's dialog, as a user types them; returns
     // once the item's command has returned.
