@@ -162,6 +162,16 @@ class PaintCounter final : public QObject {
 
 const char* kPattern = "c:\\windows\\*.ini";
 
+// Whether the item, on the window watching kPattern, has run a setup.exe of the test's and
+// the stand-in has started it; the stand-in then runs until released.
+bool SetupStarted(Rig& rig, const StandInWine& wine) {
+    const std::string setup = rig.dir.File("setup/setup.exe", "MZ");
+    rig.Load(kPattern);
+    rig.Run(QString::fromStdString(setup));
+    return !QTest::currentTestFailed() &&
+           QTest::qWaitFor([&] { return !wine.Argv().isEmpty(); }, kEventMs);
+}
+
 }  // namespace
 
 class TestRunInstaller : public QObject {
@@ -252,10 +262,7 @@ class TestRunInstaller : public QObject {
         Rig rig;
         rig.dir.File("c/WINDOWS/WIN.INI", "[windows]\r\n");
         StandInWine wine(rig.dir, "");
-        const std::string setup = rig.dir.File("setup/setup.exe", "MZ");
-        rig.Load(kPattern);
-        rig.Run(QString::fromStdString(setup));
-        QTRY_VERIFY_WITH_TIMEOUT(!wine.Argv().isEmpty(), kEventMs);
+        QVERIFY(SetupStarted(rig, wine));
         QTest::mouseClick(rig.OnOff(), Qt::LeftButton);
         QCOMPARE(rig.OnOff()->text(), J("開始(&S)"));
         QVERIFY(!rig.StopWaiting()->isVisible());
@@ -279,10 +286,7 @@ class TestRunInstaller : public QObject {
             Rig rig;
             rig.dir.File("c/WINDOWS/WIN.INI", "[windows]\r\n");
             StandInWine wine(rig.dir, "");
-            const std::string setup = rig.dir.File("setup/setup.exe", "MZ");
-            rig.Load(kPattern);
-            rig.Run(QString::fromStdString(setup));
-            QTRY_VERIFY_WITH_TIMEOUT(!wine.Argv().isEmpty(), kEventMs);
+            QVERIFY(SetupStarted(rig, wine));
             bool stillRunning = false;
             ModalAnswer report([&](QWidget* modal) {
                 auto* box = qobject_cast<QMessageBox*>(modal);
@@ -308,10 +312,7 @@ class TestRunInstaller : public QObject {
             Rig rig;
             rig.dir.File("c/WINDOWS/WIN.INI", "[windows]\r\n");
             StandInWine wine(rig.dir, "");
-            const std::string setup = rig.dir.File("setup/setup.exe", "MZ");
-            rig.Load(kPattern);
-            rig.Run(QString::fromStdString(setup));
-            QTRY_VERIFY_WITH_TIMEOUT(!wine.Argv().isEmpty(), kEventMs);
+            QVERIFY(SetupStarted(rig, wine));
             rig.window->close();
             QVERIFY(rig.model.session.closed);
             QVERIFY(rig.model.session.idle);
