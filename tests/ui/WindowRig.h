@@ -100,9 +100,9 @@ struct WindowRigOptions {
 };
 
 // The real main window of the program installed in C:\TOLMI on a drive table in a temporary
-// directory, with the services it is built with: Qt's boxes, clipboard, pointer and event
-// yield (which repaint the shown window), scripted help, launcher and a clock at a fixed
-// moment, and a run store on `Files`. It owns the directory, the services, the store and
+// directory, with the services it is built with: boxes and clipboard (Qt's unless a test
+// scripts them), Qt's pointer and event yield (which repaint the shown window), scripted
+// help, launcher and a clock at a fixed moment, and a run store on `Files`. It owns the directory, the services, the store and
 // the window, and closes the window before the rest goes. A rig whose own members the
 // window uses closes it in its own destructor.
 template <typename Box = QtMessageBox, typename Clip = QtClipboard,
