@@ -10,14 +10,9 @@
 #include "app/Environment.h"
 #include "app/MainWindowModel.h"
 #include "app/WindowCommands.h"
-#include "store/StoreServices.h"
 #include "platform/DriveTable.h"
-#include "platform/FileSystem.h"
-#include "platform/HostCompressedFiles.h"
-#include "platform/Profile.h"
-#include "platform/scripted/Scripted.h"
-#include "store/RunStore.h"
 #include "store/RunStoreSteps.h"
+#include "tests/TestMachine.h"
 
 using namespace tolmi;
 
@@ -32,19 +27,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "not a Wine prefix: %s\n", prefix.c_str());
         return 2;
     }
-    FileSystem fs(*drives);
-    Profile profile(fs);
-    scripted::MessageBox box;
-    scripted::Clipboard clipboard;
-    scripted::HelpViewer help;
-    scripted::MousePointer pointer;
-    scripted::EventYield yield;
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    HostCompressedFiles files;
-    RunStore store(files, argv[2]);
-    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock},
-                           &store};
+    testing::Machine m(*drives, argv[2]);
     MainWindowModel model;
     FormProgramDirectory(model, "C:\\");
     model.paths.winePrefix = prefix;
@@ -52,9 +35,9 @@ int main(int argc, char** argv) {
     model.input.patternText = "c:\\windows\\*.ini";
 
     const auto begun = std::chrono::steady_clock::now();
-    ToggleMonitoring(model, services);
+    ToggleMonitoring(model, m.services);
     const auto ended = std::chrono::steady_clock::now();
-    if (model.session.idle || !box.shown.empty()) {
+    if (model.session.idle || !m.box.shown.empty()) {
         std::fprintf(stderr, "the start failed\n");
         return 1;
     }
@@ -62,6 +45,6 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double, std::milli>(ended - begun).count(),
                 model.session.registry.kept ? 1 : 0);
     // A run left open for the next round's start to replace; its files on the disk first.
-    FinishStoreWork(model.session, model.paths, services);
+    FinishStoreWork(model.session, model.paths, m.services);
     return 0;
 }

@@ -4,16 +4,10 @@
 #include <string>
 
 #include "app/Environment.h"
-#include "app/MainWindowModel.h"
-#include "store/StoreServices.h"
 #include "platform/DriveTable.h"
-#include "platform/FileSystem.h"
-#include "platform/HostCompressedFiles.h"
-#include "platform/Profile.h"
-#include "platform/scripted/Scripted.h"
 #include "platform/scripted/ScriptedWine.h"
-#include "store/RunStore.h"
 #include "tests/TempDir.h"
+#include "tests/TestMachine.h"
 
 namespace tolmi::testing {
 
@@ -22,31 +16,15 @@ namespace tolmi::testing {
 // and D: the prefix itself, so that a pattern can reach its registry files. The real run
 // store lies beside it, a scripted wineserver and boxes stand in for the rest; registry
 // watching is on, as the settings make it on such drives.
-struct PrefixMachine {
-    TempDir tmp;
-    std::string prefix = Layout(tmp);
-    FileSystem fs{*DriveTable::FromWinePrefix(prefix)};
-    Profile profile{fs};
-    scripted::MessageBox box;
-    scripted::Clipboard clipboard;
-    scripted::HelpViewer help;
-    scripted::MousePointer pointer;
-    scripted::EventYield yield;
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    HostCompressedFiles files;
-    RunStore store{files, tmp.Dir("tolmi")};
-    scripted::WineServer wine;
-    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock},
-                           &store,
-                           &wine};
-    MainWindowModel model;
-
-    PrefixMachine() {
+struct PrefixMachine : MachineDir, Machine {
+    PrefixMachine() : Machine(*DriveTable::FromWinePrefix(Layout(tmp)), tmp.Dir("tolmi"), &wine) {
         FormProgramDirectory(model, "C:\\TOLMI");
         model.paths.winePrefix = prefix;
         model.options.watchRegistry = true;
     }
+    std::string prefix = tmp.Dir("prefix");
+    scripted::WineServer wine;
+    MainWindowModel model;
 
     std::string Path(const std::string& name) const { return prefix + "/" + name; }
     // Writes a file of the prefix anew with its time, as Wine writes its registry: a new

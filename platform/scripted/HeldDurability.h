@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/HostCompressedFiles.h"
+#include "platform/scripted/ForwardingCompressedFiles.h"
 
 namespace tolmi::scripted {
 
@@ -12,10 +12,8 @@ namespace tolmi::scripted {
 // store runs on its own thread after a start has returned) waits until it is let go, so
 // that a test decides exactly how long the background work of a start goes on, whatever the
 // speed of the machine. Everything else is the host's.
-class HeldDurability final : public CompressedFiles {
+class HeldDurability final : public ForwardingCompressedFiles {
   public:
-    HostCompressedFiles host;
-
     // From now on MakeDurable waits for Release.
     void Hold() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -58,59 +56,6 @@ class HeldDurability final : public CompressedFiles {
         }
         changed_.notify_all();
         return outcome;
-    }
-
-    CompressOutcome Compress(const std::string& source, const std::string& copy,
-                             std::uint64_t maxBytes) override {
-        return host.Compress(source, copy, maxBytes);
-    }
-    FileOutcome BeginPack(const std::string& pack) override { return host.BeginPack(pack); }
-    CompressOutcome AddToPack(const std::string& source, std::uint64_t maxBytes) override {
-        return host.AddToPack(source, maxBytes);
-    }
-    FileOutcome EndPack() override { return host.EndPack(); }
-    ReadOutcome Decompress(const CopyAt& copy, const std::optional<ContentFacts>& expected,
-                           std::uint64_t maxBytes) override {
-        return host.Decompress(copy, expected, maxBytes);
-    }
-    FileOutcome CheckCopy(const CopyAt& copy, const ContentFacts& frame) override {
-        return host.CheckCopy(copy, frame);
-    }
-    FileOutcome DecompressTo(const CopyAt& copy, const std::optional<ContentFacts>& expected,
-                             const std::string& target, const std::string& temporary,
-                             const RestoredFile& as) override {
-        return host.DecompressTo(copy, expected, target, temporary, as);
-    }
-    std::string TemporaryBeside(const std::string& target) override {
-        return host.TemporaryBeside(target);
-    }
-    FileOutcome RemoveTemporary(const std::string& path) override {
-        return host.RemoveTemporary(path);
-    }
-    FileOutcome WriteStream(const std::string& path, const std::function<void(ByteSink&)>& produce,
-                            const std::function<void()>& tick, Flush flush) override {
-        return host.WriteStream(path, produce, tick, flush);
-    }
-    ReadOutcome ReadFile(const std::string& path, std::uint64_t maxBytes, Links links) override {
-        return host.ReadFile(path, maxBytes, links);
-    }
-    FactsOutcome Fingerprint(const std::string& path, Links links) override {
-        return host.Fingerprint(path, links);
-    }
-    FileOutcome MakeDirectory(const std::string& path) override {
-        return host.MakeDirectory(path);
-    }
-    ListOutcome ListDirectory(const std::string& path) override { return host.ListDirectory(path); }
-    FileOutcome RemoveFile(const std::string& path) override { return host.RemoveFile(path); }
-    FileOutcome RemoveLink(const std::string& path) override { return host.RemoveLink(path); }
-    FileOutcome RemoveDirectory(const std::string& path) override {
-        return host.RemoveDirectory(path);
-    }
-    FileOutcome RenameAside(const std::string& path, std::string& aside) override {
-        return host.RenameAside(path, aside);
-    }
-    FileOutcome MoveDirectoryTo(const std::string& from, const std::string& to) override {
-        return host.MoveDirectoryTo(from, to);
     }
 
   private:

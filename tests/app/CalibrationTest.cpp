@@ -31,6 +31,7 @@
 #include "tests/ScopedEnv.h"
 #include "tests/StandInScript.h"
 #include "tests/TempDir.h"
+#include "tests/TestMachine.h"
 #include "tests/TestInstallers.h"
 
 namespace tolmi {
@@ -58,30 +59,8 @@ std::string Excludes(const std::vector<CandidateExclude>& candidates) {
 // the drive table read from it as the program reads it, the run store and the program's
 // files in C:\TOLMI, scripted boxes. The window's model has a stopped run of its own in the
 // store, which a calibration must leave as it is.
-struct Prefix {
-    TempDir tmp;
-    std::string prefix = tmp.Dir("prefix");
-    FileSystem fs{[this] {
-        tmp.Dir("prefix/drive_c/windows");
-        tmp.Dir("prefix/dosdevices");
-        std::filesystem::create_directory_symlink("../drive_c", tmp / "prefix/dosdevices/c:");
-        return *DriveTable::FromWinePrefix(prefix);
-    }()};
-    Profile profile{fs};
-    scripted::MessageBox box;
-    scripted::Clipboard clipboard;
-    scripted::HelpViewer help;
-    scripted::MousePointer pointer;
-    scripted::EventYield yield;
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    HostCompressedFiles files;
-    RunStore store{files, tmp.Dir("prefix/drive_c/tolmi")};
-    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock},
-                           &store};
-    MainWindowModel model;
-
-    Prefix() {
+struct Prefix : testing::MachineDir, testing::Machine {
+    Prefix() : Machine(Layout(tmp), tmp.Dir("prefix/drive_c/tolmi")) {
         clock.now = LocalTime(2024, 3, 1, 14, 2, 0);
         FormProgramDirectory(model, "C:\\TOLMI");
         model.paths.logFilePath = "C:\\TOLMI\\TOLMILOG.TXT";
@@ -105,6 +84,17 @@ struct Prefix {
         ASSERT_TRUE(model.session.idle);
     }
     std::string Log() const { return tmp / "prefix/drive_c/tolmi/TOLMILOG.TXT"; }
+
+    std::string prefix = tmp.Dir("prefix");
+    MainWindowModel model;
+
+  private:
+    static DriveTable Layout(const TempDir& tmp) {
+        tmp.Dir("prefix/drive_c/windows");
+        tmp.Dir("prefix/dosdevices");
+        std::filesystem::create_directory_symlink("../drive_c", tmp / "prefix/dosdevices/c:");
+        return *DriveTable::FromWinePrefix(tmp / "prefix");
+    }
 };
 
 // Stand-ins for wine and wineserver first on PATH: the no-op writes what Wine writes on its
@@ -334,30 +324,20 @@ TEST(CalibrationTest, OnARealWinePrefix) {
 
     std::optional<DriveTable> drives = DriveTable::FromWinePrefix(prefix.dir());
     ASSERT_TRUE(drives);
-    FileSystem fs(*drives);
-    Profile profile(fs);
-    scripted::MessageBox box;
-    scripted::Clipboard clipboard;
-    scripted::HelpViewer help;
-    scripted::MousePointer pointer;
-    scripted::EventYield yield;
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    HostCompressedFiles files;
-    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
+    testing::Machine m(*drives);
     MainWindowModel model;
-    FormProgramDirectory(model, fs.Drives().ToDosPath(dir.Dir("tolmi")));
+    FormProgramDirectory(model, m.fs.Drives().ToDosPath(dir.Dir("tolmi")));
     model.input.patternText =
-        "c:\\windows\\**\\*.ini;" + fs.Drives().ToDosPath(prefix.dir()) + "\\*.reg";
+        "c:\\windows\\**\\*.ini;" + m.fs.Drives().ToDosPath(prefix.dir()) + "\\*.reg";
 
-    std::optional<CalibrationAction> action = WineCalibration(fs.Drives());
+    std::optional<CalibrationAction> action = WineCalibration(m.fs.Drives());
     ASSERT_TRUE(action && action->noOp && action->settling.prefix);
     Calibration calibration(runner, server);
-    ASSERT_TRUE(calibration.Start(model, services, *action));
+    ASSERT_TRUE(calibration.Start(model, m.services, *action));
     calibration.Wait();
-    const CalibrationResult r = calibration.Finish(files);
+    const CalibrationResult r = calibration.Finish(m.files);
     EXPECT_FALSE(server.IsRunning(prefix)) << "the wineserver was waited for";
-    ASSERT_EQ(r.end, End::Done) << text::ToUtf8(box.shown.empty() ? "" : box.shown.back().text);
+    ASSERT_EQ(r.end, End::Done) << text::ToUtf8(m.box.shown.empty() ? "" : m.box.shown.back().text);
     std::size_t registry = 0;
     for (const CandidateExclude& c : r.candidates) {
         if (c.exclude.size() > 4 && c.exclude.compare(c.exclude.size() - 4, 4, ".reg") == 0) {

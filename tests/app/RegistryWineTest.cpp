@@ -28,6 +28,7 @@
 #include "store/RegistryRun.h"
 #include "store/RunStore.h"
 #include "tests/TempDir.h"
+#include "tests/TestMachine.h"
 
 namespace tolmi {
 namespace {
@@ -68,9 +69,9 @@ class RegistryWineTest : public ::testing::Test {
     std::string prefix_;
 };
 
-struct Program {
+struct Program : testing::Machine {
     explicit Program(const std::string& prefix, const std::string& storeDir, const std::string& wineTmp)
-        : fs(*DriveTable::FromWinePrefix(prefix)), store(files, storeDir), wine(runner, wineTmp) {
+        : Machine(*DriveTable::FromWinePrefix(prefix), storeDir, &wine), wine(runner, wineTmp) {
         FormProgramDirectory(model, "C:\\");
         model.paths.winePrefix = prefix;
         model.options.watchRegistry = true;
@@ -79,22 +80,8 @@ struct Program {
         model.input.patternText = pattern;
         ToggleMonitoring(model, services);
     }
-    FileSystem fs;
-    Profile profile{fs};
-    scripted::MessageBox box;
-    scripted::Clipboard clipboard;
-    scripted::HelpViewer help;
-    scripted::MousePointer pointer;
-    scripted::EventYield yield;
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    HostCompressedFiles files;
-    RunStore store;
     HostProgramRunner runner;
     HostWineServer wine;
-    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock},
-                           &store,
-                           &wine};
     MainWindowModel model;
 };
 

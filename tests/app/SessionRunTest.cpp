@@ -14,6 +14,7 @@
 #include "store/RunUndo.h"
 #include "store/StoreServices.h"
 #include "tests/TempDir.h"
+#include "tests/TestMachine.h"
 
 namespace tolmi {
 namespace {
@@ -28,20 +29,8 @@ const std::int64_t kNew = LocalTime(1995, 7, 15, 18, 30, 0);
 // model, no view, no widget state anywhere.
 TEST(SessionRunTest, AStartAStopAndAnUndoNeedNoWindow) {
     TempDir tmp;
-    FileSystem fs{tmp.Drives()};
-    Profile profile{fs};
-    scripted::MessageBox box;
-    scripted::Clipboard clipboard;
-    scripted::HelpViewer help;
-    scripted::MousePointer pointer;
-    scripted::EventYield yield;
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    clock.now = LocalTime(2024, 3, 1, 14, 2, 0);
-    HostCompressedFiles files;
-    RunStore store{files, tmp.Dir("c/TOLMI")};
-    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock},
-                           &store};
+    testing::Machine m(tmp.Drives(), tmp.Dir("c/TOLMI"));
+    m.clock.now = LocalTime(2024, 3, 1, 14, 2, 0);
     auto win = [&](const std::string& name, const std::string& bytes, std::int64_t time) {
         const std::string path = tmp.File("c/WINDOWS/" + name, bytes);
         TempDir::SetTime(path, time);
@@ -53,7 +42,7 @@ TEST(SessionRunTest, AStartAStopAndAnUndoNeedNoWindow) {
     Session session;
     Options options;
     Paths paths;
-    ToggleMonitoring(session, options, paths, "C:\\WINDOWS\\*.INI  ", services);
+    ToggleMonitoring(session, options, paths, "C:\\WINDOWS\\*.INI  ", m.services);
     ASSERT_FALSE(session.idle);
     EXPECT_EQ(session.pattern, "c:\\windows\\*.ini");
     EXPECT_EQ(session.rows.size(), 2u);
@@ -61,17 +50,17 @@ TEST(SessionRunTest, AStartAStopAndAnUndoNeedNoWindow) {
 
     win("WIN.INI", "[windows]\r\nload=setup.exe\r\n", kNew);
     win("NEW.INI", "n\r\n", kNew);
-    ToggleMonitoring(session, options, paths, "C:\\WINDOWS\\*.INI", services);
+    ToggleMonitoring(session, options, paths, "C:\\WINDOWS\\*.INI", m.services);
     ASSERT_TRUE(session.idle);
     EXPECT_EQ(session.notice, Notice::None);
     EXPECT_EQ(session.rows.Texts(),
               (std::vector<std::string>{T().kindUpdated + "\twin.ini\t95/07/15 18:30:00",
                                         T().kindAdded + "\tnew.ini\t95/07/15 18:30:00"}));
-    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(m.box.shown.empty());
 
-    box.answers = {mb::kIdOk};
-    ASSERT_TRUE(ActionsOf(session, paths, services, 0).undo);
-    EXPECT_TRUE(UndoRow(session, paths, services, 0));
+    m.box.answers = {mb::kIdOk};
+    ASSERT_TRUE(ActionsOf(session, paths, m.services, 0).undo);
+    EXPECT_TRUE(UndoRow(session, paths, m.services, 0));
     EXPECT_EQ(TempDir::Read(winIni), "[windows]\r\nload=\r\n");
     EXPECT_EQ(FileSystem::HostFileTime(winIni), kOld);
     EXPECT_TRUE(session.rows.Marked(0));

@@ -332,23 +332,11 @@ TEST(TreeRunTest, ATreeRunIsKeptResumedAndUndone) {
     TempDir tmp;
     const std::string field = "c:\\windows\\*.ini;system\\**\\*.ini";
     auto machine = [&](auto&& body) {
-        FileSystem fs{tmp.Drives()};
-        Profile profile{fs};
-        scripted::MessageBox box;
-        scripted::Clipboard clipboard;
-        scripted::HelpViewer help;
-        scripted::MousePointer pointer;
-        scripted::EventYield yield;
-        scripted::Launcher launcher;
-        scripted::Clock clock;
-        HostCompressedFiles files;
-        RunStore store{files, tmp.Dir("c/TOLMI")};
-        StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock},
-                               &store};
+        testing::Machine m(tmp.Drives(), tmp.Dir("c/TOLMI"));
         Session session;
         Options options;
         Paths paths;
-        body(session, options, paths, services, box);
+        body(session, options, paths, m.services, m.box);
     };
     const std::string mm = tmp.File("c/WINDOWS/System/MMSYSTEM.INI", "[drivers]\r\n");
     TempDir::SetTime(mm, kOld);
@@ -389,31 +377,19 @@ TEST(TreeRunTest, AResumedTreeRunKnowsItsBasesByIdentity) {
     tmp.File("c/w/a.ini");
     tmp.File("c/app/b.ini");
     auto open = [&](bool replaced) {
-        FileSystem fs{tmp.Drives()};
-        Profile profile{fs};
-        scripted::MessageBox box;
-        scripted::Clipboard clipboard;
-        scripted::HelpViewer help;
-        scripted::MousePointer pointer;
-        scripted::EventYield yield;
-        scripted::Launcher launcher;
-        scripted::Clock clock;
-        HostCompressedFiles files;
-        RunStore store{files, tmp.Dir("c/TOLMI")};
-        StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock},
-                               &store};
+        testing::Machine m(tmp.Drives(), tmp.Dir("c/TOLMI"));
         Session session;
         Paths paths;
         if (!replaced) {
             Options options;
-            ToggleMonitoring(session, options, paths, field, services);
+            ToggleMonitoring(session, options, paths, field, m.services);
             return !session.idle;
         }
-        box.answers = {mb::kIdNo};
-        const bool resumed = OfferToResume(session, paths, services);
-        EXPECT_FALSE(box.shown.empty());
-        if (!box.shown.empty()) {
-            EXPECT_NE(box.shown[0].text.find(T().resumeElsewhere), std::string::npos);
+        m.box.answers = {mb::kIdNo};
+        const bool resumed = OfferToResume(session, paths, m.services);
+        EXPECT_FALSE(m.box.shown.empty());
+        if (!m.box.shown.empty()) {
+            EXPECT_NE(m.box.shown[0].text.find(T().resumeElsewhere), std::string::npos);
         }
         return resumed;
     };

@@ -16,12 +16,15 @@
 #include "platform/Text.h"
 #include "tests/TempDir.h"
 #include "tests/cli/CliMachine.h"
+#include "tests/cli/CliStep.h"
 #include "tests/cli/CliProcess.h"
 
 namespace tolmi {
 namespace {
 
 using testing::CliProcess;
+using testing::ExpectStepGave;
+using testing::OthersCanRunTheCli;
 using testing::LocalTime;
 using testing::TempDir;
 
@@ -37,14 +40,7 @@ std::string Utf8(const std::string& cp932) {
 // steps before it left, on real processes.
 TEST(CliCommandsTest, EveryCommandGivesItsStatus) {
     CliMachine m;
-    struct Step {
-        const char* what;
-        std::vector<std::string> args;
-        int status;
-        std::string outHas;  // UTF-8, empty: anything
-        std::string errHas;
-        std::function<void()> before = {};
-    };
+    using Step = testing::CliStep;
     const std::vector<Step> steps = {
         {"version", {"--version"}, 0, "tolmi-cli 1.00\n", ""},
         {"help", {"--help"}, 0, "Usage: tolmi-cli", ""},
@@ -113,13 +109,7 @@ TEST(CliCommandsTest, EveryCommandGivesItsStatus) {
         if (std::string(step.what) == "run that adds") args.push_back(m.win);
         const CliProcess p = m.Cli(args);
         ASSERT_TRUE(p.exited);
-        EXPECT_EQ(p.status, step.status) << p.err;
-        if (!step.outHas.empty()) {
-            EXPECT_NE(p.out.find(step.outHas), std::string::npos) << p.out;
-        }
-        if (!step.errHas.empty()) {
-            EXPECT_NE(p.err.find(step.errHas), std::string::npos) << p.err;
-        }
+        ExpectStepGave(step, p);
         // Standard error is a pipe here: no progress line, whatever the walk took.
         EXPECT_EQ(p.err.find('\r'), std::string::npos);
     }
@@ -489,20 +479,6 @@ TEST(CliCommandsTest, AStoresRecordsAreAsReadableAsItsDirectory) {
         EXPECT_EQ(mode("/owner.lock"), 0600u);
         EXPECT_EQ(mode("/write.lock"), 0600u);
     }
-}
-
-// Whether another user (nobody, as root drops to it) can start the command line: every
-// directory above it must let others through. A build tree under a private directory (a
-// clone in mktemp -d's 0700 folder) does not.
-bool OthersCanRunTheCli() {
-    std::filesystem::path p = TOLMI_CLI;
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
-    for (p = p.parent_path(); !p.empty(); p = p.parent_path()) {
-        if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
-        if (p == p.root_path()) break;
-    }
-    return true;
 }
 
 // A store that belongs to another user, where permissions hold: it can be read, never

@@ -14,6 +14,7 @@
 #include "store/RecordLines.h"
 #include "tests/TempDir.h"
 #include "tests/cli/CliMachine.h"
+#include "tests/cli/CliStep.h"
 #include "tests/cli/CliProcess.h"
 
 namespace tolmi {
@@ -21,6 +22,7 @@ namespace {
 
 using testing::CliMachine;
 using testing::CliProcess;
+using testing::ExpectStepGave;
 using testing::kNew;
 using testing::kOld;
 using testing::LocalTime;
@@ -48,14 +50,7 @@ void OneRun(const CliMachine& m, const std::function<void()>& change,
 // Every history command and status in the order a user meets them.
 TEST(CliHistoryTest, EveryHistoryCommandGivesItsStatus) {
     CliMachine m;
-    struct Step {
-        const char* what;
-        std::vector<std::string> args;
-        int status;
-        std::string outHas;  // UTF-8, empty: anything
-        std::string errHas;
-        std::function<void()> before = {};
-    };
+    using Step = testing::CliStep;
     const std::vector<Step> steps = {
         {"runs of an empty history", {"runs"}, 0, "", ""},
         {"runs as JSON of an empty history",
@@ -114,13 +109,7 @@ TEST(CliHistoryTest, EveryHistoryCommandGivesItsStatus) {
         if (step.before) step.before();
         const CliProcess p = m.Cli(step.args);
         ASSERT_TRUE(p.exited);
-        EXPECT_EQ(p.status, step.status) << p.err;
-        if (!step.outHas.empty()) {
-            EXPECT_NE(p.out.find(step.outHas), std::string::npos) << p.out;
-        }
-        if (!step.errHas.empty()) {
-            EXPECT_NE(p.err.find(step.errHas), std::string::npos) << p.err;
-        }
+        ExpectStepGave(step, p);
     }
 }
 

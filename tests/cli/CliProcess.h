@@ -4,9 +4,11 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,5 +96,19 @@ struct CliProcess {
     int outPipe_[2]{-1, -1};
     int errPipe_[2]{-1, -1};
 };
+
+// Whether another user (nobody, as root drops to it) can start the command line: every
+// directory above it must let others through. A build tree under a private directory (a
+// clone in mktemp -d's 0700 folder) does not.
+inline bool OthersCanRunTheCli() {
+    std::filesystem::path p = CliProcess::Program();
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    for (p = p.parent_path(); !p.empty(); p = p.parent_path()) {
+        if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+        if (p == p.root_path()) break;
+    }
+    return true;
+}
 
 }  // namespace tolmi::testing

@@ -37,19 +37,6 @@ unsigned ModeOf(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777u : 0xFFFFu;
 }
 
-// Whether another user (nobody, as root drops to it) can start tolmi-cli: every directory
-// above it must let others through.
-bool OthersCanRunTheCli() {
-    std::filesystem::path p = TOLMI_CLI;
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
-    for (p = p.parent_path(); !p.empty(); p = p.parent_path()) {
-        if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
-        if (p == p.root_path()) break;
-    }
-    return true;
-}
-
 class HookWithCliTest : public ::testing::Test {
   protected:
     HookWithCliTest() {

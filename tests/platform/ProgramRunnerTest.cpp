@@ -17,6 +17,7 @@
 #include "platform/HostProgramRunner.h"
 #include "platform/PlatformTexts.h"
 #include "platform/Text.h"
+#include "tests/Eventually.h"
 #include "tests/ScopedEnv.h"
 #include "tests/StandInScript.h"
 #include "tests/TempDir.h"
@@ -25,6 +26,8 @@ namespace tolmi {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Ended;
+using testing::Eventually;
 using testing::ScopedEnv;
 using testing::StandInScript;
 using testing::TempDir;
@@ -34,23 +37,6 @@ constexpr std::chrono::milliseconds kPatience = 30s;
 
 bool Exists(const std::string& path) {
     return std::filesystem::exists(path);
-}
-
-// A process that is gone or only a zombie: it has ended.
-bool Ended(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    const std::size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
-
-bool Eventually(const std::function<bool()>& what) {
-    for (int i = 0; i < 1000; ++i) {
-        if (what()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
 }
 
 int ReadPid(const std::string& file) {

@@ -16,6 +16,7 @@
 
 #include "platform/HostProgramRunner.h"
 #include "platform/HostWineServer.h"
+#include "tests/Eventually.h"
 #include "tests/ScopedEnv.h"
 #include "tests/StandInScript.h"
 #include "tests/TempDir.h"
@@ -24,6 +25,8 @@ namespace tolmi {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Ended;
+using testing::Eventually;
 using testing::ScopedEnv;
 using testing::StandInScript;
 using testing::TempDir;
@@ -88,22 +91,6 @@ std::string ServerName(const std::string& prefix) {
     struct stat st {};
     ::stat(prefix.c_str(), &st);
     return "server-" + Hex(st.st_dev) + "-" + Hex(st.st_ino);
-}
-
-bool Ended(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    const std::size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
-
-bool Eventually(const std::function<bool()>& what) {
-    for (int i = 0; i < 1000; ++i) {
-        if (what()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
 }
 
 std::vector<int> Pids(const std::string& file) {

@@ -19,6 +19,7 @@
 #include "monitor/StatusRows.h"
 #include "monitor/Texts.h"
 #include "platform/HostCompressedFiles.h"
+#include "platform/scripted/ForwardingCompressedFiles.h"
 #include "store/RecordLines.h"
 #include "store/RunHistory.h"
 #include "store/UnifiedDiff.h"
@@ -50,10 +51,9 @@ bool HaveTool(const char* tool) {
 
 // The host's files with one of their writing calls turned into a fault: the process killed
 // just before it, or the call failing as on a full disk. Calls are counted from 1.
-class FaultAtCall final : public CompressedFiles {
+class FaultAtCall final : public scripted::ForwardingCompressedFiles {
   public:
     enum class Fault { None, Kill, DiskFull };
-    HostCompressedFiles host;
     Fault fault = Fault::None;
     int at = 0;
     int calls = 0;
@@ -83,40 +83,15 @@ class FaultAtCall final : public CompressedFiles {
         if (auto f = Hit<FileOutcome>()) return *f;
         return host.MakeDurable(files, dirs);
     }
-    ReadOutcome Decompress(const CopyAt& copy, const std::optional<ContentFacts>& expected,
-                           std::uint64_t maxBytes) override {
-        return host.Decompress(copy, expected, maxBytes);
-    }
-    FileOutcome CheckCopy(const CopyAt& copy, const ContentFacts& frame) override {
-        return host.CheckCopy(copy, frame);
-    }
-    FileOutcome DecompressTo(const CopyAt& copy, const std::optional<ContentFacts>& expected,
-                             const std::string& target, const std::string& temporary,
-                             const RestoredFile& as) override {
-        return host.DecompressTo(copy, expected, target, temporary, as);
-    }
-    std::string TemporaryBeside(const std::string& target) override {
-        return host.TemporaryBeside(target);
-    }
-    FileOutcome RemoveTemporary(const std::string& path) override {
-        return host.RemoveTemporary(path);
-    }
     FileOutcome WriteStream(const std::string& path, const std::function<void(ByteSink&)>& produce,
                             const std::function<void()>& tick, Flush flush) override {
         if (auto f = Hit<FileOutcome>()) return *f;
         return host.WriteStream(path, produce, tick, flush);
     }
-    ReadOutcome ReadFile(const std::string& path, std::uint64_t maxBytes, Links links) override {
-        return host.ReadFile(path, maxBytes, links);
-    }
-    FactsOutcome Fingerprint(const std::string& path, Links links) override {
-        return host.Fingerprint(path, links);
-    }
     FileOutcome MakeDirectory(const std::string& path) override {
         if (auto f = Hit<FileOutcome>()) return *f;
         return host.MakeDirectory(path);
     }
-    ListOutcome ListDirectory(const std::string& path) override { return host.ListDirectory(path); }
     // Removals are the clean-up after a fault: a full disk does not stop them.
     FileOutcome RemoveFile(const std::string& path) override {
         if (fault == Fault::Kill) {
@@ -124,7 +99,6 @@ class FaultAtCall final : public CompressedFiles {
         }
         return host.RemoveFile(path);
     }
-    FileOutcome RemoveLink(const std::string& path) override { return host.RemoveLink(path); }
     FileOutcome RemoveDirectory(const std::string& path) override {
         if (fault == Fault::Kill) {
             if (auto f = Hit<FileOutcome>()) return *f;

@@ -13,6 +13,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/HostCompressedFiles.h"
+#include "platform/scripted/ForwardingCompressedFiles.h"
 #include "platform/HostPath.h"
 #include "store/RestoreJournal.h"
 #include "store/RunStore.h"
@@ -31,9 +32,8 @@ namespace fs = std::filesystem;
 
 // The host service with hooks to make one operation fail, as a full disk or a file being
 // written at that moment would.
-class FaultyFiles final : public CompressedFiles {
+class FaultyFiles final : public scripted::ForwardingCompressedFiles {
   public:
-    HostCompressedFiles host;
     std::function<std::optional<CompressOutcome>(const std::string& source, int call)> compress;
     std::function<std::optional<FileOutcome>(const std::string& path)> write;
     // Called on the store's own thread.
@@ -44,11 +44,6 @@ class FaultyFiles final : public CompressedFiles {
     std::atomic<int> syncCalls{0};
     std::vector<std::string> lastDurable;  // the files of the last MakeDurable
 
-    CompressOutcome Compress(const std::string& source, const std::string& copy,
-                             std::uint64_t maxBytes) override {
-        return host.Compress(source, copy, maxBytes);
-    }
-    FileOutcome BeginPack(const std::string& pack) override { return host.BeginPack(pack); }
     CompressOutcome AddToPack(const std::string& source, std::uint64_t maxBytes) override {
         ++compressCalls;
         if (compress) {
@@ -56,7 +51,6 @@ class FaultyFiles final : public CompressedFiles {
         }
         return host.AddToPack(source, maxBytes);
     }
-    FileOutcome EndPack() override { return host.EndPack(); }
     FileOutcome MakeDurable(const std::vector<std::string>& files,
                             const std::vector<std::string>& dirs) override {
         ++syncCalls;
@@ -66,24 +60,11 @@ class FaultyFiles final : public CompressedFiles {
         }
         return host.MakeDurable(files, dirs);
     }
-    ReadOutcome Decompress(const CopyAt& copy, const std::optional<ContentFacts>& expected,
-                           std::uint64_t maxBytes) override {
-        return host.Decompress(copy, expected, maxBytes);
-    }
-    FileOutcome CheckCopy(const CopyAt& copy, const ContentFacts& frame) override {
-        return host.CheckCopy(copy, frame);
-    }
     FileOutcome DecompressTo(const CopyAt& copy, const std::optional<ContentFacts>& expected,
                              const std::string& target, const std::string& temporary,
                              const RestoredFile& as) override {
         if (restoring) restoring(temporary);
         return host.DecompressTo(copy, expected, target, temporary, as);
-    }
-    std::string TemporaryBeside(const std::string& target) override {
-        return host.TemporaryBeside(target);
-    }
-    FileOutcome RemoveTemporary(const std::string& path) override {
-        return host.RemoveTemporary(path);
     }
     FileOutcome WriteStream(const std::string& path, const std::function<void(ByteSink&)>& produce,
                             const std::function<void()>& tick, Flush flush) override {
@@ -92,27 +73,9 @@ class FaultyFiles final : public CompressedFiles {
         }
         return host.WriteStream(path, produce, tick, flush);
     }
-    ReadOutcome ReadFile(const std::string& path, std::uint64_t maxBytes, Links links) override {
-        return host.ReadFile(path, maxBytes, links);
-    }
-    FactsOutcome Fingerprint(const std::string& path, Links links) override {
-        return host.Fingerprint(path, links);
-    }
     FileOutcome MakeDirectory(const std::string& path) override {
         if (failMakeDirectory) return {FileStatus::WriteFailed, "Read-only file system"};
         return host.MakeDirectory(path);
-    }
-    ListOutcome ListDirectory(const std::string& path) override { return host.ListDirectory(path); }
-    FileOutcome RemoveFile(const std::string& path) override { return host.RemoveFile(path); }
-    FileOutcome RemoveLink(const std::string& path) override { return host.RemoveLink(path); }
-    FileOutcome RemoveDirectory(const std::string& path) override {
-        return host.RemoveDirectory(path);
-    }
-    FileOutcome RenameAside(const std::string& path, std::string& aside) override {
-        return host.RenameAside(path, aside);
-    }
-    FileOutcome MoveDirectoryTo(const std::string& from, const std::string& to) override {
-        return host.MoveDirectoryTo(from, to);
     }
 };
 
