@@ -40,6 +40,11 @@ std::vector<std::string> ReportRow::Tags() const {
     return tags;
 }
 
+std::int64_t ReportRow::Seconds() const {
+    return mtimeNs >= 0 ? mtimeNs / kNanosecondsPerSecond
+                        : -((-mtimeNs + kNanosecondsPerSecond - 1) / kNanosecondsPerSecond);
+}
+
 std::string RunReport::RelativePath(const ReportRow& row) const {
     if (!hostDir.empty() && row.hostPath.size() > hostDir.size() &&
         row.hostPath.compare(0, hostDir.size(), hostDir) == 0) {
@@ -87,6 +92,22 @@ RunReport ReportOf(const Session& session, std::vector<StartupFileChange> sysfil
     AppendAll(report.unreadable, session.working.skipped);
     for (const Snapshot* walk : {&session.start, &session.working}) {
         if (!walk->complete) report.incomplete.push_back(walk->failure);
+    }
+    return report;
+}
+
+RunReport StoppedRunReport(const Session& session, const Paths& paths, const FileSystem& fs) {
+    RunReport report = ReportOf(session, StartupFileChanges(session, paths, fs));
+    for (const ExcludedEntry& e : session.excluded) report.excluded.push_back(e.name);
+    report.excludes = session.excludes;
+    // The nanoseconds of a file that still shows the second its row lists; the listing keeps
+    // whole seconds, and so does every rule that compares them.
+    for (ReportRow& row : report.rows) {
+        if (row.kind == RowKind::Deleted) continue;
+        // A link keeps the whole second: its own time is not the file's.
+        const HostEntry entry = FileSystem::HostEntryAt(row.hostPath);
+        if (entry.kind != HostEntry::Kind::File || entry.stamp.seconds != row.Seconds()) continue;
+        row.mtimeNs = entry.stamp.seconds * kNanosecondsPerSecond + entry.stamp.nanoseconds;
     }
     return report;
 }

@@ -26,6 +26,8 @@ struct ReportRow {
 
     // The row's marks for other programs: "done", "content", "substitute".
     std::vector<std::string> Tags() const;
+    // The second the row lists, in full.
+    std::int64_t Seconds() const;
 };
 
 // A start-up file that the stop found changed against its backup.
@@ -63,6 +65,11 @@ struct RunReport {
 
 // The report of the session's run, which has stopped; `sysfiles` as the stop found them.
 RunReport ReportOf(const Session& session, std::vector<StartupFileChange> sysfiles = {});
+
+// The report of the session's stopped run for the history and the command line: its rows
+// with the start-up file changes and the exclude list, and each row's modification time to
+// the nanosecond where the file still shows the second the row lists.
+RunReport StoppedRunReport(const Session& session, const Paths& paths, const FileSystem& fs);
 
 // The start-up files the session's run changed, each compared with its backup now.
 std::vector<StartupFileChange> StartupFileChanges(const Session& session, const Paths& paths,

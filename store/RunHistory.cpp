@@ -10,7 +10,6 @@
 
 #include "monitor/Snapshot.h"
 #include "monitor/StatusRows.h"
-#include "monitor/SystemFiles.h"
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
@@ -18,7 +17,6 @@
 #include "store/ContentDiff.h"
 #include "store/RecordLines.h"
 #include "store/RunStore.h"
-#include "store/RunUndo.h"
 
 namespace tolmi {
 
@@ -327,7 +325,7 @@ class RowCursor {
     std::string_view parts_[kMaxFields];
 };
 
-std::optional<StoredCopy> CopyOf(const std::string_view* p) {
+std::optional<StoredCopy> ParsedCopy(const std::string_view* p) {
     StoredCopy c;
     const auto missing = Number<int>(p[0]);
     const auto offset = Number<std::uint64_t>(p[1]);
@@ -395,10 +393,10 @@ std::optional<std::size_t> ParseRows(
         // The rows keep the report's order, so that two runs merge in one pass.
         if (i > first && CompareNames(report.rows[i - 1].name, row.name) < 0) return std::nullopt;
         const std::string_view* b = rows.Next("b", 14);
-        std::optional<StoredCopy> before = b != nullptr ? CopyOf(b) : std::nullopt;
+        std::optional<StoredCopy> before = b != nullptr ? ParsedCopy(b) : std::nullopt;
         if (b != nullptr && !before) return std::nullopt;
         const std::string_view* a = rows.Next("a", 14);
-        std::optional<StoredCopy> after = a != nullptr ? CopyOf(a) : std::nullopt;
+        std::optional<StoredCopy> after = a != nullptr ? ParsedCopy(a) : std::nullopt;
         if (a != nullptr && !after) return std::nullopt;
         if (before || after) {
             HistoryRowCopies c;
@@ -523,12 +521,6 @@ bool IsRunFileName(std::string_view name) {
             (name.substr(1, RunHistory::kSummaryName.size()) == RunHistory::kSummaryName ||
              name.substr(1, RunHistory::kReportName.size()) == RunHistory::kReportName ||
              name.substr(1, RunHistory::kMarksName.size()) == RunHistory::kMarksName));
-}
-
-// The second a report row lists, in full.
-std::int64_t RowSeconds(const ReportRow& row) {
-    return row.mtimeNs >= 0 ? row.mtimeNs / kNsPerSecond
-                            : -((-row.mtimeNs + kNsPerSecond - 1) / kNsPerSecond);
 }
 
 }  // namespace
@@ -843,7 +835,7 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
                 c.before.length = packed.length;
                 c.before.frame = packed.frame;
                 bytes += packed.length;
-                if (row.kind == RowKind::Deleted && from.mtime == RowSeconds(row) &&
+                if (row.kind == RowKind::Deleted && from.mtime == row.Seconds() &&
                     row.mtimeNs % kNsPerSecond == 0) {
                     row.mtimeNs = from.mtime * kNsPerSecond + from.mtimeNs;
                 }
@@ -878,7 +870,7 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
                 a.mtime = packed.mtime;
                 a.mtimeNs = packed.mtimeNs;
                 a.mode = packed.mode;
-                a.timeChanged = packed.mtime != RowSeconds(row);
+                a.timeChanged = packed.mtime != row.Seconds();
                 afterBytes += StoreLimits::OnDisk(packed.content.size);
                 bytes += packed.length;
                 if (!a.timeChanged && row.mtimeNs % kNsPerSecond == 0)
@@ -974,52 +966,6 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
     files_.MakeDurable({lastPath}, {dir_});
     Trim(added);
     return added;
-}
-
-RunReport StoppedRunReport(const Session& session, const Paths& paths, Services& services) {
-    RunReport report = ReportOf(session, StartupFileChanges(session, paths, services.fs));
-    for (const ExcludedEntry& e : session.excluded) report.excluded.push_back(e.name);
-    report.excludes = session.excludes;
-    // The nanoseconds of a file that still shows the second its row lists; the listing keeps
-    // whole seconds, and so does every rule that compares them.
-    for (ReportRow& row : report.rows) {
-        if (row.kind == RowKind::Deleted) continue;
-        // A link keeps the whole second: its own time is not the file's.
-        const HostEntry entry = FileSystem::HostEntryAt(row.hostPath);
-        if (entry.kind != HostEntry::Kind::File || entry.stamp.seconds != RowSeconds(row)) continue;
-        row.mtimeNs = entry.stamp.seconds * kNsPerSecond + entry.stamp.nanoseconds;
-    }
-    return report;
-}
-
-RunToKeep RunToKeepOf(const Session& session, const Paths& paths, StoreServices& services) {
-    RunToKeep keep;
-    keep.report = StoppedRunReport(session, paths, services);
-    keep.owner = session.store.owner;
-    keep.commandLine = session.store.commandLine;
-    keep.calibration = session.store.calibration;
-    keep.limits = paths.storeLimits;
-    const RunStore* store = services.store;
-    if (store != nullptr && session.store.holdsRun && store->HasRun()) {
-        keep.limits.enabled = store->Manifest().limits.enabled;
-        keep.beforePack = store->PackPath();
-        std::size_t reportRow = 0;
-        for (std::size_t i = 0; i < session.rows.size(); ++i) {
-            if (session.rows.Kind(i) == RowKind::Listing) continue;
-            StoredCopy copy;
-            copy.missing = NoCopyReason::RunLimit;
-            if (std::optional<std::size_t> entry = StoreEntryOf(session, paths, services, i)) {
-                const StoredCopy& stored = store->Manifest().CopyOf(*entry);
-                // A run written before the pack keeps its copies in files of their own, which
-                // the history does not carry over.
-                if (!stored.has() || stored.length != 0) copy = stored;
-            }
-            keep.before.resize(reportRow + 1);
-            keep.before[reportRow] = copy;
-            ++reportRow;
-        }
-    }
-    return keep;
 }
 
 std::optional<RunHistory> HistoryOf(const Session& session, const Paths& paths,
