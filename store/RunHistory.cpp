@@ -77,26 +77,6 @@ ManifestProblem CheckHeader(Reader& r, std::string_view header) {
     return *version == kVersion ? ManifestProblem::None : ManifestProblem::Malformed;
 }
 
-void WriteList(RecordWriter& w, std::string_view tag, const std::vector<std::string>& items) {
-    w.Word(tag).Number(items.size());
-    for (const std::string& item : items) w.Field(item);
-    w.EndLine();
-}
-
-std::optional<std::vector<std::string>> ReadList(Reader& r, std::string_view tag) {
-    auto parts = r.Line();
-    if (!parts || parts->size() < 2 || (*parts)[0] != tag) return std::nullopt;
-    const std::optional<std::size_t> n = Number<std::size_t>((*parts)[1]);
-    if (!n || *n != parts->size() - 2) return std::nullopt;
-    std::vector<std::string> items;
-    for (std::size_t i = 2; i < parts->size(); ++i) {
-        std::optional<std::string> item = Unfield((*parts)[i]);
-        if (!item) return std::nullopt;
-        items.push_back(std::move(*item));
-    }
-    return items;
-}
-
 void WriteCopy(RecordWriter& w, std::string_view tag, const StoredCopy& c) {
     w.Word(tag)
         .Number(static_cast<int>(c.missing))
@@ -124,8 +104,8 @@ std::string SummaryText(const HistoryRun& run) {
     w.Word("start").Number(run.startSeconds).Field(run.startTime).EndLine();
     w.Word("stop").Number(run.stopSeconds).Field(run.stopTime).EndLine();
     w.Word("owner").Word(OwnerWord(run.owner)).EndLine();
-    WriteList(w, "command", run.commandLine);
-    WriteList(w, "excludes", run.excludes);
+    w.List("command", run.commandLine);
+    w.List("excludes", run.excludes);
     w.Word("calibration").Number(run.calibration ? 1 : 0).EndLine();
     w.Word("counts").Number(run.added).Number(run.deleted).Number(run.updated).EndLine();
     w.Word("bytes").Number(run.copyBytes).EndLine();
@@ -145,8 +125,8 @@ ManifestProblem ParseSummary(std::string_view text, HistoryRun& run) {
     auto start = r.Next("start", 2);
     auto stop = r.Next("stop", 2);
     auto owner = r.Next("owner", 1);
-    auto command = ReadList(r, "command");
-    auto excludes = ReadList(r, "excludes");
+    auto command = r.List("command");
+    auto excludes = r.List("excludes");
     auto calibration = r.Next("calibration", 1);
     auto counts = r.Next("counts", 3);
     auto bytes = r.Next("bytes", 1);
@@ -258,14 +238,17 @@ std::string ReportText(const RunReport& report, const std::vector<HistoryRowCopi
         const ReportRow& row = report.rows[i];
         const int flags = (row.done ? 1 : 0) | (row.contentOnly ? 2 : 0) | (row.exactName ? 4 : 0);
         const char kind[2] = {KindLetter(row.kind), '\0'};
+        const std::string_view host = HostField(row.hostPath, report.hostDir);
+        const std::string_view text =
+            row.text == FormedText(row) ? std::string_view() : std::string_view(row.text);
         rows.Word("r")
             .Word(kind)
             .Number(flags)
             .Field(row.name)
             .Field(row.time)
             .Number(row.mtimeNs)
-            .Field(HostField(row.hostPath, report.hostDir))
-            .Field(row.text == FormedText(row) ? std::string_view() : std::string_view(row.text))
+            .Field(host)
+            .Field(text)
             .EndLine();
         if (!IsPlainMissing(copies[i].before)) WriteCopy(rows, "b", copies[i].before);
         if (!IsPlainMissing(copies[i].after)) WriteCopy(rows, "a", copies[i].after);
@@ -281,9 +264,9 @@ std::string ReportText(const RunReport& report, const std::vector<HistoryRowCopi
     for (const StartupFileChange& s : report.sysfiles) {
         w.Word("sysfile").Field(s.file).Number(s.line).Field(s.problem).EndLine();
     }
-    WriteList(w, "excluded", report.excluded);
-    WriteList(w, "unreadable", report.unreadable);
-    WriteList(w, "incomplete", report.incomplete);
+    w.List("excluded", report.excluded);
+    w.List("unreadable", report.unreadable);
+    w.List("incomplete", report.incomplete);
     return std::move(w).Sealed();
 }
 
@@ -485,9 +468,9 @@ ManifestProblem ParseReport(std::string_view text, const std::string& hostDir, R
         if (!file || !line || !problem) return ManifestProblem::Malformed;
         report.sysfiles.push_back({std::move(*file), *line, std::move(*problem)});
     }
-    auto excluded = ReadList(r, "excluded");
-    auto unreadable = ReadList(r, "unreadable");
-    auto incomplete = ReadList(r, "incomplete");
+    auto excluded = r.List("excluded");
+    auto unreadable = r.List("unreadable");
+    auto incomplete = r.List("incomplete");
     if (!excluded || !unreadable || !incomplete || !r.AtEnd()) return ManifestProblem::Malformed;
     report.excluded = std::move(*excluded);
     report.unreadable = std::move(*unreadable);
