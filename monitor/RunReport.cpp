@@ -16,12 +16,13 @@ constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 // Whether the start listed the file of an updated row with the time it shows now: the
 // content comparison found it, not its time.
 bool SameTimeAtStart(const Snapshot& start, const std::string& name, std::int64_t mtime) {
+    const std::string time = SnapshotTimeText(mtime);
     const SnapshotEntries& entries = start.entries;
     auto lo = std::lower_bound(
         entries.begin(), entries.end(), name,
         [](const SnapshotEntry& e, const std::string& n) { return CompareNames(e.Name(), n) > 0; });
     for (auto it = lo; it != entries.end() && it->Name() == name; ++it) {
-        if (SnapshotTimeText(it->Mtime()) == SnapshotTimeText(mtime)) return true;
+        if (SnapshotTimeText(it->Mtime()) == time) return true;
     }
     return false;
 }
@@ -78,13 +79,13 @@ RunReport ReportOf(const Session& session, std::vector<StartupFileChange> sysfil
         row.kind = rows.Kind(i);
         row.done = rows.Marked(i);
         row.exactName = entry.ExactName();
-        row.text = rows.Text(i);
         row.name = std::string(entry.Name());
-        row.time = SnapshotTimeText(entry.Mtime());
-        row.mtimeNs = entry.Mtime() * kNanosecondsPerSecond;
-        row.hostPath = rows.HostPath(i);
         row.contentOnly =
             row.kind == RowKind::Updated && SameTimeAtStart(session.start, row.name, entry.Mtime());
+        row.time = SnapshotTimeText(entry.Mtime());
+        row.mtimeNs = entry.Mtime() * kNanosecondsPerSecond;
+        row.text = rows.Text(i);
+        row.hostPath = rows.HostPath(i);
         report.rows.push_back(std::move(row));
     }
     report.sysfiles = std::move(sysfiles);
@@ -110,26 +111,6 @@ RunReport StoppedRunReport(const Session& session, const Paths& paths, const Fil
         row.mtimeNs = entry.stamp.seconds * kNanosecondsPerSecond + entry.stamp.nanoseconds;
     }
     return report;
-}
-
-std::vector<StartupFileChange> StartupFileChanges(const Session& session, const Paths& paths,
-                                                  const FileSystem& fs) {
-    std::vector<StartupFileChange> changes;
-    for (std::size_t i = 0; i < paths.systemFiles.size(); ++i) {
-        const SystemFileBackup& record = paths.systemFiles[i];
-        const SystemFileChange change = CheckSystemFile(record, session.backupStamps[i], fs);
-        switch (change.state) {
-            case SystemFileChange::State::Unchanged:
-                break;
-            case SystemFileChange::State::Differs:
-                changes.push_back({record.path, change.line, {}});
-                break;
-            case SystemFileChange::State::CannotCompare:
-                changes.push_back({record.path, 0, change.unreadable + ": " + change.why});
-                break;
-        }
-    }
-    return changes;
 }
 
 }  // namespace tolmi
