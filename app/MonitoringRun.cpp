@@ -10,7 +10,6 @@
 #include "monitor/SkippedEntries.h"
 #include "monitor/SystemFiles.h"
 #include "monitor/Texts.h"
-#include "platform/ErrorText.h"
 #include "platform/PlatformTexts.h"
 #include "store/RegistryRun.h"
 #include "store/RunStoreSteps.h"
@@ -79,7 +78,7 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
         // Neither starts nor ends a run; the rows stay, hidden.
         session.notice = Notice::NoFiles;
         if (!session.idle) {
-            services.messageBox.Show(CannotStopMessage(session, T(), PT()), mb::kOk + mb::kIconExclamation);
+            services.messageBox.Show(CannotStopMessage(session.working, session.pattern, T(), PT()), mb::kOk + mb::kIconExclamation);
         } else if (found.started && !found.complete) {
             session.skipped.push_back(ReadFailure(session.pattern, found.failure));
         }
@@ -120,16 +119,6 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
     session.busy = false;
     services.pointer.SetHourglass(false);
     ReportSkippedEntries(session, services);
-}
-
-std::string CannotStopMessage(const Session& session, const Texts& texts,
-                              const PlatformTexts& platformTexts) {
-    // The reason was put in the words of the moment it was read; its number says it again
-    // in the words asked for.
-    const Snapshot& found = session.working;
-    const std::string why =
-        found.failureError != 0 ? ErrorText(found.failureError, platformTexts) : found.failure;
-    return texts.cannotStop + "\n" + session.pattern + "\n" + why;
 }
 
 }  // namespace tolmi

@@ -10,9 +10,6 @@
 
 namespace tolmi {
 
-struct PlatformTexts;
-struct Texts;
-
 // The whole start or stop of a run, choosing by the session's idle flag: the snapshot of
 // `patternText`, then at a start the listing, the start-up files' backups and the run kept
 // in the store, at a stop the report, the start-up files' check, the log entry and the stop
@@ -21,12 +18,5 @@ struct Texts;
 void ToggleMonitoring(Session& session, const Options& options, const Paths& paths,
                       const std::string& patternText, StoreServices& services,
                       const std::function<void()>& starting = {});
-
-// Why the last press could not stop the run: its directory could not be read, so nothing
-// is known of its files.
-// In the words of `texts`, the system's reason in those of `platformTexts`: the log keeps
-// the Japanese ones, whatever the windows speak.
-std::string CannotStopMessage(const Session& session, const Texts& texts,
-                              const PlatformTexts& platformTexts);
 
 }  // namespace tolmi

@@ -4,6 +4,7 @@
 #include "app/MonitoringRun.h"
 #include "app/Settings.h"
 #include "app/WindowCommands.h"
+#include "monitor/FieldSnapshot.h"
 #include "monitor/MonitorLog.h"
 #include "monitor/Texts.h"
 #include "platform/PlatformTexts.h"
@@ -90,7 +91,7 @@ void ClosingStep(MainWindowModel& model, StoreServices& services) {
         // offered at the next start; the log learns now why this session has no report.
         if (!model.session.idle && model.options.logAtStop) {
             AppendUnstoppedLogEntry(model.session, model.paths, services,
-                                    CannotStopMessage(model.session, JapaneseTexts(),
+                                    CannotStopMessage(model.session.working, model.session.pattern, JapaneseTexts(),
                                                       JapanesePlatformTexts()));
         }
     }

@@ -599,7 +599,7 @@ RunReport Command::StoppedReport() {
         HistoryOpen kept = History().Open(s.store.historyNumber);
         if (kept.ok()) return std::move(kept.report);
     }
-    return StoppedRunReport(s, model_.paths, *services_);
+    return StoppedRunReport(s, model_.paths, services_->fs);
 }
 
 RunHistory Command::History() {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/ErrorText.h"
 #include "platform/HostPath.h"
 #include "platform/Text.h"
 #include "tree/ExcludeFile.h"
@@ -91,6 +92,15 @@ Snapshot FieldSnapshot::Read(const FileSystem& fs, const std::string& programDir
                              std::vector<std::string>* excludes) const {
     if (tree_) return TreeSnapshot(*tree_, fs, programDir, read, excluded, excludes);
     return TakeSnapshot(fs, pattern_, FileSystem::DirectoryPartOf(pattern_), read);
+}
+
+std::string CannotStopMessage(const Snapshot& found, const std::string& pattern,
+                              const Texts& texts, const PlatformTexts& platformTexts) {
+    // The reason was put in the words of the moment it was read; its number says it again
+    // in the words asked for.
+    const std::string why =
+        found.failureError != 0 ? ErrorText(found.failureError, platformTexts) : found.failure;
+    return texts.cannotStop + "\n" + pattern + "\n" + why;
 }
 
 }  // namespace tolmi

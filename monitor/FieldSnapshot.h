@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "monitor/Snapshot.h"
+#include "monitor/Texts.h"
 #include "platform/DirectorySearch.h"
 #include "platform/FileSystem.h"
+#include "platform/PlatformTexts.h"
 #include "tree/PatternField.h"
 #include "tree/TreeWalk.h"
 
@@ -47,5 +49,12 @@ class FieldSnapshot {
     std::optional<PatternField> tree_;
     std::optional<PatternError> refusal_;
 };
+
+// Why a press could not stop the run: the stop's snapshot `found` of `pattern` could not
+// read its directory, so nothing is known of its files. In the words of `texts`, the
+// system's reason in those of `platformTexts`: the log keeps the Japanese ones, whatever
+// the windows speak.
+std::string CannotStopMessage(const Snapshot& found, const std::string& pattern,
+                              const Texts& texts, const PlatformTexts& platformTexts);
 
 }  // namespace tolmi

@@ -16,12 +16,13 @@ constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 // Whether the start listed the file of an updated row with the time it shows now: the
 // content comparison found it, not its time.
 bool SameTimeAtStart(const Snapshot& start, const std::string& name, std::int64_t mtime) {
+    const std::string time = SnapshotTimeText(mtime);
     const SnapshotEntries& entries = start.entries;
     auto lo = std::lower_bound(
         entries.begin(), entries.end(), name,
         [](const SnapshotEntry& e, const std::string& n) { return CompareNames(e.Name(), n) > 0; });
     for (auto it = lo; it != entries.end() && it->Name() == name; ++it) {
-        if (SnapshotTimeText(it->Mtime()) == SnapshotTimeText(mtime)) return true;
+        if (SnapshotTimeText(it->Mtime()) == time) return true;
     }
     return false;
 }
@@ -38,6 +39,11 @@ std::vector<std::string> ReportRow::Tags() const {
     if (contentOnly) tags.emplace_back("content");
     if (!exactName) tags.emplace_back("substitute");
     return tags;
+}
+
+std::int64_t ReportRow::Seconds() const {
+    return mtimeNs >= 0 ? mtimeNs / kNanosecondsPerSecond
+                        : -((-mtimeNs + kNanosecondsPerSecond - 1) / kNanosecondsPerSecond);
 }
 
 std::string RunReport::RelativePath(const ReportRow& row) const {
@@ -73,13 +79,13 @@ RunReport ReportOf(const Session& session, std::vector<StartupFileChange> sysfil
         row.kind = rows.Kind(i);
         row.done = rows.Marked(i);
         row.exactName = entry.ExactName();
-        row.text = rows.Text(i);
         row.name = std::string(entry.Name());
-        row.time = SnapshotTimeText(entry.Mtime());
-        row.mtimeNs = entry.Mtime() * kNanosecondsPerSecond;
-        row.hostPath = rows.HostPath(i);
         row.contentOnly =
             row.kind == RowKind::Updated && SameTimeAtStart(session.start, row.name, entry.Mtime());
+        row.time = SnapshotTimeText(entry.Mtime());
+        row.mtimeNs = entry.Mtime() * kNanosecondsPerSecond;
+        row.text = rows.Text(i);
+        row.hostPath = rows.HostPath(i);
         report.rows.push_back(std::move(row));
     }
     report.sysfiles = std::move(sysfiles);
@@ -91,24 +97,20 @@ RunReport ReportOf(const Session& session, std::vector<StartupFileChange> sysfil
     return report;
 }
 
-std::vector<StartupFileChange> StartupFileChanges(const Session& session, const Paths& paths,
-                                                  const FileSystem& fs) {
-    std::vector<StartupFileChange> changes;
-    for (std::size_t i = 0; i < paths.systemFiles.size(); ++i) {
-        const SystemFileBackup& record = paths.systemFiles[i];
-        const SystemFileChange change = CheckSystemFile(record, session.backupStamps[i], fs);
-        switch (change.state) {
-            case SystemFileChange::State::Unchanged:
-                break;
-            case SystemFileChange::State::Differs:
-                changes.push_back({record.path, change.line, {}});
-                break;
-            case SystemFileChange::State::CannotCompare:
-                changes.push_back({record.path, 0, change.unreadable + ": " + change.why});
-                break;
-        }
+RunReport StoppedRunReport(const Session& session, const Paths& paths, const FileSystem& fs) {
+    RunReport report = ReportOf(session, StartupFileChanges(session, paths, fs));
+    for (const ExcludedEntry& e : session.excluded) report.excluded.push_back(e.name);
+    report.excludes = session.excludes;
+    // The nanoseconds of a file that still shows the second its row lists; the listing keeps
+    // whole seconds, and so does every rule that compares them.
+    for (ReportRow& row : report.rows) {
+        if (row.kind == RowKind::Deleted) continue;
+        // A link keeps the whole second: its own time is not the file's.
+        const HostEntry entry = FileSystem::HostEntryAt(row.hostPath);
+        if (entry.kind != HostEntry::Kind::File || entry.stamp.seconds != row.Seconds()) continue;
+        row.mtimeNs = entry.stamp.seconds * kNanosecondsPerSecond + entry.stamp.nanoseconds;
     }
-    return changes;
+    return report;
 }
 
 }  // namespace tolmi

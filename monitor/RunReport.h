@@ -7,6 +7,7 @@
 
 #include "monitor/Session.h"
 #include "monitor/StatusRows.h"
+#include "monitor/SystemFiles.h"
 #include "platform/FileSystem.h"
 
 namespace tolmi {
@@ -26,13 +27,8 @@ struct ReportRow {
 
     // The row's marks for other programs: "done", "content", "substitute".
     std::vector<std::string> Tags() const;
-};
-
-// A start-up file that the stop found changed against its backup.
-struct StartupFileChange {
-    std::string file;        // CP932: the file's path as the program names it
-    std::uint64_t line = 0;  // the first differing line; 0 when it could not be compared
-    std::string problem;     // CP932: why not (the file that could not be read, and why)
+    // The second the row lists, in full.
+    std::int64_t Seconds() const;
 };
 
 // The report of a stopped run as a value: what `tolmi-cli stop` and `show` print, what the
@@ -64,8 +60,9 @@ struct RunReport {
 // The report of the session's run, which has stopped; `sysfiles` as the stop found them.
 RunReport ReportOf(const Session& session, std::vector<StartupFileChange> sysfiles = {});
 
-// The start-up files the session's run changed, each compared with its backup now.
-std::vector<StartupFileChange> StartupFileChanges(const Session& session, const Paths& paths,
-                                                  const FileSystem& fs);
+// The report of the session's stopped run for the history and the command line: its rows
+// with the start-up file changes and the exclude list, and each row's modification time to
+// the nanosecond where the file still shows the second the row lists.
+RunReport StoppedRunReport(const Session& session, const Paths& paths, const FileSystem& fs);
 
 }  // namespace tolmi

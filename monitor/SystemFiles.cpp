@@ -150,4 +150,24 @@ void CompareSystemFile(const SystemFileBackup& record, const std::string& savedS
     LaunchEditor(editorCommand, change.line, EditorArgument(services.fs, record.path), services);
 }
 
+std::vector<StartupFileChange> StartupFileChanges(const Session& session, const Paths& paths,
+                                                  const FileSystem& fs) {
+    std::vector<StartupFileChange> changes;
+    for (std::size_t i = 0; i < paths.systemFiles.size(); ++i) {
+        const SystemFileBackup& record = paths.systemFiles[i];
+        const SystemFileChange change = CheckSystemFile(record, session.backupStamps[i], fs);
+        switch (change.state) {
+            case SystemFileChange::State::Unchanged:
+                break;
+            case SystemFileChange::State::Differs:
+                changes.push_back({record.path, change.line, {}});
+                break;
+            case SystemFileChange::State::CannotCompare:
+                changes.push_back({record.path, 0, change.unreadable + ": " + change.why});
+                break;
+        }
+    }
+    return changes;
+}
+
 }  // namespace tolmi

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "monitor/Services.h"
 #include "monitor/Session.h"
@@ -48,5 +49,16 @@ void CompareSystemFile(const SystemFileBackup& record, const std::string& savedS
 // moments equal across a daylight-saving change) and the size: a file an installer changes
 // within the second the run started is still seen to have changed.
 std::string SystemFileStamp(const FileStamp& stamp);
+
+// A start-up file that the stop found changed against its backup.
+struct StartupFileChange {
+    std::string file;        // CP932: the file's path as the program names it
+    std::uint64_t line = 0;  // the first differing line; 0 when it could not be compared
+    std::string problem;     // CP932: why not (the file that could not be read, and why)
+};
+
+// The start-up files the session's run changed, each compared with its backup now.
+std::vector<StartupFileChange> StartupFileChanges(const Session& session, const Paths& paths,
+                                                  const FileSystem& fs);
 
 }  // namespace tolmi

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/RunManifest.h"
@@ -72,6 +73,21 @@ class Reader {
 
     bool AtEnd() const { return pos_ == body_.size(); }
 
+    // The next line as RecordWriter::List writes it: `tag`, the count, then the fields.
+    std::optional<std::vector<std::string>> List(std::string_view tag) {
+        auto parts = Line();
+        if (!parts || parts->size() < 2 || (*parts)[0] != tag) return std::nullopt;
+        const std::optional<std::size_t> n = Number<std::size_t>((*parts)[1]);
+        if (!n || *n != parts->size() - 2) return std::nullopt;
+        std::vector<std::string> items;
+        for (std::size_t i = 2; i < parts->size(); ++i) {
+            std::optional<std::string> item = Unfield((*parts)[i]);
+            if (!item) return std::nullopt;
+            items.push_back(std::move(*item));
+        }
+        return items;
+    }
+
     // Whether the next line carries `tag` and exactly `fields` fields, reading nothing.
     bool Peek(std::string_view tag, std::size_t fields) const {
         Reader copy = *this;
@@ -109,6 +125,12 @@ class RecordWriter {
         text_ += '\n';
         started_ = false;
         return *this;
+    }
+    // One line: `tag`, how many items follow, and each item as a field.
+    RecordWriter& List(std::string_view tag, const std::vector<std::string>& items) {
+        Word(tag).Number(items.size());
+        for (const std::string& item : items) Field(item);
+        return EndLine();
     }
     // Whole lines formed elsewhere.
     RecordWriter& Lines(std::string_view lines) {

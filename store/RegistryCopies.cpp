@@ -96,7 +96,7 @@ bool SameEntry(const HostEntry& a, const HostEntry& b) {
 }
 
 // Compresses `source` into the open pack within `most` bytes, recording the copy in `copy`.
-void AddToPack(CompressedFiles& files, const std::string& source, std::uint64_t most,
+void PackCopy(CompressedFiles& files, const std::string& source, std::uint64_t most,
                StoredCopy& copy, const std::string& keptChanging) {
     CompressOutcome out = files.AddToPack(source, most);
     // Wine may be writing the file back right now: one more try before it is given up.
@@ -175,7 +175,7 @@ RegistryCopies RegistryCopies::Keep(RunStore& store, const std::vector<std::stri
         // A link, or what cannot be looked at plainly: copied now, as the run's own files are.
         if (!packed) packed = files.BeginPack(pack);
         if (packed->ok()) {
-            AddToPack(files, k.source, most, k.copy, changing);
+            PackCopy(files, k.source, most, k.copy, changing);
         } else {
             GiveUp(k.copy, NoCopyReason::NotSaved, packed->detail);
         }
@@ -208,7 +208,7 @@ RegistryCopies RegistryCopies::Keep(RunStore& store, const std::vector<std::stri
                 GiveUp(copy, NoCopyReason::Unreadable, changing);
                 continue;
             }
-            AddToPack(files, source, l.most, copy, changing);
+            PackCopy(files, source, l.most, copy, changing);
             // Still the file the start found, all the while: its copy is the start's content.
             if (copy.has() && (!SameEntry(FileSystem::HostEntryAt(source), l.found) ||
                                copy.mtime != l.found.stamp.seconds ||

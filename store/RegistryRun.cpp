@@ -100,11 +100,41 @@ RegistryFileChange CompareWithFile(const StoredCopy& copy, const StoreLimits& li
         lines.failure = after;
         return Unread(hostPath, std::move(lines));
     }
+    std::string name = HostNameOf(hostPath);
     RegistryFileChange change = RegistryFileChange::FromBytes(copy, before.bytes, after.bytes);
     change.lines.limits = limits;
-    change.name = HostNameOf(hostPath);
+    change.name = std::move(name);
     change.hostPath = hostPath;
     return change;
+}
+
+// What changed in the registry files against the copies `kept` lists.
+RegistryRunChange ChangesAgainst(const RegistryCopies& kept, RunStore& store) {
+    RegistryRunChange result;
+    for (const RegistryCopies::Kept& k : kept.files) {
+        RegistryFileChange change;
+        if (!k.copy.has()) {
+            // Not there at the start and not there now: nothing to tell.
+            if (!FileSystem::HostEntryAt(k.source).Exists()) continue;
+            ContentChange none;
+            none.status = ContentChange::Status::NoCopy;
+            none.copy = k.copy;
+            none.limits = store.Manifest().limits;
+            change = Unread(k.source, std::move(none));
+        } else {
+            const ReadOutcome before = RegistryCopies::ReadCopy(store, k, ContentDiff::kMaxBytes);
+            change = CompareWithFile(k.copy, store.Manifest().limits, before, k.source,
+                                     store.Files());
+        }
+        if (!change.Changed()) continue;
+        if (change.parsed) {
+            result.changedKeys += change.diff.changedKeys;
+        } else {
+            ++result.problems;
+        }
+        result.files.push_back(std::move(change));
+    }
+    return result;
 }
 
 }  // namespace
@@ -219,35 +249,11 @@ void KeepRegistryInStore(Session& session, const Options& options, const Paths& 
 
 RegistryRunChange RegistryChangesOf(const Session& session, const Paths& paths,
                                     StoreServices& services) {
-    RegistryRunChange result;
     RunStore* store = StoreOf(session, paths, services);
-    if (store == nullptr) return result;
+    if (store == nullptr) return {};
     const std::optional<RegistryCopies> kept = KeptList(*store);
-    if (!kept) return result;
-    for (const RegistryCopies::Kept& k : kept->files) {
-        RegistryFileChange change;
-        if (k.copy.has()) {
-            const ReadOutcome before = RegistryCopies::ReadCopy(*store, k, ContentDiff::kMaxBytes);
-            change = CompareWithFile(k.copy, store->Manifest().limits, before, k.source,
-                                     store->Files());
-        } else {
-            // Not there at the start and not there now: nothing to tell.
-            if (!FileSystem::HostEntryAt(k.source).Exists()) continue;
-            ContentChange none;
-            none.status = ContentChange::Status::NoCopy;
-            none.copy = k.copy;
-            none.limits = store->Manifest().limits;
-            change = Unread(k.source, std::move(none));
-        }
-        if (!change.Changed()) continue;
-        if (change.parsed) {
-            result.changedKeys += change.diff.changedKeys;
-        } else {
-            ++result.problems;
-        }
-        result.files.push_back(std::move(change));
-    }
-    return result;
+    if (!kept) return {};
+    return ChangesAgainst(*kept, *store);
 }
 
 void CompareRegistryAtStop(Session& session, const Paths& paths, StoreServices& services,
@@ -259,8 +265,10 @@ void CompareRegistryAtStop(Session& session, const Paths& paths, StoreServices& 
     // The wait for the start's background work is the window's to show, as the stop's is.
     if (store != nullptr && store->Busy()) store->Wait([&progress] { progress.Flushing(); });
     // A run resumed after a restart finds its list in the store as well.
-    if (store == nullptr || !KeptList(*store)) return;
-    const RegistryRunChange changes = RegistryChangesOf(session, paths, services);
+    if (store == nullptr) return;
+    const std::optional<RegistryCopies> kept = KeptList(*store);
+    if (!kept) return;
+    const RegistryRunChange changes = ChangesAgainst(*kept, *store);
     session.registry.kept = true;
     session.registry.compared = true;
     session.registry.changedKeys = changes.changedKeys;

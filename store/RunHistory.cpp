@@ -10,7 +10,6 @@
 
 #include "monitor/Snapshot.h"
 #include "monitor/StatusRows.h"
-#include "monitor/SystemFiles.h"
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
@@ -18,7 +17,6 @@
 #include "store/ContentDiff.h"
 #include "store/RecordLines.h"
 #include "store/RunStore.h"
-#include "store/RunUndo.h"
 
 namespace tolmi {
 
@@ -79,26 +77,6 @@ ManifestProblem CheckHeader(Reader& r, std::string_view header) {
     return *version == kVersion ? ManifestProblem::None : ManifestProblem::Malformed;
 }
 
-void WriteList(RecordWriter& w, std::string_view tag, const std::vector<std::string>& items) {
-    w.Word(tag).Number(items.size());
-    for (const std::string& item : items) w.Field(item);
-    w.EndLine();
-}
-
-std::optional<std::vector<std::string>> ReadList(Reader& r, std::string_view tag) {
-    auto parts = r.Line();
-    if (!parts || parts->size() < 2 || (*parts)[0] != tag) return std::nullopt;
-    const std::optional<std::size_t> n = Number<std::size_t>((*parts)[1]);
-    if (!n || *n != parts->size() - 2) return std::nullopt;
-    std::vector<std::string> items;
-    for (std::size_t i = 2; i < parts->size(); ++i) {
-        std::optional<std::string> item = Unfield((*parts)[i]);
-        if (!item) return std::nullopt;
-        items.push_back(std::move(*item));
-    }
-    return items;
-}
-
 void WriteCopy(RecordWriter& w, std::string_view tag, const StoredCopy& c) {
     w.Word(tag)
         .Number(static_cast<int>(c.missing))
@@ -126,8 +104,8 @@ std::string SummaryText(const HistoryRun& run) {
     w.Word("start").Number(run.startSeconds).Field(run.startTime).EndLine();
     w.Word("stop").Number(run.stopSeconds).Field(run.stopTime).EndLine();
     w.Word("owner").Word(OwnerWord(run.owner)).EndLine();
-    WriteList(w, "command", run.commandLine);
-    WriteList(w, "excludes", run.excludes);
+    w.List("command", run.commandLine);
+    w.List("excludes", run.excludes);
     w.Word("calibration").Number(run.calibration ? 1 : 0).EndLine();
     w.Word("counts").Number(run.added).Number(run.deleted).Number(run.updated).EndLine();
     w.Word("bytes").Number(run.copyBytes).EndLine();
@@ -147,8 +125,8 @@ ManifestProblem ParseSummary(std::string_view text, HistoryRun& run) {
     auto start = r.Next("start", 2);
     auto stop = r.Next("stop", 2);
     auto owner = r.Next("owner", 1);
-    auto command = ReadList(r, "command");
-    auto excludes = ReadList(r, "excludes");
+    auto command = r.List("command");
+    auto excludes = r.List("excludes");
     auto calibration = r.Next("calibration", 1);
     auto counts = r.Next("counts", 3);
     auto bytes = r.Next("bytes", 1);
@@ -260,14 +238,17 @@ std::string ReportText(const RunReport& report, const std::vector<HistoryRowCopi
         const ReportRow& row = report.rows[i];
         const int flags = (row.done ? 1 : 0) | (row.contentOnly ? 2 : 0) | (row.exactName ? 4 : 0);
         const char kind[2] = {KindLetter(row.kind), '\0'};
+        const std::string_view host = HostField(row.hostPath, report.hostDir);
+        const std::string_view text =
+            row.text == FormedText(row) ? std::string_view() : std::string_view(row.text);
         rows.Word("r")
             .Word(kind)
             .Number(flags)
             .Field(row.name)
             .Field(row.time)
             .Number(row.mtimeNs)
-            .Field(HostField(row.hostPath, report.hostDir))
-            .Field(row.text == FormedText(row) ? std::string_view() : std::string_view(row.text))
+            .Field(host)
+            .Field(text)
             .EndLine();
         if (!IsPlainMissing(copies[i].before)) WriteCopy(rows, "b", copies[i].before);
         if (!IsPlainMissing(copies[i].after)) WriteCopy(rows, "a", copies[i].after);
@@ -283,9 +264,9 @@ std::string ReportText(const RunReport& report, const std::vector<HistoryRowCopi
     for (const StartupFileChange& s : report.sysfiles) {
         w.Word("sysfile").Field(s.file).Number(s.line).Field(s.problem).EndLine();
     }
-    WriteList(w, "excluded", report.excluded);
-    WriteList(w, "unreadable", report.unreadable);
-    WriteList(w, "incomplete", report.incomplete);
+    w.List("excluded", report.excluded);
+    w.List("unreadable", report.unreadable);
+    w.List("incomplete", report.incomplete);
     return std::move(w).Sealed();
 }
 
@@ -327,7 +308,7 @@ class RowCursor {
     std::string_view parts_[kMaxFields];
 };
 
-std::optional<StoredCopy> CopyOf(const std::string_view* p) {
+std::optional<StoredCopy> ParsedCopy(const std::string_view* p) {
     StoredCopy c;
     const auto missing = Number<int>(p[0]);
     const auto offset = Number<std::uint64_t>(p[1]);
@@ -395,10 +376,10 @@ std::optional<std::size_t> ParseRows(
         // The rows keep the report's order, so that two runs merge in one pass.
         if (i > first && CompareNames(report.rows[i - 1].name, row.name) < 0) return std::nullopt;
         const std::string_view* b = rows.Next("b", 14);
-        std::optional<StoredCopy> before = b != nullptr ? CopyOf(b) : std::nullopt;
+        std::optional<StoredCopy> before = b != nullptr ? ParsedCopy(b) : std::nullopt;
         if (b != nullptr && !before) return std::nullopt;
         const std::string_view* a = rows.Next("a", 14);
-        std::optional<StoredCopy> after = a != nullptr ? CopyOf(a) : std::nullopt;
+        std::optional<StoredCopy> after = a != nullptr ? ParsedCopy(a) : std::nullopt;
         if (a != nullptr && !after) return std::nullopt;
         if (before || after) {
             HistoryRowCopies c;
@@ -487,9 +468,9 @@ ManifestProblem ParseReport(std::string_view text, const std::string& hostDir, R
         if (!file || !line || !problem) return ManifestProblem::Malformed;
         report.sysfiles.push_back({std::move(*file), *line, std::move(*problem)});
     }
-    auto excluded = ReadList(r, "excluded");
-    auto unreadable = ReadList(r, "unreadable");
-    auto incomplete = ReadList(r, "incomplete");
+    auto excluded = r.List("excluded");
+    auto unreadable = r.List("unreadable");
+    auto incomplete = r.List("incomplete");
     if (!excluded || !unreadable || !incomplete || !r.AtEnd()) return ManifestProblem::Malformed;
     report.excluded = std::move(*excluded);
     report.unreadable = std::move(*unreadable);
@@ -523,12 +504,6 @@ bool IsRunFileName(std::string_view name) {
             (name.substr(1, RunHistory::kSummaryName.size()) == RunHistory::kSummaryName ||
              name.substr(1, RunHistory::kReportName.size()) == RunHistory::kReportName ||
              name.substr(1, RunHistory::kMarksName.size()) == RunHistory::kMarksName));
-}
-
-// The second a report row lists, in full.
-std::int64_t RowSeconds(const ReportRow& row) {
-    return row.mtimeNs >= 0 ? row.mtimeNs / kNsPerSecond
-                            : -((-row.mtimeNs + kNsPerSecond - 1) / kNsPerSecond);
 }
 
 }  // namespace
@@ -843,7 +818,7 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
                 c.before.length = packed.length;
                 c.before.frame = packed.frame;
                 bytes += packed.length;
-                if (row.kind == RowKind::Deleted && from.mtime == RowSeconds(row) &&
+                if (row.kind == RowKind::Deleted && from.mtime == row.Seconds() &&
                     row.mtimeNs % kNsPerSecond == 0) {
                     row.mtimeNs = from.mtime * kNsPerSecond + from.mtimeNs;
                 }
@@ -878,7 +853,7 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
                 a.mtime = packed.mtime;
                 a.mtimeNs = packed.mtimeNs;
                 a.mode = packed.mode;
-                a.timeChanged = packed.mtime != RowSeconds(row);
+                a.timeChanged = packed.mtime != row.Seconds();
                 afterBytes += StoreLimits::OnDisk(packed.content.size);
                 bytes += packed.length;
                 if (!a.timeChanged && row.mtimeNs % kNsPerSecond == 0)
@@ -974,52 +949,6 @@ HistoryAdded RunHistory::Add(const RunToKeep& keep, const std::function<void()>&
     files_.MakeDurable({lastPath}, {dir_});
     Trim(added);
     return added;
-}
-
-RunReport StoppedRunReport(const Session& session, const Paths& paths, Services& services) {
-    RunReport report = ReportOf(session, StartupFileChanges(session, paths, services.fs));
-    for (const ExcludedEntry& e : session.excluded) report.excluded.push_back(e.name);
-    report.excludes = session.excludes;
-    // The nanoseconds of a file that still shows the second its row lists; the listing keeps
-    // whole seconds, and so does every rule that compares them.
-    for (ReportRow& row : report.rows) {
-        if (row.kind == RowKind::Deleted) continue;
-        // A link keeps the whole second: its own time is not the file's.
-        const HostEntry entry = FileSystem::HostEntryAt(row.hostPath);
-        if (entry.kind != HostEntry::Kind::File || entry.stamp.seconds != RowSeconds(row)) continue;
-        row.mtimeNs = entry.stamp.seconds * kNsPerSecond + entry.stamp.nanoseconds;
-    }
-    return report;
-}
-
-RunToKeep RunToKeepOf(const Session& session, const Paths& paths, StoreServices& services) {
-    RunToKeep keep;
-    keep.report = StoppedRunReport(session, paths, services);
-    keep.owner = session.store.owner;
-    keep.commandLine = session.store.commandLine;
-    keep.calibration = session.store.calibration;
-    keep.limits = paths.storeLimits;
-    const RunStore* store = services.store;
-    if (store != nullptr && session.store.holdsRun && store->HasRun()) {
-        keep.limits.enabled = store->Manifest().limits.enabled;
-        keep.beforePack = store->PackPath();
-        std::size_t reportRow = 0;
-        for (std::size_t i = 0; i < session.rows.size(); ++i) {
-            if (session.rows.Kind(i) == RowKind::Listing) continue;
-            StoredCopy copy;
-            copy.missing = NoCopyReason::RunLimit;
-            if (std::optional<std::size_t> entry = StoreEntryOf(session, paths, services, i)) {
-                const StoredCopy& stored = store->Manifest().CopyOf(*entry);
-                // A run written before the pack keeps its copies in files of their own, which
-                // the history does not carry over.
-                if (!stored.has() || stored.length != 0) copy = stored;
-            }
-            keep.before.resize(reportRow + 1);
-            keep.before[reportRow] = copy;
-            ++reportRow;
-        }
-    }
-    return keep;
 }
 
 std::optional<RunHistory> HistoryOf(const Session& session, const Paths& paths,

@@ -197,15 +197,6 @@ class RunHistory {
     HistoryLimits limits_;
 };
 
-// The report of the session's stopped run for the history and the command line: its rows
-// with the start-up file changes and the exclude list, and each row's modification time to
-// the nanosecond where the file (or its copy) still shows the second the row lists.
-RunReport StoppedRunReport(const Session& session, const Paths& paths, Services& services);
-
-// The run the session just stopped, as the history keeps it, with its before-copies from the
-// run store the services hold.
-RunToKeep RunToKeepOf(const Session& session, const Paths& paths, StoreServices& services);
-
 // The history of this copy's program directory, with the limits of its settings; none in a
 // later copy or without a run store, as for the store itself.
 std::optional<RunHistory> HistoryOf(const Session& session, const Paths& paths,
