@@ -5,8 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "monitor/EntrySort.h"
 #include "platform/HostPath.h"
-#include "platform/ParallelSort.h"
 #include "monitor/Texts.h"
 #include "platform/Text.h"
 #include "platform/TimeText.h"
@@ -21,17 +21,6 @@ int CompareNames(std::string_view a, std::string_view b) {
     if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;
 }
-
-namespace {
-
-// Entries are ordered by name, then by host name: names are unique within one directory
-// except for files whose host names differ only in case, which the host name tells apart.
-int CompareEntries(const SnapshotEntry& a, const SnapshotEntry& b) {
-    int c = CompareNames(a.Name(), b.Name());
-    return c != 0 ? c : CompareNames(a.HostName(), b.HostName());
-}
-
-}  // namespace
 
 Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::string_view,
                       const SearchProgress& progress) {
@@ -64,18 +53,8 @@ Snapshot SnapshotOf(SearchResult found, unsigned threads, const SearchProgress& 
     if (progress) progress(files.size());
     // Descending order, sorted where the search left the files: a million entries are not
     // copied.
-    ParallelSort(
-        files.begin(), files.end(),
-        [](const SnapshotEntry& a, const SnapshotEntry& b) { return CompareEntries(a, b) > 0; },
-        threads > 0 ? threads : DirectorySearch::DefaultThreads());
+    SortEntriesDescending(files, threads > 0 ? threads : DirectorySearch::DefaultThreads());
     if (progress) progress(files.size());
-    // A search never reports one host file twice; should it, the merge would still need
-    // strictly descending entries.
-    files.erase(std::unique(files.begin(), files.end(),
-                            [](const SnapshotEntry& a, const SnapshotEntry& b) {
-                                return CompareEntries(a, b) == 0;
-                            }),
-                files.end());
     snapshot.entries = SnapshotEntries(std::move(files));
     return snapshot;
 }
