@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -42,6 +43,21 @@ int CompareFrom(const SnapshotEntry& a, const SnapshotEntry& b, std::size_t dept
     return c != 0 ? c : CompareNames(a.HostName(), b.HostName());
 }
 
+// How many first name bytes all entries share.
+std::size_t CommonPrefix(const SnapshotEntry* first, std::size_t size) {
+    if (size == 0) return 0;
+    const std::string_view head = first[0].Name();
+    std::size_t common = head.size();
+    for (std::size_t i = 1; i < size && common > 0; ++i) {
+        const std::string_view name = first[i].Name();
+        std::size_t k = 0;
+        const std::size_t most = std::min(common, name.size());
+        while (k < most && name[k] == head[k]) ++k;
+        common = k;
+    }
+    return common;
+}
+
 struct Run {
     SnapshotEntry* first = nullptr;
     std::size_t size = 0;
@@ -66,20 +82,6 @@ class Sorter {
     bool FoundDoubles() const { return doubles_.load(std::memory_order_relaxed); }
 
   private:
-    static std::size_t CommonPrefix(const SnapshotEntry* first, std::size_t size) {
-        if (size == 0) return 0;
-        const std::string_view head = first[0].Name();
-        std::size_t common = head.size();
-        for (std::size_t i = 1; i < size && common > 0; ++i) {
-            const std::string_view name = first[i].Name();
-            std::size_t k = 0;
-            const std::size_t most = std::min(common, name.size());
-            while (k < most && name[k] == head[k]) ++k;
-            common = k;
-        }
-        return common;
-    }
-
     void Sort(Run run) {
         std::array<std::size_t, kBuckets> count;
         for (;;) {
@@ -180,14 +182,98 @@ class Sorter {
     std::optional<WorkPool<Run>> pool_;
 };
 
+// Up to this many entries the table's memory is little, and the entries' moves to places
+// all over the list stay within the caches.
+constexpr std::size_t kMostThroughTable = std::size_t{1} << 18;
+
+// An entry's name bytes from the place all names share on, eight of them as one number,
+// inverted so that sorting the numbers upward gives the names downward: a name that ends
+// counts as bytes 0, so a greater number is always a greater name, and equal numbers are
+// told apart by the whole names.
+struct Keyed {
+    std::uint64_t key;
+    std::uint32_t index;  // where the entry lies
+};
+
+std::uint64_t KeyOf(std::string_view name, std::size_t from) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        key <<= 8;
+        if (from + i < name.size()) key |= static_cast<unsigned char>(name[from + i]);
+    }
+    return ~key;
+}
+
+// Returns whether two entries are equal.
+bool SortThroughTable(std::vector<SnapshotEntry>& entries, std::size_t common) {
+    const std::size_t n = entries.size();
+    std::vector<Keyed> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        keys[i] = {KeyOf(entries[i].Name(), common), static_cast<std::uint32_t>(i)};
+    }
+    // Byte by byte from the last, each pass keeping the order of the one before; a byte
+    // that all numbers share needs no pass.
+    std::vector<Keyed> spare(n);
+    for (unsigned shift = 0; shift < 64; shift += 8) {
+        std::array<std::size_t, 256> count{};
+        for (const Keyed& k : keys) ++count[(k.key >> shift) & 0xFF];
+        if (std::find(count.begin(), count.end(), n) != count.end()) continue;
+        std::size_t at = 0;
+        for (std::size_t& c : count) at += std::exchange(c, at);
+        for (const Keyed& k : keys) spare[count[(k.key >> shift) & 0xFF]++] = k;
+        keys.swap(spare);
+    }
+    spare = {};
+    bool doubles = false;
+    auto before = [&](const Keyed& a, const Keyed& b) {
+        return CompareFrom(entries[a.index], entries[b.index], common) > 0;
+    };
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && keys[j].key == keys[i].key) ++j;
+        if (j - i > 1) {
+            std::sort(keys.begin() + static_cast<std::ptrdiff_t>(i),
+                      keys.begin() + static_cast<std::ptrdiff_t>(j), before);
+            for (std::size_t k = i + 1; k < j && !doubles; ++k) {
+                doubles = CompareFrom(entries[keys[k - 1].index], entries[keys[k].index], common) == 0;
+            }
+        }
+        i = j;
+    }
+    // Each entry moved once: the place freed by an entry that moved takes the one meant
+    // for it, until the cycle closes.
+    for (std::size_t i = 0; i < n; ++i) {
+        if (keys[i].index == i) continue;
+        SnapshotEntry held = std::move(entries[i]);
+        std::size_t to = i;
+        for (;;) {
+            const std::size_t from = std::exchange(keys[to].index, static_cast<std::uint32_t>(to));
+            if (from == i) break;
+            entries[to] = std::move(entries[from]);
+            to = from;
+        }
+        entries[to] = std::move(held);
+    }
+    return doubles;
+}
+
 }  // namespace
 
-void SortEntriesDescending(std::vector<SnapshotEntry>& entries, unsigned threads) {
-    Sorter sorter(entries.size(), std::max(threads, 1u));
-    sorter.SortAll(entries.data(), entries.size());
+void SortEntriesDescending(std::vector<SnapshotEntry>& entries, unsigned threads, EntrySortWay way) {
+    if (way == EntrySortWay::Fitting) {
+        way = entries.size() <= kMostThroughTable ? EntrySortWay::ThroughTable : EntrySortWay::WhereTheyLie;
+    }
+    bool doubles = false;
+    if (way == EntrySortWay::ThroughTable) {
+        doubles = SortThroughTable(entries, CommonPrefix(entries.data(), entries.size()));
+    } else {
+        Sorter sorter(entries.size(), std::max(threads, 1u));
+        sorter.SortAll(entries.data(), entries.size());
+        doubles = sorter.FoundDoubles();
+    }
     // A search never reports one host file twice; should it, the merge would still need
     // strictly descending entries.
-    if (sorter.FoundDoubles()) {
+    if (doubles) {
         entries.erase(std::unique(entries.begin(), entries.end(),
                                   [](const SnapshotEntry& a, const SnapshotEntry& b) {
                                       return CompareFrom(a, b, 0) == 0;

@@ -6,13 +6,21 @@
 
 namespace tolmi {
 
+// How a list of entries is sorted: through a table of their first name bytes, each entry
+// then moved once straight to its place (quickest while the entries fit the caches, and 32
+// bytes more an entry while it lasts), or byte by byte into buckets where they lie (no
+// memory beyond a few tables, so a million entries are never copied, and on several
+// threads). `Fitting` takes the table up to a quarter of a million entries.
+enum class EntrySortWay { Fitting, ThroughTable, WhereTheyLie };
+
 // Puts a snapshot's entries in strictly descending order of (name, host name) under the
-// byte-wise ordering, where they lie, and drops any entry equal to another. The names are
-// sorted byte by byte into buckets (a radix sort), so that each entry is looked at and
-// moved a few times instead of being compared some twenty times; only entries whose names
-// agree up to their last bytes are compared whole. Big buckets are sorted on up to
-// `threads` threads, the calling one included; the result is the same whatever their
-// number. No memory beyond a few tables is taken, so a million entries are never copied.
-void SortEntriesDescending(std::vector<SnapshotEntry>& entries, unsigned threads);
+// byte-wise ordering and drops any entry equal to another. Either way the names are sorted
+// by their bytes (a radix sort), so that each entry is looked at and moved a few times
+// instead of being compared some twenty times; only entries whose names agree in the bytes
+// looked at are compared whole. Sorting where they lie, big buckets go to up to `threads`
+// threads, the calling one included. The result is the same whatever the way and the
+// number of threads.
+void SortEntriesDescending(std::vector<SnapshotEntry>& entries, unsigned threads,
+                           EntrySortWay way = EntrySortWay::Fitting);
 
 }  // namespace tolmi

@@ -30,16 +30,18 @@ constexpr unsigned kMostThreads = 9;
 constexpr int kOrdinary = 0;
 constexpr int kGone = -1;
 
-// ASCII without any character that no DOS name can hold: the host name is its own DOS name.
-bool IsPlainAscii(const char* s) {
-    for (; *s; ++s) {
-        auto c = static_cast<unsigned char>(*s);
+// The length of a name that is ASCII without any character that no DOS name can hold, and
+// so its own DOS name; npos for any other name.
+std::size_t PlainAsciiLength(const char* s) {
+    const char* at = s;
+    for (; *at; ++at) {
+        auto c = static_cast<unsigned char>(*at);
         if (c < 0x20 || c >= 0x7F || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
             c == '<' || c == '>' || c == '|') {
-            return false;
+            return std::string_view::npos;
         }
     }
-    return true;
+    return static_cast<std::size_t>(at - s);
 }
 
 }  // namespace
@@ -108,7 +110,6 @@ SearchResult DirectorySearch::Find(std::string_view pattern, const SearchProgres
     }
     result.started = true;
     Read(d.get(), result, *wildcard, progress);
-    Sweep(result);
     return result;
 }
 
@@ -131,25 +132,26 @@ void DirectorySearch::Read(DIR* d, SearchResult& result, const Wildcard& wildcar
     auto settle = [&files](const std::vector<std::unique_ptr<Chunk>>& done) {
         for (const auto& chunk : done) Settle(files, *chunk);
     };
-    auto chunk = std::make_unique<Chunk>();
-    // The chunk read so far goes to the threads, or is done here.
-    auto handOver = [&] {
-        if (chunk->outcomes.empty()) return;
-        if (pool) {
-            pool->Queue(std::move(chunk));
-            settle(pool->Collect(true));
-        } else {
-            StatChunk(dfd, *chunk);
-            Settle(files, *chunk);
-        }
-        chunk = std::make_unique<Chunk>();
+    auto newChunk = [&files] {
+        auto chunk = std::make_unique<Chunk>();
         chunk->first = files.size();
+        chunk->outcomes.reserve(kChunkNames);
+        return chunk;
+    };
+    std::unique_ptr<Chunk> chunk;
+    if (pool) chunk = newChunk();
+    // The chunk read so far goes to the threads.
+    auto handOver = [&] {
+        pool->Queue(std::move(chunk));
+        settle(pool->Collect(true));
+        chunk = newChunk();
         if (progress) progress(files.size());
     };
 
     const bool everything = wildcard.MatchesEverything();
     std::string converted;
     bool readAll = true;
+    std::size_t sinceProgress = 0;
     for (;;) {
         errno = 0;
         dirent* e = readdir(d);
@@ -169,35 +171,57 @@ void DirectorySearch::Read(DIR* d, SearchResult& result, const Wildcard& wildcar
 
         // The name test comes before any system call on the entry.
         std::string_view name;
-        const std::string_view host(hostName, std::strlen(hostName));
+        std::string_view host;
         bool exact = true;
-        if (IsPlainAscii(hostName)) {
+        if (const std::size_t plain = PlainAsciiLength(hostName); plain != std::string_view::npos) {
+            host = std::string_view(hostName, plain);
             name = host;
         } else {
+            host = std::string_view(hostName);
             converted = text::DosNameOfHostName(host, &exact);
             name = converted;
         }
         if (!everything && !wildcard.Matches(name)) continue;
 
+        if (!pool) {
+            // One thread: the state is read at once, while the entry is at hand.
+            const EntryState state = ReadEntry(dfd, hostName);
+            if (state.kind == EntryState::Kind::Ordinary) {
+                files.emplace_back(name, host, state.mtime, exact, state.id);
+            } else if (state.kind == EntryState::Kind::Unreadable) {
+                Unreadable(result, name, state.error);
+            }
+            if (++sinceProgress == kChunkNames) {
+                sinceProgress = 0;
+                if (progress) progress(files.size());
+            }
+            continue;
+        }
         files.emplace_back(name, host, 0, exact);
         chunk->names.append(host).push_back('\0');
         chunk->outcomes.emplace_back();
         if (chunk->outcomes.size() == kChunkNames) handOver();
     }
     result.complete = readAll;
+    if (!pool) {
+        if (progress) progress(files.size());
+        return;
+    }
     // The last names, too few for a chunk of their own, are done here.
     if (!chunk->outcomes.empty()) {
         StatChunk(dfd, *chunk);
         Settle(files, *chunk);
     }
-    if (pool) {
-        pool->Finish([&](const std::vector<std::unique_ptr<Chunk>>& done) {
-            settle(done);
-            if (progress) progress(files.size());
-        });
-    } else if (progress) {
-        progress(files.size());
-    }
+    pool->Finish([&](const std::vector<std::unique_ptr<Chunk>>& done) {
+        settle(done);
+        if (progress) progress(files.size());
+    });
+    Sweep(result);
+}
+
+void DirectorySearch::Unreadable(SearchResult& result, std::string_view name, int error) {
+    result.skipped.push_back(std::string(name) + ": " + ErrorText(error));
+    result.unreadable.emplace_back(name);
 }
 
 DirectorySearch::EntryState DirectorySearch::ReadEntry(int dirFd, const char* hostName) {
@@ -264,9 +288,7 @@ void DirectorySearch::Sweep(SearchResult& result) {
         FoundFile& file = files[i];
         if (file.flags_ & FoundFile::kGone) continue;
         if (file.flags_ & FoundFile::kUnreadable) {
-            result.skipped.push_back(std::string(file.Name()) + ": " +
-                                     ErrorText(static_cast<int>(file.mtime_)));
-            result.unreadable.emplace_back(file.Name());
+            Unreadable(result, file.Name(), static_cast<int>(file.mtime_));
             continue;
         }
         if (kept != i) files[kept] = std::move(file);

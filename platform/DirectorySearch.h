@@ -72,6 +72,7 @@ class DirectorySearch {
     static void StatChunk(int dirFd, Chunk& chunk);
     static void Settle(std::vector<FoundFile>& files, const Chunk& chunk);
     static void Sweep(SearchResult& result);
+    static void Unreadable(SearchResult& result, std::string_view name, int error);
 
     const DosPaths& paths_;
     unsigned threads_;

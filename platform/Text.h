@@ -9,7 +9,9 @@
 namespace tolmi::text {
 
 // 0x81-0x9F and 0xE0-0xFC open a double-byte character.
-bool IsLeadByte(unsigned char c);
+inline bool IsLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // 0x40-0x7E and 0x80-0xFC can close one; a lead byte followed by anything else (a blank, a
 // quote) stands alone.

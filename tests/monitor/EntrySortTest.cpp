@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "monitor/EntrySort.h"
@@ -73,7 +74,21 @@ std::vector<SnapshotEntry> Entries(std::size_t count, unsigned seed, std::size_t
     return entries;
 }
 
-TEST(EntrySortTest, GivesTheComparisonSortsOrderWithoutDoublesOnAnyNumberOfThreads) {
+const std::pair<EntrySortWay, unsigned> kWays[] = {
+    {EntrySortWay::Fitting, 1},      {EntrySortWay::ThroughTable, 1}, {EntrySortWay::WhereTheyLie, 1},
+    {EntrySortWay::WhereTheyLie, 2}, {EntrySortWay::WhereTheyLie, 4}, {EntrySortWay::WhereTheyLie, 9},
+};
+
+std::string Way(EntrySortWay way) {
+    switch (way) {
+        case EntrySortWay::Fitting: return "fitting";
+        case EntrySortWay::ThroughTable: return "through a table";
+        case EntrySortWay::WhereTheyLie: return "where they lie";
+    }
+    return "?";
+}
+
+TEST(EntrySortTest, GivesTheComparisonSortsOrderWithoutDoublesEitherWayOnAnyNumberOfThreads) {
     struct Case {
         const char* what;
         std::size_t count;
@@ -90,14 +105,14 @@ TEST(EntrySortTest, GivesTheComparisonSortsOrderWithoutDoublesOnAnyNumberOfThrea
     for (const Case& c : cases) {
         const std::vector<SnapshotEntry> input = Entries(c.count, 3 + static_cast<unsigned>(c.count), c.variety);
         const std::vector<SnapshotEntry> expected = Expected(input);
-        for (unsigned threads : {1u, 2u, 4u, 9u}) {
+        for (const auto& [way, threads] : kWays) {
             std::vector<SnapshotEntry> sorted = input;
-            SortEntriesDescending(sorted, threads);
-            ASSERT_EQ(sorted.size(), expected.size()) << c.what << ", threads " << threads;
+            SortEntriesDescending(sorted, threads, way);
+            const std::string how = std::string(c.what) + ", " + Way(way) + ", threads " + std::to_string(threads);
+            ASSERT_EQ(sorted.size(), expected.size()) << how;
             for (std::size_t i = 0; i < sorted.size(); ++i) {
-                ASSERT_EQ(sorted[i].Name(), expected[i].Name()) << c.what << ", threads " << threads << ", " << i;
-                ASSERT_EQ(sorted[i].HostName(), expected[i].HostName())
-                    << c.what << ", threads " << threads << ", " << i;
+                ASSERT_EQ(sorted[i].Name(), expected[i].Name()) << how << ", " << i;
+                ASSERT_EQ(sorted[i].HostName(), expected[i].HostName()) << how << ", " << i;
             }
         }
     }
@@ -112,10 +127,10 @@ TEST(EntrySortTest, SortedAndReversedInputs) {
         ascending.emplace_back(name, name, i);
     }
     std::vector<SnapshotEntry> descending(ascending.rbegin(), ascending.rend());
-    for (unsigned threads : {1u, 4u}) {
+    for (const auto& [way, threads] : kWays) {
         for (const auto* input : {&ascending, &descending}) {
             std::vector<SnapshotEntry> sorted = *input;
-            SortEntriesDescending(sorted, threads);
+            SortEntriesDescending(sorted, threads, way);
             ASSERT_EQ(sorted.size(), descending.size());
             for (std::size_t i = 0; i < sorted.size(); ++i) {
                 ASSERT_EQ(sorted[i].Name(), descending[i].Name()) << i;
