@@ -186,56 +186,52 @@ class Sorter {
 // all over the list stay within the caches.
 constexpr std::size_t kMostThroughTable = std::size_t{1} << 18;
 
-// An entry's name bytes from the place all names share on, eight of them as one number,
-// inverted so that sorting the numbers upward gives the names downward: a name that ends
-// counts as bytes 0, so a greater number is always a greater name, and equal numbers are
-// told apart by the whole names.
-struct Keyed {
-    std::uint64_t key;
-    std::uint32_t index;  // where the entry lies
-};
+// A row of the table: an entry's five name bytes from the place all names share on, as
+// one number, inverted so that sorting the rows upward gives the names downward (a name
+// that ends counts as bytes 0, so a greater number is always a greater name, and equal
+// numbers are told apart by the whole names), above where the entry lies.
+constexpr unsigned kIndexBits = 24;
+constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << kIndexBits) - 1;
+constexpr std::size_t kKeyBytes = (64 - kIndexBits) / 8;
 
-std::uint64_t KeyOf(std::string_view name, std::size_t from) {
+std::uint64_t RowOf(std::string_view name, std::size_t from, std::size_t index) {
     std::uint64_t key = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
+    for (std::size_t i = 0; i < kKeyBytes; ++i) {
         key <<= 8;
         if (from + i < name.size()) key |= static_cast<unsigned char>(name[from + i]);
     }
-    return ~key;
+    return (~key << kIndexBits) | index;
 }
 
 // Returns whether two entries are equal.
 bool SortThroughTable(std::vector<SnapshotEntry>& entries, std::size_t common) {
     const std::size_t n = entries.size();
-    std::vector<Keyed> keys(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        keys[i] = {KeyOf(entries[i].Name(), common), static_cast<std::uint32_t>(i)};
+    std::vector<std::uint64_t> rows(n);
+    for (std::size_t i = 0; i < n; ++i) rows[i] = RowOf(entries[i].Name(), common, i);
+    // Byte by byte from the last of the name bytes, each pass keeping the order of the one
+    // before; a byte that all rows share needs no pass.
+    {
+        std::vector<std::uint64_t> spare(n);
+        for (unsigned shift = kIndexBits; shift < 64; shift += 8) {
+            std::array<std::size_t, 256> count{};
+            for (const std::uint64_t r : rows) ++count[(r >> shift) & 0xFF];
+            if (std::find(count.begin(), count.end(), n) != count.end()) continue;
+            std::size_t at = 0;
+            for (std::size_t& c : count) at += std::exchange(c, at);
+            for (const std::uint64_t r : rows) spare[count[(r >> shift) & 0xFF]++] = r;
+            rows.swap(spare);
+        }
     }
-    // Byte by byte from the last, each pass keeping the order of the one before; a byte
-    // that all numbers share needs no pass.
-    std::vector<Keyed> spare(n);
-    for (unsigned shift = 0; shift < 64; shift += 8) {
-        std::array<std::size_t, 256> count{};
-        for (const Keyed& k : keys) ++count[(k.key >> shift) & 0xFF];
-        if (std::find(count.begin(), count.end(), n) != count.end()) continue;
-        std::size_t at = 0;
-        for (std::size_t& c : count) at += std::exchange(c, at);
-        for (const Keyed& k : keys) spare[count[(k.key >> shift) & 0xFF]++] = k;
-        keys.swap(spare);
-    }
-    spare = {};
     bool doubles = false;
-    auto before = [&](const Keyed& a, const Keyed& b) {
-        return CompareFrom(entries[a.index], entries[b.index], common) > 0;
-    };
+    auto entry = [&](std::uint64_t row) -> const SnapshotEntry& { return entries[row & kIndexMask]; };
     for (std::size_t i = 0; i < n;) {
         std::size_t j = i + 1;
-        while (j < n && keys[j].key == keys[i].key) ++j;
+        while (j < n && (rows[j] >> kIndexBits) == (rows[i] >> kIndexBits)) ++j;
         if (j - i > 1) {
-            std::sort(keys.begin() + static_cast<std::ptrdiff_t>(i),
-                      keys.begin() + static_cast<std::ptrdiff_t>(j), before);
+            std::sort(rows.begin() + static_cast<std::ptrdiff_t>(i), rows.begin() + static_cast<std::ptrdiff_t>(j),
+                      [&](std::uint64_t a, std::uint64_t b) { return CompareFrom(entry(a), entry(b), common) > 0; });
             for (std::size_t k = i + 1; k < j && !doubles; ++k) {
-                doubles = CompareFrom(entries[keys[k - 1].index], entries[keys[k].index], common) == 0;
+                doubles = CompareFrom(entry(rows[k - 1]), entry(rows[k]), common) == 0;
             }
         }
         i = j;
@@ -243,11 +239,12 @@ bool SortThroughTable(std::vector<SnapshotEntry>& entries, std::size_t common) {
     // Each entry moved once: the place freed by an entry that moved takes the one meant
     // for it, until the cycle closes.
     for (std::size_t i = 0; i < n; ++i) {
-        if (keys[i].index == i) continue;
+        if ((rows[i] & kIndexMask) == i) continue;
         SnapshotEntry held = std::move(entries[i]);
         std::size_t to = i;
         for (;;) {
-            const std::size_t from = std::exchange(keys[to].index, static_cast<std::uint32_t>(to));
+            const std::size_t from = rows[to] & kIndexMask;
+            rows[to] = (rows[to] & ~kIndexMask) | to;
             if (from == i) break;
             entries[to] = std::move(entries[from]);
             to = from;

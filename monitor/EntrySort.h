@@ -7,7 +7,7 @@
 namespace tolmi {
 
 // How a list of entries is sorted: through a table of their first name bytes, each entry
-// then moved once straight to its place (quickest while the entries fit the caches, and 32
+// then moved once straight to its place (quickest while the entries fit the caches, and 16
 // bytes more an entry while it lasts), or byte by byte into buckets where they lie (no
 // memory beyond a few tables, so a million entries are never copied, and on several
 // threads). `Fitting` takes the table up to a quarter of a million entries.
