@@ -29,7 +29,8 @@ Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::strin
     // directory part and the lower-cased name. A second query could reach the wrong file
     // on a case-sensitive disk (Setup.ini beside setup.ini) and could fail or see a new
     // time when the file changes between the two reads.
-    return SnapshotOf(fs.FindFiles(pattern, progress), fs.SearchThreads(), progress);
+    return SnapshotOf(fs.FindFiles(pattern, progress, FoundNames::LowerCase), fs.SearchThreads(),
+                      progress);
 }
 
 Snapshot SnapshotOf(SearchResult found, unsigned threads, const SearchProgress& progress) {
@@ -49,8 +50,10 @@ Snapshot SnapshotOf(SearchResult found, unsigned threads, const SearchProgress& 
     // The search gives DOS names, with a visible substitute for what no DOS name can hold
     // (a line feed or a tab would split a row, the log and the clipboard).
     std::vector<FoundFile>& files = found.files;
-    for (FoundFile& f : files) f.LowerName();
-    if (progress) progress(files.size());
+    if (!found.lowerCase) {
+        for (FoundFile& f : files) f.LowerName();
+        if (progress) progress(files.size());
+    }
     // Descending order, sorted where the search left the files: a million entries are not
     // copied.
     SortEntriesDescending(files, threads > 0 ? threads : DirectorySearch::DefaultThreads());

@@ -71,7 +71,8 @@ unsigned DirectorySearch::DefaultThreads() {
     return std::clamp(cores, 1u, kMostThreads);
 }
 
-SearchResult DirectorySearch::Find(std::string_view pattern, const SearchProgress& progress) const {
+SearchResult DirectorySearch::Find(std::string_view pattern, const SearchProgress& progress,
+                                   FoundNames names) const {
     SearchResult result;
     const std::string_view dirPart = DosPaths::DirectoryPartOf(pattern);
     const std::string_view namePart = pattern.substr(dirPart.size());
@@ -109,12 +110,12 @@ SearchResult DirectorySearch::Find(std::string_view pattern, const SearchProgres
                             static_cast<std::uint64_t>(st.st_ino)};
     }
     result.started = true;
-    Read(d.get(), result, *wildcard, progress);
+    Read(d.get(), result, *wildcard, progress, names);
     return result;
 }
 
 void DirectorySearch::Read(DIR* d, SearchResult& result, const Wildcard& wildcard,
-                           const SearchProgress& progress) const {
+                           const SearchProgress& progress, FoundNames names) const {
     const int dfd = dirfd(d);
     std::vector<FoundFile>& files = result.files;
     // A hint for the number of entries, so that a big directory is not copied while it grows.
@@ -123,14 +124,16 @@ void DirectorySearch::Read(DIR* d, SearchResult& result, const Wildcard& wildcar
         files.reserve(
             std::min<std::size_t>(static_cast<std::size_t>(dirStat.st_size) / 32, 1u << 17));
     }
+    const bool lower = names == FoundNames::LowerCase;
+    result.lowerCase = lower;
     const unsigned threads = threads_ > 0 ? threads_ : DefaultThreads();
     // The threads that read the state of the files of chunks; they end with this call,
     // before the directory is closed.
     std::optional<WorkPool<Chunk>> pool;
     if (threads > 1) pool.emplace([dfd](Chunk& c) { StatChunk(dfd, c); }, threads - 1);
 
-    auto settle = [&files](const std::vector<std::unique_ptr<Chunk>>& done) {
-        for (const auto& chunk : done) Settle(files, *chunk);
+    auto settle = [&files, lower](const std::vector<std::unique_ptr<Chunk>>& done) {
+        for (const auto& chunk : done) Settle(files, *chunk, lower);
     };
     auto newChunk = [&files] {
         auto chunk = std::make_unique<Chunk>();
@@ -187,7 +190,8 @@ void DirectorySearch::Read(DIR* d, SearchResult& result, const Wildcard& wildcar
             // One thread: the state is read at once, while the entry is at hand.
             const EntryState state = ReadEntry(dfd, hostName);
             if (state.kind == EntryState::Kind::Ordinary) {
-                files.emplace_back(name, host, state.mtime, exact, state.id);
+                FoundFile& file = files.emplace_back(name, host, state.mtime, exact, state.id);
+                if (lower) file.LowerName();
             } else if (state.kind == EntryState::Kind::Unreadable) {
                 Unreadable(result, name, state.error);
             }
@@ -210,7 +214,7 @@ void DirectorySearch::Read(DIR* d, SearchResult& result, const Wildcard& wildcar
     // The last names, too few for a chunk of their own, are done here.
     if (!chunk->outcomes.empty()) {
         StatChunk(dfd, *chunk);
-        Settle(files, *chunk);
+        Settle(files, *chunk, lower);
     }
     pool->Finish([&](const std::vector<std::unique_ptr<Chunk>>& done) {
         settle(done);
@@ -264,12 +268,14 @@ void DirectorySearch::StatChunk(int dirFd, Chunk& chunk) {
     }
 }
 
-void DirectorySearch::Settle(std::vector<FoundFile>& files, const Chunk& chunk) {
+void DirectorySearch::Settle(std::vector<FoundFile>& files, const Chunk& chunk, bool lower) {
     for (std::size_t k = 0; k < chunk.outcomes.size(); ++k) {
         const Chunk::Outcome& outcome = chunk.outcomes[k];
         FoundFile& file = files[chunk.first + k];
         if (outcome.state == kOrdinary) {
             file.SetTimeAndId(outcome.mtime, outcome.id);
+            // Only a file that is found: one that could not be read is named as spelt.
+            if (lower) file.LowerName();
         } else if (outcome.state == kGone) {
             file.flags_ |= FoundFile::kGone;
         } else {

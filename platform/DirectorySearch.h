@@ -26,9 +26,15 @@ struct SearchResult {
     std::vector<FoundFile> files;         // in no particular order
     std::vector<std::string> skipped;     // CP932 descriptions of entries that could not be read
     std::vector<std::string> unreadable;  // CP932 names of the matching entries among them
+    bool lowerCase = false;  // the names of `files` have their single-byte capitals lower-cased
 
     std::string HostPath(const FoundFile& file) const { return file.HostPathIn(hostDir); }
 };
+
+// How a search gives the names of the files it found: as the directory spells them, or
+// with their single-byte capitals lower-cased (FoundFile::LowerName) while each entry is
+// at hand.
+enum class FoundNames { AsSpelt, LowerCase };
 
 // Called on the searching thread now and then, with the number of matching entries read
 // so far; it may paint, but must not let events run.
@@ -47,7 +53,8 @@ class DirectorySearch {
     // lets the machine decide.
     DirectorySearch(const DosPaths& paths, unsigned threads);
 
-    SearchResult Find(std::string_view pattern, const SearchProgress& progress) const;
+    SearchResult Find(std::string_view pattern, const SearchProgress& progress,
+                      FoundNames names = FoundNames::AsSpelt) const;
 
     // The number of threads a search uses on this machine when not told.
     static unsigned DefaultThreads();
@@ -68,9 +75,9 @@ class DirectorySearch {
     struct Chunk;
 
     void Read(DIR* dir, SearchResult& result, const class Wildcard& wildcard,
-              const SearchProgress& progress) const;
+              const SearchProgress& progress, FoundNames names) const;
     static void StatChunk(int dirFd, Chunk& chunk);
-    static void Settle(std::vector<FoundFile>& files, const Chunk& chunk);
+    static void Settle(std::vector<FoundFile>& files, const Chunk& chunk, bool lower);
     static void Sweep(SearchResult& result);
     static void Unreadable(SearchResult& result, std::string_view name, int error);
 

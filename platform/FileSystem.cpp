@@ -37,8 +37,9 @@ std::string_view FileSystem::DirectoryPartOf(std::string_view pattern) {
     return DosPaths::DirectoryPartOf(pattern);
 }
 
-SearchResult FileSystem::FindFiles(std::string_view pattern, const SearchProgress& progress) const {
-    return DirectorySearch(paths_, searchThreads_).Find(pattern, progress);
+SearchResult FileSystem::FindFiles(std::string_view pattern, const SearchProgress& progress,
+                                   FoundNames names) const {
+    return DirectorySearch(paths_, searchThreads_).Find(pattern, progress, names);
 }
 
 bool FileSystem::OrdinaryFileExists(std::string_view dosPath) const {

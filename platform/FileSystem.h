@@ -62,7 +62,8 @@ class FileSystem {
 
     // Directory search with the Windows wildcard rules, ordinary files only; `progress`
     // hears now and then how many matching entries have been read.
-    SearchResult FindFiles(std::string_view pattern, const SearchProgress& progress = {}) const;
+    SearchResult FindFiles(std::string_view pattern, const SearchProgress& progress = {},
+                           FoundNames names = FoundNames::AsSpelt) const;
     // How many threads a search may use, the calling one included; 0 (the default) lets
     // the machine decide, 1 keeps every search on the calling thread.
     void SetSearchThreads(unsigned threads) { searchThreads_ = threads; }

@@ -8,9 +8,11 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 #include "tests/DirectoryReadFault.h"
 #include "tests/PermissionsEnforced.h"
 #include "tests/TempDir.h"
@@ -37,11 +39,16 @@ struct Outcome {
 };
 
 Outcome Search(FileSystem& fs, const std::string& pattern, unsigned threads,
-               std::vector<std::size_t>* progress = nullptr) {
+               std::vector<std::size_t>* progress = nullptr,
+               FoundNames names = FoundNames::AsSpelt) {
     fs.SetSearchThreads(threads);
-    SearchResult r = fs.FindFiles(pattern, [progress](std::size_t n) {
-        if (progress) progress->push_back(n);
-    });
+    SearchResult r = fs.FindFiles(
+        pattern,
+        [progress](std::size_t n) {
+            if (progress) progress->push_back(n);
+        },
+        names);
+    EXPECT_EQ(r.lowerCase, names == FoundNames::LowerCase);
     Outcome o{r.started, r.complete, r.failure, {}, r.skipped, r.unreadable};
     for (const FoundFile& f : r.files) {
         o.files.insert(
@@ -113,6 +120,44 @@ TEST_F(DirectorySearchTest, UnreadableEntriesAreNamedInTheSameOrder) {
     EXPECT_EQ(outcomes[0].skipped[0].rfind(outcomes[0].unreadable[0] + ": ", 0), 0u);
     EXPECT_TRUE(outcomes[0].complete);
     for (const Outcome& o : outcomes) EXPECT_EQ(o, outcomes[0]);
+}
+
+// Names lower-cased as they are found are the names as spelt, lower-cased, and nothing
+// else changes: what could not be read is still named as the directory spells it.
+TEST_F(DirectorySearchTest, LowerCasedNamesChangeNothingElse) {
+    const std::string dir = MakeBigDirectory(1500);
+    const std::string locked = tmp.Dir("c/locked");
+    tmp.File("c/locked/target.ini");
+    for (int i = 0; i < 20; ++i) {
+        std::filesystem::create_symlink(locked + "/target.ini",
+                                        dir + "/Locked" + std::to_string(i) + ".INI");
+    }
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    std::vector<std::pair<Outcome, Outcome>> outcomes;
+    {
+        testing::PermissionsEnforced enforced;
+        for (unsigned threads : kThreads) {
+            outcomes.emplace_back(
+                Search(fs, "c:\\big\\*.ini", threads),
+                Search(fs, "c:\\big\\*.ini", threads, nullptr, FoundNames::LowerCase));
+        }
+    }
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+
+    for (const auto& [spelt, lower] : outcomes) {
+        Outcome expected = spelt;
+        expected.files.clear();
+        for (Seen seen : spelt.files) {
+            std::get<0>(seen) = text::Lower(std::get<0>(seen));
+            expected.files.insert(seen);
+        }
+        EXPECT_EQ(lower, expected);
+        ASSERT_EQ(lower.unreadable.size(), 20u);
+        EXPECT_EQ(lower.unreadable[0].rfind("Locked", 0), 0u) << lower.unreadable[0];
+        EXPECT_EQ(lower.skipped[0].rfind("Locked", 0), 0u) << lower.skipped[0];
+    }
+    EXPECT_NE(std::get<0>(*outcomes[0].first.files.begin()),
+              std::get<0>(*outcomes[0].second.files.begin()));
 }
 
 // Files removed while the directory is read, after the search has their names: they are
