@@ -237,15 +237,24 @@ bool SortThroughTable(std::vector<SnapshotEntry>& entries, std::size_t common) {
         i = j;
     }
     // Each entry moved once: the place freed by an entry that moved takes the one meant
-    // for it, until the cycle closes.
+    // for it, until the cycle closes. The entries to come are fetched some steps ahead,
+    // so that their reads from all over the list overlap instead of waiting on each other
+    // (a place done points at itself, so looking ahead stops where the cycle closes).
+    auto source = [&rows](std::size_t at) { return static_cast<std::size_t>(rows[at] & kIndexMask); };
+    constexpr int kAhead = 16;
     for (std::size_t i = 0; i < n; ++i) {
-        if ((rows[i] & kIndexMask) == i) continue;
+        if (source(i) == i) continue;
         SnapshotEntry held = std::move(entries[i]);
         std::size_t to = i;
+        std::size_t ahead = i;
+        for (int k = 0; k < kAhead; ++k) ahead = source(ahead);
         for (;;) {
-            const std::size_t from = rows[to] & kIndexMask;
+            const std::size_t from = source(to);
             rows[to] = (rows[to] & ~kIndexMask) | to;
             if (from == i) break;
+            ahead = source(ahead);
+            __builtin_prefetch(&entries[ahead]);
+            __builtin_prefetch(reinterpret_cast<const char*>(&entries[ahead]) + sizeof(SnapshotEntry) - 1);
             entries[to] = std::move(entries[from]);
             to = from;
         }
