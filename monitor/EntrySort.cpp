@@ -79,6 +79,13 @@ class Sorter {
         if (pool_) pool_->Finish([](const auto&) {});
     }
 
+    // A run of entries whose names all agree in their first `depth` bytes, where the bytes
+    // of the names all entries share end at `common`; on this thread alone.
+    void SortPart(SnapshotEntry* first, std::size_t size, std::size_t common, std::size_t depth) {
+        base_ = common;
+        Sort(Run{first, size, depth});
+    }
+
     bool FoundDoubles() const { return doubles_.load(std::memory_order_relaxed); }
 
   private:
@@ -188,8 +195,9 @@ constexpr std::size_t kMostThroughTable = std::size_t{1} << 18;
 
 // A row of the table: an entry's five name bytes from the place all names share on, as
 // one number, inverted so that sorting the rows upward gives the names downward (a name
-// that ends counts as bytes 0, so a greater number is always a greater name, and equal
-// numbers are told apart by the whole names), above where the entry lies.
+// that ends counts as bytes 0, so a greater number is always a greater name, and names
+// with equal numbers are sorted further once they stand together), above where the entry
+// lies.
 constexpr unsigned kIndexBits = 24;
 constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << kIndexBits) - 1;
 constexpr std::size_t kKeyBytes = (64 - kIndexBits) / 8;
@@ -203,7 +211,8 @@ std::uint64_t RowOf(std::string_view name, std::size_t from, std::size_t index) 
     return (~key << kIndexBits) | index;
 }
 
-// Returns whether two entries are equal.
+// Returns whether two entries are equal. Names hold no byte 0, so bytes past the end of a
+// name are 0 and the rows of two names differ only where the names differ.
 bool SortThroughTable(std::vector<SnapshotEntry>& entries, std::size_t common) {
     const std::size_t n = entries.size();
     std::vector<std::uint64_t> rows(n);
@@ -221,20 +230,6 @@ bool SortThroughTable(std::vector<SnapshotEntry>& entries, std::size_t common) {
             for (const std::uint64_t r : rows) spare[count[(r >> shift) & 0xFF]++] = r;
             rows.swap(spare);
         }
-    }
-    bool doubles = false;
-    auto entry = [&](std::uint64_t row) -> const SnapshotEntry& { return entries[row & kIndexMask]; };
-    for (std::size_t i = 0; i < n;) {
-        std::size_t j = i + 1;
-        while (j < n && (rows[j] >> kIndexBits) == (rows[i] >> kIndexBits)) ++j;
-        if (j - i > 1) {
-            std::sort(rows.begin() + static_cast<std::ptrdiff_t>(i), rows.begin() + static_cast<std::ptrdiff_t>(j),
-                      [&](std::uint64_t a, std::uint64_t b) { return CompareFrom(entry(a), entry(b), common) > 0; });
-            for (std::size_t k = i + 1; k < j && !doubles; ++k) {
-                doubles = CompareFrom(entry(rows[k - 1]), entry(rows[k]), common) == 0;
-            }
-        }
-        i = j;
     }
     // Each entry moved once: the place freed by an entry that moved takes the one meant
     // for it, until the cycle closes. The entries to come are fetched some steps ahead,
@@ -260,7 +255,16 @@ bool SortThroughTable(std::vector<SnapshotEntry>& entries, std::size_t common) {
         }
         entries[to] = std::move(held);
     }
-    return doubles;
+    // Entries whose rows have the same name bytes now stand side by side, sorted further
+    // from the bytes after those on.
+    Sorter alike(n, 1);
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && (rows[j] >> kIndexBits) == (rows[i] >> kIndexBits)) ++j;
+        if (j - i > 1) alike.SortPart(&entries[i], j - i, common, common + kKeyBytes);
+        i = j;
+    }
+    return alike.FoundDoubles();
 }
 
 }  // namespace
