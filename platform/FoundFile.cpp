@@ -81,15 +81,20 @@ void FoundFile::LowerName() {
         }
     }
     // The same walk as text::Lower: a trail byte may look like a capital (0x41 in "ア").
-    for (std::size_t i = 0; i < nameSize_; ++i) {
-        const auto c = static_cast<unsigned char>(text_[i]);
+    // Kept in locals, so that the writes into the name need not be read back.
+    char* name = text_.data();
+    const std::size_t size = nameSize_;
+    std::uint32_t mask = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
         if (text::IsLeadByte(c)) {
             ++i;
         } else if (IsUpper(c)) {
-            text_[i] = static_cast<char>(c - 'A' + 'a');
-            if (!(flags_ & kHostStored)) upper_ |= std::uint32_t{1} << i;
+            name[i] = static_cast<char>(c - 'A' + 'a');
+            if (i < kMaskBits) mask |= std::uint32_t{1} << i;
         }
     }
+    if (!(flags_ & kHostStored)) upper_ |= mask;
 }
 
 }  // namespace tolmi
