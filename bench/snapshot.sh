@@ -13,7 +13,9 @@
 # The last line is: ratio_vs_limit=X ratio_vs_ls=Y   (medians: snapshot / bare loop, / ls -l)
 # With STAT_LOOP=1 (and SCALING=0 for it alone) the snapshot is paired instead with the
 # one-thread loop of readdir + fstatat without any time formatting (bench/stat_loop.c), at
-# 10,000 and N files: lines "stat_loop n=COUNT ..." with ratio snapshot/stat_loop.
+# 10,000 and N files: lines "stat_loop n=COUNT ..." with ratio snapshot/stat_loop; beside
+# them, in the same rounds, the start and end of a C++ process that does nothing
+# (bench/cxx_floor.cpp) and of a C one (/bin/true), the floors under the two.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,7 +30,7 @@ build=$(cd "$build" && pwd)
 type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 [ "$type" = Release ] || echo "note: $build is a '${type:-unset}' build; figures are for Release" >&2
 
-if ! out=$(cmake --build "$build" --target snapshot_bench compare_bench -j4 2>&1); then
+if ! out=$(cmake --build "$build" --target snapshot_bench compare_bench cxx_floor -j4 2>&1); then
     echo "$out" >&2
     exit 1
 fi
@@ -37,7 +39,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tolmi-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/bare_loop" "$here/bare_loop.c"
 cc -O2 -o "$work/stat_loop" "$here/stat_loop.c"
-echo "cores=$(nproc)"
+echo "cores=$(nproc) filesystem=$(df -T "$work" | awk 'NR == 2 { print $2 " on " $7 }')"
 
 field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
 
@@ -82,7 +84,8 @@ if [ "${STAT_LOOP:-0}" != 0 ]; then
         echo "stat_loop n=$count, whole processes, $runs paired rounds:"
         TOLMI_DRIVES="$work/drives$count.ini" python3 "$here/pair.py" --runs "$runs" \
             "snapshot=$build/bench/snapshot_bench 'b:\\*.*' 1" \
-            "stat_loop=$work/stat_loop $sdir 1"
+            "stat_loop=$work/stat_loop $sdir 1" \
+            "cxx_floor=$build/bench/cxx_floor" "c_floor=/bin/true"
         rm -rf "$sdir"
     done
     exit 0
