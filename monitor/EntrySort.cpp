@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -39,7 +38,8 @@ std::size_t BucketAt(const SnapshotEntry& e, std::size_t depth) {
 int CompareFrom(const SnapshotEntry& a, const SnapshotEntry& b, std::size_t depth) {
     const std::string_view x = a.Name();
     const std::string_view y = b.Name();
-    const int c = CompareNames(x.substr(std::min(depth, x.size())), y.substr(std::min(depth, y.size())));
+    const int c =
+        CompareNames(x.substr(std::min(depth, x.size())), y.substr(std::min(depth, y.size())));
     return c != 0 ? c : CompareNames(a.HostName(), b.HostName());
 }
 
@@ -171,9 +171,10 @@ class Sorter {
 
     void Compare(const Run& run) {
         const std::size_t depth = run.depth;
-        std::sort(run.first, run.first + run.size, [depth](const SnapshotEntry& a, const SnapshotEntry& b) {
-            return CompareFrom(a, b, depth) > 0;
-        });
+        std::sort(run.first, run.first + run.size,
+                  [depth](const SnapshotEntry& a, const SnapshotEntry& b) {
+                      return CompareFrom(a, b, depth) > 0;
+                  });
         for (std::size_t i = 1; i < run.size; ++i) {
             if (CompareFrom(run.first[i - 1], run.first[i], depth) == 0) {
                 doubles_.store(true, std::memory_order_relaxed);
@@ -235,7 +236,9 @@ bool SortThroughTable(std::vector<SnapshotEntry>& entries, std::size_t common) {
     // for it, until the cycle closes. The entries to come are fetched some steps ahead,
     // so that their reads from all over the list overlap instead of waiting on each other
     // (a place done points at itself, so looking ahead stops where the cycle closes).
-    auto source = [&rows](std::size_t at) { return static_cast<std::size_t>(rows[at] & kIndexMask); };
+    auto source = [&rows](std::size_t at) {
+        return static_cast<std::size_t>(rows[at] & kIndexMask);
+    };
     constexpr int kAhead = 16;
     for (std::size_t i = 0; i < n; ++i) {
         if (source(i) == i) continue;
@@ -249,7 +252,8 @@ bool SortThroughTable(std::vector<SnapshotEntry>& entries, std::size_t common) {
             if (from == i) break;
             ahead = source(ahead);
             __builtin_prefetch(&entries[ahead]);
-            __builtin_prefetch(reinterpret_cast<const char*>(&entries[ahead]) + sizeof(SnapshotEntry) - 1);
+            __builtin_prefetch(reinterpret_cast<const char*>(&entries[ahead]) +
+                               sizeof(SnapshotEntry) - 1);
             entries[to] = std::move(entries[from]);
             to = from;
         }
@@ -269,9 +273,12 @@ bool SortThroughTable(std::vector<SnapshotEntry>& entries, std::size_t common) {
 
 }  // namespace
 
-void SortEntriesDescending(std::vector<SnapshotEntry>& entries, unsigned threads, EntrySortWay way) {
-    if (way == EntrySortWay::Fitting) {
-        way = entries.size() <= kMostThroughTable ? EntrySortWay::ThroughTable : EntrySortWay::WhereTheyLie;
+void SortEntriesDescending(std::vector<SnapshotEntry>& entries, unsigned threads,
+                           EntrySortWay way) {
+    // A row has room for the places of 16,777,216 entries.
+    if (way == EntrySortWay::Fitting || entries.size() > kIndexMask + 1) {
+        way = entries.size() <= kMostThroughTable ? EntrySortWay::ThroughTable
+                                                  : EntrySortWay::WhereTheyLie;
     }
     bool doubles = false;
     if (way == EntrySortWay::ThroughTable) {

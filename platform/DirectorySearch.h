@@ -26,7 +26,8 @@ struct SearchResult {
     std::vector<FoundFile> files;         // in no particular order
     std::vector<std::string> skipped;     // CP932 descriptions of entries that could not be read
     std::vector<std::string> unreadable;  // CP932 names of the matching entries among them
-    bool lowerCase = false;  // the names of `files` have their single-byte capitals lower-cased
+    // The names of `files` have their single-byte capitals lower-cased.
+    bool lowerCase = false;
 
     std::string HostPath(const FoundFile& file) const { return file.HostPathIn(hostDir); }
 };

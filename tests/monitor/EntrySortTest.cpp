@@ -20,8 +20,9 @@ int CompareWhole(const SnapshotEntry& a, const SnapshotEntry& b) {
 
 // What the sort must give: a plain comparison sort, descending, doubles dropped.
 std::vector<SnapshotEntry> Expected(std::vector<SnapshotEntry> entries) {
-    std::sort(entries.begin(), entries.end(),
-              [](const SnapshotEntry& a, const SnapshotEntry& b) { return CompareWhole(a, b) > 0; });
+    std::sort(entries.begin(), entries.end(), [](const SnapshotEntry& a, const SnapshotEntry& b) {
+        return CompareWhole(a, b) > 0;
+    });
     entries.erase(std::unique(entries.begin(), entries.end(),
                               [](const SnapshotEntry& a, const SnapshotEntry& b) {
                                   return CompareWhole(a, b) == 0;
@@ -47,9 +48,9 @@ std::vector<SnapshotEntry> Entries(std::size_t count, unsigned seed, std::size_t
         "a",
         "ab",
         "data",
-        std::string(60, 'c'),                      // alike far beyond the bytes looked at one by one
+        std::string(60, 'c'),  // alike far beyond the bytes looked at one by one
         std::string(60, 'c') + "\xff",
-        "\x83\x5c",                                // ソ: a trail byte that is a backslash
+        "\x83\x5c",  // ソ: a trail byte that is a backslash
         "\xe8\xa1\xa8",
         "\x80\x7f\x01",
     };
@@ -75,15 +76,19 @@ std::vector<SnapshotEntry> Entries(std::size_t count, unsigned seed, std::size_t
 }
 
 const std::pair<EntrySortWay, unsigned> kWays[] = {
-    {EntrySortWay::Fitting, 1},      {EntrySortWay::ThroughTable, 1}, {EntrySortWay::WhereTheyLie, 1},
-    {EntrySortWay::WhereTheyLie, 2}, {EntrySortWay::WhereTheyLie, 4}, {EntrySortWay::WhereTheyLie, 9},
+    {EntrySortWay::Fitting, 1},      {EntrySortWay::ThroughTable, 1},
+    {EntrySortWay::WhereTheyLie, 1}, {EntrySortWay::WhereTheyLie, 2},
+    {EntrySortWay::WhereTheyLie, 4}, {EntrySortWay::WhereTheyLie, 9},
 };
 
 std::string Way(EntrySortWay way) {
     switch (way) {
-        case EntrySortWay::Fitting: return "fitting";
-        case EntrySortWay::ThroughTable: return "through a table";
-        case EntrySortWay::WhereTheyLie: return "where they lie";
+        case EntrySortWay::Fitting:
+            return "fitting";
+        case EntrySortWay::ThroughTable:
+            return "through a table";
+        case EntrySortWay::WhereTheyLie:
+            return "where they lie";
     }
     return "?";
 }
@@ -103,12 +108,14 @@ TEST(EntrySortTest, GivesTheComparisonSortsOrderWithoutDoublesEitherWayOnAnyNumb
         {"many names", 40000, 100000},
     };
     for (const Case& c : cases) {
-        const std::vector<SnapshotEntry> input = Entries(c.count, 3 + static_cast<unsigned>(c.count), c.variety);
+        const std::vector<SnapshotEntry> input =
+            Entries(c.count, 3 + static_cast<unsigned>(c.count), c.variety);
         const std::vector<SnapshotEntry> expected = Expected(input);
         for (const auto& [way, threads] : kWays) {
             std::vector<SnapshotEntry> sorted = input;
             SortEntriesDescending(sorted, threads, way);
-            const std::string how = std::string(c.what) + ", " + Way(way) + ", threads " + std::to_string(threads);
+            const std::string how =
+                std::string(c.what) + ", " + Way(way) + ", threads " + std::to_string(threads);
             ASSERT_EQ(sorted.size(), expected.size()) << how;
             for (std::size_t i = 0; i < sorted.size(); ++i) {
                 ASSERT_EQ(sorted[i].Name(), expected[i].Name()) << how << ", " << i;
