@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/DirectoryEntries.h"
 #include "platform/ErrorText.h"
 #include "platform/HostHandles.h"
 #include "platform/HostPath.h"
@@ -86,7 +87,7 @@ struct Pending {
 // A directory read to its end, kept open while the states of its files are read, in
 // pieces on several threads when it holds many.
 struct Listed {
-    DirHandle dir;
+    Fd dir;
     std::string host;
     std::string row;
     std::string hostRel;
@@ -95,8 +96,10 @@ struct Listed {
 };
 
 // Files whose states one thread reads at a time: a directory of a hundred thousand files
-// is not read by one thread alone.
-constexpr std::size_t kStatPiece = 1024;
+// is not read by one thread alone, nor one that holds most of a small tree's files. A
+// piece is a few times smaller than a thread's share, within these bounds.
+constexpr std::size_t kLeastStatPiece = 128;
+constexpr std::size_t kMostStatPiece = 1024;
 
 // Where the files of one directory stand in the listing as read, and its subdirectories,
 // each under its name below it with its separator: the shape of the tree, from which the
@@ -227,15 +230,25 @@ std::optional<int> WhyUnknown(const DosPaths& paths, std::string dos, int err) {
 class Walker {
   public:
     explicit Walker(unsigned threads)
-        : pool_([this](DirJob& job) { Do(job); }, threads > 1 ? threads - 1 : 0) {}
+        : threads_(std::max(threads, 1u)),
+          pool_([this](DirJob& job) { Do(job); }, threads > 1 ? threads - 1 : 0) {}
 
-    void Queue(std::unique_ptr<DirJob> job) { pool_.Queue(std::move(job)); }
+    // Reads the roots here, their subdirectories on the pool's threads as well, and hands
+    // every job done to `tick`. The threads start only once a root has queued work: a
+    // tree of one small directory is read without any.
     template <typename Tick>
-    void Finish(Tick&& tick) {
+    void Walk(std::vector<std::unique_ptr<DirJob>> roots, Tick&& tick) {
+        std::vector<std::unique_ptr<DirJob>> done(1);
+        for (auto& root : roots) {
+            Do(*root);
+            done.front() = std::move(root);
+            tick(done);
+        }
         pool_.Finish(std::forward<Tick>(tick));
     }
 
   private:
+    void Queue(std::unique_ptr<DirJob> job) { pool_.Queue(std::move(job)); }
     void Do(DirJob& job) {
         if (job.listed) {
             ReadStates(job);
@@ -252,6 +265,7 @@ class Walker {
     // Directories opened by their parents and not read yet.
     static constexpr int kMostPreopened = 256;
     std::atomic<int> preopened_{0};
+    const unsigned threads_;
     WorkPool<DirJob> pool_;
 };
 
@@ -304,14 +318,7 @@ void Walker::Read(DirJob& job) {
         unknown(err);
         return;
     }
-    DIR* d = fdopendir(raw);
-    if (!d) {
-        const int err = errno;
-        close(raw);
-        unknown(err);
-        return;
-    }
-    DirHandle handle(d);  // owns the descriptor from here on
+    Fd handle(raw);
     DirIdentity id;
     if (!Identify(raw, id)) {
         unknown(errno);
@@ -326,7 +333,7 @@ void Walker::Read(DirJob& job) {
         }
     }
     auto self = std::make_shared<const Ancestor>(Ancestor{id, job.ancestors});
-    const int dfd = dirfd(d);
+    const int dfd = raw;
 
     struct Sub {
         std::string host;
@@ -341,22 +348,22 @@ void Walker::Read(DirJob& job) {
     listed->hostRel = job.hostRel;
     listed->exact = job.exact;
 
+    DirectoryEntries entries(raw);
+    DirectoryEntries::Entry e;
     for (;;) {
-        errno = 0;
-        dirent* e = readdir(d);
-        if (!e) {
-            if (errno != 0) {
-                unknown(errno);
+        if (!entries.Next(e)) {
+            if (entries.Error() != 0) {
+                unknown(entries.Error());
                 return;
             }
             break;
         }
-        const char* hostName = e->d_name;
+        const char* hostName = e.name;
         if (hostName[0] == '.' &&
             (hostName[1] == '\0' || (hostName[1] == '.' && hostName[2] == '\0'))) {
             continue;
         }
-        unsigned char type = e->d_type;
+        unsigned char type = e.type;
         if (type == DT_UNKNOWN) {
             struct stat st;
             if (fstatat(dfd, hostName, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
@@ -436,26 +443,30 @@ void Walker::Read(DirJob& job) {
 
     listed->dir = std::move(handle);
     const std::size_t count = listed->files.size();
-    job.node->parts.resize(count <= kStatPiece ? 1 : (count + kStatPiece - 1) / kStatPiece);
-    for (std::size_t begin = kStatPiece; begin < count; begin += kStatPiece) {
+    const std::size_t pieceSize =
+        threads_ == 1 ? std::max<std::size_t>(count, 1)
+                      : std::clamp((count + 4 * threads_ - 1) / (4 * threads_), kLeastStatPiece,
+                                   kMostStatPiece);
+    job.node->parts.resize(count <= pieceSize ? 1 : (count + pieceSize - 1) / pieceSize);
+    for (std::size_t begin = pieceSize; begin < count; begin += pieceSize) {
         auto piece = std::make_unique<DirJob>();
         piece->root = job.root;
         piece->listed = listed;
         piece->begin = begin;
-        piece->end = std::min(count, begin + kStatPiece);
+        piece->end = std::min(count, begin + pieceSize);
         piece->node = job.node;
-        piece->part = begin / kStatPiece;
+        piece->part = begin / pieceSize;
         Queue(std::move(piece));
     }
     job.listed = std::move(listed);
-    job.end = std::min(count, kStatPiece);
+    job.end = std::min(count, pieceSize);
     ReadStates(job);
     job.listed.reset();
 }
 
 void Walker::ReadStates(DirJob& job) {
     const Listed& listed = *job.listed;
-    const int dfd = dirfd(listed.dir.get());
+    const int dfd = listed.dir.get();
     for (std::size_t k = job.begin; k < job.end; ++k) {
         const Pending& f = listed.files[k];
         // What is no file is not listed as excluded either.
@@ -751,6 +762,7 @@ TreeListing TreeWalk::Walk(const PatternField& field, const ExcludeRules& rules,
     for (Root& r : roots) r.links = &links;
     {
         Walker walker(threads);
+        std::vector<std::unique_ptr<DirJob>> rootJobs;
         for (Root& r : roots) {
             Fd fd(open(r.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (fd.get() >= 0) Identify(fd.get(), r.id);
@@ -767,11 +779,11 @@ TreeListing TreeWalk::Walk(const PatternField& field, const ExcludeRules& rules,
                 job->states.push_back({static_cast<std::uint16_t>(k), 0});
             }
             Close(r, job->states);
-            walker.Queue(std::move(job));
+            rootJobs.push_back(std::move(job));
         }
         // The files of each directory join the one listing as soon as they are read.
         std::vector<FoundFile>& files = found.files;
-        walker.Finish([&](std::vector<std::unique_ptr<DirJob>>& done) {
+        walker.Walk(std::move(rootJobs), [&](std::vector<std::unique_ptr<DirJob>>& done) {
             for (auto& job : done) {
                 if (job->node != nullptr && job->part < job->node->parts.size()) {
                     job->node->parts[job->part] = {files.size(), job->files.size()};
