@@ -467,6 +467,10 @@ void Walker::Read(DirJob& job) {
 void Walker::ReadStates(DirJob& job) {
     const Listed& listed = *job.listed;
     const int dfd = listed.dir.get();
+    job.files.reserve(job.end - job.begin);
+    // The names are formed in place, each file's copied once into its entry.
+    std::string name = listed.row;
+    std::string host = listed.hostRel;
     for (std::size_t k = job.begin; k < job.end; ++k) {
         const Pending& f = listed.files[k];
         // What is no file is not listed as excluded either.
@@ -485,8 +489,11 @@ void Walker::ReadStates(DirJob& job) {
             job.excluded.push_back({listed.row + f.dos, f.rule->rule.source});
             continue;
         }
-        job.files.emplace_back(listed.row + f.dos, listed.hostRel + f.host, state.mtime,
-                               listed.exact && f.exact, state.id);
+        name.resize(listed.row.size());
+        name.append(f.dos);
+        host.resize(listed.hostRel.size());
+        host.append(f.host);
+        job.files.emplace_back(name, host, state.mtime, listed.exact && f.exact, state.id);
     }
     // The last piece done closes the directory.
     job.listed.reset();
