@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -144,10 +145,29 @@ struct DirJob {
     bool unknown = false;  // the directory could not be read: nothing below it is known
 };
 
+// Whether the link `name` of a walked directory leads to a regular file beside it, on the
+// walk's mount `mount`: the common link (a library's name for its version) stays in the
+// tree without its whole path being resolved. false when that cannot be told so simply.
+bool LeadsToSibling(int dirFd, const std::string& name, std::uint64_t mount) {
+    if (mount == 0) return false;
+    char target[NAME_MAX + 1];
+    const ssize_t n = readlinkat(dirFd, name.c_str(), target, sizeof target);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return false;
+    target[n] = '\0';
+    if (std::memchr(target, '/', static_cast<std::size_t>(n)) != nullptr) return false;
+    struct statx stx;
+    if (statx(dirFd, target, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MNT_ID, &stx) != 0) {
+        return false;
+    }
+    return (stx.stx_mask & STATX_MNT_ID) != 0 && stx.stx_mnt_id == mount && S_ISREG(stx.stx_mode);
+}
+
 // A link to a file outside the trees stands for itself: its own time and identity, so that
 // what changes out there is no change of the tree, and nothing behind it is ever read.
-void OwnStateIfLeadingOut(const LinkScope& links, int dirFd, const std::string& dirHost,
-                          const std::string& name, DirectorySearch::EntryState& state) {
+void OwnStateIfLeadingOut(const LinkScope& links, std::uint64_t mount, int dirFd,
+                          const std::string& dirHost, const std::string& name,
+                          DirectorySearch::EntryState& state) {
+    if (!links.HasTrees() || LeadsToSibling(dirFd, name, mount)) return;
     if (!links.LeadsOut(hostpath::Child(dirHost, name))) return;
     struct stat own;
     if (fstatat(dirFd, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -476,7 +496,8 @@ void Walker::ReadStates(DirJob& job) {
         // What is no file is not listed as excluded either.
         DirectorySearch::EntryState state = DirectorySearch::ReadEntry(dfd, f.host.c_str());
         if (f.link && state.kind == DirectorySearch::EntryState::Kind::Ordinary) {
-            OwnStateIfLeadingOut(*job.root->links, dfd, listed.host, f.host, state);
+            OwnStateIfLeadingOut(*job.root->links, job.root->id.mount, dfd, listed.host, f.host,
+                                 state);
         }
         if (state.kind == DirectorySearch::EntryState::Kind::Gone) continue;
         if (state.kind == DirectorySearch::EntryState::Kind::Unreadable) {
