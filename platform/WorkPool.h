@@ -149,7 +149,8 @@ class WorkPool {
             ++idle_;
             const bool more = work_ready_.wait(lock, stop, [this] { return !queue_.empty(); });
             --idle_;
-            if (!more) return;
+            // A pool given up leaves what is still queued.
+            if (!more || stop.stop_requested()) return;
             std::unique_ptr<Job> job = TakeQueued();
             ++busy_;
             // Jobs still waiting with no thread free: the next thread is started from here.
