@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,4 +93,51 @@ extern "C" dirent* readdir(DIR* dir) {
         }
     }
     return real(dir);
+}
+
+// A walk reads its directories straight from the kernel, many entries at a time: the
+// armed directory, known by the path its descriptor has, gives its entries up to the
+// failure and then fails, or has its files removed once the count is reached while the
+// entries of the batch in hand are still returned.
+extern "C" ssize_t getdents64(int fd, void* buffer, size_t size) {
+    static auto real = Real<ssize_t (*)(int, void*, size_t)>("getdents64");
+    if (armedPath.empty()) return real(fd, buffer, size);
+    char link[64];
+    char target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = ::readlink(link, target, sizeof target - 1);
+    if (length <= 0 || armedPath != std::string(target, static_cast<std::size_t>(length))) {
+        return real(fd, buffer, size);
+    }
+    auto removeNow = [] {
+        armedPath.clear();
+        // A directory goes with everything in it, as an uninstaller removes it.
+        std::error_code ec;
+        for (const std::string& path : toRemove) std::filesystem::remove_all(path, ec);
+        toRemove.clear();
+    };
+    if (remaining == 0) {
+        if (toRemove.empty()) {
+            armedPath.clear();
+            errno = failure;
+            return -1;
+        }
+        removeNow();
+        return real(fd, buffer, size);
+    }
+    const ssize_t n = real(fd, buffer, size);
+    if (n <= 0) return n;
+    auto* bytes = static_cast<char*>(buffer);
+    ssize_t kept = 0;
+    while (kept < n && remaining > 0) {
+        kept += reinterpret_cast<const dirent64*>(bytes + kept)->d_reclen;
+        --remaining;
+    }
+    if (remaining > 0) return n;
+    if (!toRemove.empty()) {
+        removeNow();
+        return n;
+    }
+    // The entries up to the failure, and the failure at the next read.
+    return kept;
 }

@@ -8,8 +8,8 @@ namespace tolmi::testing {
 // A directory that fails to be read part-way, as a disk with a bad sector or a network
 // drive that drops does: while armed, the next time the host directory `hostPath` is
 // opened (by path or by descriptor), reading it returns `entries` entries ("." and ".." count) and then fails with
-// `error`, once. The test programs link their own opendir and readdir in front of the C
-// library's for this; unarmed they pass every call through.
+// `error`, once. The test programs link their own opendir, readdir and getdents64 in front
+// of the C library's for this; unarmed they pass every call through.
 void FailDirectoryReadAfter(const std::string& hostPath, int entries, int error);
 void StopFailingDirectoryReads();
 

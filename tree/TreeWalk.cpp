@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -15,6 +16,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/DirectoryEntries.h"
 #include "platform/ErrorText.h"
 #include "platform/HostHandles.h"
 #include "platform/HostPath.h"
@@ -86,7 +88,7 @@ struct Pending {
 // A directory read to its end, kept open while the states of its files are read, in
 // pieces on several threads when it holds many.
 struct Listed {
-    DirHandle dir;
+    Fd dir;
     std::string host;
     std::string row;
     std::string hostRel;
@@ -95,8 +97,10 @@ struct Listed {
 };
 
 // Files whose states one thread reads at a time: a directory of a hundred thousand files
-// is not read by one thread alone.
-constexpr std::size_t kStatPiece = 1024;
+// is not read by one thread alone, nor one that holds most of a small tree's files. A
+// piece is a few times smaller than a thread's share, within these bounds.
+constexpr std::size_t kLeastStatPiece = 128;
+constexpr std::size_t kMostStatPiece = 1024;
 
 // Where the files of one directory stand in the listing as read, and its subdirectories,
 // each under its name below it with its separator: the shape of the tree, from which the
@@ -141,10 +145,29 @@ struct DirJob {
     bool unknown = false;  // the directory could not be read: nothing below it is known
 };
 
+// Whether the link `name` of a walked directory leads to a regular file beside it, on the
+// walk's mount `mount`: the common link (a library's name for its version) stays in the
+// tree without its whole path being resolved. false when that cannot be told so simply.
+bool LeadsToSibling(int dirFd, const std::string& name, std::uint64_t mount) {
+    if (mount == 0) return false;
+    char target[NAME_MAX + 1];
+    const ssize_t n = readlinkat(dirFd, name.c_str(), target, sizeof target);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return false;
+    target[n] = '\0';
+    if (std::memchr(target, '/', static_cast<std::size_t>(n)) != nullptr) return false;
+    struct statx stx;
+    if (statx(dirFd, target, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MNT_ID, &stx) != 0) {
+        return false;
+    }
+    return (stx.stx_mask & STATX_MNT_ID) != 0 && stx.stx_mnt_id == mount && S_ISREG(stx.stx_mode);
+}
+
 // A link to a file outside the trees stands for itself: its own time and identity, so that
 // what changes out there is no change of the tree, and nothing behind it is ever read.
-void OwnStateIfLeadingOut(const LinkScope& links, int dirFd, const std::string& dirHost,
-                          const std::string& name, DirectorySearch::EntryState& state) {
+void OwnStateIfLeadingOut(const LinkScope& links, std::uint64_t mount, int dirFd,
+                          const std::string& dirHost, const std::string& name,
+                          DirectorySearch::EntryState& state) {
+    if (!links.HasTrees() || LeadsToSibling(dirFd, name, mount)) return;
     if (!links.LeadsOut(hostpath::Child(dirHost, name))) return;
     struct stat own;
     if (fstatat(dirFd, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -227,15 +250,25 @@ std::optional<int> WhyUnknown(const DosPaths& paths, std::string dos, int err) {
 class Walker {
   public:
     explicit Walker(unsigned threads)
-        : pool_([this](DirJob& job) { Do(job); }, threads > 1 ? threads - 1 : 0) {}
+        : threads_(std::max(threads, 1u)),
+          pool_([this](DirJob& job) { Do(job); }, threads > 1 ? threads - 1 : 0) {}
 
-    void Queue(std::unique_ptr<DirJob> job) { pool_.Queue(std::move(job)); }
+    // Reads the roots here, their subdirectories on the pool's threads as well, and hands
+    // every job done to `tick`. The threads start only once a root has queued work: a
+    // tree of one small directory is read without any.
     template <typename Tick>
-    void Finish(Tick&& tick) {
+    void Walk(std::vector<std::unique_ptr<DirJob>> roots, Tick&& tick) {
+        std::vector<std::unique_ptr<DirJob>> done(1);
+        for (auto& root : roots) {
+            Do(*root);
+            done.front() = std::move(root);
+            tick(done);
+        }
         pool_.Finish(std::forward<Tick>(tick));
     }
 
   private:
+    void Queue(std::unique_ptr<DirJob> job) { pool_.Queue(std::move(job)); }
     void Do(DirJob& job) {
         if (job.listed) {
             ReadStates(job);
@@ -252,6 +285,7 @@ class Walker {
     // Directories opened by their parents and not read yet.
     static constexpr int kMostPreopened = 256;
     std::atomic<int> preopened_{0};
+    const unsigned threads_;
     WorkPool<DirJob> pool_;
 };
 
@@ -304,14 +338,7 @@ void Walker::Read(DirJob& job) {
         unknown(err);
         return;
     }
-    DIR* d = fdopendir(raw);
-    if (!d) {
-        const int err = errno;
-        close(raw);
-        unknown(err);
-        return;
-    }
-    DirHandle handle(d);  // owns the descriptor from here on
+    Fd handle(raw);
     DirIdentity id;
     if (!Identify(raw, id)) {
         unknown(errno);
@@ -326,7 +353,7 @@ void Walker::Read(DirJob& job) {
         }
     }
     auto self = std::make_shared<const Ancestor>(Ancestor{id, job.ancestors});
-    const int dfd = dirfd(d);
+    const int dfd = raw;
 
     struct Sub {
         std::string host;
@@ -341,22 +368,22 @@ void Walker::Read(DirJob& job) {
     listed->hostRel = job.hostRel;
     listed->exact = job.exact;
 
+    DirectoryEntries entries(raw);
+    DirectoryEntries::Entry e;
     for (;;) {
-        errno = 0;
-        dirent* e = readdir(d);
-        if (!e) {
-            if (errno != 0) {
-                unknown(errno);
+        if (!entries.Next(e)) {
+            if (entries.Error() != 0) {
+                unknown(entries.Error());
                 return;
             }
             break;
         }
-        const char* hostName = e->d_name;
+        const char* hostName = e.name;
         if (hostName[0] == '.' &&
             (hostName[1] == '\0' || (hostName[1] == '.' && hostName[2] == '\0'))) {
             continue;
         }
-        unsigned char type = e->d_type;
+        unsigned char type = e.type;
         if (type == DT_UNKNOWN) {
             struct stat st;
             if (fstatat(dfd, hostName, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
@@ -436,32 +463,41 @@ void Walker::Read(DirJob& job) {
 
     listed->dir = std::move(handle);
     const std::size_t count = listed->files.size();
-    job.node->parts.resize(count <= kStatPiece ? 1 : (count + kStatPiece - 1) / kStatPiece);
-    for (std::size_t begin = kStatPiece; begin < count; begin += kStatPiece) {
+    const std::size_t pieceSize =
+        threads_ == 1 ? std::max<std::size_t>(count, 1)
+                      : std::clamp((count + 4 * threads_ - 1) / (4 * threads_), kLeastStatPiece,
+                                   kMostStatPiece);
+    job.node->parts.resize(count <= pieceSize ? 1 : (count + pieceSize - 1) / pieceSize);
+    for (std::size_t begin = pieceSize; begin < count; begin += pieceSize) {
         auto piece = std::make_unique<DirJob>();
         piece->root = job.root;
         piece->listed = listed;
         piece->begin = begin;
-        piece->end = std::min(count, begin + kStatPiece);
+        piece->end = std::min(count, begin + pieceSize);
         piece->node = job.node;
-        piece->part = begin / kStatPiece;
+        piece->part = begin / pieceSize;
         Queue(std::move(piece));
     }
     job.listed = std::move(listed);
-    job.end = std::min(count, kStatPiece);
+    job.end = std::min(count, pieceSize);
     ReadStates(job);
     job.listed.reset();
 }
 
 void Walker::ReadStates(DirJob& job) {
     const Listed& listed = *job.listed;
-    const int dfd = dirfd(listed.dir.get());
+    const int dfd = listed.dir.get();
+    job.files.reserve(job.end - job.begin);
+    // The names are formed in place, each file's copied once into its entry.
+    std::string name = listed.row;
+    std::string host = listed.hostRel;
     for (std::size_t k = job.begin; k < job.end; ++k) {
         const Pending& f = listed.files[k];
         // What is no file is not listed as excluded either.
         DirectorySearch::EntryState state = DirectorySearch::ReadEntry(dfd, f.host.c_str());
         if (f.link && state.kind == DirectorySearch::EntryState::Kind::Ordinary) {
-            OwnStateIfLeadingOut(*job.root->links, dfd, listed.host, f.host, state);
+            OwnStateIfLeadingOut(*job.root->links, job.root->id.mount, dfd, listed.host, f.host,
+                                 state);
         }
         if (state.kind == DirectorySearch::EntryState::Kind::Gone) continue;
         if (state.kind == DirectorySearch::EntryState::Kind::Unreadable) {
@@ -474,8 +510,11 @@ void Walker::ReadStates(DirJob& job) {
             job.excluded.push_back({listed.row + f.dos, f.rule->rule.source});
             continue;
         }
-        job.files.emplace_back(listed.row + f.dos, listed.hostRel + f.host, state.mtime,
-                               listed.exact && f.exact, state.id);
+        name.resize(listed.row.size());
+        name.append(f.dos);
+        host.resize(listed.hostRel.size());
+        host.append(f.host);
+        job.files.emplace_back(name, host, state.mtime, listed.exact && f.exact, state.id);
     }
     // The last piece done closes the directory.
     job.listed.reset();
@@ -751,6 +790,7 @@ TreeListing TreeWalk::Walk(const PatternField& field, const ExcludeRules& rules,
     for (Root& r : roots) r.links = &links;
     {
         Walker walker(threads);
+        std::vector<std::unique_ptr<DirJob>> rootJobs;
         for (Root& r : roots) {
             Fd fd(open(r.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (fd.get() >= 0) Identify(fd.get(), r.id);
@@ -767,11 +807,11 @@ TreeListing TreeWalk::Walk(const PatternField& field, const ExcludeRules& rules,
                 job->states.push_back({static_cast<std::uint16_t>(k), 0});
             }
             Close(r, job->states);
-            walker.Queue(std::move(job));
+            rootJobs.push_back(std::move(job));
         }
         // The files of each directory join the one listing as soon as they are read.
         std::vector<FoundFile>& files = found.files;
-        walker.Finish([&](std::vector<std::unique_ptr<DirJob>>& done) {
+        walker.Walk(std::move(rootJobs), [&](std::vector<std::unique_ptr<DirJob>>& done) {
             for (auto& job : done) {
                 if (job->node != nullptr && job->part < job->node->parts.size()) {
                     job->node->parts[job->part] = {files.size(), job->files.size()};
