@@ -25,10 +25,10 @@ if ! out=$(cmake --build "$build" --target tree_bench -j4 2>&1); then
     echo "$out" >&2
     exit 1
 fi
-# The bench carries the C++ runtime inside; another library pulled in (Qt Core) would bring
-# the shared runtime along and its start cost with it.
-if ldd "$build/bench/tree_bench" 2>/dev/null | grep -q 'libstdc++\|libQt'; then
-    echo "note: tree_bench loads shared C++ libraries; a small tree's figures include their start" >&2
+# A display or Qt library pulled into the walk would make a small tree's figures measure its
+# loading instead of the walk.
+if ldd "$build/bench/tree_bench" 2>/dev/null | grep -q 'libQt'; then
+    echo "note: tree_bench loads Qt; a small tree's figures include its start" >&2
 fi
 fd=$(command -v fdfind || command -v fd || true)
 [ -n "$fd" ] || { echo "fd-find is not installed (apt install fd-find)" >&2; exit 2; }
