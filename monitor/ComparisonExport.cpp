@@ -19,6 +19,12 @@ std::string RunLine(const std::string& label, const RunReport& r) {
 
 std::string ComparisonText(const ReportComparison& comparison, const RunReport& a,
                            const RunReport& b) {
+    return ComparisonText(comparison, a, ViewsOf(a.rows), b, ViewsOf(b.rows));
+}
+
+std::string ComparisonText(const ReportComparison& comparison, const RunReport& a,
+                           const std::vector<ReportRowView>& rowsA, const RunReport& b,
+                           const std::vector<ReportRowView>& rowsB) {
     const ReportTexts& t = RT();
     std::string cp932;
     auto line = [&cp932](const std::string& s) { cp932.append(s).append("\r\n"); };
@@ -32,10 +38,10 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
     std::string body;
     for (const ComparisonLine& l : comparison.lines) {
         std::string s = "\t";
-        if (l.a) s = KindWord(a.rows[*l.a].kind) + "\t" + a.rows[*l.a].time;
-        s += "\t" + l.name + "\t";
+        if (l.a) (s = KindWord(rowsA[*l.a].kind)).append("\t").append(rowsA[*l.a].time);
+        s.append("\t").append(l.name).append("\t");
         if (l.b)
-            s += KindWord(b.rows[*l.b].kind) + "\t" + b.rows[*l.b].time;
+            s.append(KindWord(rowsB[*l.b].kind)).append("\t").append(rowsB[*l.b].time);
         else
             s += "\t";
         // The codes are UTF-8 already; the rest of the line is CP932.
@@ -55,6 +61,12 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
 
 std::string ComparisonJson(const ReportComparison& comparison, const RunReport& a,
                            const RunReport& b) {
+    return ComparisonJson(comparison, a, ViewsOf(a.rows), b, ViewsOf(b.rows));
+}
+
+std::string ComparisonJson(const ReportComparison& comparison, const RunReport& a,
+                           const std::vector<ReportRowView>& rowsA, const RunReport& b,
+                           const std::vector<ReportRowView>& rowsB) {
     JsonWriter json;
     json.BeginObject();
     json.Key("format").Utf8("tolmi-comparison");
@@ -73,12 +85,13 @@ std::string ComparisonJson(const ReportComparison& comparison, const RunReport& 
         for (const std::string& warning : WarningTexts(comparison, a, b)) json.Cp932(warning);
     }
     json.EndArray();
-    auto side = [&json](const RunReport& r, const std::optional<std::size_t>& row) {
+    auto side = [&json](const std::vector<ReportRowView>& r,
+                        const std::optional<std::size_t>& row) {
         if (!row) {
             json.Null();
             return;
         }
-        const ReportRow& x = r.rows[*row];
+        const ReportRowView& x = r[*row];
         json.BeginObject();
         json.Key("kind").Utf8(KindName(x.kind));
         json.Key("time").Utf8(x.time);
@@ -91,9 +104,9 @@ std::string ComparisonJson(const ReportComparison& comparison, const RunReport& 
         json.Key("code").Utf8(CodeMark(l.code));
         json.Key("name").Cp932(l.name);
         json.Key("a");
-        side(a, l.a);
+        side(rowsA, l.a);
         json.Key("b");
-        side(b, l.b);
+        side(rowsB, l.b);
         json.EndObject();
     }
     json.EndArray();

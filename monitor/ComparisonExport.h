@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "monitor/ReportComparison.h"
+#include "monitor/ReportRowView.h"
 #include "monitor/RunReport.h"
 
 namespace tolmi {
@@ -12,6 +14,10 @@ namespace tolmi {
 // (empty for a run without the name), and the exclude candidates.
 std::string ComparisonText(const ReportComparison& comparison, const RunReport& a,
                            const RunReport& b);
+// The same of rows seen through views, as ReportComparison::Of compares them.
+std::string ComparisonText(const ReportComparison& comparison, const RunReport& a,
+                           const std::vector<ReportRowView>& rowsA, const RunReport& b,
+                           const std::vector<ReportRowView>& rowsB);
 
 // The same as one JSON object (UTF-8), beside a report's object: "format"
 // "tolmi-comparison", "version", "a" and "b" (which run), "refused", "warnings", "lines"
@@ -19,5 +25,8 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
 // "exclude_candidates".
 std::string ComparisonJson(const ReportComparison& comparison, const RunReport& a,
                            const RunReport& b);
+std::string ComparisonJson(const ReportComparison& comparison, const RunReport& a,
+                           const std::vector<ReportRowView>& rowsA, const RunReport& b,
+                           const std::vector<ReportRowView>& rowsB);
 
 }  // namespace tolmi

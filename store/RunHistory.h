@@ -3,18 +3,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "monitor/ReportRowView.h"
 #include "monitor/RunReport.h"
 #include "monitor/Services.h"
 #include "monitor/Session.h"
 #include "monitor/StoreLimits.h"
 #include "platform/CompressedFiles.h"
 #include "platform/FileLock.h"
+#include "platform/MappedBytes.h"
 #include "store/RunContents.h"
 #include "store/RunManifest.h"
 #include "store/StoreServices.h"
@@ -101,6 +104,19 @@ struct HistoryOpen {
     bool ok() const { return !run.damaged; }
 };
 
+// One run of the history read for a comparison: its rows as views into its report file,
+// held as it lies on the disk, without their copy records (their form alone is checked;
+// Open reads them). Moves keep the views valid; a copy would not, so there is none.
+struct HistoryRows {
+    HistoryRun run;  // damaged when it could not be read; `rows` are then empty
+    RunReport head;  // the report without its rows
+    std::vector<ReportRowView> rows;
+    // What the rows look into: the file, and the fields that had to be decoded.
+    MappedBytes text;
+    std::vector<std::unique_ptr<char[]>> decoded;
+    bool ok() const { return !run.damaged; }
+};
+
 // What a stopped run brings to the history.
 struct RunToKeep {
     RunReport report;  // rows in the report's order, with full modification times
@@ -157,6 +173,9 @@ class RunHistory {
     HistoryOpen Open(std::uint32_t number) const;
     // Two runs at once, for a comparison: the same as two Opens, in about the time of one.
     std::pair<HistoryOpen, HistoryOpen> OpenTwo(std::uint32_t a, std::uint32_t b) const;
+    // Two runs' rows alone, for a comparison and the exports of one that need no copy: a
+    // fraction of what opening them whole takes.
+    std::pair<HistoryRows, HistoryRows> OpenRowsTwo(std::uint32_t a, std::uint32_t b) const;
     // The contents of an opened run's rows from its own copies, checked, never from the
     // live files. `opened` and this history must outlive the function.
     RowContentsOf Contents(const HistoryOpen& opened) const;
@@ -185,8 +204,14 @@ class RunHistory {
     HistoryRun ReadSummary(std::uint32_t number) const;
     // The report file of a run whose summary checks out; nullopt (and the run damaged)
     // otherwise.
-    std::optional<std::string> ReadRun(std::uint32_t number, HistoryOpen& opened) const;
-    static void ReadReport(const std::string& text, HistoryOpen& opened);
+    std::optional<MappedBytes> ReadRun(std::uint32_t number, HistoryRun& run) const;
+    // The report file of `run` read into `report` and `views` (of `text`, and of `decoded`
+    // for the fields that held an escape), its rows as values and their copy records too when
+    // `copies` is given; false (and the run damaged) when it does not check out.
+    static bool ReadReport(std::string_view text, HistoryRun& run, RunReport& report,
+                           std::vector<ReportRowView>& views,
+                           std::vector<std::unique_ptr<char[]>>& decoded, HistoryCopies* copies);
+    static void ReadWhole(std::string_view text, HistoryOpen& opened);
     void Trim(HistoryAdded& added);
     void RemoveLeftovers();
     FileOutcome RemoveRunDirectory(const std::string& dir);

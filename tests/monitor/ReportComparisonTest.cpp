@@ -90,7 +90,8 @@ TEST(ReportComparisonTest, EachNameGetsTheCodeOfHowItFaresInBothRuns) {
           {CompareCode::Same, "setup.ini", 1, 0}}},
     };
     for (const Case& c : cases) {
-        const ReportComparison cmp = ReportComparison::Of(RunOf(c.a), RunOf(c.b));
+        const RunReport a = RunOf(c.a), b = RunOf(c.b);
+        const ReportComparison cmp = ReportComparison::Of(a, b);
         ASSERT_FALSE(cmp.refused) << c.what;
         ASSERT_EQ(cmp.lines.size(), c.lines.size()) << c.what;
         for (std::size_t i = 0; i < c.lines.size(); ++i) {
