@@ -81,12 +81,12 @@ int Compare(const std::string& dir, std::uint32_t a, std::uint32_t b) {
         return 1;
     }
     const tolmi::ReportComparison c =
-        tolmi::ReportComparison::Of(runA.head, runA.rows, runB.head, runB.rows);
+        tolmi::ReportComparison::Of(runA.head, runA.Rows(), runB.head, runB.Rows());
     const std::chrono::duration<double> took = Clock::now() - begin;
     const std::chrono::duration<double> openBoth = opened - begin;
     // median_seconds as snapshot_bench names its own figure, for a ratio of the two.
     std::printf("median_seconds=%.6f open_seconds=%.6f rows=%zu lines=%zu\n", took.count(),
-                openBoth.count(), runA.rows.size(), c.lines.size());
+                openBoth.count(), runA.Rows().size(), c.lines.size());
     return c.lines.empty() ? 1 : 0;
 }
 

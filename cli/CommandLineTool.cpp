@@ -737,11 +737,13 @@ int Command::Compare() {
     for (const HistoryRows* opened : {&runA, &runB}) {
         if (!opened->ok()) return DamagedRun(history, opened->run);
     }
-    const ReportComparison c = ReportComparison::Of(runA.head, runA.rows, runB.head, runB.rows);
+    const auto rowsA = runA.Rows();
+    const auto rowsB = runB.Rows();
+    const ReportComparison c = ReportComparison::Of(runA.head, rowsA, runB.head, rowsB);
     if (c.refused) return Say(kNotComparable, RefusalText(runA.head, runB.head));
     return Compared(c, r_.format == ReportFormat::Json
-                           ? ComparisonJson(c, runA.head, runA.rows, runB.head, runB.rows)
-                           : ComparisonText(c, runA.head, runA.rows, runB.head, runB.rows));
+                           ? ComparisonJson(c, runA.head, rowsA, runB.head, rowsB)
+                           : ComparisonText(c, runA.head, rowsA, runB.head, rowsB));
 }
 
 int Command::Compared(const ReportComparison& c, const std::string& bytes) {

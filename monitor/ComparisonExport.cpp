@@ -23,8 +23,8 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
 }
 
 std::string ComparisonText(const ReportComparison& comparison, const RunReport& a,
-                           const std::vector<ReportRowView>& rowsA, const RunReport& b,
-                           const std::vector<ReportRowView>& rowsB) {
+                           std::span<const ReportRowView> rowsA, const RunReport& b,
+                           std::span<const ReportRowView> rowsB) {
     const ReportTexts& t = RT();
     std::string cp932;
     auto line = [&cp932](const std::string& s) { cp932.append(s).append("\r\n"); };
@@ -65,8 +65,8 @@ std::string ComparisonJson(const ReportComparison& comparison, const RunReport& 
 }
 
 std::string ComparisonJson(const ReportComparison& comparison, const RunReport& a,
-                           const std::vector<ReportRowView>& rowsA, const RunReport& b,
-                           const std::vector<ReportRowView>& rowsB) {
+                           std::span<const ReportRowView> rowsA, const RunReport& b,
+                           std::span<const ReportRowView> rowsB) {
     JsonWriter json;
     json.BeginObject();
     json.Key("format").Utf8("tolmi-comparison");
@@ -85,8 +85,7 @@ std::string ComparisonJson(const ReportComparison& comparison, const RunReport& 
         for (const std::string& warning : WarningTexts(comparison, a, b)) json.Cp932(warning);
     }
     json.EndArray();
-    auto side = [&json](const std::vector<ReportRowView>& r,
-                        const std::optional<std::size_t>& row) {
+    auto side = [&json](std::span<const ReportRowView> r, const std::optional<std::size_t>& row) {
         if (!row) {
             json.Null();
             return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,8 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
                            const RunReport& b);
 // The same of rows seen through views, as ReportComparison::Of compares them.
 std::string ComparisonText(const ReportComparison& comparison, const RunReport& a,
-                           const std::vector<ReportRowView>& rowsA, const RunReport& b,
-                           const std::vector<ReportRowView>& rowsB);
+                           std::span<const ReportRowView> rowsA, const RunReport& b,
+                           std::span<const ReportRowView> rowsB);
 
 // The same as one JSON object (UTF-8), beside a report's object: "format"
 // "tolmi-comparison", "version", "a" and "b" (which run), "refused", "warnings", "lines"
@@ -26,7 +27,7 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
 std::string ComparisonJson(const ReportComparison& comparison, const RunReport& a,
                            const RunReport& b);
 std::string ComparisonJson(const ReportComparison& comparison, const RunReport& a,
-                           const std::vector<ReportRowView>& rowsA, const RunReport& b,
-                           const std::vector<ReportRowView>& rowsB);
+                           std::span<const ReportRowView> rowsA, const RunReport& b,
+                           std::span<const ReportRowView> rowsB);
 
 }  // namespace tolmi

@@ -20,8 +20,8 @@ ReportComparison ReportComparison::Of(const RunReport& a, const RunReport& b) {
     return Of(a, ViewsOf(a.rows), b, ViewsOf(b.rows));
 }
 
-ReportComparison ReportComparison::Of(const RunReport& a, const std::vector<ReportRowView>& ra,
-                                      const RunReport& b, const std::vector<ReportRowView>& rb) {
+ReportComparison ReportComparison::Of(const RunReport& a, std::span<const ReportRowView> ra,
+                                      const RunReport& b, std::span<const ReportRowView> rb) {
     ReportComparison c;
     if (a.dirPart != b.dirPart) {
         c.refused = true;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +47,8 @@ struct ReportComparison {
     static ReportComparison Of(RunReport&& a, RunReport&& b) = delete;
     // The same of rows seen through views; `a` and `b` give the runs' directories, fields
     // and exclude lists, their own rows unread.
-    static ReportComparison Of(const RunReport& a, const std::vector<ReportRowView>& rowsA,
-                               const RunReport& b, const std::vector<ReportRowView>& rowsB);
+    static ReportComparison Of(const RunReport& a, std::span<const ReportRowView> rowsA,
+                               const RunReport& b, std::span<const ReportRowView> rowsB);
 
     // The lines of a code, in order.
     std::size_t Count(CompareCode code) const;

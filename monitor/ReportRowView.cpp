@@ -6,7 +6,7 @@
 namespace tolmi {
 
 ReportRowView ReportRowView::Of(const ReportRow& row) {
-    ReportRowView v;
+    ReportRowView v{};
     v.kind = row.kind;
     v.done = row.done;
     v.contentOnly = row.contentOnly;

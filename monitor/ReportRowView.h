@@ -11,15 +11,17 @@ namespace tolmi {
 
 // One row of a report seen through views, for the readers that go through many rows once
 // (a comparison, its exports): a row of a RunReport, or of a kept run read as one buffer of
-// text, without a string of its own. Valid while what it looks at lives.
+// text, without a string of its own. Valid while what it looks at lives. Whoever forms one
+// sets every field: a reader of a hundred thousand rows lays them out without a pass of its
+// own over the memory first.
 struct ReportRowView {
-    RowKind kind = RowKind::Updated;
-    bool done = false;
-    bool contentOnly = false;
-    bool exactName = true;
+    RowKind kind;
+    bool done;
+    bool contentOnly;
+    bool exactName;
     std::string_view name;  // CP932: the lower-cased DOS name, as listed
     std::string_view time;  // "yy/mm/dd hh:nn:ss" as listed
-    std::int64_t mtimeNs = 0;
+    std::int64_t mtimeNs;
     // The host file: its full path, or its path below the run's host directory.
     std::string_view host;
     // CP932: the row as listed; empty for the row its kind, name and time form.

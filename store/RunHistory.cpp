@@ -345,8 +345,7 @@ std::optional<StoredCopy> ParsedCopy(const std::string_view* p) {
 // has); their copy records too when `copies` is given, otherwise only their form is checked.
 // Where it ended, or nullopt when a line does not make sense.
 std::optional<std::size_t> ParseRows(
-    std::string_view text, char* spare, std::size_t first, std::size_t end,
-    std::vector<ReportRowView>& views,
+    std::string_view text, char* spare, std::size_t first, std::size_t end, ReportRowView* views,
     std::vector<std::pair<std::size_t, HistoryRowCopies>>* copies) {
     RowCursor rows(text);
     for (std::size_t i = first; i < end; ++i) {
@@ -361,6 +360,7 @@ std::optional<std::size_t> ParseRows(
         auto rowText = UnfieldView(p[6], spare);
         if (!kind || !flags || !name || !time || !ns || !host || host->empty() || !rowText)
             return std::nullopt;
+        // Every field set: the place was never written before.
         ReportRowView& row = views[i];
         row.kind = *kind;
         row.done = (*flags & 1) != 0;
@@ -389,13 +389,11 @@ std::optional<std::size_t> ParseRows(
     return rows.Position();
 }
 
-// A report file read: `views` look into `text` and into `decoded`, which gets the fields
-// that held an escape. Every row also as a value of its own in `report.rows` when `copies`
-// is given (the run opened whole), with its copy records; `report` gets the rest of the
-// report in either case.
+// A report file read: `views` look into `text` and into their own decoded fields. Every
+// row also as a value of its own in `report.rows` when `copies` is given (the run opened
+// whole), with its copy records; `report` gets the rest of the report in either case.
 ManifestProblem ParseReport(std::string_view text, const std::string& hostDir, RunReport& report,
-                            std::vector<ReportRowView>& views,
-                            std::vector<std::unique_ptr<char[]>>& decoded, HistoryCopies* copies) {
+                            ReportViews& views, HistoryCopies* copies) {
     std::string_view body;
     if (ManifestProblem sealed = UnsealRecords(text, body); sealed != ManifestProblem::None)
         return sealed;
@@ -423,7 +421,11 @@ ManifestProblem ParseReport(std::string_view text, const std::string& hostDir, R
         }
         pieces.push_back(*at);
     }
-    views.resize(*count);
+    // Laid out by the threads that read the rows, each place written once.
+    views.rows = std::make_unique_for_overwrite<ReportRowView[]>(*count);
+    views.count = *count;
+    ReportRowView* const rowViews = views.rows.get();
+    std::vector<std::unique_ptr<char[]>>& decoded = views.decoded;
     if (copies != nullptr) {
         report.rows.resize(*count);
         copies->Reset(*count);
@@ -440,9 +442,9 @@ ManifestProblem ParseReport(std::string_view text, const std::string& hostDir, R
         const std::size_t to = k + 1 < pieces.size() ? pieces[k + 1] : rowsText.size();
         decoded[k].reset(new char[to - pieces[k]]);
         ends[k] = ParseRows(rowsText.substr(pieces[k], to - pieces[k]), decoded[k].get(), first,
-                            end, views, copies != nullptr ? &kept[k] : nullptr);
+                            end, rowViews, copies != nullptr ? &kept[k] : nullptr);
         if (copies != nullptr && ends[k]) {
-            for (std::size_t i = first; i < end; ++i) report.rows[i] = views[i].Row(hostDir);
+            for (std::size_t i = first; i < end; ++i) report.rows[i] = rowViews[i].Row(hostDir);
         }
     };
     std::atomic<std::size_t> next{0};
@@ -461,8 +463,8 @@ ManifestProblem ParseReport(std::string_view text, const std::string& hostDir, R
         if (!ends[k]) return ManifestProblem::Malformed;
         const std::size_t endAt = pieces[k] + *ends[k];
         if (k + 1 < pieces.size() && endAt != pieces[k + 1]) return ManifestProblem::Malformed;
-        if (k > 0 && CompareNames(views[k * kRowsPerPiece - 1].name,
-                                  views[k * kRowsPerPiece].name) < 0) {
+        if (k > 0 && CompareNames(rowViews[k * kRowsPerPiece - 1].name,
+                                  rowViews[k * kRowsPerPiece].name) < 0) {
             return ManifestProblem::Malformed;
         }
         tail = endAt;
@@ -626,14 +628,16 @@ std::optional<MappedBytes> RunHistory::ReadRun(std::uint32_t number, HistoryRun&
 }
 
 bool RunHistory::ReadReport(std::string_view text, HistoryRun& run, RunReport& report,
-                            std::vector<ReportRowView>& views,
-                            std::vector<std::unique_ptr<char[]>>& decoded, HistoryCopies* copies) {
-    const ManifestProblem problem = ParseReport(text, run.hostDir, report, views, decoded, copies);
+                            ReportViews& views, HistoryCopies* copies) {
+    const ManifestProblem problem = ParseReport(text, run.hostDir, report, views, copies);
     std::size_t added = 0, deleted = 0, updated = 0;
-    for (const ReportRowView& row : views) {
-        if (row.kind == RowKind::Added) ++added;
-        if (row.kind == RowKind::Deleted) ++deleted;
-        if (row.kind == RowKind::Updated) ++updated;
+    // Only a report read to the end has every row's place written.
+    if (problem == ManifestProblem::None) {
+        for (const ReportRowView& row : views.Rows()) {
+            if (row.kind == RowKind::Added) ++added;
+            if (row.kind == RowKind::Deleted) ++deleted;
+            if (row.kind == RowKind::Updated) ++updated;
+        }
     }
     // A report that is not the one its summary counted belongs to no run of ours.
     if (problem != ManifestProblem::None || added != run.added || deleted != run.deleted ||
@@ -641,8 +645,7 @@ bool RunHistory::ReadReport(std::string_view text, HistoryRun& run, RunReport& r
         run.damaged = true;
         run.problem = problem != ManifestProblem::None ? problem : ManifestProblem::Malformed;
         report = RunReport{};
-        views.clear();
-        decoded.clear();
+        views = ReportViews{};
         if (copies != nullptr) copies->clear();
         return false;
     }
@@ -659,9 +662,8 @@ bool RunHistory::ReadReport(std::string_view text, HistoryRun& run, RunReport& r
 
 void RunHistory::ReadWhole(std::string_view text, HistoryOpen& opened) {
     // The views look into the file and what was decoded only while the rows are formed.
-    std::vector<ReportRowView> views;
-    std::vector<std::unique_ptr<char[]>> decoded;
-    ReadReport(text, opened.run, opened.report, views, decoded, &opened.copies);
+    ReportViews views;
+    ReadReport(text, opened.run, opened.report, views, &opened.copies);
 }
 
 HistoryOpen RunHistory::Open(std::uint32_t number) const {
@@ -694,7 +696,7 @@ std::pair<HistoryRows, HistoryRows> RunHistory::OpenRowsTwo(std::uint32_t a,
         std::optional<MappedBytes> text = ReadRun(number, rows.run);
         if (!text) return;
         rows.text = std::move(*text);
-        ReadReport(rows.text.View(), rows.run, rows.head, rows.rows, rows.decoded, nullptr);
+        ReadReport(rows.text.View(), rows.run, rows.head, rows.views, nullptr);
     };
     std::thread other([&] { read(a, both.first); });
     read(b, both.second);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -107,13 +108,20 @@ struct HistoryOpen {
 // One run of the history read for a comparison: its rows as views into its report file,
 // held as it lies on the disk, without their copy records (their form alone is checked;
 // Open reads them). Moves keep the views valid; a copy would not, so there is none.
-struct HistoryRows {
-    HistoryRun run;  // damaged when it could not be read; `rows` are then empty
-    RunReport head;  // the report without its rows
-    std::vector<ReportRowView> rows;
-    // What the rows look into: the file, and the fields that had to be decoded.
-    MappedBytes text;
+// The rows of a report file as views: of the file, and of the fields that had to be decoded.
+struct ReportViews {
+    std::unique_ptr<ReportRowView[]> rows;
+    std::size_t count = 0;
     std::vector<std::unique_ptr<char[]>> decoded;
+    std::span<const ReportRowView> Rows() const { return {rows.get(), count}; }
+};
+
+struct HistoryRows {
+    HistoryRun run;  // damaged when it could not be read; its rows are then none
+    RunReport head;  // the report without its rows
+    MappedBytes text;  // what the rows look into, beside their own decoded fields
+    ReportViews views;
+    std::span<const ReportRowView> Rows() const { return views.Rows(); }
     bool ok() const { return !run.damaged; }
 };
 
@@ -205,12 +213,11 @@ class RunHistory {
     // The report file of a run whose summary checks out; nullopt (and the run damaged)
     // otherwise.
     std::optional<MappedBytes> ReadRun(std::uint32_t number, HistoryRun& run) const;
-    // The report file of `run` read into `report` and `views` (of `text`, and of `decoded`
-    // for the fields that held an escape), its rows as values and their copy records too when
-    // `copies` is given; false (and the run damaged) when it does not check out.
+    // The report file of `run` read into `report` and `views` (of `text`), its rows as
+    // values and their copy records too when `copies` is given; false (and the run damaged)
+    // when it does not check out.
     static bool ReadReport(std::string_view text, HistoryRun& run, RunReport& report,
-                           std::vector<ReportRowView>& views,
-                           std::vector<std::unique_ptr<char[]>>& decoded, HistoryCopies* copies);
+                           ReportViews& views, HistoryCopies* copies);
     static void ReadWhole(std::string_view text, HistoryOpen& opened);
     void Trim(HistoryAdded& added);
     void RemoveLeftovers();
