@@ -19,7 +19,7 @@ namespace tolmi::record_lines {
 
 inline constexpr std::string_view kChecksum = "checksum ";
 
-inline bool NeedsEscape(unsigned char c) {
+constexpr bool NeedsEscape(unsigned char c) {
     return c <= 0x20 || c == 0x7F || c == '%';
 }
 // Appends `bytes` as one field.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <random>
 #include <thread>
@@ -278,29 +279,53 @@ class RowCursor {
         if (pos_ + tag.size() >= size || bytes[pos_ + tag.size()] != ' ') return nullptr;
         for (std::size_t k = 0; k < tag.size(); ++k)
             if (bytes[pos_ + k] != tag[k]) return nullptr;
-        // One pass over the line finds its blanks and its end: its fields are short.
+        // One pass over the line finds its blanks, its end, and the fields that hold an
+        // escape (or a byte no field may hold): its fields are short.
         std::size_t n = 0;
         std::size_t begin = pos_ + tag.size() + 1;
+        unsigned marked = 0;
+        plain_ = 0;
         for (std::size_t at = begin;; ++at) {
             if (at == size) return nullptr;
-            const char c = bytes[at];
-            if (c != ' ' && c != '\n') continue;
+            const ByteClass c = kClasses[static_cast<unsigned char>(bytes[at])];
+            if (c == ByteClass::Plain) continue;
+            if (c == ByteClass::Escaped) {
+                marked = 1;
+                continue;
+            }
             if (n == kMaxFields) return nullptr;
+            if (marked == 0) plain_ |= 1u << n;
+            marked = 0;
             parts_[n++] = body_.substr(begin, at - begin);
             begin = at + 1;
-            if (c == '\n') break;
+            if (c == ByteClass::LineEnd) break;
         }
         if (n != fields) return nullptr;
         pos_ = begin;
         return parts_;
     }
+    // Whether field `k` of the line just read holds only bytes written as they are: it is
+    // then its own value, when it is not empty (the empty field is written as an escape).
+    bool Plain(std::size_t k) const { return (plain_ >> k) & 1u; }
     std::size_t Position() const { return pos_; }
 
   private:
+    enum class ByteClass : unsigned char { Plain, Escaped, Blank, LineEnd };
+    static constexpr std::array<ByteClass, 256> kClasses = [] {
+        std::array<ByteClass, 256> classes{};
+        for (unsigned c = 0; c < 256; ++c) {
+            classes[c] = c == ' '         ? ByteClass::Blank
+                         : c == '\n'      ? ByteClass::LineEnd
+                         : NeedsEscape(c) ? ByteClass::Escaped
+                                          : ByteClass::Plain;
+        }
+        return classes;
+    }();
     static constexpr std::size_t kMaxFields = 16;
     std::string_view body_;
     std::size_t pos_ = 0;
     std::string_view parts_[kMaxFields];
+    unsigned plain_ = 0;
 };
 
 std::optional<StoredCopy> ParsedCopy(const std::string_view* p) {
@@ -354,10 +379,13 @@ std::optional<std::size_t> ParseRows(
         auto kind = KindOf(p[0]);
         auto flags = Number<int>(p[1]);
         auto ns = Number<std::int64_t>(p[4]);
-        auto name = UnfieldView(p[2], spare);
-        auto time = UnfieldView(p[3], spare);
-        auto host = UnfieldView(p[5], spare);
-        auto rowText = UnfieldView(p[6], spare);
+        auto field = [&](std::size_t k) {
+            return rows.Plain(k) && !p[k].empty() ? std::optional(p[k]) : UnfieldView(p[k], spare);
+        };
+        auto name = field(2);
+        auto time = field(3);
+        auto host = field(5);
+        auto rowText = field(6);
         if (!kind || !flags || !name || !time || !ns || !host || host->empty() || !rowText)
             return std::nullopt;
         // Every field set: the place was never written before.
