@@ -11,6 +11,7 @@
 
 #include "monitor/Snapshot.h"
 #include "monitor/StatusRows.h"
+#include "platform/DirectorySearch.h"
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
@@ -419,9 +420,10 @@ std::optional<std::size_t> ParseRows(
 
 // A report file read: `views` look into `text` and into their own decoded fields. Every
 // row also as a value of its own in `report.rows` when `copies` is given (the run opened
-// whole), with its copy records; `report` gets the rest of the report in either case.
+// whole), with its copy records; `report` gets the rest of the report in either case. Up
+// to `readers` threads read the rows.
 ManifestProblem ParseReport(std::string_view text, const std::string& hostDir, RunReport& report,
-                            ReportViews& views, HistoryCopies* copies) {
+                            ReportViews& views, HistoryCopies* copies, unsigned readers) {
     std::string_view body;
     if (ManifestProblem sealed = UnsealRecords(text, body); sealed != ManifestProblem::None)
         return sealed;
@@ -453,14 +455,14 @@ ManifestProblem ParseReport(std::string_view text, const std::string& hostDir, R
     views.rows = std::make_unique_for_overwrite<ReportRowView[]>(*count);
     views.count = *count;
     ReportRowView* const rowViews = views.rows.get();
-    std::vector<std::unique_ptr<char[]>>& decoded = views.decoded;
     if (copies != nullptr) {
         report.rows.resize(*count);
         copies->Reset(*count);
     }
-    // Each piece decodes its escaped fields into room of its own, as large as the piece
-    // and touched only as far as it is used.
-    decoded.resize(pieces.size());
+    // Each piece decodes its escaped fields into room of its own, as large as the piece and
+    // touched only as far as it is used: all of it one allocation, made here.
+    views.decoded.reset(new char[rowsText.size()]);
+    char* const spare = views.decoded.get();
     // The pieces read side by side; each must end where the next begins.
     std::vector<std::optional<std::size_t>> ends(pieces.size());
     std::vector<std::vector<std::pair<std::size_t, HistoryRowCopies>>> kept(pieces.size());
@@ -468,8 +470,7 @@ ManifestProblem ParseReport(std::string_view text, const std::string& hostDir, R
         const std::size_t first = k * kRowsPerPiece;
         const std::size_t end = std::min(*count, first + kRowsPerPiece);
         const std::size_t to = k + 1 < pieces.size() ? pieces[k + 1] : rowsText.size();
-        decoded[k].reset(new char[to - pieces[k]]);
-        ends[k] = ParseRows(rowsText.substr(pieces[k], to - pieces[k]), decoded[k].get(), first,
+        ends[k] = ParseRows(rowsText.substr(pieces[k], to - pieces[k]), spare + pieces[k], first,
                             end, rowViews, copies != nullptr ? &kept[k] : nullptr);
         if (copies != nullptr && ends[k]) {
             for (std::size_t i = first; i < end; ++i) report.rows[i] = rowViews[i].Row(hostDir);
@@ -479,9 +480,8 @@ ManifestProblem ParseReport(std::string_view text, const std::string& hostDir, R
     auto worker = [&] {
         for (std::size_t k; (k = next.fetch_add(1)) < pieces.size();) readPiece(k);
     };
-    const std::size_t threads = std::min<std::size_t>(
-        pieces.size(),
-        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxReaders));
+    const std::size_t threads =
+        std::min<std::size_t>(pieces.size(), std::clamp<std::size_t>(readers, 1, kMaxReaders));
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(worker);
     worker();
@@ -656,8 +656,8 @@ std::optional<MappedBytes> RunHistory::ReadRun(std::uint32_t number, HistoryRun&
 }
 
 bool RunHistory::ReadReport(std::string_view text, HistoryRun& run, RunReport& report,
-                            ReportViews& views, HistoryCopies* copies) {
-    const ManifestProblem problem = ParseReport(text, run.hostDir, report, views, copies);
+                            ReportViews& views, HistoryCopies* copies, unsigned readers) {
+    const ManifestProblem problem = ParseReport(text, run.hostDir, report, views, copies, readers);
     std::size_t added = 0, deleted = 0, updated = 0;
     // Only a report read to the end has every row's place written.
     if (problem == ManifestProblem::None) {
@@ -688,17 +688,17 @@ bool RunHistory::ReadReport(std::string_view text, HistoryRun& run, RunReport& r
     return true;
 }
 
-void RunHistory::ReadWhole(std::string_view text, HistoryOpen& opened) {
+void RunHistory::ReadWhole(std::string_view text, HistoryOpen& opened, unsigned readers) {
     // The views look into the file and what was decoded only while the rows are formed.
     ReportViews views;
-    ReadReport(text, opened.run, opened.report, views, &opened.copies);
+    ReadReport(text, opened.run, opened.report, views, &opened.copies, readers);
 }
 
 HistoryOpen RunHistory::Open(std::uint32_t number) const {
     HistoryOpen opened;
     opened.pack = hostpath::Child(RunDirectory(number), kPackName);
     if (std::optional<MappedBytes> text = ReadRun(number, opened.run))
-        ReadWhole(text->View(), opened);
+        ReadWhole(text->View(), opened, DirectorySearch::DefaultThreads());
     return opened;
 }
 
@@ -706,10 +706,11 @@ std::pair<HistoryOpen, HistoryOpen> RunHistory::OpenTwo(std::uint32_t a, std::ui
     std::pair<HistoryOpen, HistoryOpen> both;
     both.first.pack = hostpath::Child(RunDirectory(a), kPackName);
     both.second.pack = hostpath::Child(RunDirectory(b), kPackName);
-    // Each run read and its rows formed on a thread of its own.
-    auto read = [this](std::uint32_t number, HistoryOpen& opened) {
+    // Each run read and its rows formed on a thread of its own, the cores shared out.
+    const unsigned readers = (DirectorySearch::DefaultThreads() + 1) / 2;
+    auto read = [this, readers](std::uint32_t number, HistoryOpen& opened) {
         if (std::optional<MappedBytes> text = ReadRun(number, opened.run))
-            ReadWhole(text->View(), opened);
+            ReadWhole(text->View(), opened, readers);
     };
     std::thread other([&] { read(a, both.first); });
     read(b, both.second);
@@ -720,11 +721,12 @@ std::pair<HistoryOpen, HistoryOpen> RunHistory::OpenTwo(std::uint32_t a, std::ui
 std::pair<HistoryRows, HistoryRows> RunHistory::OpenRowsTwo(std::uint32_t a,
                                                             std::uint32_t b) const {
     std::pair<HistoryRows, HistoryRows> both;
-    auto read = [this](std::uint32_t number, HistoryRows& rows) {
+    const unsigned readers = (DirectorySearch::DefaultThreads() + 1) / 2;
+    auto read = [this, readers](std::uint32_t number, HistoryRows& rows) {
         std::optional<MappedBytes> text = ReadRun(number, rows.run);
         if (!text) return;
         rows.text = std::move(*text);
-        ReadReport(rows.text.View(), rows.run, rows.head, rows.views, nullptr);
+        ReadReport(rows.text.View(), rows.run, rows.head, rows.views, nullptr, readers);
     };
     std::thread other([&] { read(a, both.first); });
     read(b, both.second);

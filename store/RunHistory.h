@@ -112,7 +112,7 @@ struct HistoryOpen {
 struct ReportViews {
     std::unique_ptr<ReportRowView[]> rows;
     std::size_t count = 0;
-    std::vector<std::unique_ptr<char[]>> decoded;
+    std::unique_ptr<char[]> decoded;  // the fields that had to be decoded
     std::span<const ReportRowView> Rows() const { return {rows.get(), count}; }
 };
 
@@ -216,9 +216,10 @@ class RunHistory {
     // The report file of `run` read into `report` and `views` (of `text`), its rows as
     // values and their copy records too when `copies` is given; false (and the run damaged)
     // when it does not check out.
+    // Up to `readers` threads read the rows.
     static bool ReadReport(std::string_view text, HistoryRun& run, RunReport& report,
-                           ReportViews& views, HistoryCopies* copies);
-    static void ReadWhole(std::string_view text, HistoryOpen& opened);
+                           ReportViews& views, HistoryCopies* copies, unsigned readers);
+    static void ReadWhole(std::string_view text, HistoryOpen& opened, unsigned readers);
     void Trim(HistoryAdded& added);
     void RemoveLeftovers();
     FileOutcome RemoveRunDirectory(const std::string& dir);
