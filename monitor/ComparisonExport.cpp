@@ -1,7 +1,5 @@
 #include "monitor/ComparisonExport.h"
 
-#include <algorithm>
-
 #include "monitor/JsonWriter.h"
 #include "monitor/ReportJson.h"
 #include "monitor/ReportText.h"
@@ -38,46 +36,26 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
     }
     for (const std::string& warning : WarningTexts(comparison, a, b)) line(warning);
     std::string body;
-    // The kinds' words once in UTF-8: a line whose other fields are plain ASCII is put
-    // together from the pieces converted, as its whole would convert.
+    // Each field converted by itself, so that a name ending in half a character never takes
+    // the tab after it along; the kinds' words once.
     const std::string kinds[] = {text::ToUtf8(KindWord(RowKind::Deleted)),
                                  text::ToUtf8(KindWord(RowKind::Added)),
                                  text::ToUtf8(KindWord(RowKind::Updated))};
-    auto kindUtf8 = [&kinds](RowKind kind) -> const std::string& {
-        return kinds[kind == RowKind::Deleted ? 0 : kind == RowKind::Added ? 1 : 2];
-    };
-    auto plain = [](std::string_view cp932) {
-        return std::all_of(cp932.begin(), cp932.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x80 && c != '\r';
-        });
+    auto side = [&body, &kinds](const ReportRowView* row) {
+        if (row == nullptr) {
+            body += '\t';
+            return;
+        }
+        body += kinds[row->kind == RowKind::Deleted ? 0 : row->kind == RowKind::Added ? 1 : 2];
+        body.append("\t").append(text::ToUtf8(row->time));
     };
     for (const ComparisonLine& l : comparison.lines) {
-        if (plain(l.name) && (!l.a || plain(rowsA[*l.a].time)) &&
-            (!l.b || plain(rowsB[*l.b].time))) {
-            body.append(CodeMark(l.code)).append("\t");
-            if (l.a) {
-                body.append(kindUtf8(rowsA[*l.a].kind)).append("\t").append(rowsA[*l.a].time);
-            } else {
-                body += '\t';
-            }
-            body.append("\t").append(l.name).append("\t");
-            if (l.b) {
-                body.append(kindUtf8(rowsB[*l.b].kind)).append("\t").append(rowsB[*l.b].time);
-            } else {
-                body += '\t';
-            }
-            body += '\n';
-            continue;
-        }
-        std::string s = "\t";
-        if (l.a) (s = KindWord(rowsA[*l.a].kind)).append("\t").append(rowsA[*l.a].time);
-        s.append("\t").append(l.name).append("\t");
-        if (l.b)
-            s.append(KindWord(rowsB[*l.b].kind)).append("\t").append(rowsB[*l.b].time);
-        else
-            s += "\t";
-        // The codes are UTF-8 already; the rest of the line is CP932.
-        body += CodeMark(l.code) + ("\t" + Utf8Lines(s + "\r\n"));
+        // The codes are UTF-8 already.
+        body.append(CodeMark(l.code)).append("\t");
+        side(l.a ? &rowsA[*l.a] : nullptr);
+        body.append("\t").append(text::ToUtf8(l.name)).append("\t");
+        side(l.b ? &rowsB[*l.b] : nullptr);
+        body += '\n';
     }
     std::string out = Utf8Lines(cp932) + body;
     if (comparison.lines.empty()) out += text::ToUtf8(t.noDifference) + "\n";

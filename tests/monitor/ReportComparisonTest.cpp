@@ -167,5 +167,29 @@ TEST(ReportComparisonTest, TheTextAndTheJsonListEveryLineWithItsCode) {
     EXPECT_EQ(std::string(CodeMark(CompareCode::KindDiffers)), "≠");
 }
 
+// A line of the text has the same bytes whatever its name holds: plain ASCII, a CP932
+// name, a raw lead byte with nothing after it, a carriage return.
+TEST(ReportComparisonTest, EveryNameIsWrittenAsItsLineConvertsWhole) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string utf8;  // the name in the line, as the text has it
+    };
+    const Case cases[] = {
+        {"plain", "win.ini", "win.ini"},
+        {"CP932", "\x83\x41.ini", "ア.ini"},
+        {"a raw lead byte", "x\x83", text::ToUtf8("x\x83")},
+        {"a carriage return", "a\rb.ini", "a\rb.ini"},
+    };
+    for (const Case& c : cases) {
+        const RunReport a = RunOf({Row(U, c.name, 1)});
+        const RunReport b = RunOf({Row(U, c.name, 2)});
+        const ReportComparison cmp = ReportComparison::Of(a, b);
+        const std::string text = ComparisonText(cmp, a, b);
+        EXPECT_NE(text.find("\n~\t更新\t1\t" + c.utf8 + "\t更新\t2\n"), std::string::npos)
+            << c.what << ": " << text;
+    }
+}
+
 }  // namespace
 }  // namespace tolmi
