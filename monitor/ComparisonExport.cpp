@@ -1,5 +1,7 @@
 #include "monitor/ComparisonExport.h"
 
+#include <algorithm>
+
 #include "monitor/JsonWriter.h"
 #include "monitor/ReportJson.h"
 #include "monitor/ReportText.h"
@@ -35,29 +37,40 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
         return Utf8Lines(cp932);
     }
     for (const std::string& warning : WarningTexts(comparison, a, b)) line(warning);
-    std::string body;
+    std::string out = Utf8Lines(cp932);
     // Each field converted by itself, so that a name ending in half a character never takes
-    // the tab after it along; the kinds' words once.
+    // the tab after it along; the kinds' words once, and plain ASCII as it is.
     const std::string kinds[] = {text::ToUtf8(KindWord(RowKind::Deleted)),
                                  text::ToUtf8(KindWord(RowKind::Added)),
                                  text::ToUtf8(KindWord(RowKind::Updated))};
-    auto side = [&body, &kinds](const ReportRowView* row) {
+    auto utf8 = [&out](std::string_view cp932) {
+        if (std::all_of(cp932.begin(), cp932.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            out.append(cp932);
+        } else {
+            out += text::ToUtf8(cp932);
+        }
+    };
+    auto side = [&out, &kinds, &utf8](const ReportRowView* row) {
         if (row == nullptr) {
-            body += '\t';
+            out += '\t';
             return;
         }
-        body += kinds[row->kind == RowKind::Deleted ? 0 : row->kind == RowKind::Added ? 1 : 2];
-        body.append("\t").append(text::ToUtf8(row->time));
+        out += kinds[row->kind == RowKind::Deleted ? 0 : row->kind == RowKind::Added ? 1 : 2];
+        out += '\t';
+        utf8(row->time);
     };
+    out.reserve(out.size() + comparison.lines.size() * 64);
     for (const ComparisonLine& l : comparison.lines) {
         // The codes are UTF-8 already.
-        body.append(CodeMark(l.code)).append("\t");
+        out.append(CodeMark(l.code)).append("\t");
         side(l.a ? &rowsA[*l.a] : nullptr);
-        body.append("\t").append(text::ToUtf8(l.name)).append("\t");
+        out += '\t';
+        utf8(l.name);
+        out += '\t';
         side(l.b ? &rowsB[*l.b] : nullptr);
-        body += '\n';
+        out += '\n';
     }
-    std::string out = Utf8Lines(cp932) + body;
     if (comparison.lines.empty()) out += text::ToUtf8(t.noDifference) + "\n";
     if (!comparison.excludeCandidates.empty()) {
         std::string candidates;
