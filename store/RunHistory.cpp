@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <utility>
@@ -305,6 +306,23 @@ class RowCursor {
         pos_ = begin;
         return parts_;
     }
+    // Steps over the next line when it carries `tag` and `fields` fields, without looking
+    // into them; whether it did.
+    bool Skip(std::string_view tag, std::size_t fields) {
+        const std::size_t size = body_.size();
+        const char* const bytes = body_.data();
+        if (pos_ + tag.size() >= size || bytes[pos_ + tag.size()] != ' ') return false;
+        for (std::size_t k = 0; k < tag.size(); ++k)
+            if (bytes[pos_ + k] != tag[k]) return false;
+        const std::size_t begin = pos_ + tag.size() + 1;
+        const void* end = std::memchr(bytes + begin, '\n', size - begin);
+        if (end == nullptr) return false;
+        const char* const last = static_cast<const char*>(end);
+        if (static_cast<std::size_t>(std::count(bytes + begin, last, ' ')) + 1 != fields)
+            return false;
+        pos_ = static_cast<std::size_t>(last - bytes) + 1;
+        return true;
+    }
     // Whether field `k` of the line just read holds only bytes written as they are: it is
     // then its own value, when it is not empty (the empty field is written as an escape).
     bool Plain(std::size_t k) const { return (plain_ >> k) & 1u; }
@@ -402,12 +420,17 @@ std::optional<std::size_t> ParseRows(
         row.text = *rowText;
         // The rows keep the report's order, so that two runs merge in one pass.
         if (i > first && CompareNames(views[i - 1].name, row.name) < 0) return std::nullopt;
+        if (copies == nullptr) {
+            rows.Skip("b", 14);
+            rows.Skip("a", 14);
+            continue;
+        }
         const std::string_view* b = rows.Next("b", 14);
         std::optional<StoredCopy> before;
-        if (b != nullptr && copies != nullptr && !(before = ParsedCopy(b))) return std::nullopt;
+        if (b != nullptr && !(before = ParsedCopy(b))) return std::nullopt;
         const std::string_view* a = rows.Next("a", 14);
         std::optional<StoredCopy> after;
-        if (a != nullptr && copies != nullptr && !(after = ParsedCopy(a))) return std::nullopt;
+        if (a != nullptr && !(after = ParsedCopy(a))) return std::nullopt;
         if (before || after) {
             HistoryRowCopies c;
             c.before = before ? std::move(*before) : PlainMissing();
