@@ -105,9 +105,6 @@ struct HistoryOpen {
     bool ok() const { return !run.damaged; }
 };
 
-// One run of the history read for a comparison: its rows as views into its report file,
-// held as it lies on the disk, without their copy records (their form alone is checked;
-// Open reads them). Moves keep the views valid; a copy would not, so there is none.
 // The rows of a report file as views: of the file, and of the fields that had to be decoded.
 struct ReportViews {
     std::unique_ptr<ReportRowView[]> rows;
@@ -116,9 +113,12 @@ struct ReportViews {
     std::span<const ReportRowView> Rows() const { return {rows.get(), count}; }
 };
 
+// One run of the history read for a comparison: its rows as views into its report file,
+// held as it lies on the disk, without their copy records (their form alone is checked;
+// Open reads them). Moves keep the views valid; a copy would not, so there is none.
 struct HistoryRows {
-    HistoryRun run;  // damaged when it could not be read; its rows are then none
-    RunReport head;  // the report without its rows
+    HistoryRun run;    // damaged when it could not be read; its rows are then none
+    RunReport head;    // the report without its rows
     MappedBytes text;  // what the rows look into, beside their own decoded fields
     ReportViews views;
     std::span<const ReportRowView> Rows() const { return views.Rows(); }
@@ -213,10 +213,9 @@ class RunHistory {
     // The report file of a run whose summary checks out; nullopt (and the run damaged)
     // otherwise.
     std::optional<MappedBytes> ReadRun(std::uint32_t number, HistoryRun& run) const;
-    // The report file of `run` read into `report` and `views` (of `text`), its rows as
-    // values and their copy records too when `copies` is given; false (and the run damaged)
-    // when it does not check out.
-    // Up to `readers` threads read the rows.
+    // The report file of `run` read into `report` and `views` (of `text`) by up to `readers`
+    // threads, its rows as values and their copy records too when `copies` is given; false
+    // (and the run damaged) when it does not check out.
     static bool ReadReport(std::string_view text, HistoryRun& run, RunReport& report,
                            ReportViews& views, HistoryCopies* copies, unsigned readers);
     static void ReadWhole(std::string_view text, HistoryOpen& opened, unsigned readers);
