@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/HistoryTexts.h"
 #include "platform/HostCompressedFiles.h"
+#include "store/RunStoreSteps.h"
 #include "store/StoreMessages.h"
 
 namespace tolmi {
@@ -76,6 +78,25 @@ void SetKeptRows(Session& session, const RunReport& report) {
     session.excluded.clear();
 }
 
+// Whether run `number` of the own history is the run store's last stopped run, which a
+// window started since has not taken as its own: the run a restart leaves behind.
+bool IsStoresStoppedRun(const MainWindowModel& model, StoreServices& services,
+                        std::uint32_t number) {
+    const RunStore* store = services.store;
+    if (store == nullptr || !store->HasRun() || model.session.store.withheld) return false;
+    const RunManifest& last = store->Manifest();
+    if (last.state != RunState::Stopped) return false;
+    std::optional<RunHistory> history = HistoryOf(model.session, model.paths, services);
+    if (!history) return false;
+    const HistoryIndex index = history->List();
+    // The newest whole run alone: an older one was replaced in the store long since.
+    auto newest = std::find_if(index.runs.begin(), index.runs.end(),
+                               [](const HistoryRun& run) { return !run.damaged; });
+    return newest != index.runs.end() && newest->number == number &&
+           newest->startSeconds == last.startSeconds && newest->startTime == last.startTime &&
+           newest->stopTime == last.stopTime && newest->field == last.pattern;
+}
+
 }  // namespace
 
 bool IsOwnRun(const MainWindowModel& model, std::uint32_t number) {
@@ -103,6 +124,15 @@ bool ShowHistoryRun(MainWindowModel& model, StoreServices& services, HistorySour
     if (source == HistorySource::Own && IsOwnRun(model, number)) {
         LeaveKeptRun(model);
         return true;
+    }
+    // After a restart the newest run is still the store's last one: taken back as the
+    // session's own, as the command line takes it, so that it keeps its undo.
+    if (source == HistorySource::Own && IsStoresStoppedRun(model, services, number)) {
+        LeaveKeptRun(model);
+        if (TakeStoppedRun(session, model.paths, services) == OpenRunTake::Taken) {
+            session.store.historyNumber = number;
+            return true;
+        }
     }
     std::string why;
     std::shared_ptr<KeptRun> kept = OpenKeptRun(source, model, services, number, &why);

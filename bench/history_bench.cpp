@@ -3,7 +3,8 @@
 //                                        (rows as in report_compare_bench: a tenth of the
 //                                        names in one run only, a tenth at another time, a
 //                                        tenth of another kind; no copies)
-//   history_bench compare DIR A B        opens runs A and B and compares them, once:
+//   history_bench compare DIR A B        reads runs A and B and compares them, once, as
+//                                        `tolmi-cli compare` does:
 //                                        median_seconds=S (all of it) open_seconds=S
 //                                        (the two runs read) rows=R lines=L
 //   history_bench index DIR [REPS]       reads the index: index_seconds=S (the best of REPS)
@@ -73,18 +74,19 @@ int Compare(const std::string& dir, std::uint32_t a, std::uint32_t b) {
     tolmi::HostCompressedFiles files;
     const tolmi::RunHistory history(files, dir);
     const auto begin = Clock::now();
-    const auto [runA, runB] = history.OpenTwo(a, b);
+    const auto [runA, runB] = history.OpenRowsTwo(a, b);
     const auto opened = Clock::now();
     if (!runA.ok() || !runB.ok()) {
         std::fprintf(stderr, "run %u or %u does not open\n", a, b);
         return 1;
     }
-    const tolmi::ReportComparison c = tolmi::ReportComparison::Of(runA.report, runB.report);
+    const tolmi::ReportComparison c =
+        tolmi::ReportComparison::Of(runA.head, runA.Rows(), runB.head, runB.Rows());
     const std::chrono::duration<double> took = Clock::now() - begin;
     const std::chrono::duration<double> openBoth = opened - begin;
     // median_seconds as snapshot_bench names its own figure, for a ratio of the two.
     std::printf("median_seconds=%.6f open_seconds=%.6f rows=%zu lines=%zu\n", took.count(),
-                openBoth.count(), runA.report.rows.size(), c.lines.size());
+                openBoth.count(), runA.Rows().size(), c.lines.size());
     return c.lines.empty() ? 1 : 0;
 }
 

@@ -141,7 +141,9 @@ class Command {
     RunHistory History();
     std::variant<HistoryOpen, int> OpenRun(const RunHistory& history, const std::string& word);
     std::variant<std::uint32_t, int> NumberOf(const RunHistory& history, const std::string& word);
-    int DamagedRun(const RunHistory& history, const HistoryOpen& opened);
+    int DamagedRun(const RunHistory& history, const HistoryRun& run);
+    // A comparison written out; its exit status.
+    int Compared(const ReportComparison& c, const std::string& bytes);
     // The report of the run just stopped: the history's, with its full times, when it has it.
     RunReport StoppedReport();
 
@@ -621,19 +623,19 @@ std::variant<std::uint32_t, int> Command::NumberOf(const RunHistory& history, co
     return number;
 }
 
-int Command::DamagedRun(const RunHistory& history, const HistoryOpen& opened) {
-    const std::string where = text::FromUtf8(history.RunDirectory(opened.run.number));
-    if (opened.run.problem == ManifestProblem::NewerVersion)
+int Command::DamagedRun(const RunHistory& history, const HistoryRun& run) {
+    const std::string where = text::FromUtf8(history.RunDirectory(run.number));
+    if (run.problem == ManifestProblem::NewerVersion)
         return Say(kOtherVersion, CT().otherVersion + where);
-    return Say(kIoError, CT().historyDamaged + where + "\n" +
-                             store_messages::HistoryRunProblem(opened.run));
+    return Say(kIoError,
+               CT().historyDamaged + where + "\n" + store_messages::HistoryRunProblem(run));
 }
 
 std::variant<HistoryOpen, int> Command::OpenRun(const RunHistory& history, const std::string& word) {
     auto named = NumberOf(history, word);
     if (const int* status = std::get_if<int>(&named)) return *status;
     HistoryOpen opened = history.Open(std::get<std::uint32_t>(named));
-    if (!opened.ok()) return DamagedRun(history, opened);
+    if (!opened.ok()) return DamagedRun(history, opened.run);
     return opened;
 }
 
@@ -720,21 +722,31 @@ int Command::Compare() {
         if (const int* status = std::get_if<int>(&named)) return *status;
         numbers[k] = std::get<std::uint32_t>(named);
     }
-    auto [runA, runB] = history.OpenTwo(numbers[0], numbers[1]);
-    for (const HistoryOpen* opened : {&runA, &runB}) {
-        if (!opened->ok()) return DamagedRun(history, *opened);
+    // The text and the JSON need the rows alone; the page shows diffs from the copies.
+    if (r_.format == ReportFormat::Html) {
+        auto [runA, runB] = history.OpenTwo(numbers[0], numbers[1]);
+        for (const HistoryOpen* opened : {&runA, &runB}) {
+            if (!opened->ok()) return DamagedRun(history, opened->run);
+        }
+        const ReportComparison c = ReportComparison::Of(runA.report, runB.report);
+        if (c.refused) return Say(kNotComparable, RefusalText(runA.report, runB.report));
+        return Compared(c, ComparisonHtml(c, runA.report, runB.report, history.Contents(runA),
+                                          history.Contents(runB)));
     }
-    const ReportComparison c = ReportComparison::Of(runA.report, runB.report);
-    if (c.refused) return Say(kNotComparable, RefusalText(runA.report, runB.report));
-    std::string bytes;
-    switch (r_.format) {
-        case ReportFormat::Json: bytes = ComparisonJson(c, runA.report, runB.report); break;
-        case ReportFormat::Html:
-            bytes = ComparisonHtml(c, runA.report, runB.report, history.Contents(runA),
-                                   history.Contents(runB));
-            break;
-        default: bytes = ComparisonText(c, runA.report, runB.report); break;
+    auto [runA, runB] = history.OpenRowsTwo(numbers[0], numbers[1]);
+    for (const HistoryRows* opened : {&runA, &runB}) {
+        if (!opened->ok()) return DamagedRun(history, opened->run);
     }
+    const auto rowsA = runA.Rows();
+    const auto rowsB = runB.Rows();
+    const ReportComparison c = ReportComparison::Of(runA.head, rowsA, runB.head, rowsB);
+    if (c.refused) return Say(kNotComparable, RefusalText(runA.head, runB.head));
+    return Compared(c, r_.format == ReportFormat::Json
+                           ? ComparisonJson(c, runA.head, rowsA, runB.head, rowsB)
+                           : ComparisonText(c, runA.head, rowsA, runB.head, rowsB));
+}
+
+int Command::Compared(const ReportComparison& c, const std::string& bytes) {
     if (!Write(out_, bytes)) return Say(kIoError, CT().outputFailed);
     const bool same = c.Count(CompareCode::Same) == c.lines.size();
     return same ? 0 : 1;

@@ -1,5 +1,7 @@
 #include "monitor/ComparisonExport.h"
 
+#include <algorithm>
+
 #include "monitor/JsonWriter.h"
 #include "monitor/ReportJson.h"
 #include "monitor/ReportText.h"
@@ -19,6 +21,12 @@ std::string RunLine(const std::string& label, const RunReport& r) {
 
 std::string ComparisonText(const ReportComparison& comparison, const RunReport& a,
                            const RunReport& b) {
+    return ComparisonText(comparison, a, ViewsOf(a.rows), b, ViewsOf(b.rows));
+}
+
+std::string ComparisonText(const ReportComparison& comparison, const RunReport& a,
+                           std::span<const ReportRowView> rowsA, const RunReport& b,
+                           std::span<const ReportRowView> rowsB) {
     const ReportTexts& t = RT();
     std::string cp932;
     auto line = [&cp932](const std::string& s) { cp932.append(s).append("\r\n"); };
@@ -29,19 +37,40 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
         return Utf8Lines(cp932);
     }
     for (const std::string& warning : WarningTexts(comparison, a, b)) line(warning);
-    std::string body;
+    std::string out = Utf8Lines(cp932);
+    // Each field converted by itself, so that a name ending in half a character never takes
+    // the tab after it along; the kinds' words once, and plain ASCII as it is.
+    const std::string kinds[] = {text::ToUtf8(KindWord(RowKind::Deleted)),
+                                 text::ToUtf8(KindWord(RowKind::Added)),
+                                 text::ToUtf8(KindWord(RowKind::Updated))};
+    auto utf8 = [&out](std::string_view cp932) {
+        if (std::all_of(cp932.begin(), cp932.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            out.append(cp932);
+        } else {
+            out += text::ToUtf8(cp932);
+        }
+    };
+    auto side = [&out, &kinds, &utf8](const ReportRowView* row) {
+        if (row == nullptr) {
+            out += '\t';
+            return;
+        }
+        out += kinds[row->kind == RowKind::Deleted ? 0 : row->kind == RowKind::Added ? 1 : 2];
+        out += '\t';
+        utf8(row->time);
+    };
+    out.reserve(out.size() + comparison.lines.size() * 64);
     for (const ComparisonLine& l : comparison.lines) {
-        std::string s = "\t";
-        if (l.a) s = KindWord(a.rows[*l.a].kind) + "\t" + a.rows[*l.a].time;
-        s += "\t" + l.name + "\t";
-        if (l.b)
-            s += KindWord(b.rows[*l.b].kind) + "\t" + b.rows[*l.b].time;
-        else
-            s += "\t";
-        // The codes are UTF-8 already; the rest of the line is CP932.
-        body += CodeMark(l.code) + ("\t" + Utf8Lines(s + "\r\n"));
+        // The codes are UTF-8 already.
+        out.append(CodeMark(l.code)).append("\t");
+        side(l.a ? &rowsA[*l.a] : nullptr);
+        out += '\t';
+        utf8(l.name);
+        out += '\t';
+        side(l.b ? &rowsB[*l.b] : nullptr);
+        out += '\n';
     }
-    std::string out = Utf8Lines(cp932) + body;
     if (comparison.lines.empty()) out += text::ToUtf8(t.noDifference) + "\n";
     if (!comparison.excludeCandidates.empty()) {
         std::string candidates;
@@ -55,6 +84,12 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
 
 std::string ComparisonJson(const ReportComparison& comparison, const RunReport& a,
                            const RunReport& b) {
+    return ComparisonJson(comparison, a, ViewsOf(a.rows), b, ViewsOf(b.rows));
+}
+
+std::string ComparisonJson(const ReportComparison& comparison, const RunReport& a,
+                           std::span<const ReportRowView> rowsA, const RunReport& b,
+                           std::span<const ReportRowView> rowsB) {
     JsonWriter json;
     json.BeginObject();
     json.Key("format").Utf8("tolmi-comparison");
@@ -73,12 +108,12 @@ std::string ComparisonJson(const ReportComparison& comparison, const RunReport& 
         for (const std::string& warning : WarningTexts(comparison, a, b)) json.Cp932(warning);
     }
     json.EndArray();
-    auto side = [&json](const RunReport& r, const std::optional<std::size_t>& row) {
+    auto side = [&json](std::span<const ReportRowView> r, const std::optional<std::size_t>& row) {
         if (!row) {
             json.Null();
             return;
         }
-        const ReportRow& x = r.rows[*row];
+        const ReportRowView& x = r[*row];
         json.BeginObject();
         json.Key("kind").Utf8(KindName(x.kind));
         json.Key("time").Utf8(x.time);
@@ -91,9 +126,9 @@ std::string ComparisonJson(const ReportComparison& comparison, const RunReport& 
         json.Key("code").Utf8(CodeMark(l.code));
         json.Key("name").Cp932(l.name);
         json.Key("a");
-        side(a, l.a);
+        side(rowsA, l.a);
         json.Key("b");
-        side(b, l.b);
+        side(rowsB, l.b);
         json.EndObject();
     }
     json.EndArray();

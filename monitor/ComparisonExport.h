@@ -1,8 +1,11 @@
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "monitor/ReportComparison.h"
+#include "monitor/ReportRowView.h"
 #include "monitor/RunReport.h"
 
 namespace tolmi {
@@ -12,6 +15,10 @@ namespace tolmi {
 // (empty for a run without the name), and the exclude candidates.
 std::string ComparisonText(const ReportComparison& comparison, const RunReport& a,
                            const RunReport& b);
+// The same of rows seen through views, as ReportComparison::Of compares them.
+std::string ComparisonText(const ReportComparison& comparison, const RunReport& a,
+                           std::span<const ReportRowView> rowsA, const RunReport& b,
+                           std::span<const ReportRowView> rowsB);
 
 // The same as one JSON object (UTF-8), beside a report's object: "format"
 // "tolmi-comparison", "version", "a" and "b" (which run), "refused", "warnings", "lines"
@@ -19,5 +26,8 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
 // "exclude_candidates".
 std::string ComparisonJson(const ReportComparison& comparison, const RunReport& a,
                            const RunReport& b);
+std::string ComparisonJson(const ReportComparison& comparison, const RunReport& a,
+                           std::span<const ReportRowView> rowsA, const RunReport& b,
+                           std::span<const ReportRowView> rowsB);
 
 }  // namespace tolmi

@@ -9,7 +9,7 @@ namespace tolmi {
 
 namespace {
 
-CompareCode CodeOf(const ReportRow& a, const ReportRow& b) {
+CompareCode CodeOf(const ReportRowView& a, const ReportRowView& b) {
     if (a.kind != b.kind) return CompareCode::KindDiffers;
     return a.mtimeNs == b.mtimeNs ? CompareCode::Same : CompareCode::TimeDiffers;
 }
@@ -17,6 +17,11 @@ CompareCode CodeOf(const ReportRow& a, const ReportRow& b) {
 }  // namespace
 
 ReportComparison ReportComparison::Of(const RunReport& a, const RunReport& b) {
+    return Of(a, ViewsOf(a.rows), b, ViewsOf(b.rows));
+}
+
+ReportComparison ReportComparison::Of(const RunReport& a, std::span<const ReportRowView> ra,
+                                      const RunReport& b, std::span<const ReportRowView> rb) {
     ReportComparison c;
     if (a.dirPart != b.dirPart) {
         c.refused = true;
@@ -25,9 +30,7 @@ ReportComparison ReportComparison::Of(const RunReport& a, const RunReport& b) {
     c.fieldsDiffer = a.field != b.field;
     c.excludesDiffer = a.excludes != b.excludes;
 
-    const std::vector<ReportRow>& ra = a.rows;
-    const std::vector<ReportRow>& rb = b.rows;
-    auto add = [&c](CompareCode code, const std::string& name, std::optional<std::size_t> i,
+    auto add = [&c](CompareCode code, std::string_view name, std::optional<std::size_t> i,
                     std::optional<std::size_t> j) {
         c.lines.push_back({code, name, i, j});
     };
@@ -61,7 +64,10 @@ ReportComparison ReportComparison::Of(const RunReport& a, const RunReport& b) {
             for (std::size_t x = i; x < endA; ++x) {
                 std::optional<std::size_t> partner;
                 for (std::size_t y = j; y < endB && !partner; ++y) {
-                    if (!pairedB[y - j] && ra[x].hostPath == rb[y].hostPath) partner = y;
+                    if (!pairedB[y - j] &&
+                        ra[x].HostPath(a.hostDir) == rb[y].HostPath(b.hostDir)) {
+                        partner = y;
+                    }
                 }
                 if (partner) {
                     pairedB[*partner - j] = true;
@@ -81,7 +87,7 @@ ReportComparison ReportComparison::Of(const RunReport& a, const RunReport& b) {
         if (line.a && line.b && ra[*line.a].kind == RowKind::Updated &&
             rb[*line.b].kind == RowKind::Updated &&
             (c.excludeCandidates.empty() || c.excludeCandidates.back() != line.name)) {
-            c.excludeCandidates.push_back(line.name);
+            c.excludeCandidates.emplace_back(line.name);
         }
     }
     return c;

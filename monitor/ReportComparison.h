@@ -2,9 +2,12 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "monitor/ReportRowView.h"
 #include "monitor/RunReport.h"
 
 namespace tolmi {
@@ -20,7 +23,7 @@ enum class CompareCode {
 
 struct ComparisonLine {
     CompareCode code = CompareCode::Same;
-    std::string name;              // CP932
+    std::string_view name;         // CP932: the name as the rows of the two runs hold it
     std::optional<std::size_t> a;  // the row of run A
     std::optional<std::size_t> b;  // the row of run B
 };
@@ -37,7 +40,15 @@ struct ReportComparison {
     // as exclude candidates.
     std::vector<std::string> excludeCandidates;
 
+    // The lines look at the names in the reports' rows: the reports outlive the comparison.
     static ReportComparison Of(const RunReport& a, const RunReport& b);
+    static ReportComparison Of(RunReport&& a, const RunReport& b) = delete;
+    static ReportComparison Of(const RunReport& a, RunReport&& b) = delete;
+    static ReportComparison Of(RunReport&& a, RunReport&& b) = delete;
+    // The same of rows seen through views; `a` and `b` give the runs' directories, fields
+    // and exclude lists, their own rows unread.
+    static ReportComparison Of(const RunReport& a, std::span<const ReportRowView> rowsA,
+                               const RunReport& b, std::span<const ReportRowView> rowsB);
 
     // The lines of a code, in order.
     std::size_t Count(CompareCode code) const;

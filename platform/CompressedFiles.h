@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/MappedBytes.h"
+
 namespace tolmi {
 
 // How a file operation of the run store ended.
@@ -82,6 +84,10 @@ struct RestoredFile {
 
 struct ReadOutcome : FileOutcome {
     std::string bytes;
+};
+
+struct MappedOutcome : FileOutcome {
+    MappedBytes bytes;
 };
 
 struct FactsOutcome : FileOutcome {
@@ -196,6 +202,17 @@ class CompressedFiles {
 
     // The bytes of an ordinary file; TooLarge beyond `maxBytes`.
     virtual ReadOutcome ReadFile(const std::string& path, std::uint64_t maxBytes, Links links) = 0;
+    // The same bytes held without a copy, for a large file read once: mapped where the host
+    // can, read (ReadFile) otherwise. The file must not shrink while they are held: only
+    // files written once under their own name, and never truncated, are read this way.
+    virtual MappedOutcome MapFile(const std::string& path, std::uint64_t maxBytes, Links links) {
+        ReadOutcome read = ReadFile(path, maxBytes, links);
+        MappedOutcome mapped;
+        mapped.status = read.status;
+        mapped.detail = std::move(read.detail);
+        if (read.ok()) mapped.bytes = MappedBytes(std::move(read.bytes));
+        return mapped;
+    }
 
     // The size and checksum of an ordinary file, read in pieces.
     virtual FactsOutcome Fingerprint(const std::string& path, Links links) = 0;

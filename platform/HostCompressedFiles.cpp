@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -599,6 +600,25 @@ ReadOutcome HostCompressedFiles::ReadFile(const std::string& path, std::uint64_t
         result.bytes.append(buffer.get(), static_cast<std::size_t>(n));
     }
     return result;
+}
+
+MappedOutcome HostCompressedFiles::MapFile(const std::string& path, std::uint64_t maxBytes,
+                                           Links links) {
+    Fd fd;
+    struct stat st;
+    MappedOutcome result;
+    if (!OpenOrdinary(path, links, fd, st, result)) return result;
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes)
+        return Failed<MappedOutcome>(FileStatus::TooLarge);
+    if (st.st_size > 0) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+        if (map != MAP_FAILED) {
+            result.bytes = MappedBytes::Mapping(map, size);
+            return result;
+        }
+    }
+    return CompressedFiles::MapFile(path, maxBytes, links);
 }
 
 FactsOutcome HostCompressedFiles::Fingerprint(const std::string& path, Links links) {

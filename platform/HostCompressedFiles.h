@@ -37,6 +37,7 @@ class HostCompressedFiles final : public CompressedFiles {
     FileOutcome WriteStream(const std::string& path, const std::function<void(ByteSink&)>& produce,
                             const std::function<void()>& tick, Flush flush = Flush::Now) override;
     ReadOutcome ReadFile(const std::string& path, std::uint64_t maxBytes, Links links) override;
+    MappedOutcome MapFile(const std::string& path, std::uint64_t maxBytes, Links links) override;
     FactsOutcome Fingerprint(const std::string& path, Links links) override;
     FileOutcome MakeDirectory(const std::string& path) override;
     ListOutcome ListDirectory(const std::string& path) override;

@@ -4,10 +4,6 @@
 
 namespace tolmi::record_lines {
 
-bool NeedsEscape(unsigned char c) {
-    return c <= 0x20 || c == 0x7F || c == '%';
-}
-
 void AppendField(std::string& out, std::string_view bytes) {
     if (bytes.empty()) {
         out += '%';
@@ -35,24 +31,22 @@ int HexDigit(char c) {
     return -1;
 }
 
-}  // namespace
-
-std::optional<std::string> Unfield(std::string_view f) {
-    if (f == "%") return std::string();
+// Decodes field `f` into `out`, which holds f.size() bytes and may be f's own place; how
+// many bytes it decoded to.
+std::optional<std::size_t> DecodeField(std::string_view f, char* out) {
+    if (f == "%") return 0;
     if (f.empty()) return std::nullopt;
     // Most fields hold no escape at all: checked and taken in one piece.
-    if (f.find('%') == std::string_view::npos) {
-        for (char c : f)
-            if (NeedsEscape(static_cast<unsigned char>(c))) return std::nullopt;
-        return std::string(f);
-    }
-    std::string out;
-    out.reserve(f.size());
-    for (std::size_t i = 0; i < f.size(); ++i) {
+    std::size_t plain = 0;
+    while (plain < f.size() && !NeedsEscape(static_cast<unsigned char>(f[plain]))) ++plain;
+    if (out != f.data()) f.copy(out, plain);
+    if (plain == f.size()) return plain;
+    std::size_t n = plain;
+    for (std::size_t i = plain; i < f.size(); ++i) {
         auto c = static_cast<unsigned char>(f[i]);
         if (c != '%') {
             if (NeedsEscape(c)) return std::nullopt;
-            out += f[i];
+            out[n++] = f[i];
             continue;
         }
         if (i + 2 >= f.size()) return std::nullopt;
@@ -61,10 +55,32 @@ std::optional<std::string> Unfield(std::string_view f) {
         if (hi < 0 || lo < 0) return std::nullopt;
         auto decoded = static_cast<unsigned char>(hi * 16 + lo);
         if (!NeedsEscape(decoded)) return std::nullopt;
-        out += static_cast<char>(decoded);
+        out[n++] = static_cast<char>(decoded);
         i += 2;
     }
+    return n;
+}
+
+}  // namespace
+
+std::optional<std::string> Unfield(std::string_view f) {
+    std::string out(f.size(), '\0');
+    const std::optional<std::size_t> n = DecodeField(f, out.data());
+    if (!n) return std::nullopt;
+    out.resize(*n);
     return out;
+}
+
+std::optional<std::string_view> UnfieldView(std::string_view f, char*& spare) {
+    if (f == "%") return std::string_view();
+    std::size_t plain = 0;
+    while (plain < f.size() && !NeedsEscape(static_cast<unsigned char>(f[plain]))) ++plain;
+    if (plain == f.size() && !f.empty()) return f;
+    const std::optional<std::size_t> n = DecodeField(f, spare);
+    if (!n) return std::nullopt;
+    const std::string_view decoded(spare, *n);
+    spare += *n;
+    return decoded;
 }
 
 std::vector<std::string_view> Split(std::string_view line) {

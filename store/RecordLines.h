@@ -19,11 +19,17 @@ namespace tolmi::record_lines {
 
 inline constexpr std::string_view kChecksum = "checksum ";
 
-bool NeedsEscape(unsigned char c);
+constexpr bool NeedsEscape(unsigned char c) {
+    return c <= 0x20 || c == 0x7F || c == '%';
+}
 // Appends `bytes` as one field.
 void AppendField(std::string& out, std::string_view bytes);
 // The inverse of AppendField; nullopt for anything it would not have written.
 std::optional<std::string> Unfield(std::string_view f);
+// The same without a string of its own, for a reader that keeps the whole file: the field
+// itself when it holds no escape, otherwise its bytes decoded at `spare` (room for f.size()
+// bytes: a field never grows by being decoded), which is moved on past them.
+std::optional<std::string_view> UnfieldView(std::string_view f, char*& spare);
 // A line's fields, split at every blank.
 std::vector<std::string_view> Split(std::string_view line);
 

@@ -3,13 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <utility>
 
 #include "monitor/Snapshot.h"
 #include "monitor/StatusRows.h"
+#include "platform/DirectorySearch.h"
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
 #include "platform/HostPath.h"
@@ -209,12 +212,7 @@ bool IsPlainMissing(const StoredCopy& c) {
 
 // The row's text as the list forms it; a row whose text is that is written without it.
 std::string FormedText(const ReportRow& row) {
-    std::string text = KindWord(row.kind);
-    text += '\t';
-    text += row.name;
-    text += '\t';
-    text += row.time;
-    return text;
+    return FormedRowText(row.kind, row.name, row.time);
 }
 
 // A host path below the run's directory is written relative to it.
@@ -278,34 +276,75 @@ class RowCursor {
     // The next line's fields when it carries `tag` and `fields` fields; nothing is read
     // otherwise.
     const std::string_view* Next(std::string_view tag, std::size_t fields) {
-        if (pos_ >= body_.size()) return nullptr;
-        const std::size_t end = body_.find('\n', pos_);
-        if (end == std::string_view::npos) return nullptr;
-        const std::string_view line = body_.substr(pos_, end - pos_);
-        if (line.size() <= tag.size() || line.compare(0, tag.size(), tag) != 0 ||
-            line[tag.size()] != ' ')
-            return nullptr;
+        const std::size_t size = body_.size();
+        const char* const bytes = body_.data();
+        if (pos_ + tag.size() >= size || bytes[pos_ + tag.size()] != ' ') return nullptr;
+        for (std::size_t k = 0; k < tag.size(); ++k)
+            if (bytes[pos_ + k] != tag[k]) return nullptr;
+        // One pass over the line finds its blanks, its end, and the fields that hold an
+        // escape (or a byte no field may hold): its fields are short.
         std::size_t n = 0;
-        std::size_t begin = tag.size() + 1;
-        for (;;) {
-            const std::size_t blank = line.find(' ', begin);
+        std::size_t begin = pos_ + tag.size() + 1;
+        unsigned marked = 0;
+        plain_ = 0;
+        for (std::size_t at = begin;; ++at) {
+            if (at == size) return nullptr;
+            const ByteClass c = kClasses[static_cast<unsigned char>(bytes[at])];
+            if (c == ByteClass::Plain) continue;
+            if (c == ByteClass::Escaped) {
+                marked = 1;
+                continue;
+            }
             if (n == kMaxFields) return nullptr;
-            parts_[n++] =
-                line.substr(begin, blank == std::string_view::npos ? blank : blank - begin);
-            if (blank == std::string_view::npos) break;
-            begin = blank + 1;
+            if (marked == 0) plain_ |= 1u << n;
+            marked = 0;
+            parts_[n++] = body_.substr(begin, at - begin);
+            begin = at + 1;
+            if (c == ByteClass::LineEnd) break;
         }
         if (n != fields) return nullptr;
-        pos_ = end + 1;
+        pos_ = begin;
         return parts_;
     }
+    // Steps over the next line when it carries `tag` and `fields` fields, without looking
+    // into them; whether it did.
+    bool Skip(std::string_view tag, std::size_t fields) {
+        const std::size_t size = body_.size();
+        const char* const bytes = body_.data();
+        if (pos_ + tag.size() >= size || bytes[pos_ + tag.size()] != ' ') return false;
+        for (std::size_t k = 0; k < tag.size(); ++k)
+            if (bytes[pos_ + k] != tag[k]) return false;
+        const std::size_t begin = pos_ + tag.size() + 1;
+        const void* end = std::memchr(bytes + begin, '\n', size - begin);
+        if (end == nullptr) return false;
+        const char* const last = static_cast<const char*>(end);
+        if (static_cast<std::size_t>(std::count(bytes + begin, last, ' ')) + 1 != fields)
+            return false;
+        pos_ = static_cast<std::size_t>(last - bytes) + 1;
+        return true;
+    }
+    // Whether field `k` of the line just read holds only bytes written as they are: it is
+    // then its own value, when it is not empty (the empty field is written as an escape).
+    bool Plain(std::size_t k) const { return (plain_ >> k) & 1u; }
     std::size_t Position() const { return pos_; }
 
   private:
+    enum class ByteClass : unsigned char { Plain, Escaped, Blank, LineEnd };
+    static constexpr std::array<ByteClass, 256> kClasses = [] {
+        std::array<ByteClass, 256> classes{};
+        for (unsigned c = 0; c < 256; ++c) {
+            classes[c] = c == ' '         ? ByteClass::Blank
+                         : c == '\n'      ? ByteClass::LineEnd
+                         : NeedsEscape(c) ? ByteClass::Escaped
+                                          : ByteClass::Plain;
+        }
+        return classes;
+    }();
     static constexpr std::size_t kMaxFields = 16;
     std::string_view body_;
     std::size_t pos_ = 0;
     std::string_view parts_[kMaxFields];
+    unsigned plain_ = 0;
 };
 
 std::optional<StoredCopy> ParsedCopy(const std::string_view* p) {
@@ -345,54 +384,69 @@ std::optional<StoredCopy> ParsedCopy(const std::string_view* p) {
     return c;
 }
 
-// Reads the rows [first, end) from the start of `text` into their places; where it ended,
-// or nullopt when a line does not make sense.
+// Reads the rows [first, end) from the start of `text` into their places as views of
+// `text`, a field that holds an escape decoded at `spare` (room for as many bytes as `text`
+// has); their copy records too when `copies` is given, otherwise only their form is checked.
+// Where it ended, or nullopt when a line does not make sense.
 std::optional<std::size_t> ParseRows(
-    std::string_view text, const std::string& hostDir, std::size_t first, std::size_t end,
-    RunReport& report, std::vector<std::pair<std::size_t, HistoryRowCopies>>& copies) {
+    std::string_view text, char* spare, std::size_t first, std::size_t end, ReportRowView* views,
+    std::vector<std::pair<std::size_t, HistoryRowCopies>>* copies) {
     RowCursor rows(text);
     for (std::size_t i = first; i < end; ++i) {
         const std::string_view* p = rows.Next("r", 7);
         if (p == nullptr) return std::nullopt;
         auto kind = KindOf(p[0]);
         auto flags = Number<int>(p[1]);
-        auto name = Unfield(p[2]);
-        auto time = Unfield(p[3]);
         auto ns = Number<std::int64_t>(p[4]);
-        auto host = Unfield(p[5]);
-        auto rowText = Unfield(p[6]);
+        auto field = [&](std::size_t k) {
+            return rows.Plain(k) && !p[k].empty() ? std::optional(p[k]) : UnfieldView(p[k], spare);
+        };
+        auto name = field(2);
+        auto time = field(3);
+        auto host = field(5);
+        auto rowText = field(6);
         if (!kind || !flags || !name || !time || !ns || !host || host->empty() || !rowText)
             return std::nullopt;
-        ReportRow& row = report.rows[i];
+        // Every field set: the place was never written before.
+        ReportRowView& row = views[i];
         row.kind = *kind;
         row.done = (*flags & 1) != 0;
         row.contentOnly = (*flags & 2) != 0;
         row.exactName = (*flags & 4) != 0;
-        row.name = std::move(*name);
-        row.time = std::move(*time);
+        row.name = *name;
+        row.time = *time;
         row.mtimeNs = *ns;
-        row.hostPath = host->front() == '/' ? std::move(*host) : hostpath::Child(hostDir, *host);
-        row.text = rowText->empty() ? FormedText(row) : std::move(*rowText);
+        row.host = *host;
+        row.text = *rowText;
         // The rows keep the report's order, so that two runs merge in one pass.
-        if (i > first && CompareNames(report.rows[i - 1].name, row.name) < 0) return std::nullopt;
+        if (i > first && CompareNames(views[i - 1].name, row.name) < 0) return std::nullopt;
+        if (copies == nullptr) {
+            rows.Skip("b", 14);
+            rows.Skip("a", 14);
+            continue;
+        }
         const std::string_view* b = rows.Next("b", 14);
-        std::optional<StoredCopy> before = b != nullptr ? ParsedCopy(b) : std::nullopt;
-        if (b != nullptr && !before) return std::nullopt;
+        std::optional<StoredCopy> before;
+        if (b != nullptr && !(before = ParsedCopy(b))) return std::nullopt;
         const std::string_view* a = rows.Next("a", 14);
-        std::optional<StoredCopy> after = a != nullptr ? ParsedCopy(a) : std::nullopt;
-        if (a != nullptr && !after) return std::nullopt;
+        std::optional<StoredCopy> after;
+        if (a != nullptr && !(after = ParsedCopy(a))) return std::nullopt;
         if (before || after) {
             HistoryRowCopies c;
             c.before = before ? std::move(*before) : PlainMissing();
             c.after = after ? std::move(*after) : PlainMissing();
-            copies.emplace_back(i, std::move(c));
+            copies->emplace_back(i, std::move(c));
         }
     }
     return rows.Position();
 }
 
+// A report file read: `views` look into `text` and into their own decoded fields. Every
+// row also as a value of its own in `report.rows` when `copies` is given (the run opened
+// whole), with its copy records; `report` gets the rest of the report in either case. Up
+// to `readers` threads read the rows.
 ManifestProblem ParseReport(std::string_view text, const std::string& hostDir, RunReport& report,
-                            HistoryCopies& copies) {
+                            ReportViews& views, HistoryCopies* copies, unsigned readers) {
     std::string_view body;
     if (ManifestProblem sealed = UnsealRecords(text, body); sealed != ManifestProblem::None)
         return sealed;
@@ -420,8 +474,18 @@ ManifestProblem ParseReport(std::string_view text, const std::string& hostDir, R
         }
         pieces.push_back(*at);
     }
-    report.rows.resize(*count);
-    copies.Reset(*count);
+    // Laid out by the threads that read the rows, each place written once.
+    views.rows = std::make_unique_for_overwrite<ReportRowView[]>(*count);
+    views.count = *count;
+    ReportRowView* const rowViews = views.rows.get();
+    if (copies != nullptr) {
+        report.rows.resize(*count);
+        copies->Reset(*count);
+    }
+    // Each piece decodes its escaped fields into room of its own, as large as the piece and
+    // touched only as far as it is used: all of it one allocation, made here.
+    views.decoded.reset(new char[rowsText.size()]);
+    char* const spare = views.decoded.get();
     // The pieces read side by side; each must end where the next begins.
     std::vector<std::optional<std::size_t>> ends(pieces.size());
     std::vector<std::vector<std::pair<std::size_t, HistoryRowCopies>>> kept(pieces.size());
@@ -429,16 +493,18 @@ ManifestProblem ParseReport(std::string_view text, const std::string& hostDir, R
         const std::size_t first = k * kRowsPerPiece;
         const std::size_t end = std::min(*count, first + kRowsPerPiece);
         const std::size_t to = k + 1 < pieces.size() ? pieces[k + 1] : rowsText.size();
-        ends[k] = ParseRows(rowsText.substr(pieces[k], to - pieces[k]), hostDir, first, end, report,
-                            kept[k]);
+        ends[k] = ParseRows(rowsText.substr(pieces[k], to - pieces[k]), spare + pieces[k], first,
+                            end, rowViews, copies != nullptr ? &kept[k] : nullptr);
+        if (copies != nullptr && ends[k]) {
+            for (std::size_t i = first; i < end; ++i) report.rows[i] = rowViews[i].Row(hostDir);
+        }
     };
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
         for (std::size_t k; (k = next.fetch_add(1)) < pieces.size();) readPiece(k);
     };
-    const std::size_t threads = std::min<std::size_t>(
-        pieces.size(),
-        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxReaders));
+    const std::size_t threads =
+        std::min<std::size_t>(pieces.size(), std::clamp<std::size_t>(readers, 1, kMaxReaders));
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(worker);
     worker();
@@ -448,12 +514,12 @@ ManifestProblem ParseReport(std::string_view text, const std::string& hostDir, R
         if (!ends[k]) return ManifestProblem::Malformed;
         const std::size_t endAt = pieces[k] + *ends[k];
         if (k + 1 < pieces.size() && endAt != pieces[k + 1]) return ManifestProblem::Malformed;
-        if (k > 0 && CompareNames(report.rows[k * kRowsPerPiece - 1].name,
-                                  report.rows[k * kRowsPerPiece].name) < 0) {
+        if (k > 0 && CompareNames(rowViews[k * kRowsPerPiece - 1].name,
+                                  rowViews[k * kRowsPerPiece].name) < 0) {
             return ManifestProblem::Malformed;
         }
         tail = endAt;
-        copies.Append(std::move(kept[k]));
+        if (copies != nullptr) copies->Append(std::move(kept[k]));
     }
     Reader r(rowsText.substr(tail));
     auto sys = r.Next("sysfiles", 1);
@@ -596,43 +662,44 @@ HistoryIndex RunHistory::List() const {
     return index;
 }
 
-std::optional<std::string> RunHistory::ReadRun(std::uint32_t number, HistoryOpen& opened) const {
-    opened.run = ReadSummary(number);
-    if (opened.run.damaged) return std::nullopt;
-    const std::string dir = RunDirectory(number);
-    opened.pack = hostpath::Child(dir, kPackName);
-    ReadOutcome text =
-        files_.ReadFile(hostpath::Child(dir, kReportName), kMaxReportFile, Links::Refuse);
+std::optional<MappedBytes> RunHistory::ReadRun(std::uint32_t number, HistoryRun& run) const {
+    run = ReadSummary(number);
+    if (run.damaged) return std::nullopt;
+    // A report is written once under its own name and never truncated: it may be mapped.
+    MappedOutcome text = files_.MapFile(hostpath::Child(RunDirectory(number), kReportName),
+                                        kMaxReportFile, Links::Refuse);
     if (!text.ok()) {
-        opened.run.damaged = true;
-        opened.run.failure = text;
-        opened.run.problem =
+        run.damaged = true;
+        run.failure = text;
+        run.problem =
             text.status == FileStatus::Missing ? ManifestProblem::Truncated : ManifestProblem::None;
         return std::nullopt;
     }
     return std::move(text.bytes);
 }
 
-void RunHistory::ReadReport(const std::string& text, HistoryOpen& opened) {
-    RunReport& report = opened.report;
-    const ManifestProblem problem = ParseReport(text, opened.run.hostDir, report, opened.copies);
+bool RunHistory::ReadReport(std::string_view text, HistoryRun& run, RunReport& report,
+                            ReportViews& views, HistoryCopies* copies, unsigned readers) {
+    const ManifestProblem problem = ParseReport(text, run.hostDir, report, views, copies, readers);
     std::size_t added = 0, deleted = 0, updated = 0;
-    for (const ReportRow& row : report.rows) {
-        if (row.kind == RowKind::Added) ++added;
-        if (row.kind == RowKind::Deleted) ++deleted;
-        if (row.kind == RowKind::Updated) ++updated;
+    // Only a report read to the end has every row's place written.
+    if (problem == ManifestProblem::None) {
+        for (const ReportRowView& row : views.Rows()) {
+            if (row.kind == RowKind::Added) ++added;
+            if (row.kind == RowKind::Deleted) ++deleted;
+            if (row.kind == RowKind::Updated) ++updated;
+        }
     }
     // A report that is not the one its summary counted belongs to no run of ours.
-    if (problem != ManifestProblem::None || added != opened.run.added ||
-        deleted != opened.run.deleted || updated != opened.run.updated) {
-        opened.run.damaged = true;
-        opened.run.problem =
-            problem != ManifestProblem::None ? problem : ManifestProblem::Malformed;
-        opened.report = RunReport{};
-        opened.copies.clear();
-        return;
+    if (problem != ManifestProblem::None || added != run.added || deleted != run.deleted ||
+        updated != run.updated) {
+        run.damaged = true;
+        run.problem = problem != ManifestProblem::None ? problem : ManifestProblem::Malformed;
+        report = RunReport{};
+        views = ReportViews{};
+        if (copies != nullptr) copies->clear();
+        return false;
     }
-    const HistoryRun& run = opened.run;
     report.field = run.field;
     report.dirPart = run.dirPart;
     report.hostDir = run.hostDir;
@@ -641,23 +708,52 @@ void RunHistory::ReadReport(const std::string& text, HistoryOpen& opened) {
     report.startSeconds = run.startSeconds;
     report.stopSeconds = run.stopSeconds;
     report.excludes = run.excludes;
+    return true;
+}
+
+void RunHistory::ReadWhole(std::string_view text, HistoryOpen& opened, unsigned readers) {
+    // The views look into the file and what was decoded only while the rows are formed.
+    ReportViews views;
+    ReadReport(text, opened.run, opened.report, views, &opened.copies, readers);
 }
 
 HistoryOpen RunHistory::Open(std::uint32_t number) const {
     HistoryOpen opened;
-    if (std::optional<std::string> text = ReadRun(number, opened)) ReadReport(*text, opened);
+    opened.pack = hostpath::Child(RunDirectory(number), kPackName);
+    if (std::optional<MappedBytes> text = ReadRun(number, opened.run))
+        ReadWhole(text->View(), opened, DirectorySearch::DefaultThreads());
     return opened;
 }
 
 std::pair<HistoryOpen, HistoryOpen> RunHistory::OpenTwo(std::uint32_t a, std::uint32_t b) const {
     std::pair<HistoryOpen, HistoryOpen> both;
-    // The files are read here, one after the other; their rows side by side.
-    std::optional<std::string> textA = ReadRun(a, both.first);
-    std::optional<std::string> textB = ReadRun(b, both.second);
-    std::thread other;
-    if (textA) other = std::thread([&] { ReadReport(*textA, both.first); });
-    if (textB) ReadReport(*textB, both.second);
-    if (other.joinable()) other.join();
+    both.first.pack = hostpath::Child(RunDirectory(a), kPackName);
+    both.second.pack = hostpath::Child(RunDirectory(b), kPackName);
+    // Each run read and its rows formed on a thread of its own, the cores shared out.
+    const unsigned readers = (DirectorySearch::DefaultThreads() + 1) / 2;
+    auto read = [this, readers](std::uint32_t number, HistoryOpen& opened) {
+        if (std::optional<MappedBytes> text = ReadRun(number, opened.run))
+            ReadWhole(text->View(), opened, readers);
+    };
+    std::thread other([&] { read(a, both.first); });
+    read(b, both.second);
+    other.join();
+    return both;
+}
+
+std::pair<HistoryRows, HistoryRows> RunHistory::OpenRowsTwo(std::uint32_t a,
+                                                            std::uint32_t b) const {
+    std::pair<HistoryRows, HistoryRows> both;
+    const unsigned readers = (DirectorySearch::DefaultThreads() + 1) / 2;
+    auto read = [this, readers](std::uint32_t number, HistoryRows& rows) {
+        std::optional<MappedBytes> text = ReadRun(number, rows.run);
+        if (!text) return;
+        rows.text = std::move(*text);
+        ReadReport(rows.text.View(), rows.run, rows.head, rows.views, nullptr, readers);
+    };
+    std::thread other([&] { read(a, both.first); });
+    read(b, both.second);
+    other.join();
     return both;
 }
 

@@ -3,18 +3,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "monitor/ReportRowView.h"
 #include "monitor/RunReport.h"
 #include "monitor/Services.h"
 #include "monitor/Session.h"
 #include "monitor/StoreLimits.h"
 #include "platform/CompressedFiles.h"
 #include "platform/FileLock.h"
+#include "platform/MappedBytes.h"
 #include "store/RunContents.h"
 #include "store/RunManifest.h"
 #include "store/StoreServices.h"
@@ -101,6 +105,26 @@ struct HistoryOpen {
     bool ok() const { return !run.damaged; }
 };
 
+// The rows of a report file as views: of the file, and of the fields that had to be decoded.
+struct ReportViews {
+    std::unique_ptr<ReportRowView[]> rows;
+    std::size_t count = 0;
+    std::unique_ptr<char[]> decoded;  // the fields that had to be decoded
+    std::span<const ReportRowView> Rows() const { return {rows.get(), count}; }
+};
+
+// One run of the history read for a comparison: its rows as views into its report file,
+// held as it lies on the disk, without their copy records (their form alone is checked;
+// Open reads them). Moves keep the views valid; a copy would not, so there is none.
+struct HistoryRows {
+    HistoryRun run;    // damaged when it could not be read; its rows are then none
+    RunReport head;    // the report without its rows
+    MappedBytes text;  // what the rows look into, beside their own decoded fields
+    ReportViews views;
+    std::span<const ReportRowView> Rows() const { return views.Rows(); }
+    bool ok() const { return !run.damaged; }
+};
+
 // What a stopped run brings to the history.
 struct RunToKeep {
     RunReport report;  // rows in the report's order, with full modification times
@@ -157,6 +181,9 @@ class RunHistory {
     HistoryOpen Open(std::uint32_t number) const;
     // Two runs at once, for a comparison: the same as two Opens, in about the time of one.
     std::pair<HistoryOpen, HistoryOpen> OpenTwo(std::uint32_t a, std::uint32_t b) const;
+    // Two runs' rows alone, for a comparison and the exports of one that need no copy: a
+    // fraction of what opening them whole takes.
+    std::pair<HistoryRows, HistoryRows> OpenRowsTwo(std::uint32_t a, std::uint32_t b) const;
     // The contents of an opened run's rows from its own copies, checked, never from the
     // live files. `opened` and this history must outlive the function.
     RowContentsOf Contents(const HistoryOpen& opened) const;
@@ -185,8 +212,13 @@ class RunHistory {
     HistoryRun ReadSummary(std::uint32_t number) const;
     // The report file of a run whose summary checks out; nullopt (and the run damaged)
     // otherwise.
-    std::optional<std::string> ReadRun(std::uint32_t number, HistoryOpen& opened) const;
-    static void ReadReport(const std::string& text, HistoryOpen& opened);
+    std::optional<MappedBytes> ReadRun(std::uint32_t number, HistoryRun& run) const;
+    // The report file of `run` read into `report` and `views` (of `text`) by up to `readers`
+    // threads, its rows as values and their copy records too when `copies` is given; false
+    // (and the run damaged) when it does not check out.
+    static bool ReadReport(std::string_view text, HistoryRun& run, RunReport& report,
+                           ReportViews& views, HistoryCopies* copies, unsigned readers);
+    static void ReadWhole(std::string_view text, HistoryOpen& opened, unsigned readers);
     void Trim(HistoryAdded& added);
     void RemoveLeftovers();
     FileOutcome RemoveRunDirectory(const std::string& dir);

@@ -241,8 +241,8 @@ frmDiff* frmCompare::ShowLineDiff(int row) {
                                   HT().compareTitle);
         return nullptr;
     }
-    auto* diff = new frmDiff(line.name, ContentChange::FromBytes(StoredCopy{}, *inA.after, *inB.after),
-                             this);
+    auto* diff = new frmDiff(std::string(line.name),
+                             ContentChange::FromBytes(StoredCopy{}, *inA.after, *inB.after), this);
     diff->setAttribute(Qt::WA_DeleteOnClose);
     diff->SetEditorEnabled(false);
     diff->SetUndoEnabled(false);

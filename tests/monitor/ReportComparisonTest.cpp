@@ -90,7 +90,8 @@ TEST(ReportComparisonTest, EachNameGetsTheCodeOfHowItFaresInBothRuns) {
           {CompareCode::Same, "setup.ini", 1, 0}}},
     };
     for (const Case& c : cases) {
-        const ReportComparison cmp = ReportComparison::Of(RunOf(c.a), RunOf(c.b));
+        const RunReport a = RunOf(c.a), b = RunOf(c.b);
+        const ReportComparison cmp = ReportComparison::Of(a, b);
         ASSERT_FALSE(cmp.refused) << c.what;
         ASSERT_EQ(cmp.lines.size(), c.lines.size()) << c.what;
         for (std::size_t i = 0; i < c.lines.size(); ++i) {
@@ -164,6 +165,30 @@ TEST(ReportComparisonTest, TheTextAndTheJsonListEveryLineWithItsCode) {
         << json;
     EXPECT_NE(json.find("\"exclude_candidates\":[\"win.ini\"]}"), std::string::npos) << json;
     EXPECT_EQ(std::string(CodeMark(CompareCode::KindDiffers)), "≠");
+}
+
+// A line of the text has the same bytes whatever its name holds: plain ASCII, a CP932
+// name, a raw lead byte with nothing after it, a carriage return.
+TEST(ReportComparisonTest, EveryNameIsWrittenAsItsLineConvertsWhole) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string utf8;  // the name in the line, as the text has it
+    };
+    const Case cases[] = {
+        {"plain", "win.ini", "win.ini"},
+        {"CP932", "\x83\x41.ini", "ア.ini"},
+        {"a raw lead byte", "x\x83", text::ToUtf8("x\x83")},
+        {"a carriage return", "a\rb.ini", "a\rb.ini"},
+    };
+    for (const Case& c : cases) {
+        const RunReport a = RunOf({Row(U, c.name, 1)});
+        const RunReport b = RunOf({Row(U, c.name, 2)});
+        const ReportComparison cmp = ReportComparison::Of(a, b);
+        const std::string text = ComparisonText(cmp, a, b);
+        EXPECT_NE(text.find("\n~\t更新\t1\t" + c.utf8 + "\t更新\t2\n"), std::string::npos)
+            << c.what << ": " << text;
+    }
 }
 
 }  // namespace

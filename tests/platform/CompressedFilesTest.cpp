@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "platform/ContentHash.h"
 #include "platform/HostCompressedFiles.h"
+#include "platform/scripted/ForwardingCompressedFiles.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/InChild.h"
 #include "tests/RandomBytes.h"
@@ -249,6 +251,49 @@ TEST_F(CompressedFilesTest, ReadingStopsAtTheLimit) {
     EXPECT_EQ(files.Decompress(store + "/1.zst", kept.content, 4999).status, FileStatus::TooLarge);
     EXPECT_EQ(files.ReadFile(source, 4999, Links::Follow).status, FileStatus::TooLarge);
     EXPECT_EQ(files.ReadFile(source, 5000, Links::Follow).bytes.size(), 5000u);
+}
+
+// A large file read once is held as it lies (mapped) by the host, read whole by a stand-in
+// that has only ReadFile; either way its bytes, its size limit and its refusal of links are
+// those of ReadFile, and the bytes stay where they are when the holder moves.
+TEST_F(CompressedFilesTest, AMappedFileHoldsWhatReadingItGives) {
+    struct OnlyReads : scripted::ForwardingCompressedFiles {};
+    OnlyReads reads;
+    const std::string content = RandomBytes(3, 100'000);
+    const std::string path = t.File("report", content);
+    const std::string empty = t.File("empty", "");
+    fs::create_symlink(path, t / "link");
+    for (CompressedFiles* f : {static_cast<CompressedFiles*>(&files),
+                               static_cast<CompressedFiles*>(&reads)}) {
+        MappedOutcome mapped = f->MapFile(path, content.size(), Links::Refuse);
+        ASSERT_TRUE(mapped.ok()) << mapped.detail;
+        const char* where = mapped.bytes.View().data();
+        MappedBytes moved = std::move(mapped.bytes);
+        EXPECT_EQ(moved.View(), content);
+        EXPECT_EQ(moved.View().data(), where);
+        EXPECT_TRUE(mapped.bytes.View().empty());
+
+        EXPECT_EQ(f->MapFile(path, content.size() - 1, Links::Refuse).status,
+                  FileStatus::TooLarge);
+        EXPECT_EQ(f->MapFile(t / "link", content.size(), Links::Refuse).status,
+                  FileStatus::NotOrdinary);
+        EXPECT_EQ(f->MapFile(t / "none", content.size(), Links::Refuse).status,
+                  FileStatus::Missing);
+        MappedOutcome none = f->MapFile(empty, 10, Links::Refuse);
+        EXPECT_TRUE(none.ok());
+        EXPECT_TRUE(none.bytes.View().empty());
+    }
+    // The host's own holds the file's pages, no copy of them: a file changed in place
+    // (which no file of ours ever is) shows through.
+    MappedOutcome held = files.MapFile(path, content.size(), Links::Refuse);
+    ASSERT_TRUE(held.ok());
+    {
+        std::FILE* out = std::fopen(path.c_str(), "r+");
+        ASSERT_NE(out, nullptr);
+        std::fputc(content[0] ^ 1, out);
+        std::fclose(out);
+    }
+    EXPECT_EQ(held.bytes.View()[0], static_cast<char>(content[0] ^ 1));
 }
 
 // The store's own files are never links, so nothing read from the store leads outside it.

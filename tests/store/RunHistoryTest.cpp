@@ -577,6 +577,35 @@ TEST_F(RunHistoryTest, ALargeRunComesBackRowForRow) {
     const auto [a, b] = history.OpenTwo(added.number, added.number);
     EXPECT_TRUE(a.ok() && b.ok());
     EXPECT_EQ(b.report.rows.size(), kRows);
+    // The rows alone, as views of the file: the same rows, their fields that hold a blank or
+    // a "%" decoded, the others the file's own bytes.
+    {
+        const auto [rowsA, rowsB] = history.OpenRowsTwo(added.number, added.number);
+        ASSERT_TRUE(rowsA.ok() && rowsB.ok());
+        ASSERT_EQ(rowsB.Rows().size(), kRows);
+        EXPECT_EQ(rowsB.head.dirPart, keep.report.dirPart);
+        EXPECT_EQ(rowsB.head.hostDir, keep.report.hostDir);
+        EXPECT_TRUE(rowsB.head.rows.empty());
+        const std::string_view file = rowsB.text.View();
+        for (std::size_t i = 0; i < kRows; ++i) {
+            const ReportRow& want = keep.report.rows[i];
+            const ReportRowView& view = rowsB.Rows()[i];
+            const ReportRow got = view.Row(rowsB.head.hostDir);
+            ASSERT_EQ(got.name, want.name) << i;
+            ASSERT_EQ(got.kind, want.kind) << i;
+            ASSERT_EQ(got.time, want.time) << i;
+            ASSERT_EQ(got.mtimeNs, want.mtimeNs) << i;
+            ASSERT_EQ(got.hostPath, want.hostPath) << i;
+            ASSERT_EQ(got.text, want.text) << i;
+            ASSERT_EQ(got.exactName, want.exactName) << i;
+            const bool inFile = view.name.data() >= file.data() &&
+                                view.name.data() < file.data() + file.size();
+            ASSERT_EQ(inFile, want.name.find_first_of(" %") == std::string::npos) << i;
+        }
+        const ReportComparison same =
+            ReportComparison::Of(rowsA.head, rowsA.Rows(), rowsB.head, rowsB.Rows());
+        EXPECT_EQ(same.Count(CompareCode::Same), kRows);
+    }
 
     // The second piece's offset one byte off: the run does not open.
     const std::string file = history.RunDirectory(added.number) + "/report";
@@ -590,6 +619,9 @@ TEST_F(RunHistoryTest, ALargeRunComesBackRowForRow) {
                                      text.substr(end, text.rfind("checksum ") - end));
     TempDir::Write(file, text);
     EXPECT_EQ(history.Open(added.number).run.problem, ManifestProblem::Malformed);
+    const auto [damagedA, damagedB] = history.OpenRowsTwo(added.number, added.number);
+    EXPECT_EQ(damagedB.run.problem, ManifestProblem::Malformed);
+    EXPECT_TRUE(damagedB.Rows().empty());
 }
 
 // Two programs adding at once: every run gets a number of its own and is whole.

@@ -115,6 +115,17 @@ struct Rig : WindowRig<> {
 
     RunHistory History() { return RunHistory(compressed, dir / "c/TOLMI"); }
 
+    // The program ended and started again over the same program directory: a new model and
+    // window, the store given up and claimed again as a new process claims it.
+    void Restart() {
+        Close();
+        store.Withdraw();
+        store.Rejoin();
+        model = MainWindowModel();
+        model.shown.systemStoreDir = dir / "no-system-store";
+        Load();
+    }
+
     // Opens the history window (Ctrl+H) and runs `act` on it; the window is closed after
     // unless `act` closed it.
     void WithHistory(const std::function<void(frmHistory*)>& act, const char* item = "mnuHistory") {
@@ -605,6 +616,59 @@ class TestKeptRuns : public QObject {
             QVERIFY(Button(h, "cmdCopy")->isEnabled());
         });
         rig.Press();
+    }
+
+    // After a restart the window holds no run of its own: an older run still opens read only,
+    // and the newest, which is the store's last run, is taken back as the window's own with
+    // its undo, which puts the files back.
+    void newestRunKeepsUndoAfterARestart() {
+        Rig rig;
+        const std::string ini = rig.dir.File("c/DATA/app.ini", "[a]\r\nv=1\r\n");
+        TempDir::SetTime(ini, 1'600'000'000);
+        rig.Load();
+        rig.Run("C:\\DATA\\*.INI", [&] { rig.dir.File("c/DATA/old.ini", "o"); });
+        rig.Run("C:\\DATA\\*.INI", [&] {
+            rig.dir.File("c/DATA/app.ini", "[a]\r\nv=2\r\n");
+            TempDir::SetTime(ini, 1'600'000'100);
+            rig.dir.File("c/DATA/new.ini", "n");
+        });
+        rig.Restart();
+        QVERIFY(!rig.Action("mnuUndoAll")->isEnabled());
+        const std::vector<HistoryRun> runs = rig.History().List().runs;  // newest first
+        QCOMPARE(runs.size(), std::size_t{2});
+
+        rig.WithHistory([&](frmHistory* h) {
+            SelectRuns(h, {runs.back().number});
+            QTest::mouseClick(Button(h, "cmdOpen"), Qt::LeftButton);
+        });
+        QTRY_VERIFY(rig.model.shown.kept != nullptr);
+        QVERIFY(!rig.Action("mnuUndoAll")->isEnabled());
+
+        rig.WithHistory([&](frmHistory* h) {
+            SelectRuns(h, {runs.front().number});
+            QTest::mouseClick(Button(h, "cmdOpen"), Qt::LeftButton);
+        });
+        QTRY_VERIFY(rig.model.shown.kept == nullptr);
+        QCOMPARE(rig.model.session.store.historyNumber, runs.front().number);
+        QCOMPARE(rig.Rows().size(), 2);
+        QVERIFY(rig.RowStarting(J("更新\tapp.ini\t")) >= 0);
+        QVERIFY(rig.RowStarting(J("追加\tnew.ini\t")) >= 0);
+        QVERIFY(!rig.Get<QLabel>("lblStatus")->text().contains(J("読み取り専用")));
+        QVERIFY(rig.Action("mnuUndoAll")->isEnabled());
+        // Opened again, it stays the window's own.
+        rig.WithHistory([&](frmHistory* h) {
+            SelectRuns(h, {runs.front().number});
+            QTest::mouseClick(Button(h, "cmdOpen"), Qt::LeftButton);
+        });
+        QVERIFY(rig.model.shown.kept == nullptr);
+
+        BoxAnswerer answer({QMessageBox::Ok, QMessageBox::Ok});
+        rig.Action("mnuUndoAll")->trigger();
+        QTRY_COMPARE(answer.seen.size(), 2);
+        QCOMPARE(answer.seen[1], J("すべて元に戻す|すべて元に戻しました。"));
+        QCOMPARE(TempDir::Read(ini), std::string("[a]\r\nv=1\r\n"));
+        QVERIFY(!std::filesystem::exists(rig.dir / "c/DATA/new.ini"));
+        QVERIFY(std::filesystem::exists(rig.dir / "c/DATA/old.ini"));
     }
 
     // A kept run deleted while it is shown takes its rows with it: the window's own return.
