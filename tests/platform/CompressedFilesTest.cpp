@@ -611,3 +611,80 @@ TEST(ContentHashTest, PiecesGiveTheWholeAndHexRoundTrips) {
 
 }  // namespace
 }  // namespace tolmi
+
+namespace tolmi {
+namespace {
+
+// Files named to a pack ahead of its copies are read side by side, and every copy comes out
+// as it would one call at a time: the same outcome, the same frame at the same place, the
+// same pack to the byte. Among them: more files than the threads may run ahead of the
+// copies, a file too large to be made in memory, files over the limit of the call (smaller
+// than the one named ahead), gone, not ordinary, passed over, and a file named by no call
+// ahead at all.
+TEST_F(CompressedFilesTest, FilesNamedAheadArePackedAsOneAtATime) {
+    std::vector<std::string> named;
+    for (int i = 0; i < 150; ++i)
+        named.push_back(t.File("f" + std::to_string(i), RandomBytes(i, 40 + i * 97)));
+    named.push_back(t.File("large", Content()));  // over 64 KiB: streamed into the pack
+    named.push_back(t / "gone");
+    named.push_back(t.Dir("directory"));
+    named.push_back(t.File("passed over", "never taken"));
+    named.push_back(t.File("last", "[boot]\r\n"));
+    const std::string unnamed = t.File("unnamed", "not named ahead");
+    struct Call {
+        std::string source;
+        std::uint64_t most;
+    };
+    std::vector<Call> calls;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        if (named[i] == t / "passed over") continue;
+        // Every seventh file with less room than it needs.
+        calls.push_back({named[i], i < 150 && i % 7 == 3 ? 100 : std::uint64_t{1} << 20});
+        if (i == 20) calls.push_back({unnamed, 1 << 20});
+    }
+
+    auto pack = [&](bool ahead, const std::string& path) {
+        HostCompressedFiles packer;
+        EXPECT_TRUE(packer.BeginPack(path).ok());
+        if (ahead) packer.ExpectInPack(named, 1 << 20);
+        std::vector<CompressOutcome> outcomes;
+        for (const Call& c : calls) outcomes.push_back(packer.AddToPack(c.source, c.most));
+        EXPECT_TRUE(packer.EndPack().ok());
+        return outcomes;
+    };
+    const std::vector<CompressOutcome> alone = pack(false, store + "/alone");
+    const std::vector<CompressOutcome> ahead = pack(true, store + "/ahead");
+    ASSERT_EQ(alone.size(), ahead.size());
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+        SCOPED_TRACE(calls[i].source);
+        EXPECT_EQ(ahead[i].status, alone[i].status);
+        EXPECT_EQ(ahead[i].content, alone[i].content);
+        EXPECT_EQ(ahead[i].frame, alone[i].frame);
+        EXPECT_EQ(ahead[i].offset, alone[i].offset);
+        EXPECT_EQ(ahead[i].length, alone[i].length);
+        EXPECT_EQ(ahead[i].mtime, alone[i].mtime);
+        EXPECT_EQ(ahead[i].mtimeNs, alone[i].mtimeNs);
+        EXPECT_EQ(ahead[i].mode, alone[i].mode);
+        if (!ahead[i].ok()) continue;
+        ++copied;
+        EXPECT_EQ(files.Decompress(CopyAt(store + "/ahead", ahead[i].offset, ahead[i].length),
+                                   ahead[i].content, 1 << 20)
+                      .bytes,
+                  TempDir::Read(calls[i].source));
+    }
+    EXPECT_EQ(TempDir::Read(store + "/ahead"), TempDir::Read(store + "/alone"));
+    EXPECT_GT(copied, 130u);
+    const auto status = [&](const std::string& source) {
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].source == source) return ahead[i].status;
+        return FileStatus::Ok;
+    };
+    EXPECT_EQ(status(t / "gone"), FileStatus::Missing);
+    EXPECT_EQ(status(t / "directory"), FileStatus::NotOrdinary);
+    EXPECT_EQ(status(t / "f3"), FileStatus::TooLarge);
+    EXPECT_EQ(status(t / "large"), FileStatus::Ok);
+}
+
+}  // namespace
+}  // namespace tolmi
