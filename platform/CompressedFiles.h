@@ -136,15 +136,6 @@ class CompressedFiles {
     // that it holds whole frames only.
     virtual CompressOutcome AddToPack(const std::string& source, std::uint64_t maxBytes) = 0;
     virtual FileOutcome EndPack() = 0;
-    // Names the files the next AddToPack calls of the open pack will take, in that order,
-    // none with more than `maxBytes`: the pack may read and compress the small ones side by
-    // side meanwhile, so that each call finds its frame made. Every call's outcome is the one
-    // it would have had alone; a file named here that no call takes is dropped at the end
-    // of the pack. By default nothing is read ahead.
-    virtual void ExpectInPack(std::vector<std::string> sources, std::uint64_t maxBytes) {
-        (void)sources;
-        (void)maxBytes;
-    }
 
     // Puts each of `files` (data and size) and then each of `dirs` (their names) on the disk,
     // each by itself, never waiting for what other programs wrote. It may take its time, and

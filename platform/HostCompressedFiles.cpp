@@ -10,18 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <random>
-#include <stop_token>
-#include <system_error>
-#include <thread>
 
 #include "platform/ContentHash.h"
-#include "platform/DirectorySearch.h"
 #include "platform/ErrorText.h"
 #include "platform/HostHandles.h"
 #include "platform/HostPath.h"
@@ -247,132 +241,11 @@ struct HostCompressedFiles::Compressor {
     std::unique_ptr<char[]> in{new char[kChunk]};
 };
 
-// The files named to the open pack, each read and compressed into memory by the first of a
-// few threads (or of AddToPack) to come to it, in order, never more than a window ahead of
-// the copy AddToPack is at, so that memory stays small. A file larger than a frame kept in
-// memory is left to AddToPack, which streams it into the pack as ever.
-class HostCompressedFiles::Ahead {
-  public:
-    struct Item {
-        enum class State { Waiting, Taken, Done };
-        std::string source;
-        State state = State::Waiting;
-        bool ownWay = false;  // too large to be made here: AddToPack reads it itself
-        CompressOutcome made;
-        std::string frame;
-    };
-
-    Ahead(std::vector<std::string> sources, std::uint64_t maxBytes, unsigned workers)
-        : requested_(maxBytes), maxBytes_(std::min(maxBytes, kLargest)) {
-        items_.resize(sources.size());
-        for (std::size_t i = 0; i < sources.size(); ++i) items_[i].source = std::move(sources[i]);
-        for (unsigned i = 0; i < workers; ++i) {
-            try {
-                threads_.emplace_back([this](std::stop_token stop) { Work(stop); });
-            } catch (const std::system_error&) {
-                break;  // what no thread takes, AddToPack does itself
-            }
-        }
-    }
-    ~Ahead() {
-        for (std::jthread& t : threads_) t.request_stop();
-        changed_.notify_all();
-    }
-    Ahead(const Ahead&) = delete;
-    Ahead& operator=(const Ahead&) = delete;
-
-    // The item of `source`, made, once AddToPack comes to it (made here, with `own`, when no
-    // thread has taken it yet); nullopt when it was not named after the last one taken.
-    std::optional<Item> Take(const std::string& source, Compressor& own) {
-        std::unique_lock lock(mutex_);
-        std::size_t i = consumed_;
-        while (i < items_.size() && items_[i].source != source) ++i;
-        if (i == items_.size()) return std::nullopt;
-        // Those passed over are taken by nobody now.
-        for (std::size_t j = consumed_; j < i; ++j) {
-            if (items_[j].state == Item::State::Waiting) items_[j].state = Item::State::Done;
-        }
-        consumed_ = i + 1;
-        Item& item = items_[i];
-        if (item.state == Item::State::Waiting) {
-            item.state = Item::State::Taken;
-            lock.unlock();
-            changed_.notify_all();
-            Make(item, own);
-            lock.lock();
-            item.state = Item::State::Done;
-        } else {
-            changed_.notify_all();
-            done_.wait(lock, [&item] { return item.state == Item::State::Done; });
-        }
-        Item got = std::move(item);
-        item.frame = std::string();
-        return got;
-    }
-
-  private:
-    // A frame this large or smaller is made in memory.
-    static constexpr std::uint64_t kLargest = 64 * 1024;
-    // How many files the threads may be ahead of AddToPack.
-    static constexpr std::size_t kWindow = 64;
-
-    void Make(Item& item, Compressor& with) const {
-        bool wrote = false;
-        std::string& frame = item.frame;
-        item.made = Encode(
-            with, item.source,
-            [&frame](const char* data, std::size_t n) {
-                frame.append(data, n);
-                return true;
-            },
-            maxBytes_, wrote);
-        if (item.made.status == FileStatus::TooLarge && item.made.content.size <= requested_)
-            item.ownWay = true;
-    }
-
-    void Work(std::stop_token stop) {
-        Compressor compressor;
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            const bool go = changed_.wait(lock, stop, [this] {
-                while (next_ < items_.size() && items_[next_].state != Item::State::Waiting)
-                    ++next_;
-                return next_ >= items_.size() || next_ < consumed_ + kWindow;
-            });
-            if (!go || next_ >= items_.size()) return;
-            Item& item = items_[next_++];
-            item.state = Item::State::Taken;
-            lock.unlock();
-            Make(item, compressor);
-            lock.lock();
-            item.state = Item::State::Done;
-            done_.notify_all();
-        }
-    }
-
-    const std::uint64_t requested_;  // the most any call may take
-    const std::uint64_t maxBytes_;   // the most made here
-    std::vector<Item> items_;  // never resized once the threads run
-    std::size_t next_ = 0;      // the first item no one may have taken
-    std::size_t consumed_ = 0;  // the first item AddToPack has not come to
-    std::mutex mutex_;
-    std::condition_variable_any changed_;
-    std::condition_variable done_;
-    // Last, so that the threads end before what they use goes.
-    std::vector<std::jthread> threads_;
-};
-
 HostCompressedFiles::HostCompressedFiles() = default;
 HostCompressedFiles::~HostCompressedFiles() = default;
 
-HostCompressedFiles::Compressor& HostCompressedFiles::OwnCompressor() {
-    if (!compressor_) compressor_ = std::make_unique<Compressor>();
-    return *compressor_;
-}
-
-CompressOutcome HostCompressedFiles::Encode(Compressor& with, const std::string& source,
-                                            const CodecSink& out, std::uint64_t maxBytes,
-                                            bool& wrote) {
+CompressOutcome HostCompressedFiles::Encode(const std::string& source, const CodecSink& out,
+                                            std::uint64_t maxBytes, bool& wrote) {
     wrote = false;
     Fd in;
     struct stat before;
@@ -384,12 +257,13 @@ CompressOutcome HostCompressedFiles::Encode(Compressor& with, const std::string&
         tooLarge.content.size = size;
         return tooLarge;
     }
-    ZstdEncoder& encoder = with.encoder;
+    if (!compressor_) compressor_ = std::make_unique<Compressor>();
+    ZstdEncoder& encoder = compressor_->encoder;
     if (!encoder.ok()) return Failed<CompressOutcome>(FileStatus::WriteFailed, ErrorText(ENOMEM));
 
     wrote = true;
     encoder.Begin(size);
-    char* inBuffer = with.in.get();
+    char* inBuffer = compressor_->in.get();
     ContentHash hash;
     ContentHash frameHash;
     std::uint64_t total = 0;
@@ -457,8 +331,8 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
     bool wrote = false;
     const int fd = out.fd();
     CompressOutcome done = Encode(
-        OwnCompressor(), source,
-        [fd](const char* data, std::size_t n) { return WriteAll(fd, data, n); }, maxBytes, wrote);
+        source, [fd](const char* data, std::size_t n) { return WriteAll(fd, data, n); }, maxBytes,
+        wrote);
     if (!done.ok()) return done;
     if (!out.Keep()) return FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed);
     done.length = 0;
@@ -466,7 +340,6 @@ CompressOutcome HostCompressedFiles::Compress(const std::string& source, const s
 }
 
 FileOutcome HostCompressedFiles::BeginPack(const std::string& pack) {
-    ahead_.reset();
     if (pack.find('\0') != std::string::npos) return Failed(FileStatus::Missing, ErrorText(ENOENT));
     pack_.Close();
     pack_.Reset(open(pack.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -484,77 +357,35 @@ bool HostCompressedFiles::WritePackBuffer() {
     return true;
 }
 
-namespace {
-
-// Small frames gather in memory and go out together, so that a thousand copies of small
-// files cost a few writes; a large one goes out as it comes, and a full disk is then told
-// for the copy that met it.
-constexpr std::size_t kGather = 64 * 1024;
-
-}  // namespace
-
-void HostCompressedFiles::ExpectInPack(std::vector<std::string> sources, std::uint64_t maxBytes) {
-    ahead_.reset();
-    if (pack_.get() < 0 || sources.size() < 2) return;
-    // The cores this process may use, as the directory search counts them; the one that
-    // packs included, and a few at most: each thread holds a compression context.
-    const unsigned workers = std::min(DirectorySearch::DefaultThreads(), 4u) - 1;
-    if (workers == 0) return;
-    ahead_ = std::make_unique<Ahead>(std::move(sources), maxBytes, workers);
-}
-
-CompressOutcome HostCompressedFiles::CutBack(CompressOutcome done) {
-    // Whatever of this frame went out is cut off again, and so is what a failed write left
-    // in the file: the pack holds whole frames only.
-    const std::uint64_t keep = std::min(packWritten_, packEnd_);
-    packBuffer_.resize(static_cast<std::size_t>(packEnd_ - keep));
-    packWritten_ = keep;
-    if (ftruncate(pack_.get(), static_cast<off_t>(keep)) != 0 ||
-        lseek(pack_.get(), static_cast<off_t>(keep), SEEK_SET) < 0) {
-        const int err = errno;
-        pack_.Close();
-        if (done.status != FileStatus::WriteFailed)
-            return FromErrno<CompressOutcome>(err, FileStatus::WriteFailed);
-    }
-    return done;
-}
-
-CompressOutcome HostCompressedFiles::AddMade(CompressOutcome made, const std::string& frame,
-                                             std::uint64_t maxBytes) {
-    if (!made.ok()) return made;
-    // Made within the most any call may take: this call may take less.
-    if (made.content.size > maxBytes) {
-        CompressOutcome tooLarge = Failed<CompressOutcome>(FileStatus::TooLarge);
-        tooLarge.content.size = made.content.size;
-        return tooLarge;
-    }
-    packBuffer_.append(frame);
-    if (packBuffer_.size() >= kGather && !WritePackBuffer())
-        return CutBack(FromErrno<CompressOutcome>(errno, FileStatus::WriteFailed));
-    const std::uint64_t end = packWritten_ + packBuffer_.size();
-    made.offset = packEnd_;
-    made.length = end - packEnd_;
-    packEnd_ = end;
-    return made;
-}
-
 CompressOutcome HostCompressedFiles::AddToPack(const std::string& source, std::uint64_t maxBytes) {
     if (pack_.get() < 0) return Failed<CompressOutcome>(FileStatus::WriteFailed, ErrorText(EBADF));
-    if (ahead_) {
-        if (std::optional<Ahead::Item> item = ahead_->Take(source, OwnCompressor());
-            item && !item->ownWay) {
-            return AddMade(std::move(item->made), item->frame, maxBytes);
-        }
-    }
+    // Small frames gather in memory and go out together, so that a thousand copies of small
+    // files cost a few writes; a large one goes out as it comes, and a full disk is then told
+    // for the copy that met it.
+    constexpr std::size_t kGather = 64 * 1024;
     bool wrote = false;
     CompressOutcome done = Encode(
-        OwnCompressor(), source,
+        source,
         [this](const char* data, std::size_t n) {
             packBuffer_.append(data, n);
             return packBuffer_.size() < kGather || WritePackBuffer();
         },
         maxBytes, wrote);
-    if (!done.ok()) return CutBack(std::move(done));
+    if (!done.ok()) {
+        // Whatever of this frame went out is cut off again, and so is what a failed write left
+        // in the file: the pack holds whole frames only.
+        const std::uint64_t keep = std::min(packWritten_, packEnd_);
+        packBuffer_.resize(static_cast<std::size_t>(packEnd_ - keep));
+        packWritten_ = keep;
+        if (ftruncate(pack_.get(), static_cast<off_t>(keep)) != 0 ||
+            lseek(pack_.get(), static_cast<off_t>(keep), SEEK_SET) < 0) {
+            const int err = errno;
+            pack_.Close();
+            if (done.status != FileStatus::WriteFailed)
+                return FromErrno<CompressOutcome>(err, FileStatus::WriteFailed);
+        }
+        return done;
+    }
     const std::uint64_t end = packWritten_ + packBuffer_.size();
     done.offset = packEnd_;
     done.length = end - packEnd_;
@@ -563,7 +394,6 @@ CompressOutcome HostCompressedFiles::AddToPack(const std::string& source, std::u
 }
 
 FileOutcome HostCompressedFiles::EndPack() {
-    ahead_.reset();
     if (pack_.get() < 0) return Failed(FileStatus::WriteFailed, ErrorText(EBADF));
     const bool written = WritePackBuffer();
     const int err = errno;

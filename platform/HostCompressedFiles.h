@@ -24,7 +24,6 @@ class HostCompressedFiles final : public CompressedFiles {
     FileOutcome BeginPack(const std::string& pack) override;
     CompressOutcome AddToPack(const std::string& source, std::uint64_t maxBytes) override;
     FileOutcome EndPack() override;
-    void ExpectInPack(std::vector<std::string> sources, std::uint64_t maxBytes) override;
     FileOutcome MakeDurable(const std::vector<std::string>& files,
                             const std::vector<std::string>& dirs) override;
     ReadOutcome Decompress(const CopyAt& copy, const std::optional<ContentFacts>& expected,
@@ -56,22 +55,14 @@ class HostCompressedFiles final : public CompressedFiles {
 
   private:
     struct Compressor;
-    class Ahead;
-    // Compresses `source` into `out` from its current position with `with`; `wrote` tells
-    // whether any byte may have gone out.
-    static CompressOutcome Encode(Compressor& with, const std::string& source,
-                                  const CodecSink& out, std::uint64_t maxBytes, bool& wrote);
-    Compressor& OwnCompressor();
+    // Compresses `source` into `out` from its current position; `wrote` tells whether any
+    // byte may have gone out.
+    CompressOutcome Encode(const std::string& source, const CodecSink& out,
+                           std::uint64_t maxBytes, bool& wrote);
     // Writes what the pack has gathered in memory; errno is left when it fails.
     bool WritePackBuffer();
-    // After a failed copy: the pack cut back to its last whole frame.
-    CompressOutcome CutBack(CompressOutcome failed);
-    // A frame made ahead, put into the pack as AddToPack would have made it within `maxBytes`.
-    CompressOutcome AddMade(CompressOutcome made, const std::string& frame, std::uint64_t maxBytes);
 
     std::unique_ptr<Compressor> compressor_;
-    // The files named to the open pack, read and compressed on threads of their own.
-    std::unique_ptr<Ahead> ahead_;
     Fd pack_;
     std::uint64_t packEnd_ = 0;      // the end of the last whole frame
     std::uint64_t packWritten_ = 0;  // the bytes in the file; the rest are in the buffer

@@ -281,38 +281,23 @@ void RunStore::KeepCopies(RunManifest& run, const Snapshot& start,
     std::uint32_t next = 1;
     std::optional<FileOutcome> packed;
     const LinkScope links = LinkScopeOf(start);
-    // A link that leads out of the tree is no file of the run's to keep, and takes no place
-    // among them: the files tried are the others, up to the count.
-    std::vector<std::string> sources;
-    std::vector<bool> leadsOut;
-    for (std::size_t i = 0; i < start.entries.size() && sources.size() < limits.files; ++i) {
-        std::string source = start.HostPath(i);
-        leadsOut.push_back(links.LeadsOut(source));
-        if (!leadsOut.back()) sources.push_back(std::move(source));
-    }
     // Past a limit every remaining file goes without, so what is kept does not depend on
-    // which later file happens to be small.
+    // which later file happens to be small. A link that leads out of the tree is no file
+    // of the run's to keep, and takes no place among them.
     std::uint64_t tried = 0;
     for (std::size_t i = 0; i < start.entries.size() && tried < limits.files; ++i) {
         const std::uint64_t room = limits.perRun - std::min(used, limits.perRun);
         if (room < StoreLimits::kBlock) return;
         const std::uint64_t most =
             std::min(limits.perFile, room / StoreLimits::kBlock * StoreLimits::kBlock);
-        if (leadsOut[i]) {
+        const std::string source = start.HostPath(i);
+        if (links.LeadsOut(source)) {
             run.copies.emplace_back().missing = NoCopyReason::LinkOut;
             continue;
         }
-        const std::string& source = sources[tried];
         ++tried;
-        // The pack is made with the first copy, so that a run without copies has none; the
-        // files to come are read side by side from then on.
-        if (!packed.has_value()) {
-            packed = files_.BeginPack(PackPath());
-            if (packed->ok())
-                files_.ExpectInPack({sources.begin() + static_cast<std::ptrdiff_t>(tried - 1),
-                                     sources.end()},
-                                    limits.perFile);
-        }
+        // The pack is made with the first copy, so that a run without copies has none.
+        if (!packed.has_value()) packed = files_.BeginPack(PackPath());
         CompressOutcome out;
         if (packed->ok()) {
             out = files_.AddToPack(source, most);

@@ -19,9 +19,6 @@ class ForwardingCompressedFiles : public CompressedFiles {
         return host.AddToPack(source, maxBytes);
     }
     FileOutcome EndPack() override { return host.EndPack(); }
-    void ExpectInPack(std::vector<std::string> sources, std::uint64_t maxBytes) override {
-        host.ExpectInPack(std::move(sources), maxBytes);
-    }
     FileOutcome MakeDurable(const std::vector<std::string>& files,
                             const std::vector<std::string>& dirs) override {
         return host.MakeDurable(files, dirs);
