@@ -32,6 +32,7 @@
 #include "monitor/ReportText.h"
 #include "monitor/RunReport.h"
 #include "monitor/Snapshot.h"
+#include "platform/ContentHash.h"
 #include "platform/DriveTable.h"
 #include "platform/ErrorText.h"
 #include "platform/FileSystem.h"
@@ -85,6 +86,7 @@ std::optional<std::string> ReadHostFile(const std::string& path) {
     return bytes;
 }
 
+// Replaces the file in one step without waiting for the disk: the caller puts it there.
 bool ReplaceHostFile(const std::string& path, const std::string& bytes) {
     ReplaceFile file(path);
     if (!file.opened()) return false;
@@ -95,7 +97,7 @@ bool ReplaceHostFile(const std::string& path, const std::string& bytes) {
         done += static_cast<std::size_t>(n);
     }
     ::fchmod(file.fd(), 0644);
-    return file.Commit();
+    return file.CommitLater();
 }
 
 // A command named without a directory is looked for along PATH, as a shell looks for it.
@@ -105,8 +107,12 @@ std::string FoundOnPath(const std::string& program) {
     return found.isEmpty() ? program : found.toStdString();
 }
 
-std::string RunKey(const RunManifest& run) {
-    return std::to_string(run.startSeconds) + "\n" + run.startTime + "\n" + run.stopTime + "\n";
+// The key names the run and the checksums of both reports, so that a report is shown only
+// whole and only for its own run, whichever of the files a crash of the machine cut short.
+std::string ReportKey(const RunManifest& run, const std::string& log, const std::string& json) {
+    return std::to_string(run.startSeconds) + "\n" + run.startTime + "\n" + run.stopTime + "\n" +
+           ContentHash::ToHex(ContentHash::Of(log)) + "\n" + ContentHash::ToHex(ContentHash::Of(json)) +
+           "\n";
 }
 
 // Everything one command works with, set up as the window sets itself up.
@@ -150,6 +156,10 @@ class Command {
     std::optional<int> PrepareField();
     int TakeTrouble(OpenRunTake take, const StoreLoad& load, bool forStop);
     int StopAndReport(int status);
+    // Whether the store recorded the stop just made: the run it holds is the stopped one.
+    bool StopRecorded() const {
+        return store_->HasRun() && store_->Manifest().state == RunState::Stopped;
+    }
     int Print(const RunReport& report, const std::string& extraJson = {});
     int ChangeMask(const RunReport& report) const;
     void KeepReport(const RunReport& report);
@@ -285,7 +295,7 @@ int Command::Start() {
     Session& s = model_.session;
     // One open run per store: the claim keeps two starts apart, the load finds an open one.
     const StoreClaim claim = store_->Claim();
-    const StoreLoad load = store_->Load();
+    const StoreLoad load = store_->Load(LoadFor::Replace);
     if (load.state == StoreState::Damaged && load.problem == ManifestProblem::NewerVersion)
         return Say(kOtherVersion, CT().otherVersion + store_messages::DirectoryShown(*store_));
     if (claim == StoreClaim::InUse) return Say(kNoRun, CT().storeBusy + store_messages::DirectoryShown(*store_));
@@ -337,12 +347,16 @@ int Command::Print(const RunReport& report, const std::string& extraJson) {
 void Command::KeepReport(const RunReport& report) {
     if (!store_->HasRun()) return;
     const std::string root = storeRoot_ + (storeRoot_.back() == '/' ? "" : "/");
+    const std::string log = ReportLogText(report);
+    const std::string json = ReportJson(report);
     // The key goes last: a report without its key, or with another run's, is never shown.
-    if (!ReplaceHostFile(root + kReportLog, ReportLogText(report)) ||
-        !ReplaceHostFile(root + kReportJson, ReportJson(report)) ||
-        !ReplaceHostFile(root + kReportKey, RunKey(store_->Manifest()))) {
+    // The three reach the disk with the stop, in the store's background work.
+    if (!ReplaceHostFile(root + kReportLog, log) || !ReplaceHostFile(root + kReportJson, json) ||
+        !ReplaceHostFile(root + kReportKey, ReportKey(store_->Manifest(), log, json))) {
         Write(err_, EnglishMessages::Get().Lines(CT().notSaved + text::FromUtf8(root) + ": " +
                                                  ErrorText(errno)));
+    } else {
+        store_->PutOnDiskLater({root + kReportLog, root + kReportJson, root + kReportKey});
     }
 }
 
@@ -375,7 +389,7 @@ int Command::StopAndReport(int status) {
     progress_.Clear();
     if (!s.idle) return Say(kUnreadable, CT().cannotRead + s.pattern);
     // A stop the disk refused leaves the run open and whole, to be stopped again.
-    if (store_->Load().state != StoreState::Stopped)
+    if (!StopRecorded())
         return Say(kIoError, CT().stopNotSaved + store_messages::DirectoryShown(*store_));
     RunReport report = StoppedReport();
     KeepReport(report);
@@ -412,7 +426,7 @@ int Command::Status() {
 int Command::RunProgram() {
     if (auto bad = PrepareField()) return *bad;
     const StoreClaim claim = store_->Claim();
-    const StoreLoad load = store_->Load();
+    const StoreLoad load = store_->Load(LoadFor::Replace);
     if (load.state == StoreState::Damaged && load.problem == ManifestProblem::NewerVersion)
         return Say(kOtherVersion, CT().otherVersion + store_messages::DirectoryShown(*store_));
     if (claim == StoreClaim::InUse) return Say(kNoRun, CT().storeBusy + store_messages::DirectoryShown(*store_));
@@ -470,7 +484,7 @@ int Command::RunProgram() {
         progress_.Clear();
         if (step.Outcome().stage != RunAndWatchOutcome::Stage::Stopped)
             return Say(kUnreadable, CT().cannotRead + s.pattern);
-        if (s.store.runSaved && store_->Load().state != StoreState::Stopped)
+        if (s.store.runSaved && !StopRecorded())
             return Say(kIoError, CT().stopNotSaved + store_messages::DirectoryShown(*store_));
     }
     RunReport report = StoppedReport();
@@ -518,14 +532,13 @@ int Command::ShowLast() {
     if (load.state != StoreState::Stopped) return Say(kNoRun, CT().noStoppedRun);
     const std::string root = storeRoot_ + (storeRoot_.back() == '/' ? "" : "/");
     // The report as the stop printed it, while it is still the store's run's.
-    if (std::optional<std::string> key = ReadHostFile(root + kReportKey);
-        key && *key == RunKey(store_->Manifest())) {
-        std::optional<std::string> bytes =
-            ReadHostFile(root + (r_.format == ReportFormat::Json ? kReportJson : kReportLog));
-        if (bytes) {
-            if (r_.format == ReportFormat::Text) *bytes = Utf8Lines(*bytes);
-            return Write(out_, *bytes) ? 0 : Say(kIoError, CT().outputFailed);
-        }
+    const std::optional<std::string> key = ReadHostFile(root + kReportKey);
+    std::optional<std::string> log = key ? ReadHostFile(root + kReportLog) : std::nullopt;
+    const std::optional<std::string> json = log ? ReadHostFile(root + kReportJson) : std::nullopt;
+    if (json && *key == ReportKey(store_->Manifest(), *log, *json)) {
+        std::string bytes = r_.format == ReportFormat::Json ? *json : std::move(*log);
+        if (r_.format == ReportFormat::Text) bytes = Utf8Lines(bytes);
+        return Write(out_, bytes) ? 0 : Say(kIoError, CT().outputFailed);
     }
     // A run the window stopped: its report formed again from the start kept and the files now.
     StoreLoad again;

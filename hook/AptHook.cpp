@@ -258,17 +258,18 @@ std::string AptHook::Before() {
     if (auto e = PrepareStore()) return Line(HT().storeUnusable + *e);
 
     // A run still open was cut off (apt killed, the power lost): it is kept first, as
-    // interrupted, so that this run's report holds only what this run did.
+    // interrupted, so that this run's report holds only what this run did. The start itself
+    // tells of such a run, so that an installation after a clean one costs one process.
     std::string said;
-    const ChildOutcome status = Cli({"status"}, deadline);
-    if (status.end == ChildOutcome::End::Exited && status.status == 0) {
+    auto begin = [&] {
+        return Cli({"start", "--owner", "hook", "-p", settings_.field}, deadline);
+    };
+    ChildOutcome start = begin();
+    if (start.end == ChildOutcome::End::Exited && start.status == kNoRun) {
         said = KeepStop(Cli({"stop", "--format", "json"}, deadline), StopKind::Interrupted,
                         settings_.before);
-    } else if (!(status.end == ChildOutcome::End::Exited && status.status == kNoRun)) {
-        return Line(Failure(status, settings_.before));
+        start = begin();
     }
-
-    const ChildOutcome start = Cli({"start", "--owner", "hook", "-p", settings_.field}, deadline);
     HostCompressedFiles files;
     if (start.end == ChildOutcome::End::Exited && start.status == 0) {
         QJsonObject current;

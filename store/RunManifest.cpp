@@ -86,7 +86,8 @@ bool PlainHostPath(std::string_view path, bool whole) {
 }
 
 
-bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& newer) {
+bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& newer,
+               bool stateOnly) {
     Reader r(body);
     auto header = r.Next(kHeader, 1);
     if (!header) return false;
@@ -175,6 +176,7 @@ bool ParseBody(std::string_view body, RunManifest& m, Snapshot& start, bool& new
         if (!stamp) return false;
         m.backupStamps[i] = *stamp;
     }
+    if (stateOnly) return true;
 
     auto entries = r.Next("entries", 2);
     if (!entries) return false;
@@ -500,11 +502,25 @@ ManifestRead RunManifest::Parse(std::string_view text) {
     result.problem = UnsealRecords(text, body);
     if (result.problem != ManifestProblem::None) return result;
     bool newer = false;
-    if (!ParseBody(body, result.manifest, result.start, newer)) {
+    if (!ParseBody(body, result.manifest, result.start, newer, false)) {
         result.problem = newer ? ManifestProblem::NewerVersion : ManifestProblem::Malformed;
         result.manifest = RunManifest{};
         result.start = Snapshot{};
     }
+    return result;
+}
+
+ManifestRead RunManifest::ParseState(std::string_view text) {
+    ManifestRead result;
+    std::string_view body;
+    result.problem = UnsealRecords(text, body);
+    if (result.problem != ManifestProblem::None) return result;
+    bool newer = false;
+    if (!ParseBody(body, result.manifest, result.start, newer, true)) {
+        result.problem = newer ? ManifestProblem::NewerVersion : ManifestProblem::Malformed;
+        result.manifest = RunManifest{};
+    }
+    result.start = Snapshot{};
     return result;
 }
 

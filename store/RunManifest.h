@@ -110,6 +110,10 @@ struct RunManifest {
     // or "..", every host name a name in it and nothing more, so that nothing read back can
     // name a file the run never listed; the unreadable names sorted, without a separator.
     static ManifestRead Parse(std::string_view text);
+    // The same checksum and the records before the entries (state, pattern, times, owner),
+    // no entry read: what a start needs to know of the run it is about to replace. Never a
+    // run to use; `start` stays empty.
+    static ManifestRead ParseState(std::string_view text);
 };
 
 struct ManifestRead {

@@ -6,6 +6,7 @@
 
 #include "monitor/Texts.h"
 #include "platform/FileSystem.h"
+#include "store/RecordLines.h"
 #include "store/RegistryCopies.h"
 #include "store/RestoreJournal.h"
 #include "store/SnapshotLinks.h"
@@ -30,6 +31,42 @@ bool IsCopyName(std::string_view name) {
         return false;
     std::string_view number = name.substr(0, name.size() - kSuffix.size());
     return AllDigits(number) && number.front() != '0';
+}
+
+constexpr std::string_view kStopHeader = "TOLMI-STOP";
+constexpr int kStopVersion = 1;
+
+// The run a stop record belongs to: what no other run of the store shares.
+record_lines::RecordWriter& RunOfStop(record_lines::RecordWriter& w, const RunManifest& run) {
+    return w.Word("run").Number(run.startSeconds).Field(run.startTime).Field(run.pattern)
+        .Number(run.ownerPid).Field(run.bootId).EndLine();
+}
+
+std::string StopRecord(const RunManifest& run) {
+    record_lines::RecordWriter w;
+    w.Word(kStopHeader).Number(kStopVersion).EndLine();
+    RunOfStop(w, run);
+    w.Word("stop").Field(run.stopTime).EndLine();
+    return std::move(w).Sealed();
+}
+
+// The stop time a record gives `run`; nullopt for a record cut short, damaged, of another
+// version or of another run.
+std::optional<std::string> StopTimeIn(std::string_view text, const RunManifest& run) {
+    using namespace record_lines;
+    std::string_view body;
+    if (UnsealRecords(text, body) != ManifestProblem::None) return std::nullopt;
+    record_lines::RecordWriter expected;
+    expected.Word(kStopHeader).Number(kStopVersion).EndLine();
+    RunOfStop(expected, run);
+    const std::string head = std::move(expected).Text();
+    if (body.substr(0, head.size()) != head) return std::nullopt;
+    Reader r(body.substr(head.size()));
+    auto stop = r.Next("stop", 1);
+    if (!stop || !r.AtEnd()) return std::nullopt;
+    std::optional<std::string> time = Unfield((*stop)[0]);
+    if (!time || time->empty()) return std::nullopt;
+    return time;
 }
 
 }  // namespace
@@ -91,6 +128,10 @@ std::string RunStore::ManifestPath() const {
     return dir_ + "/" + std::string(kManifestName);
 }
 
+std::string RunStore::StopPath() const {
+    return dir_ + "/" + std::string(kStopName);
+}
+
 std::string RunStore::JournalPath() const {
     return dir_ + "/" + std::string(RestoreJournal::kName);
 }
@@ -103,7 +144,8 @@ bool RunStore::IsAsideName(std::string_view name) const {
 }
 
 bool RunStore::IsOwnedName(std::string_view name) const {
-    if (name == kManifestName || name == kPackName || name == RestoreJournal::kName ||
+    if (name == kManifestName || name == kPackName || name == kStopName ||
+        name == RestoreJournal::kName ||
         IsCopyName(name) || RegistryCopies::IsOwnedName(name)) {
         return true;
     }
@@ -308,7 +350,7 @@ void RunStore::KeepCopies(RunManifest& run, const Snapshot& start,
     }
 }
 
-StoreLoad RunStore::Load() {
+StoreLoad RunStore::Load(LoadFor purpose) {
     StoreLoad result;
     Forget();
     // An undo cut short by a kill is finished first, by the copy that owns the store (a start
@@ -330,8 +372,10 @@ StoreLoad RunStore::Load() {
     }
     bool hasManifest = false;
     bool hasOwned = false;
+    stopRecorded_ = false;
     for (const std::string& name : list.names) {
         if (name == kManifestName) hasManifest = true;
+        if (name == kStopName) stopRecorded_ = true;
         if (IsOwnedName(name)) hasOwned = true;
     }
     if (!hasManifest) {
@@ -347,7 +391,25 @@ StoreLoad RunStore::Load() {
             result.failure = text;
             return result;
         }
-        read = RunManifest::Parse(text.bytes);
+        // Its checksum holds the whole file either way; a stopped run about to be replaced
+        // needs no entry read.
+        if (purpose == LoadFor::Replace) {
+            read = RunManifest::ParseState(text.bytes);
+            if (read.ok()) {
+                manifest_ = std::move(read.manifest);
+                if (manifest_.state == RunState::Open) ReadStop(result);
+                if (result.state == StoreState::Damaged) {
+                    manifest_ = RunManifest{};
+                    return result;
+                }
+                if (manifest_.state == RunState::Stopped) {
+                    result.state = StoreState::Stopped;
+                    return result;
+                }
+                manifest_ = RunManifest{};
+            }
+        }
+        if (purpose == LoadFor::Use || read.ok()) read = RunManifest::Parse(text.bytes);
     }
     if (!read.ok()) {
         result.state = StoreState::Damaged;
@@ -355,6 +417,11 @@ StoreLoad RunStore::Load() {
         return result;
     }
     manifest_ = std::move(read.manifest);
+    if (manifest_.state == RunState::Open) ReadStop(result);
+    if (result.state == StoreState::Damaged) {
+        manifest_ = RunManifest{};
+        return result;
+    }
     hasRun_ = true;
     entries_ = read.start.entries.size();
     hostDir_ = read.start.hostDir;
@@ -373,6 +440,23 @@ StoreLoad RunStore::Load() {
     return result;
 }
 
+bool RunStore::ReadStop(StoreLoad& result) {
+    if (!stopRecorded_) return false;
+    ReadOutcome text = files_.ReadFile(StopPath(), 64 * 1024, Links::Refuse);
+    if (text.status == FileStatus::Missing) return false;
+    if (!text.ok() && text.status != FileStatus::TooLarge) {
+        result.state = StoreState::Damaged;
+        result.failure = text;
+        return false;
+    }
+    std::optional<std::string> stopTime;
+    if (text.ok()) stopTime = StopTimeIn(text.bytes, manifest_);
+    if (!stopTime) return false;
+    manifest_.state = RunState::Stopped;
+    manifest_.stopTime = std::move(*stopTime);
+    return true;
+}
+
 FileOutcome RunStore::MarkStopped(const Snapshot& start, const std::string& stopTime,
                                   const std::function<void()>& tick) {
     if (!Holds(start)) return FileOutcome{FileStatus::Missing, {}};
@@ -382,9 +466,18 @@ FileOutcome RunStore::MarkStopped(const Snapshot& start, const std::string& stop
     const FileLock writing = WriteLock(FileLock::Kind::Exclusive);
     manifest_.state = RunState::Stopped;
     manifest_.stopTime = stopTime;
-    FileOutcome written = WriteManifest(start, tick, CompressedFiles::Flush::Later);
-    if (written.ok()) FlushLater({ManifestPath()});
-    return written.ok() ? flushed : written;
+    const std::string record = StopRecord(manifest_);
+    FileOutcome written = files_.WriteStream(
+        StopPath(), [&record](ByteSink& out) { out.Put(record); }, tick,
+        CompressedFiles::Flush::Later);
+    if (!written.ok()) {
+        // The run stays open on the disk, and so in hand.
+        manifest_.state = RunState::Open;
+        manifest_.stopTime.clear();
+        return written;
+    }
+    FlushLater({StopPath()});
+    return flushed;
 }
 
 FileOutcome RunStore::TakeOver(const Snapshot& start, RunOwner owner, std::int64_t pid,

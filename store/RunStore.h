@@ -44,6 +44,14 @@ struct StoreBegin {
     std::vector<std::size_t> notCopied;
 };
 
+// What a load is for.
+enum class LoadFor {
+    Use,      // the run is read whole, whatever its state
+    Replace,  // a start about to replace a stopped run: an open run is read whole (it is
+              // refused or taken up), a stopped one only as far as its state and times, with
+              // no run in hand afterwards
+};
+
 // Whether this copy may use the store, by the owner lock.
 enum class StoreClaim {
     Owned,     // this copy holds the lock: the store is its own for as long as it runs
@@ -60,6 +68,12 @@ enum class StoreClaim {
 // directory, never from a name the store holds; nothing else in the directory is touched.
 // The run's start snapshot is the window's: the store holds only the records of the copies,
 // and writes the manifest from the snapshot it is given.
+//
+// A stop is recorded in a small file of its own beside the manifest ("stopped": the run it
+// ends and its stop time, checksummed), so that a stop never writes the start snapshot
+// again; a record that does not check out, or names another run, records no stop, as a
+// stop cut short by a crash of the machine records none. (A manifest that says "stopped"
+// itself, as written before, is still read.)
 //
 // A start writes the pack and then the manifest into a new directory and returns: the run
 // is open from the moment its manifest is in place, and a kill from then on loses nothing
@@ -79,6 +93,7 @@ class RunStore {
     static constexpr std::string_view kDirectoryName = "run";
     static constexpr std::string_view kManifestName = "manifest";
     static constexpr std::string_view kPackName = "copies";
+    static constexpr std::string_view kStopName = "stopped";
     static constexpr std::string_view kOwnerLockName = "owner.lock";
     static constexpr std::string_view kWriteLockName = "write.lock";
 
@@ -133,7 +148,7 @@ class RunStore {
                      const std::function<void()>& tick = {});
 
     // Reads the store and checks the manifest, and every copy of an open run.
-    StoreLoad Load();
+    StoreLoad Load(LoadFor purpose = LoadFor::Use);
 
     // Records the stop of the run in hand, whose start snapshot is `start`, once the start's
     // background work has ended; `tick` as for Begin. A failure of that work to put the run
@@ -175,6 +190,7 @@ class RunStore {
     std::string CopyPath(std::uint32_t index) const;
     std::string PackPath() const;
     std::string ManifestPath() const;
+    std::string StopPath() const;
     std::string JournalPath() const;
 
   private:
@@ -196,6 +212,9 @@ class RunStore {
     FileOutcome WriteManifest(const Snapshot& start, const std::function<void()>& tick,
                               CompressedFiles::Flush flush);
     CopyAt PlaceOf(const StoredCopy& copy) const;
+    // The stop of the open run `manifest_` as its record beside the manifest gives it; false
+    // with `result` Damaged when the record is there and cannot be read.
+    bool ReadStop(StoreLoad& result);
     void Forget();
     bool IsOwnedName(std::string_view name) const;
     bool IsAsideName(std::string_view name) const;
@@ -210,6 +229,7 @@ class RunStore {
     // Which snapshot the run in hand belongs to.
     std::size_t entries_ = 0;
     std::string hostDir_;
+    bool stopRecorded_ = false;  // the last load found a stop record beside the manifest
     std::mutex failureMutex_;
     FileOutcome flushFailure_;  // the first failure of the background work since Finish
     // Last, so that it ends, its jobs done, before anything they use goes.

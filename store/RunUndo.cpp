@@ -141,8 +141,12 @@ std::optional<std::size_t> StoreEntryOf(const Session& session, const Paths& pat
         for (auto it = lo; found == start.end() && it != hi; ++it) {
             if (HostNameOf(it->HostName()) == HostNameOf(host)) found = it;
         }
+        // Only a row whose start entry the names did not tell walks the stop's snapshot,
+        // and only until it is told: a stop of a thousand rows among a hundred thousand
+        // files would otherwise walk it a thousand times.
         for (const SnapshotEntry& atStop : session.working.entries) {
-            if (found != start.end() || session.working.HostPath(atStop) != host) continue;
+            if (found != start.end()) break;
+            if (session.working.HostPath(atStop) != host) continue;
             for (auto it = lo; found == start.end() && it != hi; ++it) {
                 if (it->Id() == atStop.Id() && it->Id() != FileId{}) found = it;
             }

@@ -158,6 +158,14 @@ TEST(CliCommandsTest, TheThreeFormatsByteForByte) {
     EXPECT_NE(json.find("{\"kind\":\"updated\",\"name\":\"win.ini\",\"time\":\"95/07/15 18:30:00\""),
               std::string::npos);
     EXPECT_EQ(json.back(), '\n');
+
+    // The kept reports reach the disk after the stop: one cut short (a crash of the machine
+    // before they did) fails its key's checksum and is never shown; the report is formed
+    // again from the stopped run instead.
+    const std::string kept = m.ProgramDir() + "/last-report.log";
+    ASSERT_EQ(TempDir::Read(kept), log);
+    TempDir::Write(kept, log.substr(0, log.size() / 2));
+    EXPECT_EQ(m.Cli({"show", "last", "--format", "log"}).out, log);
 }
 
 // A tree of its own below drive C: files at two depths, a log, and a directory to prune.

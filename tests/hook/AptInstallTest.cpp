@@ -106,7 +106,6 @@ class AptInstallTest : public ::testing::Test {
                     "[ -f \"$d/crash\" ] && kill -SEGV $$\n"
                     "[ \"$3\" = stop ] && printf "
                     "'{\"rows\":[{\"kind\":\"added\",\"name\":\"hello\"}]}'\n"
-                    "[ \"$3\" = status ] && [ ! -f \"$d/status-status\" ] && exit 17\n"
                     "exit $(cat \"$d/status-$3\" 2>/dev/null || echo 0)\n");
         std::filesystem::permissions(t_ / "bin/tolmi-cli", std::filesystem::perms::owner_all);
     }
@@ -147,7 +146,8 @@ TEST_F(AptInstallTest, TheHookRunsAroundDpkgAndKeepsAptsWords) {
     const ProcessRun apt = Install(TOLMI_APT_HOOK_BIN);
     ASSERT_EQ(apt.status, 0) << apt.out << apt.err;
     EXPECT_TRUE(std::filesystem::exists(root_ + "/usr/share/tolmi-hook-test/hello"));
-    EXPECT_EQ(TempDir::Read(t_ / "calls"), "status\nstart\nstop\n");
+    // Before dpkg one process, the start, which tells of a run left open itself.
+    EXPECT_EQ(TempDir::Read(t_ / "calls"), "start\nstop\n");
     EXPECT_NE(apt.out.find("tolmi: 1 件の変更を記録しました\n"), std::string::npos) << apt.out;
 
     const std::string bytes = TempDir::Read(t_ / "store/hook/last.json");
@@ -206,16 +206,16 @@ TEST_F(AptInstallTest, NothingTheHookMeetsFailsTheInstallation) {
         bool hookPresent;
     };
     for (const Case c :
-         {Case{"a failing tolmi-cli", "status", true}, Case{"a crashing tolmi-cli", "crash", true},
+         {Case{"a failing tolmi-cli", "failing", true}, Case{"a crashing tolmi-cli", "crash", true},
           Case{"the hook removed, its lines left", "", false}}) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(t_ / "crash");
-        for (const char* cmd : {"status", "start", "stop"})
+        for (const char* cmd : {"start", "stop"})
             std::filesystem::remove(t_ / (std::string("status-") + cmd));
         if (std::string(c.fault) == "crash") {
             t_.File("crash");
         } else if (*c.fault) {
-            for (const char* cmd : {"status", "start", "stop"})
+            for (const char* cmd : {"start", "stop"})
                 t_.File(std::string("status-") + cmd, "18");
         }
         const ProcessRun apt = Install(c.hookPresent ? TOLMI_APT_HOOK_BIN : t_ / "no-such-hook");
@@ -223,7 +223,7 @@ TEST_F(AptInstallTest, NothingTheHookMeetsFailsTheInstallation) {
         EXPECT_TRUE(std::filesystem::exists(root_ + "/usr/share/tolmi-hook-test/hello"));
         // The hook ran before and after dpkg (or could not, without a sound).
         if (c.hookPresent) {
-            EXPECT_NE(TempDir::Read(t_ / "calls").find("status\n"), std::string::npos);
+            EXPECT_NE(TempDir::Read(t_ / "calls").find("start\n"), std::string::npos);
             EXPECT_NE(apt.out.find("tolmi: "), std::string::npos) << apt.out;
         } else {
             EXPECT_EQ(apt.out.find("tolmi: "), std::string::npos) << apt.out;

@@ -39,7 +39,11 @@ case "$(cat "$d/do-$cmd" 2>/dev/null)" in
   crash) kill -SEGV $$;;
 esac
 [ -f "$d/out-$cmd" ] && cat "$d/out-$cmd"
-exit $(cat "$d/status-$cmd" 2>/dev/null || echo 0)
+# Several statuses: one call each, the last one for every call after.
+set -- $(cat "$d/status-$cmd" 2>/dev/null || echo 0)
+first=$1
+if [ $# -gt 1 ]; then shift; echo "$*" > "$d/status-$cmd"; fi
+exit $first
 )SH";
 
 const std::string kReport =
@@ -95,7 +99,6 @@ class HookProgramTest : public ::testing::Test {
         dir_.File("bin/tolmi-cli", script);
         std::filesystem::permissions(bin_ + "/tolmi-cli", std::filesystem::perms::owner_all);
         // A machine without a run left open, where a start works and a stop finds three rows.
-        Set("status-status", "17");
         Set("out-stop", kReport);
         Set("status-stop", "5");
     }
@@ -135,8 +138,9 @@ TEST_F(HookProgramTest, ARunKeepsAptsCommandLineAndPackagesWithTheReport) {
     ExpectHarmless(after);
     EXPECT_EQ(after.out, "tolmi: 3 件の変更を記録しました\n");
 
-    EXPECT_EQ(Get("calls"), "--store " + store_ + " status\n--store " + store_ +
-                                " start --owner hook -p /etc/**/*\n--store " + store_ + " stop --format json\n");
+    // One process before dpkg when no run was left open: the start itself would have told.
+    EXPECT_EQ(Get("calls"), "--store " + store_ + " start --owner hook -p /etc/**/*\n--store " +
+                                store_ + " stop --format json\n");
     // Each call ran niced and at the lowest best-effort I/O priority.
     for (const std::string& line : Lines(Get("priorities")))
         EXPECT_EQ(line, "10 best-effort: prio 7");
@@ -232,13 +236,14 @@ TEST_F(HookProgramTest, ARunLeftOpenIsKeptAsInterruptedBeforeTheNextStarts) {
     packages.input = kStream;
     Hook("packages", packages);
     // Apt was killed here: no after. The next installation finds the run open.
-    Set("status-status", "0");
+    // The start finds that run open; once it is stopped, the start works.
+    Set("status-start", "17 0");
     std::filesystem::remove(dir_ / "calls");
     const ProcessRun before = Hook("before");
     ExpectHarmless(before);
     EXPECT_EQ(before.out, "tolmi: 3 件の変更を、中断された前回の監視として記録しました\n");
-    EXPECT_EQ(Get("calls"), "--store " + store_ + " status\n--store " + store_ +
-                                " stop --format json\n--store " + store_ + " start --owner hook -p /etc/**/*\n");
+    const std::string start = "--store " + store_ + " start --owner hook -p /etc/**/*\n";
+    EXPECT_EQ(Get("calls"), start + "--store " + store_ + " stop --format json\n" + start);
     const QJsonObject kept = ReadJson(store_ + "/hook/interrupted.json");
     EXPECT_EQ(kept.value("state").toString(), "interrupted");
     EXPECT_EQ(kept.value("state_text").toString(), "中断");
@@ -271,7 +276,7 @@ TEST_F(HookProgramTest, AStopPastItsLimitIsKilledAndKeptIncomplete) {
     EXPECT_TRUE(last.value("rows").toArray().isEmpty());
     // The run stays open with apt's words, for the next installation to keep as interrupted.
     std::filesystem::remove(dir_ / "do-stop");
-    Set("status-status", "0");
+    Set("status-start", "17 0");
     ExpectHarmless(Hook("before"));
     EXPECT_EQ(ReadJson(store_ + "/hook/interrupted.json")
                   .value("commands")
@@ -286,14 +291,14 @@ TEST_F(HookProgramTest, TheFieldsComeFromTheConfigurationInEitherEncoding) {
     Set("apt-hook.conf", "[Hook]\r\nField1=/etc/a/**/*\r\nField2=" +
                              text::FromUtf8("/srv/表/*.ini") + "\r\nField4= /srv/ソ/* \r\n");
     ExpectHarmless(Hook("before"));
-    EXPECT_EQ(Lines(Get("calls")).at(1),
+    EXPECT_EQ(Lines(Get("calls")).at(0),
               "--store " + store_ + " start --owner hook -p /etc/a/**/*;/srv/表/*.ini;/srv/ソ/*");
     // A UTF-8 file with a byte order mark, as some editors save it.
     std::filesystem::remove_all(store_);
     std::filesystem::remove(dir_ / "calls");
     Set("apt-hook.conf", "\xEF\xBB\xBF[Hook]\nField1=/srv/ソ/**/*.conf\n");
     ExpectHarmless(Hook("before"));
-    EXPECT_EQ(Lines(Get("calls")).at(1), "--store " + store_ + " start --owner hook -p /srv/ソ/**/*.conf");
+    EXPECT_EQ(Lines(Get("calls")).at(0), "--store " + store_ + " start --owner hook -p /srv/ソ/**/*.conf");
 }
 
 // What tolmi-cli's stop says decides the one line, and whether the run's apt words stay for
@@ -346,20 +351,20 @@ TEST_F(HookProgramTest, NoFaultEverReachesApt) {
     const Fault faults[] = {
         {"a failing tolmi-cli",
          [](HookProgramTest& t, ProcessRun&) {
-             for (const char* c : {"status", "start", "stop"})
+             for (const char* c : {"start", "stop"})
                  t.Set(std::string("status-") + c, "18");
          },
          "tolmi-cli が記録場所を読み書きできません", "tolmi-cli が記録場所を読み書きできません"},
         {"a hanging tolmi-cli",
          [&](HookProgramTest& t, ProcessRun&) {
              t.Set("apt-hook.conf", limits);
-             for (const char* c : {"status", "start", "stop"})
+             for (const char* c : {"start", "stop"})
                  t.Set(std::string("do-") + c, "hang");
          },
          "tolmi-cli が時間内に終わらないため止めました (1 秒)", "この記録は未完了です (1 秒)"},
         {"a crashing tolmi-cli",
          [](HookProgramTest& t, ProcessRun&) {
-             for (const char* c : {"status", "start", "stop"})
+             for (const char* c : {"start", "stop"})
                  t.Set(std::string("do-") + c, "crash");
          },
          "異常終了しました (シグナル 11)", "異常終了しました (シグナル 11)"},
@@ -385,10 +390,9 @@ TEST_F(HookProgramTest, NoFaultEverReachesApt) {
         HookProgramTest* self = this;
         // Each fault on a fresh store and stand-in state.
         std::filesystem::remove_all(store_);
-        for (const char* name : {"do-status", "do-start", "do-stop", "status-start", "status-stop",
-                                 "status-status", "apt-hook.conf", "pids"})
+        for (const char* name :
+             {"do-start", "do-stop", "status-start", "status-stop", "apt-hook.conf", "pids"})
             std::filesystem::remove_all(dir_ / name);
-        Set("status-status", "17");
         Set("status-stop", "5");
         path_ = bin_ + ":/usr/bin:/bin";
         store_ = dir_ / "var/apt";

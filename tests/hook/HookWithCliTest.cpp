@@ -182,8 +182,8 @@ TEST_F(HookWithCliTest, EveryUserReadsTheStoreOnlyItsOwnerWritesIt) {
         SCOPED_TRACE(dir);
         EXPECT_EQ(ModeOf(store_ + dir), 0755u);
     }
-    for (const std::string file : {"/run/manifest", "/last-report.json", "/last-report.log",
-                                   "/last-report.key", "/hook/last.json"}) {
+    for (const std::string file : {"/run/manifest", "/run/stopped", "/last-report.json",
+                                   "/last-report.log", "/last-report.key", "/hook/last.json"}) {
         SCOPED_TRACE(file);
         EXPECT_EQ(ModeOf(store_ + file), 0644u);
     }

@@ -197,6 +197,7 @@ TEST(RunStoreKilledTest, AStartItsDiskWorkAndItsStopKilledAnywhereLeaveEveryRunW
 
     int landed[static_cast<int>(Landed::kCount)] = {};
     int crashes = 0;
+    int stopsCut = 0;
     auto enough = [&] {
         return landed[static_cast<int>(Landed::InTheStart)] >= 2 &&
                landed[static_cast<int>(Landed::InTheDiskWork)] >= 2 &&
@@ -240,6 +241,19 @@ TEST(RunStoreKilledTest, AStartItsDiskWorkAndItsStopKilledAnywhereLeaveEveryRunW
             ASSERT_EQ(next.ReadCopy(i, 1 << 20).bytes, contents[contents.size() - 1 - i].second)
                 << Name(where) << ", copy " << i;
         }
+        if (where == Landed::AfterTheStop) {
+            // A crash of the machine before the stop's record reached the disk loses the
+            // stop, never the run: a record cut short records no stop, and the run is
+            // offered open, whole.
+            const std::string record = program + "/run/stopped";
+            fs::resize_file(record, fs::file_size(record) / 2);
+            load = next.Load();
+            ASSERT_EQ(load.state, StoreState::Open);
+            ASSERT_EQ(load.start.entries.size(), contents.size());
+            EXPECT_TRUE(load.damagedCopies.empty());
+            ++stopsCut;
+            continue;
+        }
         if (where != Landed::InTheDiskWork) continue;
 
         // A crash of the machine at this moment could have lost what was not on the disk
@@ -275,7 +289,9 @@ TEST(RunStoreKilledTest, AStartItsDiskWorkAndItsStopKilledAnywhereLeaveEveryRunW
         counts += std::string(Name(static_cast<Landed>(i))) + ": " + std::to_string(landed[i]) + "; ";
     EXPECT_TRUE(enough()) << counts;
     EXPECT_GT(crashes, 0);
-    std::cout << "kills landed " << counts << "crashes shown refused: " << crashes << "\n";
+    EXPECT_GT(stopsCut, 0);
+    std::cout << "kills landed " << counts << "crashes shown refused: " << crashes
+              << "; stop records cut short: " << stopsCut << "\n";
 }
 
 // すべて元に戻す killed from outside at any moment: every file is whole, its content of

@@ -15,6 +15,7 @@
 #include "platform/HostCompressedFiles.h"
 #include "platform/scripted/ForwardingCompressedFiles.h"
 #include "platform/HostPath.h"
+#include "store/RecordLines.h"
 #include "store/RestoreJournal.h"
 #include "store/RunStore.h"
 #include "tests/RandomBytes.h"
@@ -512,8 +513,7 @@ TEST_F(RunStoreTest, TheStartLeavesTheDiskToItsThreadAndTheStopWaitsForIt) {
     });
     const FileOutcome stopped = store.MarkStopped(r.start, "07/14(Fri) 10:30", [&] {
         ++ticks;
-        EXPECT_EQ(TempDir::Read(program + "/run/manifest").find("state stopped"),
-                  std::string::npos)
+        EXPECT_FALSE(std::filesystem::exists(program + "/run/stopped"))
             << "recorded before the start was on the disk";
     });
     release.join();
@@ -600,6 +600,69 @@ TEST_F(RunStoreTest, DamageIsFoundAndNeverUsed) {
     EXPECT_TRUE(store.Remove().ok());
     EXPECT_FALSE(fs::exists(program + "/run"));
     EXPECT_TRUE(fs::exists(outside));
+}
+
+// The stop is a record of its own beside the manifest, which it leaves as the start wrote
+// it. Only a whole record of this very run stops it: one cut short (a crash of the machine
+// before it reached the disk), changed, or of another run leaves the run open and whole. A
+// load for a start that replaces the run reads a stopped one no further than its state.
+TEST_F(RunStoreTest, TheStopIsARecordOfItsOwnThatOnlyCountsWhole) {
+    TestRun r = Run({{"win.ini", "[windows]\r\n"}, {"system.ini", "[boot]\r\n"}});
+    ASSERT_TRUE(Begin(r).saved);
+    store.Finish();
+    const std::string manifest = TempDir::Read(program + "/run/manifest");
+    ASSERT_TRUE(store.MarkStopped(r.start, "07/14(Fri) 10:30").ok());
+    store.Finish();
+    EXPECT_EQ(TempDir::Read(program + "/run/manifest"), manifest);
+    const std::string record = TempDir::Read(program + "/run/stopped");
+    ASSERT_FALSE(record.empty());
+    {
+        RunStore reader(files, program);
+        EXPECT_EQ(reader.Load().state, StoreState::Stopped);
+        EXPECT_EQ(reader.Manifest().stopTime, "07/14(Fri) 10:30");
+        const StoreLoad replacing = reader.Load(LoadFor::Replace);
+        EXPECT_EQ(replacing.state, StoreState::Stopped);
+        EXPECT_EQ(reader.Manifest().stopTime, "07/14(Fri) 10:30");
+        EXPECT_FALSE(reader.HasRun()) << "a run to be replaced is not one to use";
+        EXPECT_TRUE(replacing.start.entries.empty());
+    }
+
+    std::string changed = record;
+    changed[changed.find("10:30")] = '2';
+    std::string otherRun = record;
+    otherRun.replace(otherRun.find("805680300"), 9, "805680301");
+    const struct {
+        const char* what;
+        std::string bytes;
+    } records[] = {
+        {"cut short", record.substr(0, record.size() / 2)},
+        {"empty", ""},
+        {"changed", changed},
+        {"of another run (its checksum made again)", [&] {
+             const std::string body = otherRun.substr(0, otherRun.rfind("checksum "));
+             return record_lines::SealRecords(body);
+         }()},
+    };
+    for (const auto& c : records) {
+        SCOPED_TRACE(c.what);
+        t.File("program/run/stopped", c.bytes);
+        for (LoadFor purpose : {LoadFor::Use, LoadFor::Replace}) {
+            RunStore reader(files, program);
+            const StoreLoad load = reader.Load(purpose);
+            EXPECT_EQ(load.state, StoreState::Open);
+            EXPECT_TRUE(reader.HasRun());
+            EXPECT_EQ(load.start.entries.size(), 2u);
+            EXPECT_TRUE(load.damagedCopies.empty());
+            EXPECT_EQ(reader.Manifest().stopTime, "");
+        }
+    }
+    // Put back whole, it stops the run again; a new start replaces it with the run.
+    t.File("program/run/stopped", record);
+    EXPECT_EQ(store.Load().state, StoreState::Stopped);
+    ASSERT_TRUE(Begin(r).saved);
+    store.Finish();
+    EXPECT_FALSE(fs::exists(program + "/run/stopped"));
+    EXPECT_EQ(store.Load().state, StoreState::Open);
 }
 
 // A store whose copies were swapped for crafted frames: one holding the same content in other

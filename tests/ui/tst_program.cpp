@@ -504,8 +504,7 @@ class TestProgram : public QObject {
         // The diff window of the updated file was shown from the copy kept at the first start.
         QVERIFY(std::filesystem::exists(inst.ShotPrefix() + "-diff.png"));
         // The run was stopped: a third start asks nothing.
-        QVERIFY(TempDir::Read(inst.UserData("run/manifest")).find("state stopped\n") !=
-                std::string::npos);
+        QVERIFY(std::filesystem::exists(inst.UserData("run/stopped")));
     }
 
     // Two copies of one program directory, each with instance slots of its own (another
@@ -548,8 +547,7 @@ class TestProgram : public QObject {
         inst.dir().File("shot.go");
         QVERIFY(Finished(*first));
         QCOMPARE(first->exitCode(), 0);
-        QVERIFY(TempDir::Read(inst.UserData("run/manifest")).find("state stopped\n") !=
-                std::string::npos);
+        QVERIFY(std::filesystem::exists(inst.UserData("run/stopped")));
         // Both copies logged their own run.
         const QStringList log = CrLfLines(TempDir::Read(inst.UserData("TOLMILOG.TXT")));
         QCOMPARE(log.count(QString::fromUtf8("対象ファイル: c:\\windows\\*.ini")), 2);
@@ -581,8 +579,7 @@ class TestProgram : public QObject {
             qPrintable(said));
         QVERIFY2(said.contains(QString::fromUtf8("記録が途中で切れています")), qPrintable(said));
         QVERIFY2(!said.contains(QString::fromUtf8("監視を続けますか")), qPrintable(said));
-        QVERIFY(TempDir::Read(inst.UserData("run/manifest")).find("state stopped\n") !=
-                std::string::npos);
+        QVERIFY(std::filesystem::exists(inst.UserData("run/stopped")));
     }
 
     // In this process: a request that arrives while a modal box is open answers the box
