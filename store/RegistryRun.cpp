@@ -11,7 +11,7 @@
 #include "registry/RegistryExport.h"
 #include "store/RegistryCopies.h"
 #include "store/RunStore.h"
-#include "store/RunUndo.h"
+#include "store/StoreEntry.h"
 
 namespace tolmi {
 

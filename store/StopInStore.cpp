@@ -8,7 +8,7 @@
 #include "platform/Text.h"
 #include "store/RunHistory.h"
 #include "store/RunStore.h"
-#include "store/RunUndo.h"
+#include "store/StoreEntry.h"
 #include "store/StoreMessages.h"
 #include "store/WineStampRows.h"
 
