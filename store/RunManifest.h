@@ -12,6 +12,7 @@
 #include "monitor/Snapshot.h"
 #include "monitor/StoreLimits.h"
 #include "platform/CompressedFiles.h"
+#include "store/ManifestProblem.h"
 
 namespace tolmi {
 
@@ -48,15 +49,6 @@ struct StoredCopy {
 
 enum class RunState { Open, Stopped };
 
-
-// What went wrong reading a manifest back.
-enum class ManifestProblem {
-    None,
-    Truncated,      // it ends before its checksum: a write cut short
-    ChecksumWrong,  // its bytes are not the ones written
-    Malformed,      // the checksum holds but the content does not make sense
-    NewerVersion,   // written by a later version of the program
-};
 
 struct ManifestRead;
 
