@@ -11,6 +11,7 @@
 #include "monitor/SystemFiles.h"
 #include "monitor/Texts.h"
 #include "platform/PlatformTexts.h"
+#include "store/ContentChange.h"
 #include "store/RegistryRun.h"
 #include "store/RunStoreSteps.h"
 #include "store/StopInStore.h"
