@@ -85,6 +85,8 @@ struct RunManifest {
     const StoredCopy& CopyOf(std::size_t entry) const {
         return entry < copies.size() ? copies[entry] : rest;
     }
+    // The files left without a copy for being over the per-file limit.
+    std::size_t OverFileLimit() const;
     // The record every entry after `copies` has in a run with these limits.
     static StoredCopy RestFor(const StoreLimits& limits) {
         StoredCopy rest;
