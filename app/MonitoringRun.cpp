@@ -112,7 +112,8 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
             session.stopSeconds = services.clock.Now();
             session.stopTime = RunTimeText(session.stopSeconds);
             if (!session.closing) CheckSystemFiles(session, paths, services);
-            std::vector<StartupFileChange> sysfiles = StartupFileChanges(session, paths, services.fs);
+            std::vector<StartupFileChange> sysfiles =
+                StartupFileChanges(session, paths, services.fs);
             if (options.logAtStop) AppendLogEntry(session, paths, services);
             // Only now has the stop done all it has to: a program ended while a start-up file is
             // still asked about, or before the log entry is written, leaves the run to be resumed
