@@ -1,16 +1,19 @@
 #include "app/MonitoringRun.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "monitor/FieldSnapshot.h"
 #include "monitor/MonitorLog.h"
 #include "monitor/PressProgress.h"
 #include "monitor/Report.h"
+#include "monitor/RunReport.h"
 #include "monitor/SkippedEntries.h"
 #include "monitor/SystemFiles.h"
 #include "monitor/Texts.h"
 #include "platform/PlatformTexts.h"
+#include "store/ContentChange.h"
 #include "store/RegistryRun.h"
 #include "store/RunStoreSteps.h"
 #include "store/StopInStore.h"
@@ -109,11 +112,14 @@ void ToggleMonitoring(Session& session, const Options& options, const Paths& pat
             session.stopSeconds = services.clock.Now();
             session.stopTime = RunTimeText(session.stopSeconds);
             if (!session.closing) CheckSystemFiles(session, paths, services);
+            std::vector<StartupFileChange> sysfiles =
+                StartupFileChanges(session, paths, services.fs);
             if (options.logAtStop) AppendLogEntry(session, paths, services);
             // Only now has the stop done all it has to: a program ended while a start-up file is
             // still asked about, or before the log entry is written, leaves the run to be resumed
             // rather than lost.
-            KeepStopInStore(session, paths, services, progress);
+            RunReport report = StoppedRunReport(session, std::move(sysfiles));
+            KeepStopInStore(session, std::move(report), paths, services, progress);
         }
     }
     session.busy = false;

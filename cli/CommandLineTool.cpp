@@ -31,6 +31,7 @@
 #include "monitor/ReportJson.h"
 #include "monitor/ReportText.h"
 #include "monitor/RunReport.h"
+#include "monitor/SystemFiles.h"
 #include "monitor/Snapshot.h"
 #include "platform/ContentHash.h"
 #include "platform/DriveTable.h"
@@ -614,7 +615,7 @@ RunReport Command::StoppedReport() {
         HistoryOpen kept = History().Open(s.store.historyNumber);
         if (kept.ok()) return std::move(kept.report);
     }
-    return StoppedRunReport(s, model_.paths, services_->fs);
+    return StoppedRunReport(s, StartupFileChanges(s, model_.paths, services_->fs));
 }
 
 RunHistory Command::History() {

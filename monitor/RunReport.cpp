@@ -97,8 +97,8 @@ RunReport ReportOf(const Session& session, std::vector<StartupFileChange> sysfil
     return report;
 }
 
-RunReport StoppedRunReport(const Session& session, const Paths& paths, const FileSystem& fs) {
-    RunReport report = ReportOf(session, StartupFileChanges(session, paths, fs));
+RunReport StoppedRunReport(const Session& session, std::vector<StartupFileChange> sysfiles) {
+    RunReport report = ReportOf(session, std::move(sysfiles));
     for (const ExcludedEntry& e : session.excluded) report.excluded.push_back(e.name);
     report.excludes = session.excludes;
     // The nanoseconds of a file that still shows the second its row lists; the listing keeps

@@ -61,8 +61,8 @@ struct RunReport {
 RunReport ReportOf(const Session& session, std::vector<StartupFileChange> sysfiles = {});
 
 // The report of the session's stopped run for the history and the command line: its rows
-// with the start-up file changes and the exclude list, and each row's modification time to
-// the nanosecond where the file still shows the second the row lists.
-RunReport StoppedRunReport(const Session& session, const Paths& paths, const FileSystem& fs);
+// with the start-up file changes `sysfiles` and the exclude list, and each row's
+// modification time to the nanosecond where the file still shows the second the row lists.
+RunReport StoppedRunReport(const Session& session, std::vector<StartupFileChange> sysfiles);
 
 }  // namespace tolmi

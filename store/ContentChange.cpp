@@ -374,4 +374,18 @@ std::vector<std::string> ContentChange::Notes() const {
     return notes;
 }
 
+ContentCheck StoredContentCheck(const Session& session, const Options& options,
+                                StoreServices& services) {
+    const RunStore* store = services.store;
+    if (store == nullptr || !session.store.holdsRun || !options.compareContent) return {};
+    const RunManifest& run = store->Manifest();
+    if (!store->Holds(session.start)) return {};
+    return [store, &run](const std::string& atStop, std::size_t index) {
+        const StoredCopy& copy = run.CopyOf(index);
+        if (!copy.has()) return false;
+        FactsOutcome now = store->Files().Fingerprint(atStop, Links::Follow);
+        return now.ok() && now.content != copy.content;
+    };
+}
+
 }  // namespace tolmi

@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "monitor/Report.h"
+#include "monitor/Session.h"
 #include "platform/CompressedFiles.h"
 #include "platform/FileOperations.h"
 #include "store/ContentDiff.h"
 #include "store/RunManifest.h"
 #include "store/RunStore.h"
+#include "store/StoreServices.h"
 
 namespace tolmi {
 
@@ -69,5 +72,11 @@ struct ContentChange {
     // シフトJIS or UTF-8.
     static const std::string& EncodingName(TextEncoding encoding);
 };
+
+// 内容も比較: whether a file whose time did not change differs from the copy kept at the
+// start. Empty (time alone decides) when the option is off or the store holds no copies of
+// this run; a file without a copy, or that cannot be read now, is judged by its time alone.
+ContentCheck StoredContentCheck(const Session& session, const Options& options,
+                                StoreServices& services);
 
 }  // namespace tolmi

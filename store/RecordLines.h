@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "store/RunManifest.h"
+#include "store/ManifestProblem.h"
 
 namespace tolmi::record_lines {
 

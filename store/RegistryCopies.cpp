@@ -75,14 +75,6 @@ bool PlainPath(const std::string& path) {
     return path.size() > 1 && path.front() == '/' && path.find('\0') == std::string::npos;
 }
 
-}  // namespace
-
-bool RegistryCopies::IsOwnedName(std::string_view name) {
-    return name == kPackName || name == kListName;
-}
-
-namespace {
-
 void GiveUp(StoredCopy& copy, NoCopyReason why, std::string problem) {
     copy = StoredCopy{};
     copy.missing = why;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/CompressedFiles.h"
+#include "store/RegistryCopyNames.h"
 #include "store/RunManifest.h"
 
 namespace tolmi {
@@ -30,17 +31,14 @@ class RunStore;
 // once.
 class RegistryCopies {
   public:
-    static constexpr std::string_view kPackName = "registry";
-    static constexpr std::string_view kListName = "registry.list";
+    static constexpr std::string_view kPackName = kRegistryPackName;
+    static constexpr std::string_view kListName = kRegistryListName;
 
     struct Kept {
         std::string source;  // the registry file's host path
         StoredCopy copy;     // its copy, or why there is none
     };
     std::vector<Kept> files;
-
-    // Whether `name` is one of the names kept here, for the store that removes its own files.
-    static bool IsOwnedName(std::string_view name);
 
     // Keeps `sources` (host paths, present or not) in the store's directory, `room` bytes at
     // most in all, in the store's background work; what is returned is what the start found

@@ -5,19 +5,15 @@
 #include <system_error>
 #include <utility>
 
-#include "monitor/Texts.h"
-#include "platform/Text.h"
 #include "platform/WinePrefix.h"
 #include "registry/RegistryExport.h"
 #include "store/RegistryCopies.h"
 #include "store/RunStore.h"
-#include "store/RunUndo.h"
+#include "store/StoreEntry.h"
 
 namespace tolmi {
 
 namespace {
-
-using registry::RegistryProblem;
 
 // The store, when it holds the session's run.
 RunStore* StoreOf(const Session& session, const Paths& paths, const StoreServices& services) {
@@ -34,20 +30,10 @@ std::optional<RegistryCopies> KeptList(RunStore& store) {
     return RegistryCopies::Read(store);
 }
 
-std::string HostNameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string DirectoryOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool IsRegistryName(const std::string& hostPath) {
-    const std::string name = text::Lower(HostNameOf(hostPath));
-    return name == "system.reg" || name == "user.reg" || name == "userdef.reg";
 }
 
 // The same file under two spellings of its path (a link on the way, a drive's directory
@@ -58,74 +44,20 @@ bool SameFile(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-// A registry file's comparison when the copy or the file cannot be read as bytes.
-RegistryFileChange Unread(const std::string& hostPath, ContentChange lines) {
-    RegistryFileChange change;
-    change.name = HostNameOf(hostPath);
-    change.hostPath = hostPath;
-    change.lines = std::move(lines);
-    return change;
-}
-
-// The change of a file whose copy `copy` is at hand as `before`, the file read now.
-RegistryFileChange CompareWithFile(const StoredCopy& copy, const StoreLimits& limits,
-                                   const ReadOutcome& before, const std::string& hostPath,
-                                   CompressedFiles& files) {
-    ContentChange lines;
-    lines.copy = copy;
-    lines.limits = limits;
-    if (before.status == FileStatus::TooLarge) {
-        lines.diff.kind = ContentDiff::Kind::TooLarge;
-        lines.diff.oldSize = copy.content.size;
-        return Unread(hostPath, std::move(lines));
-    }
-    if (!before.ok()) {
-        lines.status = ContentChange::Status::CopyDamaged;
-        lines.failure = before;
-        return Unread(hostPath, std::move(lines));
-    }
-    ReadOutcome after = files.ReadFile(hostPath, ContentDiff::kMaxBytes, Links::Follow);
-    if (after.status == FileStatus::TooLarge) {
-        lines.diff.kind = ContentDiff::Kind::TooLarge;
-        lines.diff.oldSize = before.bytes.size();
-        return Unread(hostPath, std::move(lines));
-    }
-    if (after.status == FileStatus::Missing) {
-        lines.status = ContentChange::Status::FileMissing;
-        lines.diff = ContentDiff::Compare(before.bytes, {});
-        return Unread(hostPath, std::move(lines));
-    }
-    if (!after.ok()) {
-        lines.status = ContentChange::Status::FileUnreadable;
-        lines.failure = after;
-        return Unread(hostPath, std::move(lines));
-    }
-    std::string name = HostNameOf(hostPath);
-    RegistryFileChange change = RegistryFileChange::FromBytes(copy, before.bytes, after.bytes);
-    change.lines.limits = limits;
-    change.name = std::move(name);
-    change.hostPath = hostPath;
-    return change;
-}
-
-// What changed in the registry files against the copies `kept` lists.
-RegistryRunChange ChangesAgainst(const RegistryCopies& kept, RunStore& store) {
+// What changed in the registry files against the copies the store lists; nullopt when it
+// lists none.
+std::optional<RegistryRunChange> ChangesAgainst(RunStore& store) {
+    const std::optional<RegistryCopies> kept = KeptList(store);
+    if (!kept) return std::nullopt;
     RegistryRunChange result;
-    for (const RegistryCopies::Kept& k : kept.files) {
-        RegistryFileChange change;
-        if (!k.copy.has()) {
-            // Not there at the start and not there now: nothing to tell.
-            if (!FileSystem::HostEntryAt(k.source).Exists()) continue;
-            ContentChange none;
-            none.status = ContentChange::Status::NoCopy;
-            none.copy = k.copy;
-            none.limits = store.Manifest().limits;
-            change = Unread(k.source, std::move(none));
-        } else {
-            const ReadOutcome before = RegistryCopies::ReadCopy(store, k, ContentDiff::kMaxBytes);
-            change = CompareWithFile(k.copy, store.Manifest().limits, before, k.source,
-                                     store.Files());
-        }
+    for (const RegistryCopies::Kept& k : kept->files) {
+        // Not there at the start and not there now: nothing to tell.
+        if (!k.copy.has() && !FileSystem::HostEntryAt(k.source).Exists()) continue;
+        const ReadOutcome before = k.copy.has()
+                                       ? RegistryCopies::ReadCopy(store, k, ContentDiff::kMaxBytes)
+                                       : ReadOutcome{};
+        RegistryFileChange change =
+            CompareWithCopy(k.copy, store.Manifest().limits, before, k.source, store.Files());
         if (!change.Changed()) continue;
         if (change.parsed) {
             result.changedKeys += change.diff.changedKeys;
@@ -138,79 +70,6 @@ RegistryRunChange ChangesAgainst(const RegistryCopies& kept, RunStore& store) {
 }
 
 }  // namespace
-
-bool RegistryFileChange::Changed() const {
-    if (parsed) return !diff.changes.empty();
-    if (lines.status != ContentChange::Status::Compared) return true;
-    return lines.diff.kind != ContentDiff::Kind::Identical;
-}
-
-std::vector<std::string> RegistryFileChange::Notes() const {
-    const Texts& t = T();
-    std::vector<std::string> notes;
-    if (parsed) {
-        if (diff.StampsOnly()) notes.push_back(t.registryStampsOnly);
-        if (diff.hiddenLines > 0) {
-            notes.push_back(t.diffHiddenStamps + std::to_string(diff.hiddenLines) + t.linesSuffix);
-        }
-        return notes;
-    }
-    if (problem != RegistryProblem::None) {
-        notes.push_back(t.registryPlainOnly + (problemInCopy ? t.registryInCopy : t.registryInFile) +
-                        RegistryProblemText(problem, problemLine));
-    }
-    for (std::string& note : lines.Notes()) notes.push_back(std::move(note));
-    return notes;
-}
-
-RegistryFileChange RegistryFileChange::FromBytes(const StoredCopy& copy, std::string_view before,
-                                                 std::string_view after) {
-    RegistryFileChange change;
-    change.lines = ContentChange::FromBytes(copy, before, after);
-    const registry::WineRegistryFile a = registry::WineRegistryFile::Parse(before);
-    const registry::WineRegistryFile b = registry::WineRegistryFile::Parse(after);
-    if (a.ok() && b.ok()) {
-        change.parsed = true;
-        change.diff = registry::DiffRegistries(a, b);
-        change.relativeTo = b.relativeTo.empty() ? a.relativeTo : b.relativeTo;
-        return change;
-    }
-    const bool inCopy = !a.ok();
-    const registry::WineRegistryFile& bad = inCopy ? a : b;
-    change.problem = bad.problem;
-    change.problemLine = bad.problemLine;
-    change.problemInCopy = inCopy;
-    return change;
-}
-
-std::string RegistryProblemText(RegistryProblem problem, std::size_t line) {
-    const Texts& t = T();
-    std::string why;
-    switch (problem) {
-        case RegistryProblem::NotWineRegistry:
-            why = t.registryNotWine;
-            break;
-        case RegistryProblem::CutShort:
-            why = t.registryCutShort;
-            break;
-        case RegistryProblem::BrokenKeyLine:
-            why = t.registryBrokenKey;
-            break;
-        case RegistryProblem::BrokenValueLine:
-            why = t.registryBrokenValue;
-            break;
-        case RegistryProblem::BrokenEscape:
-            why = t.registryBrokenEscape;
-            break;
-        case RegistryProblem::TooLarge:
-            why = t.registryTooLarge;
-            break;
-        case RegistryProblem::None:
-            return {};
-    }
-    if (line != 0) why += t.registryAtLine + std::to_string(line) + t.registryAtLineEnd;
-    return why;
-}
 
 FileOutcome ExportRegistryChanges(const RegistryRunChange& changes, CompressedFiles& files,
                                   const std::string& hostPath, std::size_t* leftOut) {
@@ -251,9 +110,7 @@ RegistryRunChange RegistryChangesOf(const Session& session, const Paths& paths,
                                     StoreServices& services) {
     RunStore* store = StoreOf(session, paths, services);
     if (store == nullptr) return {};
-    const std::optional<RegistryCopies> kept = KeptList(*store);
-    if (!kept) return {};
-    return ChangesAgainst(*kept, *store);
+    return ChangesAgainst(*store).value_or(RegistryRunChange{});
 }
 
 void CompareRegistryAtStop(Session& session, const Paths& paths, StoreServices& services,
@@ -266,13 +123,12 @@ void CompareRegistryAtStop(Session& session, const Paths& paths, StoreServices& 
     if (store != nullptr && store->Busy()) store->Wait([&progress] { progress.Flushing(); });
     // A run resumed after a restart finds its list in the store as well.
     if (store == nullptr) return;
-    const std::optional<RegistryCopies> kept = KeptList(*store);
-    if (!kept) return;
-    const RegistryRunChange changes = ChangesAgainst(*kept, *store);
+    const std::optional<RegistryRunChange> changes = ChangesAgainst(*store);
+    if (!changes) return;
     session.registry.kept = true;
     session.registry.compared = true;
-    session.registry.changedKeys = changes.changedKeys;
-    session.registry.problems = changes.problems;
+    session.registry.changedKeys = changes->changedKeys;
+    session.registry.problems = changes->problems;
 }
 
 std::optional<RegistryFileChange> RegistryChangeOfRow(const Session& session, const Paths& paths,
@@ -288,7 +144,7 @@ std::optional<RegistryFileChange> RegistryChangeOfRow(const Session& session, co
     const std::optional<std::size_t> entry = StoreEntryOf(session, paths, services, row);
     const StoredCopy& own = entry ? store->Manifest().CopyOf(*entry) : store->Manifest().rest;
     if (entry && own.has()) {
-        return CompareWithFile(own, store->Manifest().limits,
+        return CompareWithCopy(own, store->Manifest().limits,
                                store->ReadCopy(*entry, ContentDiff::kMaxBytes), host,
                                store->Files());
     }
@@ -298,7 +154,7 @@ std::optional<RegistryFileChange> RegistryChangeOfRow(const Session& session, co
     for (const RegistryCopies::Kept& k : kept->files) {
         if (!k.copy.has() || !SameFile(k.source, host)) continue;
         RegistryFileChange change =
-            CompareWithFile(k.copy, store->Manifest().limits,
+            CompareWithCopy(k.copy, store->Manifest().limits,
                             RegistryCopies::ReadCopy(*store, k, ContentDiff::kMaxBytes), host,
                             store->Files());
         // The undo is the row's, from its own copy: the registry's copy lends its lines only.

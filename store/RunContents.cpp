@@ -2,8 +2,8 @@
 
 #include "store/ContentDiff.h"
 #include "store/RunStore.h"
-#include "store/RunUndo.h"
 #include "store/SnapshotLinks.h"
+#include "store/StoreEntry.h"
 
 namespace tolmi {
 

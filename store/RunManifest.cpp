@@ -397,6 +397,13 @@ class StringSink final : public ByteSink {
 
 }  // namespace
 
+std::size_t RunManifest::OverFileLimit() const {
+    return static_cast<std::size_t>(
+        std::count_if(copies.begin(), copies.end(), [](const StoredCopy& copy) {
+            return copy.missing == NoCopyReason::TooLarge;
+        }));
+}
+
 void RunManifest::Write(const Snapshot& start, ByteSink& out,
                         const std::function<void()>& tick) const {
     // How many entries go between two ticks.

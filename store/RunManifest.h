@@ -12,6 +12,7 @@
 #include "monitor/Snapshot.h"
 #include "monitor/StoreLimits.h"
 #include "platform/CompressedFiles.h"
+#include "store/ManifestProblem.h"
 
 namespace tolmi {
 
@@ -49,15 +50,6 @@ struct StoredCopy {
 enum class RunState { Open, Stopped };
 
 
-// What went wrong reading a manifest back.
-enum class ManifestProblem {
-    None,
-    Truncated,      // it ends before its checksum: a write cut short
-    ChecksumWrong,  // its bytes are not the ones written
-    Malformed,      // the checksum holds but the content does not make sense
-    NewerVersion,   // written by a later version of the program
-};
-
 struct ManifestRead;
 
 // Everything the run store knows about one run beside its start snapshot: enough, with the
@@ -93,6 +85,8 @@ struct RunManifest {
     const StoredCopy& CopyOf(std::size_t entry) const {
         return entry < copies.size() ? copies[entry] : rest;
     }
+    // The files left without a copy for being over the per-file limit.
+    std::size_t OverFileLimit() const;
     // The record every entry after `copies` has in a run with these limits.
     static StoredCopy RestFor(const StoreLimits& limits) {
         StoredCopy rest;

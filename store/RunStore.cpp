@@ -7,7 +7,7 @@
 #include "monitor/Texts.h"
 #include "platform/FileSystem.h"
 #include "store/RecordLines.h"
-#include "store/RegistryCopies.h"
+#include "store/RegistryCopyNames.h"
 #include "store/RestoreJournal.h"
 #include "store/SnapshotLinks.h"
 
@@ -145,8 +145,7 @@ bool RunStore::IsAsideName(std::string_view name) const {
 
 bool RunStore::IsOwnedName(std::string_view name) const {
     if (name == kManifestName || name == kPackName || name == kStopName ||
-        name == RestoreJournal::kName ||
-        IsCopyName(name) || RegistryCopies::IsOwnedName(name)) {
+        name == RestoreJournal::kName || IsCopyName(name) || IsRegistryCopyName(name)) {
         return true;
     }
     // A temporary file of a write that did not finish: "." + the name + "." + six characters.
@@ -157,7 +156,7 @@ bool RunStore::IsOwnedName(std::string_view name) const {
     }
     std::string_view inner = name.substr(1, name.size() - 1 - kTempTail);
     return inner == kManifestName || inner == kPackName || inner == RestoreJournal::kName ||
-           IsCopyName(inner) || RegistryCopies::IsOwnedName(inner);
+           IsCopyName(inner) || IsRegistryCopyName(inner);
 }
 
 void RunStore::Forget() {

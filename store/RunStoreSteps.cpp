@@ -121,14 +121,6 @@ RunManifest RunOf(const Session& session, const Options& options, const Paths& p
     return run;
 }
 
-// The files of `run` left without a copy for being over the per-file limit.
-std::size_t OverFileLimit(const RunManifest& run) {
-    return static_cast<std::size_t>(
-        std::count_if(run.copies.begin(), run.copies.end(), [](const StoredCopy& copy) {
-            return copy.missing == NoCopyReason::TooLarge;
-        }));
-}
-
 // The session as the start steps leave it, for the run read back from the store.
 void BringBackRun(Session& session, const RunManifest& run, Snapshot kept) {
     session.pattern = run.pattern;
@@ -148,7 +140,7 @@ void BringBackRun(Session& session, const RunManifest& run, Snapshot kept) {
     session.startTime = run.startTime;
     session.startSeconds = run.startSeconds;
     session.backupStamps = run.backupStamps;
-    session.store.overFileLimit = OverFileLimit(run);
+    session.store.overFileLimit = run.OverFileLimit();
 }
 
 std::string ResumeQuestion(const RunManifest& run) {
@@ -208,7 +200,7 @@ void KeepRunInStore(Session& session, const Options& options, const Paths& paths
     progress.Done();
     session.store.holdsRun = true;
     session.store.runSaved = begun.saved;
-    session.store.overFileLimit = OverFileLimit(store->Manifest());
+    session.store.overFileLimit = store->Manifest().OverFileLimit();
     if (!begun.saved) {
         services.messageBox.Show(T().storeNotSaved + "\n" + store_messages::DirectoryShown(*store) +
                                      "\n" + store_messages::Outcome(begun.failure) + "\n" +

@@ -27,10 +27,6 @@ struct RowActions {
 RowActions ActionsOf(const Session& session, const Paths& paths, const StoreServices& services,
                      std::size_t row);
 
-// The entry of the store's run that an updated or deleted report row stands for.
-std::optional<std::size_t> StoreEntryOf(const Session& session, const Paths& paths,
-                                        const StoreServices& services, std::size_t row);
-
 // The content change of an updated or deleted row for the diff window, the current file
 // read from the row's own host file.
 ContentChange ChangeOf(const Session& session, const Paths& paths, StoreServices& services,
