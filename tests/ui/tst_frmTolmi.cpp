@@ -60,20 +60,19 @@
 #include "ui/frmDiff.h"
 #include "ui/frmTolmi.h"
 #include "tests/ui/WindowRig.h"
+#include "tests/ui/WidgetText.h"
 
 using namespace tolmi;
 using tolmi::testing::BoxAnswerer;
 using tolmi::testing::TempDir;
 using tolmi::testing::WindowRig;
 using tolmi::testing::WindowRigOptions;
+using tolmi::testing::widgets::J;
 
 namespace {
 
 QString U(const std::string& cp932) {
     return QString::fromStdString(text::ToUtf8(cp932));
-}
-QString J(const char* utf8) {
-    return QString::fromUtf8(utf8);
 }
 
 // The program on a drive C: in a temporary directory, installed in C:\TOLMI.

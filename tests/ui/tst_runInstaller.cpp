@@ -46,18 +46,16 @@
 #include "ui/frmRunInstaller.h"
 #include "ui/frmTolmi.h"
 #include "tests/ui/WindowRig.h"
+#include "tests/ui/WidgetText.h"
 
 using namespace tolmi;
 using tolmi::testing::ScopedEnv;
 using tolmi::testing::TempDir;
 using tolmi::testing::WindowRig;
 using tolmi::testing::WindowRigOptions;
+using tolmi::testing::widgets::J;
 
 namespace {
-
-QString J(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // Generous: a loaded machine is slow, never wrong.
 constexpr int kEventMs = 30000;
