@@ -1009,18 +1009,14 @@ class TestFrmTolmi : public QObject {
                 QCOMPARE(answer.seen.size(), 1);
             } else {
                 // Esc, and Enter on the default button, both mean Cancel.
-                QTimer::singleShot(50, [] {
-                    QWidget* box = QApplication::activeModalWidget();
-                    QVERIFY(box);
-                    QTest::keyClick(box, Qt::Key_Escape);
-                });
-                QTest::mouseClick(rig.Del(), Qt::LeftButton);
-                QTimer::singleShot(50, [] {
-                    QWidget* box = QApplication::activeModalWidget();
-                    QVERIFY(box);
-                    QTest::keyClick(box, Qt::Key_Return);
-                });
-                QTest::mouseClick(rig.Del(), Qt::LeftButton);
+                for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+                    QTimer::singleShot(50, [key] {
+                        QWidget* box = QApplication::activeModalWidget();
+                        QVERIFY(box);
+                        QTest::keyClick(box, key);
+                    });
+                    QTest::mouseClick(rig.Del(), Qt::LeftButton);
+                }
             }
             QVERIFY(std::filesystem::exists(added));
             QCOMPARE(rig.Rows(), rows);
