@@ -9,13 +9,11 @@
 #include "monitor/Session.h"
 #include "monitor/StatusRows.h"
 #include "platform/CompressedFiles.h"
+#include "platform/SystemStore.h"
 #include "store/RunHistory.h"
 #include "tree/TreeWalk.h"
 
 namespace tolmi {
-
-// The package manager's hook keeps its runs here; the window reads them, never writes them.
-inline constexpr const char* kSystemStoreDir = "/var/lib/tolmi/apt";
 
 // A run of a history, opened, with the history it came from (whose copies its contents are
 // read from) kept alive beside it.

@@ -6,6 +6,7 @@
 
 #include "hook/HookSettings.h"
 #include "hook/LimitedChild.h"
+#include "platform/SystemStore.h"
 
 class QJsonObject;
 
@@ -13,7 +14,7 @@ namespace tolmi::hook {
 
 // Where the hook works. The defaults are the system's; tests give their own.
 struct HookPlaces {
-    std::string store = "/var/lib/tolmi/apt";
+    std::string store = kSystemStoreDir;
     std::string conf = "/etc/tolmi/apt-hook.conf";
     std::string program = "tolmi-cli";
 };

@@ -13,6 +13,25 @@
 
 namespace tolmi {
 
+namespace {
+
+// What a search says of itself, whatever it found: how far it got, where, and what it could
+// not read; the found files stay with it.
+Snapshot SearchedPart(SearchResult& found) {
+    Snapshot snapshot;
+    snapshot.started = found.started;
+    snapshot.complete = found.complete;
+    snapshot.failure = std::move(found.failure);
+    snapshot.failureError = found.failureError;
+    snapshot.hostDir = std::move(found.hostDir);
+    snapshot.hostDirId = found.hostDirId;
+    snapshot.skipped = std::move(found.skipped);
+    snapshot.unreadable = std::move(found.unreadable);
+    return snapshot;
+}
+
+}  // namespace
+
 int CompareNames(std::string_view a, std::string_view b) {
     std::size_t common = std::min(a.size(), b.size());
     // memcmp compares as unsigned char, which is the byte order the names are sorted by.
@@ -34,15 +53,7 @@ Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::strin
 }
 
 Snapshot SnapshotOf(SearchResult found, unsigned threads, const SearchProgress& progress) {
-    Snapshot snapshot;
-    snapshot.started = found.started;
-    snapshot.complete = found.complete;
-    snapshot.failure = std::move(found.failure);
-    snapshot.failureError = found.failureError;
-    snapshot.hostDir = std::move(found.hostDir);
-    snapshot.hostDirId = found.hostDirId;
-    snapshot.skipped = std::move(found.skipped);
-    snapshot.unreadable = std::move(found.unreadable);
+    Snapshot snapshot = SearchedPart(found);
     for (std::string& name : snapshot.unreadable) name = text::Lower(name);
     std::sort(snapshot.unreadable.begin(), snapshot.unreadable.end());
     if (!found.started) return snapshot;
@@ -92,16 +103,8 @@ bool Snapshot::LinkOnTheWay(const std::string& hostPath) const {
 
 Snapshot SnapshotOfTree(TreeListing listing) {
     SearchResult& found = listing.found;
-    Snapshot snapshot;
+    Snapshot snapshot = SearchedPart(found);
     snapshot.tree = true;
-    snapshot.started = found.started;
-    snapshot.complete = found.complete;
-    snapshot.failure = std::move(found.failure);
-    snapshot.failureError = found.failureError;
-    snapshot.hostDir = std::move(found.hostDir);
-    snapshot.hostDirId = found.hostDirId;
-    snapshot.skipped = std::move(found.skipped);
-    snapshot.unreadable = std::move(found.unreadable);
     std::sort(snapshot.unreadable.begin(), snapshot.unreadable.end());
     snapshot.unknownDirectories = std::move(listing.unknownDirectories);
     // The walk lists every file once, in the snapshot's order: nothing to sort again.

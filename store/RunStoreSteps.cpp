@@ -15,6 +15,7 @@
 #include "monitor/Report.h"
 #include "monitor/Snapshot.h"
 #include "monitor/Texts.h"
+#include "platform/HostPath.h"
 #include "platform/ProgramFacts.h"
 #include "platform/Text.h"
 #include "store/RunHistory.h"
@@ -32,13 +33,6 @@ RunStore* FirstCopyStore(const Session& session, const Paths& paths, StoreServic
     return paths.FirstCopy() && !session.store.withheld ? services.store : nullptr;
 }
 
-// Whether `path` is `root` or lies under it.
-bool Within(const std::string& path, const std::string& root) {
-    if (root == "/" || path == root) return true;
-    return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-           path[root.size()] == '/';
-}
-
 // Where an open run's pattern leads with this copy's drives.
 struct RunPlace {
     bool own = true;  // the run's own directory, or that directory gone from its own drive
@@ -49,7 +43,8 @@ struct RunPlace {
 bool SameDrive(std::string_view dosDir, const std::string& hostDir, const FileSystem& fs) {
     if (dosDir.size() >= 2 && dosDir[1] == ':') {
         const Drive* drive = fs.Drives().Find(dosDir[0]);
-        return drive != nullptr && !drive->hostDir.empty() && Within(hostDir, drive->hostDir);
+        return drive != nullptr && !drive->hostDir.empty() &&
+               hostpath::Holds(drive->hostDir, hostDir);
     }
     return true;
 }

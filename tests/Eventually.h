@@ -8,6 +8,9 @@
 
 namespace tolmi::testing {
 
+// Generous: a limit on a wait that only a fault would ever reach.
+inline constexpr std::chrono::milliseconds kPatience = std::chrono::seconds(30);
+
 // Whether `what` comes true within ten seconds, asked every hundredth of a second: long
 // enough for a process on a loaded machine, short enough that a fault shows.
 inline bool Eventually(const std::function<bool()>& what) {

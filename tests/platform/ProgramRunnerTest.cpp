@@ -28,12 +28,10 @@ namespace {
 using namespace std::chrono_literals;
 using testing::Ended;
 using testing::Eventually;
+using testing::kPatience;
 using testing::ScopedEnv;
 using testing::StandInScript;
 using testing::TempDir;
-
-// Generous: a limit that only a fault would ever reach.
-constexpr std::chrono::milliseconds kPatience = 30s;
 
 bool Exists(const std::string& path) {
     return std::filesystem::exists(path);

@@ -27,11 +27,10 @@ namespace {
 using namespace std::chrono_literals;
 using testing::Ended;
 using testing::Eventually;
+using testing::kPatience;
 using testing::ScopedEnv;
 using testing::StandInScript;
 using testing::TempDir;
-
-constexpr std::chrono::milliseconds kPatience = 30s;
 
 // A process holding a POSIX write lock on a file, as a running wineserver holds its lock.
 class LockHolder {

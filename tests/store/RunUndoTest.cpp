@@ -34,6 +34,14 @@ const std::int64_t kNew = LocalTime(1995, 7, 15, 18, 30, 0);
 const std::int64_t kLater = LocalTime(1995, 7, 16, 8, 0, 0);
 constexpr int kConfirmStyle = mb::kOkCancel | mb::kIconExclamation | mb::kDefaultButton2;
 
+// The first question of すべて元に戻す, with its counts.
+std::string UndoRunQuestion(int added, int restored, int withoutCopy) {
+    return J("監視の開始時の状態に戻します。\n追加されたファイルの削除: ") + std::to_string(added) +
+           J(" 件\n開始時の内容に戻すファイル: ") + std::to_string(restored) +
+           J(" 件\n開始時の内容がないため戻せないファイル: ") + std::to_string(withoutCopy) +
+           J(" 件\nよろしいですか ?");
+}
+
 // A run over C:\WINDOWS\*.INI in the first copy of the program, with its store in C:\TOLMI.
 class RunUndoTest : public ::testing::Test, protected testing::TestMachine {
   protected:
@@ -360,11 +368,7 @@ TEST_F(RunUndoTest, TheWholeRunIsUndoneInOneStep) {
     box.answers = {mb::kIdOk, mb::kIdNo};
     UndoRun(model, services);
     ASSERT_EQ(box.shown.size(), 3u);
-    EXPECT_EQ(box.shown[0].text,
-              J("監視の開始時の状態に戻します。\n追加されたファイルの削除: 1 件\n"
-                "開始時の内容に戻すファイル: 3 件\n"
-                "開始時の内容がないため戻せないファイル: 1 件\n"
-                "よろしいですか ?"));
+    EXPECT_EQ(box.shown[0].text, UndoRunQuestion(1, 3, 1));
     EXPECT_EQ(box.shown[0].style, kConfirmStyle);
     EXPECT_EQ(box.shown[0].title, J("すべて元に戻す"));
     EXPECT_EQ(box.shown[1].text.rfind(J("次のファイルは監視の中止後にも変更されています。"), 0),
@@ -399,11 +403,7 @@ TEST_F(RunUndoTest, TheWholeRunIsUndoneInOneStep) {
     box.answers = {mb::kIdOk, mb::kIdYes};
     UndoRun(model, services);
     ASSERT_EQ(box.shown.size(), 3u);
-    EXPECT_EQ(box.shown[0].text,
-              J("監視の開始時の状態に戻します。\n追加されたファイルの削除: 0 件\n"
-                "開始時の内容に戻すファイル: 1 件\n"
-                "開始時の内容がないため戻せないファイル: 1 件\n"
-                "よろしいですか ?"));
+    EXPECT_EQ(box.shown[0].text, UndoRunQuestion(0, 1, 1));
     EXPECT_EQ(TempDir::Read(Host("CONTROL.INI")), "control\r\n");
     EXPECT_NE(box.shown[2].text.find("big.ini"), std::string::npos);
 

@@ -39,17 +39,15 @@
 #include "ui/CalibrationDialog.h"
 #include "ui/frmTolmi.h"
 #include "tests/ui/WindowRig.h"
+#include "tests/ui/WidgetText.h"
 
 using namespace tolmi;
 using tolmi::testing::TempDir;
 using tolmi::testing::WindowRig;
 using tolmi::testing::WindowRigOptions;
+using tolmi::testing::widgets::J;
 
 namespace {
-
-QString J(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // Acts on the modal windows that open from now on, each once, by object name; notes the
 // names in the order they came.

@@ -21,6 +21,7 @@
 #include "platform/scripted/Scripted.h"
 #include "store/StoreServices.h"
 #include "tests/TempDir.h"
+#include "tests/TestMachine.h"
 #include "ui/frmEditPrg.h"
 #include "ui/frmTolmi.h"
 
@@ -48,22 +49,13 @@ QMargins MarginsOf(const QWidget& w) {
             frame.bottom() - inner.bottom()};
 }
 
-// One start of the program's main window, with the settings of the drive's C:\TOLMI.
-struct Start {
-    FileSystem fs;
-    Profile profile{fs};
+// One start of the program's main window, with the settings of the drive's C:\TOLMI, on
+// scripted services and without the run store.
+struct Start : tolmi::testing::Machine {
     MainWindowModel model;
-    scripted::MessageBox box;
-    scripted::Clipboard clipboard;
-    scripted::HelpViewer help;
-    scripted::MousePointer pointer;
-    scripted::EventYield yield;
-    scripted::Launcher launcher;
-    scripted::Clock clock;
-    StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}};
     std::unique_ptr<frmTolmi> window;
 
-    explicit Start(const TempDir& dir) : fs(dir.Drives()) {
+    explicit Start(const TempDir& dir) : Machine(dir.Drives()) {
         window = std::make_unique<frmTolmi>(model, services);
         window->Load({"C:\\TOLMI", ""});
     }

@@ -27,18 +27,16 @@
 #include "store/RunStore.h"
 #include "tests/StoreSnapshot.h"
 #include "tests/TempDir.h"
+#include "tests/ui/WidgetText.h"
 #include "ui/DiffLineDelegate.h"
 #include "ui/DiffLineModel.h"
 #include "ui/frmDiff.h"
 
 using namespace tolmi;
 using tolmi::testing::TempDir;
+using tolmi::testing::widgets::J;
 
 namespace {
-
-QString J(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // A file of `count` lines "key<n>=<n>" with CR LF, line `changed` (1-based) rewritten.
 std::string IniFile(int count, int changed = 0) {

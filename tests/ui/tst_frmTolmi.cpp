@@ -60,20 +60,19 @@
 #include "ui/frmDiff.h"
 #include "ui/frmTolmi.h"
 #include "tests/ui/WindowRig.h"
+#include "tests/ui/WidgetText.h"
 
 using namespace tolmi;
 using tolmi::testing::BoxAnswerer;
 using tolmi::testing::TempDir;
 using tolmi::testing::WindowRig;
 using tolmi::testing::WindowRigOptions;
+using tolmi::testing::widgets::J;
 
 namespace {
 
 QString U(const std::string& cp932) {
     return QString::fromStdString(text::ToUtf8(cp932));
-}
-QString J(const char* utf8) {
-    return QString::fromUtf8(utf8);
 }
 
 // The program on a drive C: in a temporary directory, installed in C:\TOLMI.
@@ -1010,18 +1009,14 @@ class TestFrmTolmi : public QObject {
                 QCOMPARE(answer.seen.size(), 1);
             } else {
                 // Esc, and Enter on the default button, both mean Cancel.
-                QTimer::singleShot(50, [] {
-                    QWidget* box = QApplication::activeModalWidget();
-                    QVERIFY(box);
-                    QTest::keyClick(box, Qt::Key_Escape);
-                });
-                QTest::mouseClick(rig.Del(), Qt::LeftButton);
-                QTimer::singleShot(50, [] {
-                    QWidget* box = QApplication::activeModalWidget();
-                    QVERIFY(box);
-                    QTest::keyClick(box, Qt::Key_Return);
-                });
-                QTest::mouseClick(rig.Del(), Qt::LeftButton);
+                for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+                    QTimer::singleShot(50, [key] {
+                        QWidget* box = QApplication::activeModalWidget();
+                        QVERIFY(box);
+                        QTest::keyClick(box, key);
+                    });
+                    QTest::mouseClick(rig.Del(), Qt::LeftButton);
+                }
             }
             QVERIFY(std::filesystem::exists(added));
             QCOMPARE(rig.Rows(), rows);

@@ -53,17 +53,15 @@
 #include "ui/frmHistory.h"
 #include "ui/frmTolmi.h"
 #include "tests/ui/WindowRig.h"
+#include "tests/ui/WidgetText.h"
 
 using namespace tolmi;
 using tolmi::testing::BoxAnswerer;
 using tolmi::testing::TempDir;
 using tolmi::testing::WindowRig;
+using tolmi::testing::widgets::J;
 
 namespace {
-
-QString J(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // Runs `act` on the first modal window of type W that opens from now on (once), from a timer,
 // so that the step that opens it can wait in its own event loop meanwhile.

@@ -53,16 +53,14 @@
 #include "ui/frmEditPrg.h"
 #include "ui/frmTolmi.h"
 #include "tests/ui/WindowRig.h"
+#include "tests/ui/WidgetText.h"
 
 using namespace tolmi;
 using tolmi::testing::TempDir;
 using tolmi::testing::WindowRig;
+using tolmi::testing::widgets::J;
 
 namespace {
-
-QString J(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // Answers the boxes that open from now on, and keeps what each said: "title|text|buttons".
 struct BoxAnswerer : tolmi::testing::BoxAnswerer {

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -55,6 +56,13 @@ class Installation {
     // The per-user program directory, used unless the program is a portable copy.
     std::string UserData(const std::string& name) const { return dir_ / ("data/tolmi/" + name); }
     std::string Windows(const std::string& name) const { return windows_ + "/" + name; }
+    // WIN.INI written with `bytes` and dated `time`; its host path.
+    std::string WinIni(const std::string& bytes, std::int64_t time) const {
+        const std::string path = Windows("WIN.INI");
+        dir_.File("c/WINDOWS/WIN.INI", bytes);
+        TempDir::SetTime(path, time);
+        return path;
+    }
     std::string RecordFile() const { return dir_ / "record.txt"; }
     std::string ShotPrefix() const { return dir_ / "shot"; }
     const TempDir& dir() const { return dir_; }
@@ -107,6 +115,10 @@ QStringList CrLfLines(const std::string& bytes) {
     }
     return lines;
 }
+
+// The times of WIN.INI before a run and after an installer changed it.
+constexpr std::int64_t kBefore = 1577872800;
+constexpr std::int64_t kChanged = 1577872900;
 
 bool Finished(QProcess& p) {
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit;
@@ -229,16 +241,13 @@ class TestProgram : public QObject {
     // on the host file.
     void runFromTheCommandLineStoppedByTheButton() {
         Installation inst;
-        const std::string winIni = inst.Windows("WIN.INI");
-        inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\nload=\r\nrun=\r\n");
-        TempDir::SetTime(winIni, 1577872800);
+        const std::string winIni = inst.WinIni("[windows]\r\nload=\r\nrun=\r\n", kBefore);
         inst.dir().File("prog/tolmi.ini",
                         "[Tolmi]\r\nSaveLog=1\r\nBackupFlags=0010\r\nEditProgCmd=" TOLMI_TOOLS_DIR
                         "/record_args -n#line\r\n");
         auto p = inst.Start({"/f", "c:\\windows\\*.ini"});
         QVERIFY(Installation::WaitForFile(inst.Prog("win.BAK"), *p));
-        inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\nload=setup.exe\r\nrun=\r\n");
-        TempDir::SetTime(winIni, 1577872900);
+        inst.WinIni("[windows]\r\nload=setup.exe\r\nrun=\r\n", kChanged);
         inst.dir().File("c/WINDOWS/NEW.INI", "x\r\n");
         inst.dir().File("shot.go");
         QVERIFY(Finished(*p));
@@ -416,17 +425,14 @@ class TestProgram : public QObject {
     void terminationSignalClosesTheWindow() {
         QFETCH(int, signal);
         Installation inst;
-        const std::string winIni = inst.Windows("WIN.INI");
-        inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\nload=\r\n");
-        TempDir::SetTime(winIni, 1577872800);
+        inst.WinIni("[windows]\r\nload=\r\n", kBefore);
         inst.dir().File("prog/tolmi.ini",
                         "[Tolmi]\r\nSaveLog=1\r\nBackupFlags=0010\r\nEditProgCmd=" TOLMI_TOOLS_DIR
                         "/record_args\r\n");
         auto p = inst.Start({"/f", "c:\\windows\\*.ini"});
         // The backup is made by the start of the run, long after the handlers are set.
         QVERIFY(Installation::WaitForFile(inst.Prog("win.BAK"), *p));
-        inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\nload=setup.exe\r\n");
-        TempDir::SetTime(winIni, 1577872900);
+        inst.WinIni("[windows]\r\nload=setup.exe\r\n", kChanged);
         QCOMPARE(::kill(static_cast<pid_t>(p->processId()), signal), 0);
         QVERIFY(Finished(*p));
         QCOMPARE(p->exitCode(), 0);
@@ -456,9 +462,7 @@ class TestProgram : public QObject {
     void runSurvivesTheEndOfTheProgram() {
         QFETCH(bool, killed);
         Installation inst;
-        const std::string winIni = inst.Windows("WIN.INI");
-        inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\nload=\r\n");
-        TempDir::SetTime(winIni, 1577872800);
+        inst.WinIni("[windows]\r\nload=\r\n", kBefore);
         inst.dir().File("data/tolmi/tolmi.ini", "[Tolmi]\r\nSaveLog=1\r\n");
         auto first = inst.Start({"/f", "c:\\windows\\*.ini"});
         // The store is complete once the start has ended; the picture follows it.
@@ -479,8 +483,7 @@ class TestProgram : public QObject {
         QVERIFY(!std::filesystem::exists(inst.UserData("TOLMILOG.TXT")));
 
         // What an installer does while the program is not running.
-        inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\nload=setup.exe\r\n");
-        TempDir::SetTime(winIni, 1577872900);
+        inst.WinIni("[windows]\r\nload=setup.exe\r\n", kChanged);
         inst.dir().File("c/WINDOWS/NEW.INI", "x\r\n");
         std::filesystem::remove(inst.ShotPrefix() + "-running.png");
         inst.dir().File("shot.go");
@@ -513,9 +516,7 @@ class TestProgram : public QObject {
     // stops its run as ever. A third copy after the first has ended asks nothing.
     void aLiveRunBelongsToItsCopy() {
         Installation inst;
-        const std::string winIni = inst.Windows("WIN.INI");
-        inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\nload=\r\n");
-        TempDir::SetTime(winIni, 1577872800);
+        inst.WinIni("[windows]\r\nload=\r\n", kBefore);
         inst.dir().File("data/tolmi/tolmi.ini", "[Tolmi]\r\nSaveLog=1\r\n");
         auto first = inst.Start({"/f", "c:\\windows\\*.ini"});
         QVERIFY(Installation::WaitForFile(inst.UserData("run/manifest"), *first));
@@ -523,8 +524,7 @@ class TestProgram : public QObject {
         const std::string manifest = TempDir::Read(inst.UserData("run/manifest"));
         QVERIFY(manifest.find("state open\n") != std::string::npos);
 
-        inst.dir().File("c/WINDOWS/WIN.INI", "[windows]\r\nload=setup.exe\r\n");
-        TempDir::SetTime(winIni, 1577872900);
+        inst.WinIni("[windows]\r\nload=setup.exe\r\n", kChanged);
         inst.SetEnv("TOLMI_RUNTIME_DIR", inst.dir().Dir("runtime2"));
         const std::string second = inst.dir() / "second";
         inst.SetEnv("TOLMI_SCREENSHOT", second);

@@ -46,18 +46,16 @@
 #include "ui/frmRunInstaller.h"
 #include "ui/frmTolmi.h"
 #include "tests/ui/WindowRig.h"
+#include "tests/ui/WidgetText.h"
 
 using namespace tolmi;
 using tolmi::testing::ScopedEnv;
 using tolmi::testing::TempDir;
 using tolmi::testing::WindowRig;
 using tolmi::testing::WindowRigOptions;
+using tolmi::testing::widgets::J;
 
 namespace {
-
-QString J(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // Generous: a loaded machine is slow, never wrong.
 constexpr int kEventMs = 30000;
@@ -85,7 +83,8 @@ class ModalAnswer {
 };
 
 // The window on a drive table of the test's, with its status line and the installer's
-// controls reached by their names.
+// controls reached by their names. On the rig's own drives, C:\WINDOWS holds a WIN.INI for
+// the pattern to find.
 struct Rig : WindowRig<> {
     explicit Rig(std::optional<DriveTable> drives = std::nullopt)
         : WindowRig(WindowRigOptions()
@@ -93,6 +92,7 @@ struct Rig : WindowRig<> {
                         .WithStore(false)) {
         // The program's directory, where the closing step writes its settings.
         std::filesystem::create_directories(fs.Drives().Find('C')->hostDir + "/TOLMI");
+        if (!drives) dir.File("c/WINDOWS/WIN.INI", "[windows]\r\n");
     }
     void Load(const QString& pattern) {
         WindowRig::Load();
@@ -193,7 +193,6 @@ class TestRunInstaller : public QObject {
     // free; once the program ends the run stops by itself, its status in the status line.
     void theWindowWaitsAndThenStops() {
         Rig rig;
-        rig.dir.File("c/WINDOWS/WIN.INI", "[windows]\r\n");
         StandInWine wine(rig.dir, "printf x > '" + (rig.dir / "c/WINDOWS/NEW.INI") + "'");
         const std::string setup = rig.dir.File("setup/SETUP.EXE", "MZ");
         rig.Load(kPattern);
@@ -232,7 +231,6 @@ class TestRunInstaller : public QObject {
     // stops nothing; the run is stopped by the button.
     void stopWaitingLeavesTheRunOpen() {
         Rig rig;
-        rig.dir.File("c/WINDOWS/WIN.INI", "[windows]\r\n");
         StandInWine wine(rig.dir, "");
         const std::string setup = rig.dir.File("setup/setup.msi", "");
         rig.Load(kPattern);
@@ -260,7 +258,6 @@ class TestRunInstaller : public QObject {
     // later end stops nothing and leaves no status behind.
     void theButtonStopsTheRunDuringTheWait() {
         Rig rig;
-        rig.dir.File("c/WINDOWS/WIN.INI", "[windows]\r\n");
         StandInWine wine(rig.dir, "");
         QVERIFY(SetupStarted(rig, wine));
         QTest::mouseClick(rig.OnOff(), Qt::LeftButton);
@@ -284,7 +281,6 @@ class TestRunInstaller : public QObject {
     void aBoxDefersTheStopAndTheCloseEndsTheWait() {
         {
             Rig rig;
-            rig.dir.File("c/WINDOWS/WIN.INI", "[windows]\r\n");
             StandInWine wine(rig.dir, "");
             QVERIFY(SetupStarted(rig, wine));
             bool stillRunning = false;
@@ -310,7 +306,6 @@ class TestRunInstaller : public QObject {
         }
         {
             Rig rig;
-            rig.dir.File("c/WINDOWS/WIN.INI", "[windows]\r\n");
             StandInWine wine(rig.dir, "");
             QVERIFY(SetupStarted(rig, wine));
             rig.window->close();
@@ -327,7 +322,6 @@ class TestRunInstaller : public QObject {
     // run is said in a box and opens no run.
     void theDialogChoosesAndRefuses() {
         Rig rig;
-        rig.dir.File("c/WINDOWS/WIN.INI", "[windows]\r\n");
         StandInWine wine(rig.dir, "");
         const std::string setup = rig.dir.File("setup/setup.exe", "MZ");
         rig.Load(kPattern);
@@ -387,7 +381,6 @@ class TestRunInstaller : public QObject {
     // The item is offered while idle with a pattern, never during a run.
     void theItemFollowsTheRun() {
         Rig rig;
-        rig.dir.File("c/WINDOWS/WIN.INI", "[windows]\r\n");
         rig.Load("");
         QVERIFY(!rig.Item()->isEnabled());
         QLineEdit* edit = rig.Get<QComboBox>("cboSchDir")->lineEdit();
@@ -403,7 +396,6 @@ class TestRunInstaller : public QObject {
     // The item, the button and the wait speak the window's language.
     void theControlsSpeakEnglish() {
         Rig rig;
-        rig.dir.File("c/WINDOWS/WIN.INI", "[windows]\r\n");
         StandInWine wine(rig.dir, "");
         const std::string setup = rig.dir.File("setup/setup.exe", "MZ");
         rig.Load(kPattern);

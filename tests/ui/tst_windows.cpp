@@ -24,21 +24,19 @@
 #include "platform/scripted/Scripted.h"
 #include "store/StoreServices.h"
 #include "tests/TempDir.h"
+#include "tests/ui/WidgetText.h"
 #include "ui/frmEditPrg.h"
 #include "ui/frmTolmi.h"
 
 using namespace tolmi;
 using tolmi::testing::TempDir;
+using tolmi::testing::widgets::J;
 
 namespace {
 
 constexpr int k = frmTolmi::kTwipsPerPixel;
 const QRect kLeftScreen(0, 0, 1024, 768);  // the primary screen
 const QRect kRightScreen(1024, 0, 800, 600);
-
-QString J(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // The main window on a drive C: in a temporary directory, installed in C:\TOLMI, with real
 // message boxes.
