@@ -105,6 +105,13 @@ std::string FoundOnPath(const std::string& program) {
     return found.isEmpty() ? program : found.toStdString();
 }
 
+// The commands that start or stop a run: they copy the start-up files at the start and
+// compare them at the stop. The others read the store or the history alone.
+bool TouchesStartupFiles(CliCommand command) {
+    return command == CliCommand::Start || command == CliCommand::Stop ||
+           command == CliCommand::Run;
+}
+
 std::string RunKey(const RunManifest& run) {
     return std::to_string(run.startSeconds) + "\n" + run.startTime + "\n" + run.stopTime + "\n";
 }
@@ -200,7 +207,9 @@ int Command::Do() {
     ReadOptionSettings(m, *profile_);
     FindWindowsDirectory(m, *fs_);
     ReadBackupSettings(m, *profile_);
-    ResolveSystemFiles(m, *fs_);
+    // Finding the boot drive looks into the drives' roots, a long read of a root that holds
+    // many files: only the commands that copy or check the start-up files look.
+    if (TouchesStartupFiles(r_.command)) ResolveSystemFiles(m, *fs_);
     ReadStoreSettings(m, *profile_);
     ReadEditorCommand(m, *profile_);
     ReadLogFileName(m, *profile_);
