@@ -27,6 +27,21 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
 std::string ComparisonText(const ReportComparison& comparison, const RunReport& a,
                            std::span<const ReportRowView> rowsA, const RunReport& b,
                            std::span<const ReportRowView> rowsB) {
+    std::string whole;
+    whole.reserve(comparison.lines.size() * 64);
+    WriteComparisonText(comparison, a, rowsA, b, rowsB, [&whole](std::string_view piece) {
+        whole.append(piece);
+        return true;
+    });
+    return whole;
+}
+
+bool WriteComparisonText(const ReportComparison& comparison, const RunReport& a,
+                         std::span<const ReportRowView> rowsA, const RunReport& b,
+                         std::span<const ReportRowView> rowsB,
+                         const std::function<bool(std::string_view)>& write) {
+    // Handed on whenever it holds this much: the same few pages filled again and again.
+    constexpr std::size_t kPiece = 64 * 1024;
     const ReportTexts& t = RT();
     std::string cp932;
     auto line = [&cp932](const std::string& s) { cp932.append(s).append("\r\n"); };
@@ -34,10 +49,11 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
     line(RunLine(t.runB, b));
     if (comparison.refused) {
         line(RefusalText(a, b));
-        return Utf8Lines(cp932);
+        return write(Utf8Lines(cp932));
     }
     for (const std::string& warning : WarningTexts(comparison, a, b)) line(warning);
     std::string out = Utf8Lines(cp932);
+    out.reserve(kPiece + 4096);
     // Each field converted by itself, so that a name ending in half a character never takes
     // the tab after it along; the kinds' words once, and plain ASCII as it is.
     const std::string kinds[] = {text::ToUtf8(KindWord(RowKind::Deleted)),
@@ -60,7 +76,6 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
         out += '\t';
         utf8(row->time);
     };
-    out.reserve(out.size() + comparison.lines.size() * 64);
     for (const ComparisonLine& l : comparison.lines) {
         // The codes are UTF-8 already.
         out.append(CodeMark(l.code)).append("\t");
@@ -70,6 +85,10 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
         out += '\t';
         side(l.b ? &rowsB[*l.b] : nullptr);
         out += '\n';
+        if (out.size() >= kPiece) {
+            if (!write(out)) return false;
+            out.clear();
+        }
     }
     if (comparison.lines.empty()) out += text::ToUtf8(t.noDifference) + "\n";
     if (!comparison.excludeCandidates.empty()) {
@@ -79,7 +98,7 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
         for (const std::string& name : comparison.excludeCandidates) add("  " + name);
         out += Utf8Lines(candidates);
     }
-    return out;
+    return write(out);
 }
 
 std::string ComparisonJson(const ReportComparison& comparison, const RunReport& a,
