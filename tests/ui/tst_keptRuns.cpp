@@ -805,6 +805,44 @@ class TestKeptRuns : public QObject {
                  excludes.c_str());
     }
 
+    // The window keeps the two runs' reports as it read them: runs deleted from the disk
+    // while it is open still show every line, and the copy records of a line, read only once
+    // its diff is asked about, still say it was kept; its copies are gone, which a box says.
+    void comparisonOutlivesItsRunsOnTheDisk() {
+        Rig rig;
+        rig.Load();
+        RunsOfEveryCode(rig);
+        const std::vector<HistoryRun> runs = rig.History().List().runs;
+        QCOMPARE(runs.size(), std::size_t{2});
+        rig.WithHistory([&](frmHistory* h) {
+            SelectRuns(h, {runs[0].number, runs[1].number});
+            WhenOpen<frmCompare> compared([&](frmCompare* c) {
+                for (const HistoryRun& run : runs)
+                    QVERIFY(std::filesystem::remove_all(rig.History().RunDirectory(run.number)) > 0);
+                QTreeView* view = c->findChild<QTreeView*>("lstCompare");
+                auto* m = qobject_cast<ComparisonLineModel*>(view->model());
+                c->findChild<QComboBox*>("cboFilter")->setCurrentIndex(1);
+                QStringList names;
+                int u = -1;
+                for (int r = 0; r < m->rowCount(); ++r) {
+                    names << m->index(r, ComparisonLineModel::Name).data().toString();
+                    if (names.back() == "u.ini") u = r;
+                }
+                QCOMPARE(names, QStringList({"z.ini", "y.ini", "x.ini", "w.ini", "u.ini", "s.ini"}));
+                QCOMPARE(m->index(u, ComparisonLineModel::TimeA).data().toString().isEmpty(), false);
+                view->setCurrentIndex(m->index(u, 0));
+                QVERIFY(Button(c, "cmdDiff")->isEnabled());
+                BoxAnswerer boxes({QMessageBox::Ok});
+                QVERIFY(c->ShowLineDiff(u) == nullptr);
+                QTRY_COMPARE(boxes.Pending(), std::size_t{0});
+                QCOMPARE(boxes.seen.front(), J("実行の比較|両方の実行の中止時の内容がないため、比較できません。"));
+                c->reject();
+            });
+            QTest::mouseClick(Button(h, "cmdCompare"), Qt::LeftButton);
+            QTRY_VERIFY(compared.Done());
+        });
+    }
+
     // Runs of two directories are refused in a box; runs of two fields of one directory
     // compared with a warning.
     void otherDirectoriesAreRefusedOtherFieldsWarned() {
