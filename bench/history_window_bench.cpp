@@ -57,6 +57,15 @@ int Compare(const MainWindowModel& model, StoreServices& services, const RunHist
             std::uint32_t a, std::uint32_t b, int reps) {
     std::vector<double> times, whole;
     std::size_t lines = 0;
+    // The program's windows are up when the user compares: a list painted once beforehand,
+    // so that what is timed is the comparison's, not the first paint of the process.
+    {
+        QTreeView warm;
+        PaintWatch watch;
+        warm.viewport()->installEventFilter(&watch);
+        warm.show();
+        while (!watch.painted) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     for (int r = 0; r < reps; ++r) {
         const auto start = Timer::now();
         std::string why;
