@@ -136,6 +136,9 @@ frmCompare::frmCompare(std::shared_ptr<const ComparedRuns> runs, const MainWindo
 
     Retranslate();
     UpdateButtons();
+    // Every line has the same shape (a mark, a kind word, a time): a few hundred of them
+    // give the columns' widths as well as the hundred thousand of a large comparison would.
+    lstCompare_->header()->setResizeContentsPrecision(256);
     for (int c = 0; c < ComparisonLineModel::ColumnCount; ++c) {
         if (c != ComparisonLineModel::Name) lstCompare_->resizeColumnToContents(c);
     }

@@ -31,7 +31,9 @@
 #include <memory>
 #include <set>
 
+#include "app/ComparedRuns.h"
 #include "app/MainWindowModel.h"
+#include "app/ReportExport.h"
 #include "app/WindowView.h"
 #include "monitor/ReportText.h"
 #include "store/StoreServices.h"
@@ -841,6 +843,32 @@ class TestKeptRuns : public QObject {
             QTest::mouseClick(Button(h, "cmdCompare"), Qt::LeftButton);
             QTRY_VERIFY(compared.Done());
         });
+    }
+
+    // What the window hands on of a comparison read as views is what the comparison of the
+    // two runs opened whole gives, in each form; the page has the diff of the two stops.
+    void comparisonExportsAsTheWholeRunsDo() {
+        Rig rig;
+        rig.Load();
+        RunsOfEveryCode(rig);
+        const std::vector<HistoryRun> runs = rig.History().List().runs;
+        QCOMPARE(runs.size(), std::size_t{2});
+        std::string why;
+        const std::shared_ptr<const ComparedRuns> compared = ComparedRuns::Open(
+            HistorySource::Own, rig.model, rig.services, runs[1].number, runs[0].number, &why);
+        QVERIFY2(compared != nullptr, why.c_str());
+        const RunHistory history = rig.History();
+        const auto [a, b] = history.OpenTwo(runs[1].number, runs[0].number);
+        QVERIFY(a.ok() && b.ok());
+        const ReportComparison whole = ReportComparison::Of(a.report, b.report);
+        for (ExportFormat format : {ExportFormat::Text, ExportFormat::Json, ExportFormat::Html}) {
+            const std::optional<std::string> bytes = compared->ExportBytes(format, &why);
+            QVERIFY(bytes.has_value());
+            QCOMPARE(*bytes, ComparisonExportBytes(format, whole, a.report, b.report,
+                                                   history.Contents(a), history.Contents(b)));
+        }
+        const std::string page = *compared->ExportBytes(ExportFormat::Html, &why);
+        QVERIFY(page.find("key=3") != std::string::npos);
     }
 
     // Runs of two directories are refused in a box; runs of two fields of one directory
