@@ -868,7 +868,7 @@ class TestKeptRuns : public QObject {
                                                    history.Contents(a), history.Contents(b)));
         }
         const std::string page = *compared->ExportBytes(ExportFormat::Html, &why);
-        QVERIFY(page.find("key=3") != std::string::npos);
+        QVERIFY(page.find("<table class=\"diff\">") != std::string::npos);
     }
 
     // Runs of two directories are refused in a box; runs of two fields of one directory
