@@ -3,8 +3,14 @@
 // run listed.
 //   history_window_bench DIR [REPS]   (default 5; see bench/history_window.sh)
 // Prints: runs=N open_median=S open_best=S
+// And the comparison window of runs A and B as its button opens it: the time from the
+// command (both runs read, compared) to its list painted; beside it, for reference, the time
+// two runs take to open whole, as the window read them before it read their rows as views.
+//   history_window_bench compare DIR A B [REPS]   (default 5; see bench/history.sh)
+// Prints: lines=N median_seconds=S best_seconds=S whole_open_seconds=S
 #include <QApplication>
 #include <QEvent>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
@@ -24,6 +30,7 @@
 #include "platform/qt/QtMousePointer.h"
 #include "platform/scripted/Scripted.h"
 #include "store/RunStore.h"
+#include "ui/frmCompare.h"
 #include "ui/frmHistory.h"
 
 using namespace tolmi;
@@ -41,16 +48,67 @@ class PaintWatch final : public QObject {
     }
 };
 
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+int Compare(const MainWindowModel& model, StoreServices& services, const RunHistory& history,
+            std::uint32_t a, std::uint32_t b, int reps) {
+    std::vector<double> times, whole;
+    std::size_t lines = 0;
+    // The program's windows are up when the user compares: a list painted once beforehand,
+    // so that what is timed is the comparison's, not the first paint of the process.
+    {
+        QTreeView warm;
+        PaintWatch watch;
+        warm.viewport()->installEventFilter(&watch);
+        warm.show();
+        while (!watch.painted) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    for (int r = 0; r < reps; ++r) {
+        const auto start = Timer::now();
+        std::string why;
+        std::shared_ptr<const ComparedRuns> runs =
+            ComparedRuns::Open(HistorySource::Own, model, services, a, b, &why);
+        if (!runs || runs->Refused()) {
+            std::fprintf(stderr, "runs %u and %u do not compare\n", a, b);
+            return 1;
+        }
+        {
+            frmCompare window(runs, model, services);
+            auto* list = window.findChild<QTreeView*>(QStringLiteral("lstCompare"));
+            PaintWatch watch;
+            list->viewport()->installEventFilter(&watch);
+            window.show();
+            while (!watch.painted) QApplication::processEvents(QEventLoop::AllEvents, 10);
+            times.push_back(std::chrono::duration<double>(Timer::now() - start).count());
+            lines = runs->Comparison().lines.size();
+            window.close();
+        }
+        const auto before = Timer::now();
+        const HistoryOpen openedA = history.Open(a);
+        const HistoryOpen openedB = history.Open(b);
+        whole.push_back(std::chrono::duration<double>(Timer::now() - before).count());
+        if (!openedA.ok() || !openedB.ok()) return 1;
+    }
+    std::printf("lines=%zu median_seconds=%.6f best_seconds=%.6f whole_open_seconds=%.6f\n", lines,
+                Median(times), *std::min_element(times.begin(), times.end()), Median(whole));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: history_window_bench DIR [REPS]\n");
+    const bool compare = argc > 1 && std::string(argv[1]) == "compare";
+    if (argc < 2 || (compare && argc < 5)) {
+        std::fprintf(stderr, "usage: history_window_bench DIR [REPS] | compare DIR A B [REPS]\n");
         return 2;
     }
     QApplication app(argc, argv);
-    const std::string dir = argv[1];
-    const int reps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const std::string dir = argv[compare ? 2 : 1];
+    const int repsAt = compare ? 5 : 2;
+    const int reps = argc > repsAt ? std::max(1, std::atoi(argv[repsAt])) : 5;
 
     FileSystem fs{DriveTable{}};
     Profile profile{fs};
@@ -65,6 +123,11 @@ int main(int argc, char** argv) {
     HostCompressedFiles files;
     RunStore store(files, dir);
     StoreServices services{{fs, profile, box, clipboard, help, pointer, yield, launcher, clock}, &store};
+    if (compare) {
+        const RunHistory history(files, dir);
+        return Compare(model, services, history, static_cast<std::uint32_t>(std::atoi(argv[3])),
+                       static_cast<std::uint32_t>(std::atoi(argv[4])), reps);
+    }
 
     std::vector<double> times;
     int runs = 0;

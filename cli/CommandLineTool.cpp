@@ -11,6 +11,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -71,7 +72,7 @@ constexpr const char* kReportKey = "last-report.key";
 constexpr const char* kReportLog = "last-report.log";
 constexpr const char* kReportJson = "last-report.json";
 
-bool Write(std::FILE* to, const std::string& bytes) {
+bool Write(std::FILE* to, std::string_view bytes) {
     return std::fwrite(bytes.data(), 1, bytes.size(), to) == bytes.size() && std::fflush(to) == 0;
 }
 
@@ -106,6 +107,13 @@ std::string FoundOnPath(const std::string& program) {
     if (program.find('/') != std::string::npos) return program;
     const QString found = QStandardPaths::findExecutable(QString::fromStdString(program));
     return found.isEmpty() ? program : found.toStdString();
+}
+
+// The commands that start or stop a run: they copy the start-up files at the start and
+// compare them at the stop. The others read the store or the history alone.
+bool TouchesStartupFiles(CliCommand command) {
+    return command == CliCommand::Start || command == CliCommand::Stop ||
+           command == CliCommand::Run;
 }
 
 // The key names the run and the checksums of both reports, so that a report is shown only
@@ -151,6 +159,7 @@ class Command {
     int DamagedRun(const RunHistory& history, const HistoryRun& run);
     // A comparison written out; its exit status.
     int Compared(const ReportComparison& c, const std::string& bytes);
+    int Compared(const ReportComparison& c, bool written);
     // The report of the run just stopped: the history's, with its full times, when it has it.
     RunReport StoppedReport();
 
@@ -211,7 +220,9 @@ int Command::Do() {
     ReadOptionSettings(m, *profile_);
     FindWindowsDirectory(m, *fs_);
     ReadBackupSettings(m, *profile_);
-    ResolveSystemFiles(m, *fs_);
+    // Finding the boot drive looks into the drives' roots, a long read of a root that holds
+    // many files: only the commands that copy or check the start-up files look.
+    if (TouchesStartupFiles(r_.command)) ResolveSystemFiles(m, *fs_);
     ReadStoreSettings(m, *profile_);
     ReadEditorCommand(m, *profile_);
     ReadLogFileName(m, *profile_);
@@ -755,13 +766,21 @@ int Command::Compare() {
     const auto rowsB = runB.Rows();
     const ReportComparison c = ReportComparison::Of(runA.head, rowsA, runB.head, rowsB);
     if (c.refused) return Say(kNotComparable, RefusalText(runA.head, runB.head));
-    return Compared(c, r_.format == ReportFormat::Json
-                           ? ComparisonJson(c, runA.head, rowsA, runB.head, rowsB)
-                           : ComparisonText(c, runA.head, rowsA, runB.head, rowsB));
+    if (r_.format == ReportFormat::Json)
+        return Compared(c, ComparisonJson(c, runA.head, rowsA, runB.head, rowsB));
+    // The text goes out as it is formed, never held whole.
+    const bool written =
+        WriteComparisonText(c, runA.head, rowsA, runB.head, rowsB,
+                            [this](std::string_view piece) { return Write(out_, piece); });
+    return Compared(c, written);
 }
 
 int Command::Compared(const ReportComparison& c, const std::string& bytes) {
-    if (!Write(out_, bytes)) return Say(kIoError, CT().outputFailed);
+    return Compared(c, Write(out_, bytes));
+}
+
+int Command::Compared(const ReportComparison& c, bool written) {
+    if (!written) return Say(kIoError, CT().outputFailed);
     const bool same = c.Count(CompareCode::Same) == c.lines.size();
     return same ? 0 : 1;
 }

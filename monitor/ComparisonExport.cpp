@@ -1,12 +1,15 @@
 #include "monitor/ComparisonExport.h"
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 #include "monitor/JsonWriter.h"
 #include "monitor/ReportJson.h"
 #include "monitor/ReportText.h"
 #include "monitor/ReportTexts.h"
 #include "monitor/Texts.h"
+#include "platform/DirectorySearch.h"
 #include "platform/Text.h"
 
 namespace tolmi {
@@ -27,6 +30,22 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
 std::string ComparisonText(const ReportComparison& comparison, const RunReport& a,
                            std::span<const ReportRowView> rowsA, const RunReport& b,
                            std::span<const ReportRowView> rowsB) {
+    std::string whole;
+    whole.reserve(comparison.lines.size() * 64);
+    WriteComparisonText(comparison, a, rowsA, b, rowsB, [&whole](std::string_view piece) {
+        whole.append(piece);
+        return true;
+    });
+    return whole;
+}
+
+bool WriteComparisonText(const ReportComparison& comparison, const RunReport& a,
+                         std::span<const ReportRowView> rowsA, const RunReport& b,
+                         std::span<const ReportRowView> rowsB,
+                         const std::function<bool(std::string_view)>& write) {
+    // The lines go in blocks of this many, formed side by side by a few threads, each into
+    // text of its own that the next round fills again, and handed on in order.
+    constexpr std::size_t kBlock = 16384;
     const ReportTexts& t = RT();
     std::string cp932;
     auto line = [&cp932](const std::string& s) { cp932.append(s).append("\r\n"); };
@@ -34,43 +53,62 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
     line(RunLine(t.runB, b));
     if (comparison.refused) {
         line(RefusalText(a, b));
-        return Utf8Lines(cp932);
+        return write(Utf8Lines(cp932));
     }
     for (const std::string& warning : WarningTexts(comparison, a, b)) line(warning);
-    std::string out = Utf8Lines(cp932);
+    if (!write(Utf8Lines(cp932))) return false;
     // Each field converted by itself, so that a name ending in half a character never takes
     // the tab after it along; the kinds' words once, and plain ASCII as it is.
     const std::string kinds[] = {text::ToUtf8(KindWord(RowKind::Deleted)),
                                  text::ToUtf8(KindWord(RowKind::Added)),
                                  text::ToUtf8(KindWord(RowKind::Updated))};
-    auto utf8 = [&out](std::string_view cp932) {
-        if (std::all_of(cp932.begin(), cp932.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-            out.append(cp932);
-        } else {
-            out += text::ToUtf8(cp932);
-        }
-    };
-    auto side = [&out, &kinds, &utf8](const ReportRowView* row) {
-        if (row == nullptr) {
+    auto form = [&](std::size_t block, std::string& out) {
+        out.clear();
+        auto utf8 = [&out](std::string_view cp932) {
+            if (std::all_of(cp932.begin(), cp932.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+                out.append(cp932);
+            } else {
+                out += text::ToUtf8(cp932);
+            }
+        };
+        auto side = [&out, &kinds, &utf8](const ReportRowView* row) {
+            if (row == nullptr) {
+                out += '\t';
+                return;
+            }
+            out += kinds[row->kind == RowKind::Deleted ? 0 : row->kind == RowKind::Added ? 1 : 2];
             out += '\t';
-            return;
+            utf8(row->time);
+        };
+        const std::size_t end = std::min(comparison.lines.size(), (block + 1) * kBlock);
+        for (std::size_t i = block * kBlock; i < end; ++i) {
+            const ComparisonLine& l = comparison.lines[i];
+            // The codes are UTF-8 already.
+            out.append(CodeMark(l.code)).append("\t");
+            side(l.a ? &rowsA[*l.a] : nullptr);
+            out += '\t';
+            utf8(l.name);
+            out += '\t';
+            side(l.b ? &rowsB[*l.b] : nullptr);
+            out += '\n';
         }
-        out += kinds[row->kind == RowKind::Deleted ? 0 : row->kind == RowKind::Added ? 1 : 2];
-        out += '\t';
-        utf8(row->time);
     };
-    out.reserve(out.size() + comparison.lines.size() * 64);
-    for (const ComparisonLine& l : comparison.lines) {
-        // The codes are UTF-8 already.
-        out.append(CodeMark(l.code)).append("\t");
-        side(l.a ? &rowsA[*l.a] : nullptr);
-        out += '\t';
-        utf8(l.name);
-        out += '\t';
-        side(l.b ? &rowsB[*l.b] : nullptr);
-        out += '\n';
+    const std::size_t blocks = (comparison.lines.size() + kBlock - 1) / kBlock;
+    const std::size_t threads =
+        std::min<std::size_t>(blocks, std::min(DirectorySearch::DefaultThreads(), 4u));
+    std::vector<std::string> formed(std::max<std::size_t>(threads, 1));
+    for (std::size_t first = 0; first < blocks; first += threads) {
+        const std::size_t n = std::min(threads, blocks - first);
+        std::vector<std::thread> helpers;
+        for (std::size_t k = 1; k < n; ++k)
+            helpers.emplace_back([&form, &formed, first, k] { form(first + k, formed[k]); });
+        form(first, formed[0]);
+        for (std::thread& helper : helpers) helper.join();
+        for (std::size_t k = 0; k < n; ++k)
+            if (!write(formed[k])) return false;
     }
+    std::string out;
     if (comparison.lines.empty()) out += text::ToUtf8(t.noDifference) + "\n";
     if (!comparison.excludeCandidates.empty()) {
         std::string candidates;
@@ -79,7 +117,7 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
         for (const std::string& name : comparison.excludeCandidates) add("  " + name);
         out += Utf8Lines(candidates);
     }
-    return out;
+    return out.empty() || write(out);
 }
 
 std::string ComparisonJson(const ReportComparison& comparison, const RunReport& a,

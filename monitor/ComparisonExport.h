@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,12 @@ std::string ComparisonText(const ReportComparison& comparison, const RunReport& 
 std::string ComparisonText(const ReportComparison& comparison, const RunReport& a,
                            std::span<const ReportRowView> rowsA, const RunReport& b,
                            std::span<const ReportRowView> rowsB);
+// The same handed to `write` a piece at a time, as it is formed, so that the text of a
+// hundred thousand lines is never held whole; false as soon as `write` says it could not.
+bool WriteComparisonText(const ReportComparison& comparison, const RunReport& a,
+                         std::span<const ReportRowView> rowsA, const RunReport& b,
+                         std::span<const ReportRowView> rowsB,
+                         const std::function<bool(std::string_view)>& write);
 
 // The same as one JSON object (UTF-8), beside a report's object: "format"
 // "tolmi-comparison", "version", "a" and "b" (which run), "refused", "warnings", "lines"

@@ -474,6 +474,11 @@ ManifestProblem ParseReport(std::string_view text, const std::string& hostDir, R
         }
         pieces.push_back(*at);
     }
+    views.pieces.clear();
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const std::size_t to = k + 1 < pieces.size() ? pieces[k + 1] : rowsText.size();
+        views.pieces.push_back(rowsText.substr(pieces[k], to - pieces[k]));
+    }
     // Laid out by the threads that read the rows, each place written once.
     views.rows = std::make_unique_for_overwrite<ReportRowView[]>(*count);
     views.count = *count;
@@ -757,24 +762,60 @@ std::pair<HistoryRows, HistoryRows> RunHistory::OpenRowsTwo(std::uint32_t a,
     return both;
 }
 
+std::optional<std::string> RunHistory::ReadCopy(const std::string& pack,
+                                                const StoredCopy& copy) const {
+    // A copy made of a file that had changed since the stop is not the stop's state.
+    if (!copy.has() || copy.timeChanged) return std::nullopt;
+    if (copy.content.size > ContentDiff::kMaxBytes) return std::nullopt;
+    ReadOutcome bytes = files_.Decompress(CopyAt(pack, copy.offset, copy.length), copy.content,
+                                          ContentDiff::kMaxBytes);
+    if (!bytes.ok()) return std::nullopt;
+    return std::move(bytes.bytes);
+}
+
 RowContentsOf RunHistory::Contents(const HistoryOpen& opened) const {
     return [this, &opened](std::size_t row) {
         RowContents contents;
         if (row >= opened.copies.size()) return contents;
         const HistoryRowCopies& c = opened.copies[row];
-        auto read = [&](const StoredCopy& copy) -> std::optional<std::string> {
-            // A copy made of a file that had changed since the stop is not the stop's state.
-            if (!copy.has() || copy.timeChanged) return std::nullopt;
-            if (copy.content.size > ContentDiff::kMaxBytes) return std::nullopt;
-            ReadOutcome bytes = files_.Decompress(CopyAt(opened.pack, copy.offset, copy.length),
-                                                  copy.content, ContentDiff::kMaxBytes);
-            if (!bytes.ok()) return std::nullopt;
-            return std::move(bytes.bytes);
-        };
-        contents.before = read(c.before);
-        if (opened.report.rows[row].kind != RowKind::Deleted) contents.after = read(c.after);
+        contents.before = ReadCopy(opened.pack, c.before);
+        if (opened.report.rows[row].kind != RowKind::Deleted)
+            contents.after = ReadCopy(opened.pack, c.after);
         return contents;
     };
+}
+
+HistoryRowCopies RunHistory::CopiesOf(const HistoryRows& rows, std::size_t row) {
+    const HistoryRowCopies none{PlainMissing(), PlainMissing()};
+    const std::size_t piece = row / kRowsPerPiece;
+    if (!rows.ok() || row >= rows.Rows().size() || piece >= rows.views.pieces.size()) return none;
+    // The rows before it in its piece stepped over, unread: their form was checked as the
+    // run was read.
+    RowCursor cursor(rows.views.pieces[piece]);
+    for (std::size_t i = piece * kRowsPerPiece; i < row; ++i) {
+        if (!cursor.Skip("r", 7)) return none;
+        cursor.Skip("b", 14);
+        cursor.Skip("a", 14);
+    }
+    if (!cursor.Skip("r", 7)) return none;
+    HistoryRowCopies copies = none;
+    if (const std::string_view* b = cursor.Next("b", 14)) {
+        std::optional<StoredCopy> before = ParsedCopy(b);
+        if (!before) return none;
+        copies.before = std::move(*before);
+    }
+    if (const std::string_view* a = cursor.Next("a", 14)) {
+        std::optional<StoredCopy> after = ParsedCopy(a);
+        if (!after) return none;
+        copies.after = std::move(*after);
+    }
+    return copies;
+}
+
+std::optional<std::string> RunHistory::CopyContents(const HistoryRows& rows,
+                                                    const StoredCopy& copy) const {
+    if (!rows.ok()) return std::nullopt;
+    return ReadCopy(hostpath::Child(RunDirectory(rows.run.number), kPackName), copy);
 }
 
 FileOutcome RunHistory::RemoveRunDirectory(const std::string& dir) {

@@ -110,6 +110,8 @@ struct ReportViews {
     std::unique_ptr<ReportRowView[]> rows;
     std::size_t count = 0;
     std::unique_ptr<char[]> decoded;  // the fields that had to be decoded
+    // The text of each piece of rows, in order: where a row's copy records are found again.
+    std::vector<std::string_view> pieces;
     std::span<const ReportRowView> Rows() const { return {rows.get(), count}; }
 };
 
@@ -187,6 +189,13 @@ class RunHistory {
     // The contents of an opened run's rows from its own copies, checked, never from the
     // live files. `opened` and this history must outlive the function.
     RowContentsOf Contents(const HistoryOpen& opened) const;
+    // The copy records of one row of a run read by OpenRowsTwo, read from its report now: a
+    // piece of rows at most, for the one row whose diff is asked for. A record that does not
+    // check out reads as no copy.
+    static HistoryRowCopies CopiesOf(const HistoryRows& rows, std::size_t row);
+    // The bytes of one copy of such a run, checked; nullopt when it has none, when the file
+    // had changed since the stop, or when it is larger than a diff shows.
+    std::optional<std::string> CopyContents(const HistoryRows& rows, const StoredCopy& copy) const;
 
     // Keeps a stopped run: its before-copies copied from the run store's pack, after-copies
     // taken now of its 追加 and 更新 files within `run.limits`; then drops the oldest runs
@@ -219,6 +228,7 @@ class RunHistory {
     static bool ReadReport(std::string_view text, HistoryRun& run, RunReport& report,
                            ReportViews& views, HistoryCopies* copies, unsigned readers);
     static void ReadWhole(std::string_view text, HistoryOpen& opened, unsigned readers);
+    std::optional<std::string> ReadCopy(const std::string& pack, const StoredCopy& copy) const;
     void Trim(HistoryAdded& added);
     void RemoveLeftovers();
     FileOutcome RemoveRunDirectory(const std::string& dir);

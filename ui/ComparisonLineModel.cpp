@@ -40,8 +40,9 @@ std::string CodeMeaning(CompareCode code) {
     return t.codeOnlyB;
 }
 
-ComparisonLineModel::ComparisonLineModel(const ReportComparison& comparison, const RunReport& a,
-                                         const RunReport& b, QObject* parent)
+ComparisonLineModel::ComparisonLineModel(const ReportComparison& comparison,
+                                         std::span<const ReportRowView> a,
+                                         std::span<const ReportRowView> b, QObject* parent)
     : QAbstractTableModel(parent), comparison_(comparison), a_(a), b_(b) {
     SetShown(kChanged);
 }
@@ -94,8 +95,8 @@ QVariant ComparisonLineModel::data(const QModelIndex& index, int role) const {
     const ComparisonLine& line = Line(index.row());
     switch (role) {
         case Qt::DisplayRole: {
-            const ReportRow* rowA = line.a ? &a_.rows[*line.a] : nullptr;
-            const ReportRow* rowB = line.b ? &b_.rows[*line.b] : nullptr;
+            const ReportRowView* rowA = line.a ? &a_[*line.a] : nullptr;
+            const ReportRowView* rowB = line.b ? &b_[*line.b] : nullptr;
             switch (index.column()) {
                 case Code:
                     return QString::fromUtf8(CodeMark(line.code));

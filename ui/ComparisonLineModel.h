@@ -3,9 +3,11 @@
 #include <QAbstractTableModel>
 #include <QPalette>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "monitor/ReportComparison.h"
+#include "monitor/ReportRowView.h"
 #include "monitor/RunReport.h"
 
 namespace tolmi {
@@ -18,9 +20,9 @@ class ComparisonLineModel final : public QAbstractTableModel {
   public:
     enum Column { Code, KindA, TimeA, Name, KindB, TimeB, ColumnCount };
 
-    // The reports and the comparison must outlive the model.
-    ComparisonLineModel(const ReportComparison& comparison, const RunReport& a,
-                        const RunReport& b, QObject* parent = nullptr);
+    // The rows and the comparison must outlive the model.
+    ComparisonLineModel(const ReportComparison& comparison, std::span<const ReportRowView> a,
+                        std::span<const ReportRowView> b, QObject* parent = nullptr);
 
     // The codes shown, one bit per code (1 << CompareCode).
     static constexpr unsigned Bit(CompareCode code) { return 1u << static_cast<unsigned>(code); }
@@ -44,8 +46,8 @@ class ComparisonLineModel final : public QAbstractTableModel {
 
   private:
     const ReportComparison& comparison_;
-    const RunReport& a_;
-    const RunReport& b_;
+    std::span<const ReportRowView> a_;
+    std::span<const ReportRowView> b_;
     unsigned shown_ = kChanged;
     std::vector<std::uint32_t> rows_;  // the lines shown
     QPalette palette_;

@@ -139,12 +139,10 @@ frmCompare* KeptRunItems::CompareNewestRuns() {
         if (!run.damaged && numbers.size() < 2) numbers.push_back(run.number);
     }
     if (numbers.size() < 2) return nullptr;
-    std::shared_ptr<const KeptRun> a =
-        OpenKeptRun(HistorySource::Own, model_, services_, numbers[1], nullptr);
-    std::shared_ptr<const KeptRun> b =
-        OpenKeptRun(HistorySource::Own, model_, services_, numbers[0], nullptr);
-    if (!a || !b || !frmCompare::Comparable(*a, *b, services_.messageBox)) return nullptr;
-    auto* compare = new frmCompare(a, b, model_, services_, window_);
+    std::shared_ptr<const ComparedRuns> compared =
+        ComparedRuns::Open(HistorySource::Own, model_, services_, numbers[1], numbers[0], nullptr);
+    if (!compared || !frmCompare::Comparable(*compared, services_.messageBox)) return nullptr;
+    auto* compare = new frmCompare(compared, model_, services_, window_);
     compare->setAttribute(Qt::WA_DeleteOnClose);
     compare->show();
     return compare;

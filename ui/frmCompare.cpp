@@ -49,28 +49,15 @@ QPushButton* Button(QWidget* parent, const char* name) {
 
 }  // namespace
 
-bool frmCompare::Comparable(const KeptRun& a, const KeptRun& b, MessageBox& box) {
-    const RunReport& ra = a.opened.report;
-    const RunReport& rb = b.opened.report;
-    // The comparison's own rule, asked of the runs without their rows.
-    RunReport headerA, headerB;
-    headerA.dirPart = ra.dirPart;
-    headerB.dirPart = rb.dirPart;
-    if (!ReportComparison::Of(headerA, headerB).refused) return true;
-    box.Show(RefusalText(ra, rb), mb::kOk + mb::kIconExclamation, HT().compareTitle);
+bool frmCompare::Comparable(const ComparedRuns& runs, MessageBox& box) {
+    if (!runs.Refused()) return true;
+    box.Show(RefusalText(runs.A(), runs.B()), mb::kOk + mb::kIconExclamation, HT().compareTitle);
     return false;
 }
 
-frmCompare::frmCompare(std::shared_ptr<const KeptRun> a, std::shared_ptr<const KeptRun> b,
-                       const MainWindowModel& model, StoreServices& services, QWidget* parent)
-    : QDialog(parent),
-      a_(std::move(a)),
-      b_(std::move(b)),
-      model_(model),
-      services_(services),
-      comparison_(ReportComparison::Of(a_->opened.report, b_->opened.report)),
-      contentsA_(a_->Contents()),
-      contentsB_(b_->Contents()) {
+frmCompare::frmCompare(std::shared_ptr<const ComparedRuns> runs, const MainWindowModel& model,
+                       StoreServices& services, QWidget* parent)
+    : QDialog(parent), runs_(std::move(runs)), model_(model), services_(services) {
     setObjectName(QStringLiteral("frmCompare"));
     setFont(ProgramFont());
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -101,7 +88,7 @@ frmCompare::frmCompare(std::shared_ptr<const KeptRun> a, std::shared_ptr<const K
     lstCompare_->setAllColumnsShowFocus(true);
     lstCompare_->setSelectionMode(QAbstractItemView::SingleSelection);
     lstCompare_->setFont(ProgramListFont());
-    lines_ = new ComparisonLineModel(comparison_, a_->opened.report, b_->opened.report, this);
+    lines_ = new ComparisonLineModel(runs_->Comparison(), runs_->RowsA(), runs_->RowsB(), this);
     lines_->SetPalette(palette());
     lstCompare_->setModel(lines_);
     lstCompare_->header()->setSectionResizeMode(ComparisonLineModel::Name, QHeaderView::Stretch);
@@ -149,6 +136,9 @@ frmCompare::frmCompare(std::shared_ptr<const KeptRun> a, std::shared_ptr<const K
 
     Retranslate();
     UpdateButtons();
+    // Every line has the same shape (a mark, a kind word, a time): a few hundred of them
+    // give the columns' widths as well as the hundred thousand of a large comparison would.
+    lstCompare_->header()->setResizeContentsPrecision(256);
     for (int c = 0; c < ComparisonLineModel::ColumnCount; ++c) {
         if (c != ComparisonLineModel::Name) lstCompare_->resizeColumnToContents(c);
     }
@@ -160,12 +150,12 @@ frmCompare::~frmCompare() = default;
 void frmCompare::Retranslate() {
     const HistoryTexts& t = HT();
     setWindowTitle(FromCp932(t.compareTitle));
-    const RunReport& a = a_->opened.report;
-    const RunReport& b = b_->opened.report;
+    const RunReport& a = runs_->A();
+    const RunReport& b = runs_->B();
     lblRunA_->setText(FromCp932(RunLine(t.runA, a)));
     lblRunB_->setText(FromCp932(RunLine(t.runB, b)));
     std::string warnings;
-    for (const std::string& w : WarningTexts(comparison_, a, b)) {
+    for (const std::string& w : WarningTexts(runs_->Comparison(), a, b)) {
         if (!warnings.empty()) warnings += "\n";
         warnings += w;
     }
@@ -181,7 +171,7 @@ void frmCompare::Retranslate() {
     for (CompareCode code : kCodes) {
         if (code != CompareCode::Same) counts += QStringLiteral("  ");
         counts += QString::fromUtf8(CodeMark(code)) + QLatin1Char(' ') +
-                  QString::number(comparison_.Count(code));
+                  QString::number(runs_->Comparison().Count(code));
     }
     lblCounts_->setText(counts);
     cmdDiff_->setText(FromCp932(t.cmdContentDiff));
@@ -214,35 +204,28 @@ void frmCompare::FilterChosen() {
 
 bool frmCompare::LineHasDiff(int row) const {
     if (row < 0 || row >= lines_->rowCount()) return false;
-    const ComparisonLine& line = lines_->Line(row);
-    if (line.code != CompareCode::TimeDiffers && line.code != CompareCode::KindDiffers) return false;
-    if (!line.a || !line.b) return false;
-    const auto& copiesA = a_->opened.copies;
-    const auto& copiesB = b_->opened.copies;
-    return *line.a < copiesA.size() && *line.b < copiesB.size() && copiesA[*line.a].after.has() &&
-           copiesB[*line.b].after.has();
+    return runs_->HasStopDiff(lines_->Line(row));
 }
 
 void frmCompare::UpdateButtons() {
     const QModelIndex current = lstCompare_->currentIndex();
     cmdDiff_->setEnabled(current.isValid() && LineHasDiff(current.row()));
-    cmdCandidates_->setEnabled(!comparison_.excludeCandidates.empty());
+    cmdCandidates_->setEnabled(!runs_->Comparison().excludeCandidates.empty());
 }
 
 frmDiff* frmCompare::ShowLineDiff(int row) {
     if (!LineHasDiff(row)) return nullptr;
     const ComparisonLine& line = lines_->Line(row);
     services_.pointer.SetHourglass(true);
-    const RowContents inA = contentsA_(*line.a);
-    const RowContents inB = contentsB_(*line.b);
+    const auto [afterA, afterB] = runs_->StopContents(line);
     services_.pointer.SetHourglass(false);
-    if (!inA.after || !inB.after) {
+    if (!afterA || !afterB) {
         services_.messageBox.Show(HT().noContentsBoth, mb::kOk + mb::kIconExclamation,
                                   HT().compareTitle);
         return nullptr;
     }
     auto* diff = new frmDiff(std::string(line.name),
-                             ContentChange::FromBytes(StoredCopy{}, *inA.after, *inB.after), this);
+                             ContentChange::FromBytes(StoredCopy{}, *afterA, *afterB), this);
     diff->setAttribute(Qt::WA_DeleteOnClose);
     diff->SetEditorEnabled(false);
     diff->SetUndoEnabled(false);
@@ -253,8 +236,9 @@ frmDiff* frmCompare::ShowLineDiff(int row) {
 
 void frmCompare::OfferCandidates() {
     std::vector<CandidateExclude> candidates;
-    for (const std::string& name : comparison_.excludeCandidates) candidates.push_back({name, 1, true});
-    const std::string& scope = b_->opened.report.dirPart;
+    for (const std::string& name : runs_->Comparison().excludeCandidates)
+        candidates.push_back({name, 1, true});
+    const std::string& scope = runs_->B().dirPart;
     ExcludeCandidatesDialog dialog(std::move(candidates), scope, this);
     if (dialog.exec() != QDialog::Accepted) return;
     std::optional<std::string> dir;
@@ -279,10 +263,15 @@ void frmCompare::Export() {
         ChooseExportFile(this, true, QStringLiteral("tolmi-comparison.html"));
     if (!choice) return;
     services_.pointer.SetHourglass(true);
-    const std::string bytes = ComparisonExportBytes(choice->format, comparison_, a_->opened.report,
-                                                    b_->opened.report, contentsA_, contentsB_);
+    std::string why;
+    const std::optional<std::string> bytes = runs_->ExportBytes(choice->format, &why);
     services_.pointer.SetHourglass(false);
-    ExportToFile(choice->hostPath, bytes, services_.messageBox);
+    if (!bytes) {
+        services_.messageBox.Show(HT().runDamaged + "\n" + why, mb::kOk + mb::kIconExclamation,
+                                  HT().compareTitle);
+        return;
+    }
+    ExportToFile(choice->hostPath, *bytes, services_.messageBox);
 }
 
 }  // namespace tolmi

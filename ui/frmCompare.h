@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <memory>
 
+#include "app/ComparedRuns.h"
 #include "app/MainWindowModel.h"
-#include "app/ShownRun.h"
 #include "monitor/ReportComparison.h"
 #include "store/StoreServices.h"
 
@@ -21,20 +21,21 @@ class frmDiff;
 // 実行の比較: two kept runs A (the older) and B, name by name: each line's code, marked and
 // tinted, each run's kind and time on either side of the name; the "=" lines hidden until
 // the user asks for them; for a "~" or "≠" line whose file was kept at the stop of both runs,
-// the diff of the two; the names updated in both offered as excludes; the comparison
-// exported.
+// the diff of the two (its copy records read only then); the names updated in both offered
+// as excludes; the comparison exported.
 class frmCompare : public QDialog {
     Q_OBJECT
 
   public:
     // Whether two runs may be compared: runs of two directories are refused in a box.
-    static bool Comparable(const KeptRun& a, const KeptRun& b, MessageBox& box);
+    static bool Comparable(const ComparedRuns& runs, MessageBox& box);
 
-    frmCompare(std::shared_ptr<const KeptRun> a, std::shared_ptr<const KeptRun> b,
-               const MainWindowModel& model, StoreServices& services, QWidget* parent = nullptr);
+    // `runs` stay alive as long as the window: its lines look into their rows.
+    frmCompare(std::shared_ptr<const ComparedRuns> runs, const MainWindowModel& model,
+               StoreServices& services, QWidget* parent = nullptr);
     ~frmCompare() override;
 
-    const ReportComparison& Comparison() const { return comparison_; }
+    const ReportComparison& Comparison() const { return runs_->Comparison(); }
     // The diff window of the line shown in `row`, when it has one; nullptr otherwise.
     frmDiff* ShowLineDiff(int row);
 
@@ -50,11 +51,9 @@ class frmCompare : public QDialog {
     void OfferCandidates();
     void Export();
 
-    std::shared_ptr<const KeptRun> a_, b_;
+    std::shared_ptr<const ComparedRuns> runs_;
     const MainWindowModel& model_;
     StoreServices& services_;
-    ReportComparison comparison_;
-    RowContentsOf contentsA_, contentsB_;
 
     QLabel* lblRunA_;
     QLabel* lblRunB_;

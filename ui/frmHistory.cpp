@@ -279,17 +279,16 @@ void frmHistory::Compare() {
     const std::vector<const HistoryRun*> runs = SelectedWholeRuns();
     if (runs.size() != 2) return;
     std::string why;
-    std::shared_ptr<const KeptRun> a = OpenKeptRun(source_, model_, services_, runs[0]->number, &why);
-    std::shared_ptr<const KeptRun> b =
-        a ? OpenKeptRun(source_, model_, services_, runs[1]->number, &why) : nullptr;
-    if (!a || !b) {
+    std::shared_ptr<const ComparedRuns> compared =
+        ComparedRuns::Open(source_, model_, services_, runs[0]->number, runs[1]->number, &why);
+    if (!compared) {
         services_.messageBox.Show(HT().runDamaged + "\n" + why, mb::kOk + mb::kIconExclamation,
                                   HT().compareTitle);
         Reload();
         return;
     }
-    if (!frmCompare::Comparable(*a, *b, services_.messageBox)) return;
-    frmCompare compare(a, b, model_, services_, this);
+    if (!frmCompare::Comparable(*compared, services_.messageBox)) return;
+    frmCompare compare(compared, model_, services_, this);
     compare.exec();
 }
 

@@ -624,6 +624,64 @@ TEST_F(RunHistoryTest, ALargeRunComesBackRowForRow) {
     EXPECT_TRUE(damagedB.Rows().empty());
 }
 
+// The rows of a run read as views carry no copy record; a row's records read alone from its
+// piece of the report are the records the run opened whole holds, in every piece, and its
+// copy gives the same bytes.
+TEST_F(RunHistoryTest, OneRowsCopyRecordsReadAloneAreTheRunsOwn) {
+    RunToKeep keep = Synthetic("ONE.INI", "1\n");
+    keep.report.rows.clear();
+    constexpr std::size_t kRows = 9'000;  // three pieces
+    for (std::size_t i = kRows; i-- > 0;) {
+        ReportRow row;
+        row.kind = i % 10 == 4 ? RowKind::Added : RowKind::Deleted;
+        row.name = "file" + std::to_string(100000 + i) + ".ini";
+        row.time = "95/07/15 18:30:00";
+        row.mtimeNs = kNew * kNs;
+        row.hostPath = keep.report.hostDir + "/" + row.name;
+        row.text = KindWord(row.kind) + "\t" + row.name + "\t" + row.time;
+        // Now and then a file that is there at the stop, so that it gets an after-copy; the
+        // other added files are gone, a reason of their own for having none.
+        if (i % 1000 == 4)
+            Win(row.name, "content of " + row.name + "\n", kNew);
+        keep.report.rows.push_back(row);
+    }
+    RunHistory history = History();
+    const HistoryAdded added = history.Add(keep);
+    ASSERT_TRUE(added.outcome.ok());
+    const HistoryOpen opened = history.Open(added.number);
+    ASSERT_TRUE(opened.ok());
+    const auto [rows, same] = history.OpenRowsTwo(added.number, added.number);
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows.Rows().size(), kRows);
+    const HistoryCopies none;
+    const HistoryRowCopies& plain = none[0];
+    std::size_t withCopy = 0, ofTheirOwn = 0;
+    for (std::size_t i = 0; i < kRows; ++i) {
+        const HistoryRowCopies& want = opened.copies[i];
+        const bool copied = want.after.has();
+        const bool own = !(want.before == plain.before && want.after == plain.after);
+        ofTheirOwn += own ? 1 : 0;
+        // Every row with a record of its own, the first and last of each piece, and some of
+        // the others.
+        if (!own && i % 4096 != 0 && i % 4096 != 4095 && i % 97 != 0) continue;
+        SCOPED_TRACE(i);
+        const HistoryRowCopies got = RunHistory::CopiesOf(rows, i);
+        EXPECT_EQ(got.before, want.before);
+        EXPECT_EQ(got.after, want.after);
+        if (!copied) continue;
+        ++withCopy;
+        const std::optional<std::string> bytes = history.CopyContents(rows, got.after);
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_EQ(*bytes, "content of " + keep.report.rows[i].name + "\n");
+        EXPECT_EQ(bytes, history.Contents(opened)(i).after);
+    }
+    EXPECT_EQ(withCopy, kRows / 1000);
+    EXPECT_EQ(ofTheirOwn, kRows / 10);
+    // Past the rows, or of a run that did not open: no copy.
+    EXPECT_FALSE(RunHistory::CopiesOf(rows, kRows).after.has());
+    EXPECT_FALSE(RunHistory::CopiesOf(HistoryRows{}, 0).after.has());
+}
+
 // Two programs adding at once: every run gets a number of its own and is whole.
 TEST_F(RunHistoryTest, TwoProgramsAddingAtOnceKeepEveryRun) {
     const std::string content = testing::RandomBytes(5, 8192);

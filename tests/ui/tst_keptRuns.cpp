@@ -31,7 +31,9 @@
 #include <memory>
 #include <set>
 
+#include "app/ComparedRuns.h"
 #include "app/MainWindowModel.h"
+#include "app/ReportExport.h"
 #include "app/WindowView.h"
 #include "monitor/ReportText.h"
 #include "store/StoreServices.h"
@@ -801,6 +803,70 @@ class TestKeptRuns : public QObject {
         QVERIFY2(excludes.find("[c:\\data\\]\r\n") != std::string::npos &&
                      excludes.find("u.ini\r\n") != std::string::npos,
                  excludes.c_str());
+    }
+
+    // The window keeps the two runs' reports as it read them: runs deleted from the disk
+    // while it is open still show every line, and the copy records of a line, read only once
+    // its diff is asked about, still say it was kept; its copies are gone, which a box says.
+    void comparisonOutlivesItsRunsOnTheDisk() {
+        Rig rig;
+        rig.Load();
+        RunsOfEveryCode(rig);
+        const std::vector<HistoryRun> runs = rig.History().List().runs;
+        QCOMPARE(runs.size(), std::size_t{2});
+        rig.WithHistory([&](frmHistory* h) {
+            SelectRuns(h, {runs[0].number, runs[1].number});
+            WhenOpen<frmCompare> compared([&](frmCompare* c) {
+                for (const HistoryRun& run : runs)
+                    QVERIFY(std::filesystem::remove_all(rig.History().RunDirectory(run.number)) > 0);
+                QTreeView* view = c->findChild<QTreeView*>("lstCompare");
+                auto* m = qobject_cast<ComparisonLineModel*>(view->model());
+                c->findChild<QComboBox*>("cboFilter")->setCurrentIndex(1);
+                QStringList names;
+                int u = -1;
+                for (int r = 0; r < m->rowCount(); ++r) {
+                    names << m->index(r, ComparisonLineModel::Name).data().toString();
+                    if (names.back() == "u.ini") u = r;
+                }
+                QCOMPARE(names, QStringList({"z.ini", "y.ini", "x.ini", "w.ini", "u.ini", "s.ini"}));
+                QCOMPARE(m->index(u, ComparisonLineModel::TimeA).data().toString().isEmpty(), false);
+                view->setCurrentIndex(m->index(u, 0));
+                QVERIFY(Button(c, "cmdDiff")->isEnabled());
+                BoxAnswerer boxes({QMessageBox::Ok});
+                QVERIFY(c->ShowLineDiff(u) == nullptr);
+                QTRY_COMPARE(boxes.Pending(), std::size_t{0});
+                QCOMPARE(boxes.seen.front(), J("実行の比較|両方の実行の中止時の内容がないため、比較できません。"));
+                c->reject();
+            });
+            QTest::mouseClick(Button(h, "cmdCompare"), Qt::LeftButton);
+            QTRY_VERIFY(compared.Done());
+        });
+    }
+
+    // What the window hands on of a comparison read as views is what the comparison of the
+    // two runs opened whole gives, in each form; the page has the diff of the two stops.
+    void comparisonExportsAsTheWholeRunsDo() {
+        Rig rig;
+        rig.Load();
+        RunsOfEveryCode(rig);
+        const std::vector<HistoryRun> runs = rig.History().List().runs;
+        QCOMPARE(runs.size(), std::size_t{2});
+        std::string why;
+        const std::shared_ptr<const ComparedRuns> compared = ComparedRuns::Open(
+            HistorySource::Own, rig.model, rig.services, runs[1].number, runs[0].number, &why);
+        QVERIFY2(compared != nullptr, why.c_str());
+        const RunHistory history = rig.History();
+        const auto [a, b] = history.OpenTwo(runs[1].number, runs[0].number);
+        QVERIFY(a.ok() && b.ok());
+        const ReportComparison whole = ReportComparison::Of(a.report, b.report);
+        for (ExportFormat format : {ExportFormat::Text, ExportFormat::Json, ExportFormat::Html}) {
+            const std::optional<std::string> bytes = compared->ExportBytes(format, &why);
+            QVERIFY(bytes.has_value());
+            QCOMPARE(*bytes, ComparisonExportBytes(format, whole, a.report, b.report,
+                                                   history.Contents(a), history.Contents(b)));
+        }
+        const std::string page = *compared->ExportBytes(ExportFormat::Html, &why);
+        QVERIFY(page.find("<table class=\"diff\">") != std::string::npos);
     }
 
     // Runs of two directories are refused in a box; runs of two fields of one directory
