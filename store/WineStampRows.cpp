@@ -1,9 +1,6 @@
 #include "store/WineStampRows.h"
 
-#include <filesystem>
-#include <string>
-
-#include "platform/Text.h"
+#include "platform/WinePrefix.h"
 #include "store/ContentChange.h"
 
 namespace tolmi {
@@ -13,9 +10,7 @@ void TagWineStampRows(Session& session, const RowEntries& entries, StoreServices
     const StatusRows& rows = session.rows;
     for (std::size_t row = 0; row < rows.size() && row < entries.size(); ++row) {
         if (rows.Kind(row) != RowKind::Updated) continue;
-        const std::string name =
-            text::Lower(std::filesystem::path(rows.HostPath(row)).filename().string());
-        if (name != "system.reg" && name != "user.reg" && name != "userdef.reg") continue;
+        if (!WinePrefix::IsRegistryName(rows.HostPath(row))) continue;
         // A row without a copy has nothing to be read against.
         if (!entries[row]) continue;
         const RunStore& store = *services.store;
