@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "monitor/Snapshot.h"
+#include "monitor/NameOrder.h"
 #include "platform/WorkPool.h"
 
 namespace tolmi {

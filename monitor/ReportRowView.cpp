@@ -1,6 +1,6 @@
 #include "monitor/ReportRowView.h"
 
-#include "monitor/StatusRows.h"
+#include "monitor/RowKind.h"
 #include "platform/HostPath.h"
 
 namespace tolmi {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 #include "monitor/EntrySort.h"
@@ -31,15 +30,6 @@ Snapshot SearchedPart(SearchResult& found) {
 }
 
 }  // namespace
-
-int CompareNames(std::string_view a, std::string_view b) {
-    std::size_t common = std::min(a.size(), b.size());
-    // memcmp compares as unsigned char, which is the byte order the names are sorted by.
-    int c = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
-    if (c != 0) return c < 0 ? -1 : 1;
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
 
 Snapshot TakeSnapshot(const FileSystem& fs, std::string_view pattern, std::string_view,
                       const SearchProgress& progress) {

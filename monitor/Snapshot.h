@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "monitor/NameOrder.h"
 #include "monitor/SnapshotEntries.h"
 #include "platform/FileSystem.h"
 #include "tree/TreeWalk.h"
@@ -61,9 +62,6 @@ struct Snapshot {
     // on some other file than the one the run listed. Always false for a one-directory run.
     bool LinkOnTheWay(const std::string& hostPath) const;
 };
-
-// Byte-wise name ordering: first differing byte (0-255) decides, a proper prefix is smaller.
-int CompareNames(std::string_view a, std::string_view b);
 
 // Snapshot of the ordinary files matching `pattern` (already trimmed and lower-cased);
 // `dirPart` is the pattern up to and including its last backslash. A search that cannot

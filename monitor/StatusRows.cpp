@@ -25,21 +25,6 @@ constexpr std::size_t kMostSources = std::numeric_limits<std::uint8_t>::max() - 
 
 }  // namespace
 
-const std::string& KindWord(RowKind kind, const Texts& texts) {
-    switch (kind) {
-        case RowKind::Deleted:
-            return texts.kindDeleted;
-        case RowKind::Added:
-            return texts.kindAdded;
-        case RowKind::Updated:
-        case RowKind::Listing:
-            break;
-    }
-    return texts.kindUpdated;
-}
-
-const std::string& KindWord(RowKind kind) { return KindWord(kind, JapaneseTexts()); }
-
 void StatusRows::Changed(bool rows) {
     generation_ = NextGeneration();
     if (rows) rowsGeneration_ = generation_;

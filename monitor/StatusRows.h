@@ -6,19 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "monitor/RowKind.h"
 #include "monitor/SnapshotEntries.h"
 
 namespace tolmi {
 
 struct Snapshot;
 struct Texts;
-
-enum class RowKind : std::uint8_t { Listing, Deleted, Added, Updated };
-
-// The word a report row of the kind begins with in `texts`: "削除", "追加" or "更新" (CP932)
-// in the Japanese ones, which the log and the reports use whatever the window's language.
-const std::string& KindWord(RowKind kind, const Texts& texts);
-const std::string& KindWord(RowKind kind);
 
 // The rows of the list: what each shows and the exact host file it refers to. A row is a
 // reference to a snapshot's entry, whose entries it shares rather than copies, and its text

@@ -1,12 +1,19 @@
 #include "platform/WinePrefix.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/HostPath.h"
+#include "platform/Text.h"
 
 namespace tolmi {
 
 namespace {
+
+// The registry's files, in the order RegistryFiles gives them.
+constexpr std::array<std::string_view, 3> kRegistryNames = {"system.reg", "user.reg",
+                                                            "userdef.reg"};
 
 std::string Absolute(const std::string& dir) {
     std::string out = dir.empty() || dir.front() == '/'
@@ -27,8 +34,15 @@ WinePrefix WinePrefix::FromEnvironment() {
 }
 
 std::array<std::string, 3> WinePrefix::RegistryFiles() const {
-    return {hostpath::Child(dir_, "system.reg"), hostpath::Child(dir_, "user.reg"),
-            hostpath::Child(dir_, "userdef.reg")};
+    return {hostpath::Child(dir_, kRegistryNames[0]), hostpath::Child(dir_, kRegistryNames[1]),
+            hostpath::Child(dir_, kRegistryNames[2])};
+}
+
+bool WinePrefix::IsRegistryName(const std::string& hostPath) {
+    const std::size_t slash = hostPath.rfind('/');
+    const std::string name =
+        text::Lower(slash == std::string::npos ? hostPath : hostPath.substr(slash + 1));
+    return std::find(kRegistryNames.begin(), kRegistryNames.end(), name) != kRegistryNames.end();
 }
 
 }  // namespace tolmi

@@ -19,6 +19,9 @@ class WinePrefix {
     // system.reg (HKEY_LOCAL_MACHINE), user.reg (HKEY_CURRENT_USER) and userdef.reg (the
     // default user), in that order; host paths, present or not.
     std::array<std::string, 3> RegistryFiles() const;
+    // Whether the host file is one of those by its name alone, in any letter case and in
+    // whatever directory.
+    static bool IsRegistryName(const std::string& hostPath);
 
     bool operator==(const WinePrefix&) const = default;
 

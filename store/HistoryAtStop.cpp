@@ -17,8 +17,8 @@ namespace {
 
 // The run the session just stopped, as the history keeps it: the stop's report, and the
 // before-copies the run store holds of its rows.
-RunToKeep RunToKeepOf(const Session& session, RunReport report, const Paths& paths,
-                      StoreServices& services) {
+RunToKeep RunToKeepOf(const Session& session, const RowEntries& entries, RunReport report,
+                      const Paths& paths, StoreServices& services) {
     RunToKeep keep;
     keep.report = std::move(report);
     keep.owner = session.store.owner;
@@ -34,8 +34,8 @@ RunToKeep RunToKeepOf(const Session& session, RunReport report, const Paths& pat
             if (session.rows.Kind(i) == RowKind::Listing) continue;
             StoredCopy copy;
             copy.missing = NoCopyReason::RunLimit;
-            if (std::optional<std::size_t> entry = StoreEntryOf(session, paths, services, i)) {
-                const StoredCopy& stored = store->Manifest().CopyOf(*entry);
+            if (i < entries.size() && entries[i]) {
+                const StoredCopy& stored = store->Manifest().CopyOf(*entries[i]);
                 // A run written before the pack keeps its copies in files of their own, which
                 // the history does not carry over.
                 if (!stored.has() || stored.length != 0) copy = stored;
@@ -50,10 +50,10 @@ RunToKeep RunToKeepOf(const Session& session, RunReport report, const Paths& pat
 
 }  // namespace
 
-void KeepRunInHistory(Session& session, RunReport report, const Paths& paths,
-                      StoreServices& services, PressProgress& progress) {
+void KeepRunInHistory(Session& session, const RowEntries& entries, RunReport report,
+                      const Paths& paths, StoreServices& services, PressProgress& progress) {
     session.store.historyNumber = 0;
-    const RunToKeep keep = RunToKeepOf(session, std::move(report), paths, services);
+    const RunToKeep keep = RunToKeepOf(session, entries, std::move(report), paths, services);
     std::optional<RunHistory> history = HistoryOf(session, paths, services);
     if (!history) return;
     HistoryAdded added = history->Add(keep, [&progress] { progress.Saving(); });

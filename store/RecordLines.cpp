@@ -119,4 +119,16 @@ std::string SealRecords(std::string body) {
     return body;
 }
 
+RecordWriter& RecordWriter::Field(std::string_view bytes) {
+    Blank();
+    AppendField(text_, bytes);
+    return *this;
+}
+
+RecordWriter& RecordWriter::List(std::string_view tag, const std::vector<std::string>& items) {
+    Word(tag).Number(items.size());
+    for (const std::string& item : items) Field(item);
+    return EndLine();
+}
+
 }  // namespace tolmi::record_lines

@@ -114,11 +114,7 @@ class RecordWriter {
         text_ += word;
         return *this;
     }
-    RecordWriter& Field(std::string_view bytes) {
-        Blank();
-        AppendField(text_, bytes);
-        return *this;
-    }
+    RecordWriter& Field(std::string_view bytes);
     template <typename Int>
     RecordWriter& Number(Int value) {
         Blank();
@@ -133,11 +129,7 @@ class RecordWriter {
         return *this;
     }
     // One line: `tag`, how many items follow, and each item as a field.
-    RecordWriter& List(std::string_view tag, const std::vector<std::string>& items) {
-        Word(tag).Number(items.size());
-        for (const std::string& item : items) Field(item);
-        return EndLine();
-    }
+    RecordWriter& List(std::string_view tag, const std::vector<std::string>& items);
     // Whole lines formed elsewhere.
     RecordWriter& Lines(std::string_view lines) {
         text_ += lines;

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "monitor/Texts.h"
-#include "platform/Text.h"
 
 namespace tolmi {
 
@@ -69,11 +68,6 @@ RegistryFileChange CompareWithCopy(const StoredCopy& copy, const StoreLimits& li
     change.name = std::move(name);
     change.hostPath = hostPath;
     return change;
-}
-
-bool IsRegistryName(const std::string& hostPath) {
-    const std::string name = text::Lower(HostNameOf(hostPath));
-    return name == "system.reg" || name == "user.reg" || name == "userdef.reg";
 }
 
 bool RegistryFileChange::Changed() const {

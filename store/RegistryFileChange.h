@@ -48,8 +48,4 @@ RegistryFileChange CompareWithCopy(const StoredCopy& copy, const StoreLimits& li
                                    const ReadOutcome& before, const std::string& hostPath,
                                    CompressedFiles& files);
 
-// Whether the host file is one of Wine's registry files by its name: system.reg, user.reg or
-// userdef.reg, in any case.
-bool IsRegistryName(const std::string& hostPath);
-
 }  // namespace tolmi

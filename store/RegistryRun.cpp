@@ -139,7 +139,7 @@ std::optional<RegistryFileChange> RegistryChangeOfRow(const Session& session, co
     const RowKind kind = rows.Kind(row);
     if (kind != RowKind::Updated && kind != RowKind::Deleted) return std::nullopt;
     const std::string host = rows.HostPath(row);
-    if (!IsRegistryName(host)) return std::nullopt;
+    if (!WinePrefix::IsRegistryName(host)) return std::nullopt;
 
     const std::optional<std::size_t> entry = StoreEntryOf(session, paths, services, row);
     const StoredCopy& own = entry ? store->Manifest().CopyOf(*entry) : store->Manifest().rest;
@@ -180,7 +180,7 @@ RegistryRestoreCheck CheckRegistryRestore(const Session& session, const WineServ
     for (std::size_t row : rows) {
         if (row >= session.rows.size()) continue;
         const std::string host = session.rows.HostPath(row);
-        if (!IsRegistryName(host)) continue;
+        if (!WinePrefix::IsRegistryName(host)) continue;
         const WinePrefix prefix(DirectoryOf(host));
         if (server.IsRunning(prefix)) {
             check.state = RegistryRestoreCheck::State::ServerRunning;

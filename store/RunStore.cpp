@@ -9,7 +9,7 @@
 #include "store/RecordLines.h"
 #include "store/RegistryCopyNames.h"
 #include "store/RestoreJournal.h"
-#include "store/SnapshotLinks.h"
+#include "store/StartCopies.h"
 
 namespace tolmi {
 
@@ -232,14 +232,14 @@ StoreBegin RunStore::Begin(RunManifest run, const Snapshot& start,
     }
     run.state = RunState::Open;
     run.stopTime.clear();
-    run.copies.clear();
-    run.rest = RunManifest::RestFor(run.limits);
     hasRun_ = true;
     entries_ = start.entries.size();
     hostDir_ = start.hostDir;
 
     if (made.ok()) made = files_.MakeDirectory(dir_);
     if (!made.ok()) {
+        run.copies.clear();
+        run.rest = StoredCopy{};
         run.rest.missing = NoCopyReason::NotSaved;
         run.rest.problem = made.detail;
         result.failure = made;
@@ -248,19 +248,20 @@ StoreBegin RunStore::Begin(RunManifest run, const Snapshot& start,
         return result;
     }
 
-    KeepCopies(run, start, tick, result);
+    StartCopies kept = StartCopies::Keep(files_, PackPath(), start, run.limits, tick);
+    run.copies = std::move(kept.copies);
+    run.rest = std::move(kept.rest);
+    result.notCopied = std::move(kept.notCopied);
     manifest_ = std::move(run);
-    const bool copied = std::any_of(manifest_.copies.begin(), manifest_.copies.end(),
-                                    [](const StoredCopy& c) { return c.has(); });
     FileOutcome written;
-    if (copied) written = files_.EndPack();
+    if (kept.packed) written = files_.EndPack();
     // The manifest is in place only once the pack it names is complete; both reach the disk
     // afterwards, each by itself, on the store's own thread.
     if (written.ok()) written = WriteManifest(start, tick, CompressedFiles::Flush::Later);
     result.saved = written.ok();
     if (!written.ok()) result.failure = written;
     std::vector<std::string> durable;
-    if (copied) durable.push_back(PackPath());
+    if (kept.packed) durable.push_back(PackPath());
     if (result.saved) durable.push_back(ManifestPath());
     FlushLater(std::move(durable));
     return result;
@@ -270,83 +271,6 @@ FileOutcome RunStore::WriteManifest(const Snapshot& start, const std::function<v
                                     CompressedFiles::Flush flush) {
     return files_.WriteStream(
         ManifestPath(), [&](ByteSink& out) { manifest_.Write(start, out, tick); }, tick, flush);
-}
-
-void RunStore::KeepCopies(RunManifest& run, const Snapshot& start,
-                          const std::function<void()>& tick, StoreBegin& result) {
-    const StoreLimits& limits = run.limits;
-    if (!limits.enabled) return;
-    std::uint64_t used = 0;
-    std::uint32_t next = 1;
-    std::optional<FileOutcome> packed;
-    const LinkScope links = LinkScopeOf(start);
-    // Past a limit every remaining file goes without, so what is kept does not depend on
-    // which later file happens to be small. A link that leads out of the tree is no file
-    // of the run's to keep, and takes no place among them.
-    std::uint64_t tried = 0;
-    for (std::size_t i = 0; i < start.entries.size() && tried < limits.files; ++i) {
-        const std::uint64_t room = limits.perRun - std::min(used, limits.perRun);
-        if (room < StoreLimits::kBlock) return;
-        const std::uint64_t most =
-            std::min(limits.perFile, room / StoreLimits::kBlock * StoreLimits::kBlock);
-        const std::string source = start.HostPath(i);
-        if (links.LeadsOut(source)) {
-            run.copies.emplace_back().missing = NoCopyReason::LinkOut;
-            continue;
-        }
-        ++tried;
-        // The pack is made with the first copy, so that a run without copies has none.
-        if (!packed.has_value()) packed = files_.BeginPack(PackPath());
-        CompressOutcome out;
-        if (packed->ok()) {
-            out = files_.AddToPack(source, most);
-            // A file being written while it is read is tried once more before it is given up.
-            if (out.status == FileStatus::Changed) out = files_.AddToPack(source, most);
-        } else {
-            out.status = FileStatus::WriteFailed;
-            out.detail = packed->detail;
-        }
-        if (tick) tick();
-
-        StoredCopy& copy = run.copies.emplace_back();
-        switch (out.status) {
-            case FileStatus::Ok:
-                copy.index = next++;
-                copy.offset = out.offset;
-                copy.length = out.length;
-                copy.content = out.content;
-                copy.frame = out.frame;
-                copy.mtime = out.mtime;
-                copy.mtimeNs = out.mtimeNs;
-                copy.mode = out.mode;
-                copy.timeChanged = out.mtime != start.entries[i].Mtime();
-                used += StoreLimits::OnDisk(out.content.size);
-                break;
-            case FileStatus::TooLarge:
-                copy.content.size = out.content.size;
-                if (out.content.size > limits.perFile) {
-                    copy.missing = NoCopyReason::TooLarge;
-                    break;
-                }
-                copy.missing = NoCopyReason::RunLimit;
-                return;
-            case FileStatus::WriteFailed:
-                copy.missing = NoCopyReason::NotSaved;
-                copy.problem = out.detail;
-                result.notCopied.push_back(i);
-                break;
-            case FileStatus::Changed:
-                copy.missing = NoCopyReason::Unreadable;
-                copy.problem = T().storeKeptChanging;
-                result.notCopied.push_back(i);
-                break;
-            default:
-                copy.missing = NoCopyReason::Unreadable;
-                copy.problem = out.detail;
-                result.notCopied.push_back(i);
-                break;
-        }
-    }
 }
 
 StoreLoad RunStore::Load(LoadFor purpose) {

@@ -207,8 +207,6 @@ class RunStore {
     // Puts `files`, the store's directory and the program directory on the disk, in the
     // background, and then removes what was moved aside.
     void FlushLater(std::vector<std::string> files);
-    void KeepCopies(RunManifest& run, const Snapshot& start, const std::function<void()>& tick,
-                    StoreBegin& result);
     FileOutcome WriteManifest(const Snapshot& start, const std::function<void()>& tick,
                               CompressedFiles::Flush flush);
     CopyAt PlaceOf(const StoredCopy& copy) const;

@@ -5,6 +5,7 @@
 #include "monitor/Texts.h"
 #include "store/HistoryAtStop.h"
 #include "store/RunStore.h"
+#include "store/StoreEntry.h"
 #include "store/StoreMessages.h"
 #include "store/WineStampRows.h"
 
@@ -12,7 +13,9 @@ namespace tolmi {
 
 void KeepStopInStore(Session& session, RunReport report, const Paths& paths,
                      StoreServices& services, PressProgress& progress) {
-    TagWineStampRows(session, paths, services);
+    // The stamps' rows and the history both read each row's copy: its entry is found once.
+    const RowEntries entries = StoreEntriesOf(session, paths, services);
+    TagWineStampRows(session, entries, services);
     RunStore* store = services.store;
     bool stopped = true;  // the stop stands: nothing holds the run open for later
     if (store != nullptr && session.store.holdsRun && session.store.runSaved) {
@@ -33,7 +36,7 @@ void KeepStopInStore(Session& session, RunReport report, const Paths& paths,
     // A run whose stop the store could not record stays open there, to be stopped again:
     // it goes into the history then.
     if (stopped) {
-        KeepRunInHistory(session, std::move(report), paths, services, progress);
+        KeepRunInHistory(session, entries, std::move(report), paths, services, progress);
     } else {
         session.store.historyNumber = 0;
     }

@@ -73,4 +73,14 @@ std::optional<std::size_t> StoreEntryOf(const Session& session, const Paths& pat
     return static_cast<std::size_t>(found - start.begin());
 }
 
+RowEntries StoreEntriesOf(const Session& session, const Paths& paths,
+                          const StoreServices& services) {
+    RowEntries entries(session.rows.size());
+    if (StoreHoldingRun(session, paths, services) == nullptr) return entries;
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+        entries[row] = StoreEntryOf(session, paths, services, row);
+    }
+    return entries;
+}
+
 }  // namespace tolmi

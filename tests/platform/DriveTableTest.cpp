@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/DriveTable.h"
+#include "platform/WinePrefix.h"
 #include "tests/TempDir.h"
 
 namespace tolmi {
@@ -222,6 +223,24 @@ TEST(DriveTableTest, WinePrefixIsAbsolute) {
     EXPECT_EQ(relative->winePrefix()->dir(), std::filesystem::canonical(tmp.path()).string() + "/prefix");
     EXPECT_EQ(relative->winePrefix()->RegistryFiles()[0],
               std::filesystem::canonical(tmp.path()).string() + "/prefix/system.reg");
+}
+
+// A registry file is known by its name alone, in any letter case and in any directory: a
+// report row of a prefix on a case-insensitive disk, or of a prefix that is not the one
+// watched, is one too.
+TEST(DriveTableTest, RegistryFilesAreKnownByTheirName) {
+    const struct {
+        const char* hostPath;
+        bool registry;
+    } cases[] = {
+        {"/p/system.reg", true},     {"/p/user.reg", true},        {"/p/userdef.reg", true},
+        {"/p/SYSTEM.REG", true},     {"/other/User.Reg", true},    {"user.reg", true},
+        {"/p/system.reg.bak", false}, {"/p/xuser.reg", false},     {"/p/user.reg/", false},
+        {"/user.reg/notes.txt", false}, {"/p/system", false},     {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WinePrefix::IsRegistryName(c.hostPath), c.registry) << c.hostPath;
+    }
 }
 
 TEST(DriveTableTest, FromEnvironmentPicksTheSource) {
